@@ -1,0 +1,35 @@
+// Path texts: "/" separates, a folder path ends in "/". Paths are UTF-8 bytes
+// taken as they are; comparisons of paths are exact, of extensions case-blind.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <string>
+
+namespace kestrov {
+
+// The longest path the platform takes; a longer one is refused, never cut.
+constexpr std::size_t kMaxPathLength = PATH_MAX - 1;
+inline bool PathTooLong(const std::string& path) { return path.size() > kMaxPathLength; }
+
+// The text after the last "/"; the whole path without one; empty when it ends in "/".
+std::string PathFileName(const std::string& path);
+// The path up to and including its last "/"; unchanged without one.
+std::string PathFolder(const std::string& path);
+// From the last "." to the end (".wav") when that dot is after the last "/";
+// otherwise "." alone.
+std::string PathExtension(const std::string& path);
+// The path cut at the dot PathExtension finds; unchanged without one.
+std::string PathWithoutExtension(const std::string& path);
+// Appends "/" to a non-empty path that does not end in one. (The name keeps the
+// system's own word for a folder separator.)
+void AppendBackslash(std::string& path);
+// True when an entry of that name exists (a wildcard in the last component
+// matches any entry); *isFolder tells whether it is a folder.
+bool PathExists(const std::string& path, bool* isFolder = nullptr);
+// Creates every missing folder level of path; the root is never created.
+void CreateFolderPath(const std::string& path);
+// Case-blind comparison of ASCII texts (extensions, format names).
+bool EqualsNoCase(const std::string& a, const std::string& b);
+
+}  // namespace kestrov

@@ -1,0 +1,69 @@
+// A worker thread with a blocking hand-over of callables to the main thread.
+//
+// Thread model: Execute runs on the worker. Synchronize hands a callable to
+// the front end's MainThreadDispatcher and waits until the main thread has
+// run it. Terminate is called from the main thread; Terminated is polled by
+// the worker. The owner destroys the object after the worker has ended.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace kestrov {
+
+class MainThreadDispatcher {
+public:
+    virtual ~MainThreadDispatcher() = default;
+    // Runs task on the main thread and returns once it has run. Called from
+    // worker threads only: on the main thread it would wait for itself.
+    virtual void RunOnMainThread(const std::function<void()>& task) = 0;
+};
+
+// A dispatcher for front ends without an event loop (the command line, tests):
+// the main thread calls ProcessPending or WaitAndProcess in its own loop.
+class QueuedDispatcher : public MainThreadDispatcher {
+public:
+    void RunOnMainThread(const std::function<void()>& task) override;
+    // Runs every queued task; returns how many ran.
+    int ProcessPending();
+    // Waits up to timeoutMs for a task, then runs what is queued.
+    int WaitAndProcess(int timeoutMs);
+
+private:
+    struct Pending {
+        const std::function<void()>* task;
+        bool done = false;
+    };
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::condition_variable finished_;
+    std::deque<Pending*> queue_;
+};
+
+class SThread {
+public:
+    explicit SThread(MainThreadDispatcher& dispatcher);
+    virtual ~SThread();  // waits for the worker
+    SThread(const SThread&) = delete;
+    SThread& operator=(const SThread&) = delete;
+
+    void Start();
+    void Terminate() { terminated_.store(true); }
+    bool Terminated() const { return terminated_.load(); }
+    void WaitFor();
+
+protected:
+    virtual void Execute() = 0;
+    void Synchronize(const std::function<void()>& task);
+
+private:
+    MainThreadDispatcher& dispatcher_;
+    std::atomic<bool> terminated_{false};
+    std::thread worker_;
+};
+
+}  // namespace kestrov

@@ -1,0 +1,1 @@
+extern "C" int kestrov_test_answer() { return 42; }

@@ -1,0 +1,195 @@
+#include "engine/Conversion.h"
+
+#include <chrono>
+#include <new>
+
+#include "engine/Progress.h"
+#include "support/FileReplace.h"
+#include "support/Paths.h"
+#include "support/SFile.h"
+#include "support/STempFile.h"
+
+namespace kestrov {
+
+namespace {
+
+constexpr std::uint32_t kProgressIntervalMs = 500;
+constexpr std::uint32_t kEstimateDelayMs = 5000;
+
+std::string ReaderProblem(bool haveReader, std::uint8_t code, const std::string& source) {
+    if (!haveReader)
+        return "'" + PathExtension(source) + "' file type is not supported. Error whilst converting '" +
+               source + "'.";
+    switch (code) {
+    case kConvertCodecUnavailable: return "Unable to load CODEC to convert '" + source + "'.";
+    case kConvertOutputFailed: return "Device output error for '" + source + "'.";
+    case kConvertNoMemory: return "Insufficient memory to convert '" + source + "'.";
+    default: return "Unable to read from '" + source + "'.";
+    }
+}
+
+}  // namespace
+
+trdConversion::trdConversion(bool createSuspended, std::int64_t totalBytes, ConversionHost& host,
+                             MainThreadDispatcher& dispatcher, ConversionSetup setup)
+    : SThread(dispatcher), host_(host), setup_(std::move(setup)),
+      totalBytes_(totalBytes == 0 ? 1 : totalBytes) {
+    if (!createSuspended) Start();
+}
+
+trdConversion::~trdConversion() { WaitFor(); }
+
+std::uint32_t trdConversion::TickCount() const {
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void trdConversion::Execute() {
+    try {
+        RunRows();
+    } catch (...) {
+        // Whatever escaped a row (the host itself failing): the run still ends
+        // cleanly, so that the window never waits for it forever.
+    }
+    FinishRun();
+}
+
+void trdConversion::FinishRun() {
+    totalPosition_ = kProgressScale;
+    try {
+        Synchronize([this] { ShowProgress(); });
+    } catch (...) {
+    }
+    running_.store(false);  // nothing follows this
+}
+
+void trdConversion::RunRows() {
+    fileIndex_ = 0;
+    totalPosition_ = 0;
+    std::int64_t bytesBefore = 0;
+    const std::uint32_t runStart = TickCount();
+    while (ConvertRow(bytesBefore, runStart)) {
+        ++fileIndex_;
+        if (Terminated()) break;
+    }
+}
+
+bool trdConversion::ConvertRow(std::int64_t& bytesBefore, std::uint32_t runStart) {
+    Synchronize([this] { FetchNextJob(); });
+    if (destinationPath_.empty()) return false;
+
+    ConversionContext context(setup_.settings, *setup_.writers);
+    std::unique_ptr<STempFile> temporary;
+    std::unique_ptr<CLReadDecodeBase> reader;
+    std::int64_t fileSize = 0;
+    bool fileDone = false;
+    try {
+        if (PathTooLong(sourcePath_)) {
+            ReportProblem("Path too long to convert '" + sourcePath_ + "'.");
+        } else if (PathTooLong(destinationPath_)) {
+            ReportProblem("Path too long to write '" + destinationPath_ + "'.");
+        } else {
+            // An existing destination is never opened for writing: the output
+            // goes to a temporary file that replaces it only when complete.
+            if (PathExists(destinationPath_)) {
+                temporary = std::make_unique<STempFile>("KVT");
+                context.CurrentOutputPath = temporary->Name();
+            } else {
+                context.CurrentOutputPath = destinationPath_;
+            }
+            fileSize = static_cast<std::int64_t>(PathFileSize(sourcePath_));
+            std::uint8_t code = kConvertOk;
+            reader = CreateReader(*setup_.readers, sourcePath_, context, code);
+            if (!reader || code != kConvertOk) {
+                ReportProblem(ReaderProblem(reader != nullptr, code, sourcePath_));
+            } else {
+                DriveReader(*reader, fileSize, bytesBefore, runStart);
+                fileDone = true;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        fileDone = false;
+        ReportProblem("Insufficient memory to convert '" + sourcePath_ + "'.");
+    } catch (...) {
+        fileDone = false;
+        ReportProblem("Unexpected error whilst converting '" + sourcePath_ + "'.");
+    }
+
+    bytesBefore += fileSize;
+    Synchronize([this] { ShowProgress(); });
+
+    reader.reset();  // completes and closes the output file
+
+    if (!Terminated() && fileDone) {
+        bool failed = context.WriteFailed;
+        if (!failed && temporary) failed = !ReplaceFile(temporary->Name(), destinationPath_);
+        if (failed) ReportProblem("Unable to write to '" + destinationPath_ + "'.");
+        if (context.WmaProtected)
+            ReportProblem("Protected WMA file cannot convert '" + destinationPath_ + "'.");
+    }
+    return true;
+}
+
+void trdConversion::DriveReader(CLReadDecodeBase& reader, std::int64_t fileSize,
+                                std::int64_t bytesBefore, std::uint32_t runStart) {
+    std::uint32_t lastTick = TickCount();
+    filePosition_ = 0;
+    Synchronize([this] { ShowProgress(); });
+    while (reader.ProcessNextBlock()) {
+        if (Terminated()) break;
+        const std::uint32_t now = TickCount();
+        if (now - lastTick <= kProgressIntervalMs) continue;
+        lastTick = now;
+        UpdateProgress(reader, fileSize, bytesBefore, runStart);
+    }
+}
+
+void trdConversion::UpdateProgress(CLReadDecodeBase& reader, std::int64_t fileSize,
+                                   std::int64_t bytesBefore, std::uint32_t runStart) {
+    std::uint32_t progress[2] = {0, 0};
+    reader.GetProgress(progress);
+    const ProgressUpdate update = ComputeProgress(progress[0], progress[1], fileSize, bytesBefore, totalBytes_);
+    filePosition_ = update.filePosition;
+    totalPosition_ = update.totalPosition;
+    Synchronize([this] { ShowProgress(); });
+
+    const std::uint32_t elapsed = TickCount() - runStart;
+    if (elapsed <= kEstimateDelayMs) return;
+    secondsRemaining_ = ComputeSecondsRemaining(elapsed, totalBytes_, bytesBefore + update.fileBytesDone);
+    Synchronize([this] { ShowTimeRemaining(); });
+}
+
+void trdConversion::ReportProblem(const std::string& line) {
+    problemText_ = line;
+    Synchronize([this] { AddProblemLine(); });
+}
+
+void trdConversion::FetchNextJob() {
+    host_.SetFileBar(0);
+    const int rows = host_.RowCount();
+    host_.SetConvertedCaption("Converted " + std::to_string(fileIndex_) + " of " + std::to_string(rows));
+    if (fileIndex_ >= rows) {
+        sourcePath_.clear();
+        destinationPath_.clear();
+        return;
+    }
+    host_.SelectRow(fileIndex_);
+    sourcePath_ = host_.RowSourcePath(fileIndex_);
+    destinationPath_ = host_.ApplyRename(host_.DestinationFor(sourcePath_));
+    host_.SetWritingCaption("Writing '" + destinationPath_ + "'");
+}
+
+void trdConversion::AddProblemLine() { host_.AddProblemLine(problemText_); }
+
+void trdConversion::ShowProgress() {
+    if (filePosition_ > kProgressScale) filePosition_ = kProgressScale;
+    if (totalPosition_ > kProgressScale) totalPosition_ = kProgressScale;
+    host_.SetTitle(ProgressTitle(totalPosition_));
+    host_.SetFileBar(filePosition_);
+    host_.SetTotalBar(totalPosition_);
+}
+
+void trdConversion::ShowTimeRemaining() { host_.SetTimeRemainingCaption(TimeRemainingText(secondsRemaining_)); }
+
+}  // namespace kestrov

@@ -1,0 +1,27 @@
+// What the run hands down the chain of one file (reader -> output stage ->
+// writer): where to write, what to write, and the flags the links raise.
+// One context per file, so that several files may convert at once.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "engine/ConversionSettings.h"
+
+namespace kestrov {
+
+struct WriterTable;
+
+struct ConversionContext {
+    ConversionContext(const ConversionSettings& s, const WriterTable& w) : settings(s), writers(w) {}
+
+    const ConversionSettings& settings;
+    const WriterTable& writers;
+    std::string CurrentOutputPath;
+    // Raised by a writer whose file write failed, and by the WMA reader's
+    // delivery thread for protected content; read by the run after the chain is gone.
+    std::atomic<bool> WriteFailed{false};
+    std::atomic<bool> WmaProtected{false};
+};
+
+}  // namespace kestrov

@@ -1,0 +1,37 @@
+// What the conversion run needs of the window that hosts it. Every call is
+// made on the main thread, through the run's blocking hand-over.
+#pragma once
+
+#include <string>
+
+namespace kestrov {
+
+class ConversionHost {
+public:
+    virtual ~ConversionHost() = default;
+
+    // The conversion list.
+    virtual int RowCount() = 0;
+    // The row's full source path; empty when the row has none.
+    virtual std::string RowSourcePath(int row) = 0;
+    virtual void SelectRow(int row) = 0;
+
+    // Where the source converts to: folder by the destination choice, the
+    // source's name, the target's extension.
+    virtual std::string DestinationFor(const std::string& sourcePath) = 0;
+    // The new path the user gave an existing destination, or the path itself.
+    virtual std::string ApplyRename(const std::string& destinationPath) = 0;
+
+    // Progress: the two bars take positions 0..259.
+    virtual void SetFileBar(int position) = 0;
+    virtual void SetTotalBar(int position) = 0;
+    virtual void SetTitle(const std::string& title) = 0;
+    virtual void SetConvertedCaption(const std::string& caption) = 0;      // "Converted N of M"
+    virtual void SetWritingCaption(const std::string& caption) = 0;        // "Writing '...'"
+    virtual void SetTimeRemainingCaption(const std::string& caption) = 0;  // "Time Remaining : ..."
+
+    // One line of the error report.
+    virtual void AddProblemLine(const std::string& line) = 0;
+};
+
+}  // namespace kestrov

@@ -1,0 +1,39 @@
+// The choices of one conversion run: written by the front end before the run
+// starts and only read while it runs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "acm/WaveFormat.h"
+
+namespace kestrov {
+
+enum OutputFormat : std::uint8_t { kOutputWav = 0, kOutputMp3 = 1, kOutputWma = 2 };
+
+struct ConversionSettings {
+    std::uint8_t outputFormat = kOutputMp3;
+    // A WaveFormat and its extra bytes, as the format chooser and the format file hold it.
+    std::array<std::uint8_t, kWaveFormatBufferSize> waveFormat = StandardWaveFormat();
+    std::uint32_t mp3SampleRate = 44100;
+    std::uint8_t mp3Stereo = 1;
+    std::uint32_t mp3Bitrate = 128;  // kbit/s
+    std::uint32_t wmaSampleRate = 44100;
+    std::uint32_t wmaBitrate = 160;  // kbit/s
+    std::uint32_t wmaChannels = 2;
+
+    const WaveFormat* WaveFormatRecord() const {
+        return reinterpret_cast<const WaveFormat*>(waveFormat.data());
+    }
+
+    // 44100 Hz, 16-bit stereo PCM.
+    static std::array<std::uint8_t, kWaveFormatBufferSize> StandardWaveFormat() {
+        std::array<std::uint8_t, kWaveFormatBufferSize> buffer{};
+        const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
+        std::memcpy(buffer.data(), &pcm, sizeof pcm);
+        return buffer;
+    }
+};
+
+}  // namespace kestrov

@@ -1,0 +1,38 @@
+// The reader table: which reader reads a source, chosen by its extension.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ConversionContext.h"
+#include "engine/ReadDecode.h"
+
+namespace kestrov {
+
+// Builds a reader for sourcePath; sets code to 0 first and to a ConvertError
+// when it fails. A reader that failed is still returned, to be destroyed.
+using ReaderFactory = std::unique_ptr<CLReadDecodeBase> (*)(const std::string& sourcePath,
+                                                            ConversionContext& context,
+                                                            std::uint8_t& code);
+
+struct ReaderEntry {
+    std::string extension;  // with its dot, compared without regard to case
+    ReaderFactory create;
+};
+
+struct ReaderTable {
+    std::vector<ReaderEntry> entries;
+    const ReaderEntry* Find(const std::string& extension) const;
+};
+
+// The readers of this build: ".WAV", ".WMA", ".WAX", ".MP3".
+const ReaderTable& DefaultReaderTable();
+
+// Clears the context's flags, then builds the reader for the source's
+// extension; none for an extension without a reader (code untouched then).
+std::unique_ptr<CLReadDecodeBase> CreateReader(const ReaderTable& readers, const std::string& sourcePath,
+                                               ConversionContext& context, std::uint8_t& code);
+
+}  // namespace kestrov

@@ -1,5 +1,7 @@
 #include "engine/FileOutput.h"
 
+#include "engine/Codecs.h"
+
 namespace kestrov {
 
 const WriterEntry* WriterTable::Find(std::uint8_t outputFormat) const {
@@ -9,8 +11,11 @@ const WriterEntry* WriterTable::Find(std::uint8_t outputFormat) const {
 }
 
 const WriterTable& DefaultWriterTable() {
-    // The writers of each target join this table as they are built.
-    static const WriterTable table{{}};
+    static const WriterTable table{{
+        {kOutputWav, CreateWaveWriter},
+        {kOutputMp3, CreateMp3Writer},
+        {kOutputWma, CreateWmaWriter},
+    }};
     return table;
 }
 

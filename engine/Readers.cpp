@@ -1,19 +1,9 @@
 #include "engine/Readers.h"
 
+#include "engine/Codecs.h"
 #include "support/Paths.h"
 
 namespace kestrov {
-
-namespace {
-
-// A type the program reads whose decoder is not part of this build yet.
-std::unique_ptr<CLReadDecodeBase> DecoderUnavailable(const std::string&, ConversionContext&,
-                                                     std::uint8_t& code) {
-    code = kConvertCodecUnavailable;
-    return std::make_unique<CLReadDecodeBase>();
-}
-
-}  // namespace
 
 const ReaderEntry* ReaderTable::Find(const std::string& extension) const {
     for (const ReaderEntry& entry : entries)
@@ -23,10 +13,10 @@ const ReaderEntry* ReaderTable::Find(const std::string& extension) const {
 
 const ReaderTable& DefaultReaderTable() {
     static const ReaderTable table{{
-        {".WAV", DecoderUnavailable},
-        {".WMA", DecoderUnavailable},
-        {".WAX", DecoderUnavailable},
-        {".MP3", DecoderUnavailable},
+        {".WAV", CreateWaveReader},
+        {".WMA", CreateWmaReader},
+        {".WAX", CreateWmaReader},
+        {".MP3", CreateMp3Reader},
     }};
     return table;
 }

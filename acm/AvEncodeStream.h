@@ -1,0 +1,60 @@
+// A stream that encodes PCM into IMA ADPCM, Microsoft ADPCM, A-Law, u-Law or
+// GSM 6.10 of the same rate and channels through libavcodec.
+//
+// Input: only whole PCM frames are taken; a trailing partial frame is left
+// unused. Samples that do not yet fill a codec block wait inside the stream.
+// Output that does not fit the destination waits in a FIFO; while the FIFO
+// holds at least destinationLength bytes a call takes no input.
+// kAcmConvertEnd encodes the waiting samples as a last block padded with
+// silence; the caller repeats End calls until a call gives less than its
+// destinationLength. Input after the end starts a fresh stream, and so does
+// kAcmConvertStart on a stream that was used.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "acm/Acm.h"
+#include "acm/CodecFormat.h"
+#include "acm/HeldOutput.h"
+#include "acm/LibAv.h"
+#include "acm/PcmFormat.h"
+
+namespace kestrov::acm {
+
+class AvEncodeStream final : public Stream {
+public:
+    // kAcmOk and a stream; kAcmNotPossible when libavcodec lacks the encoder;
+    // kAcmBadFormat when the encoder cannot make the record's blocks.
+    static int Open(const CodecFormat& codec, const PcmLayout& pcm,
+                    std::unique_ptr<Stream>& stream);
+
+    int Size(std::uint32_t bytes, SizeOf direction, std::uint32_t& size) const override;
+    int Convert(StreamHeader& header, std::uint32_t flags) override;
+
+private:
+    AvEncodeStream(const CodecFormat& codec, const PcmLayout& pcm) : codec_(codec), pcm_(pcm) {}
+    int OpenEncoder();
+    int EncodePending(bool last);
+    int EncodeFrame(const std::int16_t* samples, std::size_t frames);
+    int ReceivePackets();
+    std::size_t PendingFrames() const { return pending_.size() / codec_.channels; }
+
+    const CodecFormat codec_;
+    const PcmLayout pcm_;
+
+    CodecContextPtr context_;
+    FramePtr frame_;
+    PacketPtr packet_;
+    std::size_t frameSize_ = 0;  // frames of one codec block
+
+    HeldOutput held_;
+    std::vector<std::int16_t> pending_;  // interleaved samples short of a block
+    std::vector<std::int16_t> scratch_;
+    std::int64_t nextPts_ = 0;
+    bool used_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace kestrov::acm

@@ -1,0 +1,25 @@
+// The records of the formats the catalogue offers, as wave files of each
+// codec customarily carry them. FormatTags, FormatsOfTag, FormatTagName and
+// FormatDescription (Acm.h) are built on these.
+#pragma once
+
+#include <cstdint>
+
+#include "acm/Acm.h"
+
+namespace kestrov::acm {
+
+// 4-bit IMA ADPCM, blocks of 256 bytes per channel up to 11025 Hz, doubling
+// with each doubling of the rate up to 1024 (44100 Hz and above).
+FormatChoice ImaAdpcmChoice(std::uint32_t rate, std::uint16_t channels);
+// 4-bit Microsoft ADPCM, blocks as IMA ADPCM, the standard seven coefficient pairs.
+FormatChoice MsAdpcmChoice(std::uint32_t rate, std::uint16_t channels);
+// 8-bit A-Law or u-Law (tag kWaveFormatALaw or kWaveFormatMuLaw).
+FormatChoice LawChoice(std::uint16_t tag, std::uint32_t rate, std::uint16_t channels);
+// GSM 6.10, mono: blocks of 65 bytes holding 320 samples.
+FormatChoice Gsm610Choice(std::uint32_t rate);
+// MPEG Layer-3 at a constant bit rate in kbit/s: block align 1, and the
+// 12-byte extension with the frame size of that rate and bit rate.
+FormatChoice MpegLayer3Choice(std::uint32_t rate, std::uint16_t channels, std::uint32_t kbps);
+
+}  // namespace kestrov::acm

@@ -1,0 +1,57 @@
+// A stream that encodes PCM into MPEG Layer-3 of the same rate and channels
+// through LAME, at the constant bit rate the record gives (avgBytesPerSec × 8).
+//
+// The output is a plain run of MPEG frames with no tag frame, as a wave file
+// carries it. Input: only whole PCM frames are taken; LAME keeps the samples
+// short of an MPEG frame. Output that does not fit the destination waits in a
+// FIFO; while the FIFO holds at least destinationLength bytes a call takes no
+// input. kAcmConvertEnd flushes the encoder (the last frame padded with
+// silence); the caller repeats End calls until a call gives less than its
+// destinationLength. Input after the end starts a fresh stream, and so does
+// kAcmConvertStart on a stream that was used.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "acm/Acm.h"
+#include "acm/CodecFormat.h"
+#include "acm/HeldOutput.h"
+#include "acm/PcmFormat.h"
+
+struct lame_global_struct;
+
+namespace kestrov::acm {
+
+class LameEncodeStream final : public Stream {
+public:
+    // kAcmOk and a stream, or kAcmBadFormat when LAME refuses the rate,
+    // channels or bit rate.
+    static int Open(const CodecFormat& codec, const PcmLayout& pcm,
+                    std::unique_ptr<Stream>& stream);
+
+    int Size(std::uint32_t bytes, SizeOf direction, std::uint32_t& size) const override;
+    int Convert(StreamHeader& header, std::uint32_t flags) override;
+
+private:
+    struct LameClose {
+        void operator()(lame_global_struct* lame) const;
+    };
+
+    LameEncodeStream(const CodecFormat& codec, const PcmLayout& pcm) : codec_(codec), pcm_(pcm) {}
+    int OpenEncoder();
+    int Encode(const std::uint8_t* pcm, std::size_t frames);
+    int Flush();
+
+    const CodecFormat codec_;
+    const PcmLayout pcm_;
+    std::unique_ptr<lame_global_struct, LameClose> lame_;
+    HeldOutput held_;
+    std::vector<float> interleaved_, left_, right_;
+    std::vector<std::uint8_t> coded_;
+    bool used_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace kestrov::acm

@@ -1,0 +1,24 @@
+#include "app/Destination.h"
+
+#include "engine/ConversionSettings.h"
+#include "support/Paths.h"
+
+namespace kestrov {
+
+std::string TargetExtension(std::uint8_t outputFormat) {
+    switch (outputFormat) {
+    case kOutputWav: return ".wav";
+    case kOutputMp3: return ".mp3";
+    default: return ".wma";
+    }
+}
+
+std::string DestinationRule::DestinationFor(const std::string& sourcePath) const {
+    std::string destination = toThisFolder ? folder : PathFolder(sourcePath);
+    AppendBackslash(destination);
+    destination += PathWithoutExtension(PathFileName(sourcePath));
+    destination += TargetExtension(outputFormat);
+    return destination;
+}
+
+}  // namespace kestrov

@@ -1,0 +1,202 @@
+#include "cli/Options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "app/TargetChoices.h"
+#include "cli/WaveFormatNames.h"
+#include "support/Paths.h"
+
+namespace kestrov {
+
+const char* const kUsage = R"(Usage: kestrov-convert [OPTIONS] SOURCE...
+Converts audio files to WAV, MP3 or WMA.
+
+  SOURCE                 a file, or a folder (its convertible files, with all sub-folders)
+  -t, --to FORMAT        wav, mp3 or wma (default mp3)
+  -o, --output-dir DIR   write into DIR; default: beside each source
+      --wave-format F    the WAV target format, NAME:RATE:CHANNELS[:BITS], NAME one of
+                         pcm, float, ima-adpcm, ms-adpcm, alaw, ulaw, gsm610, mp3;
+                         BITS for pcm only (8, 16, 24, 32); default pcm:44100:2:16
+      --list-wave-formats  print the formats that F may name, one per line, and exit
+      --mp3-bitrate KBPS 320, 256, 192, 160, 128, 96, 64 or 56 (default 192)
+      --mp3-rate HZ      48000, 44100 or 32000 (default 44100)
+      --mono             one channel (MP3)
+      --wma-quality ROW  0 to 7 (default 0):
+                         0 44100 Hz 160 kbit/s, 1 44100/128, 2 44100/96, 3 44100/64,
+                         4 44100/48, 5 32000/64, 6 32000/48, 7 32000/36
+      --overwrite        replace existing destinations; without it they are skipped
+      --no-recurse       a folder's own files only
+      --types LIST       which source types a folder scan takes: any of wav,mp3,wma (default all)
+  -q, --quiet            no progress display
+  -h, --help             this text
+      --version          the program's version
+
+Exit status: 0 when every file converted, 1 when any problem was reported, 2 for bad usage.
+)";
+
+namespace {
+
+bool ParseUnsigned(const std::string& text, std::uint32_t& value) {
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+template <std::size_t N>
+bool OneOf(std::uint32_t value, const std::array<std::uint32_t, N>& allowed) {
+    return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
+}
+
+bool ParseTypes(const std::string& list, ConvertibleTypes& types) {
+    types = {false, false, false};
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        const std::string type = list.substr(start, comma - start);
+        if (EqualsNoCase(type, "wav")) {
+            types.wav = true;
+        } else if (EqualsNoCase(type, "mp3")) {
+            types.mp3 = true;
+        } else if (EqualsNoCase(type, "wma")) {
+            types.wma = true;
+        } else {
+            return false;
+        }
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error) {
+    options.settings.mp3Bitrate = 192;
+    bool onlySources = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (onlySources || arg.empty() || arg[0] != '-' || arg == "-") {
+            options.sources.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            onlySources = true;
+            continue;
+        }
+        // "--name=value" and "--name value" are the same.
+        std::string inlineValue;
+        bool hasInline = false;
+        if (arg.rfind("--", 0) == 0) {
+            const std::size_t equals = arg.find('=');
+            if (equals != std::string::npos) {
+                inlineValue = arg.substr(equals + 1);
+                arg.resize(equals);
+                hasInline = true;
+            }
+        }
+        auto value = [&](std::string& out) {
+            if (hasInline) {
+                out = inlineValue;
+                return true;
+            }
+            if (i + 1 >= argc) {
+                error = "option '" + arg + "' needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        auto flag = [&](bool& out) {
+            if (hasInline) {
+                error = "option '" + arg + "' takes no value";
+                return false;
+            }
+            out = true;
+            return true;
+        };
+        std::string v;
+        std::uint32_t number = 0;
+        if (arg == "-t" || arg == "--to") {
+            if (!value(v)) return false;
+            if (EqualsNoCase(v, "wav")) {
+                options.settings.outputFormat = kOutputWav;
+            } else if (EqualsNoCase(v, "mp3")) {
+                options.settings.outputFormat = kOutputMp3;
+            } else if (EqualsNoCase(v, "wma")) {
+                options.settings.outputFormat = kOutputWma;
+            } else {
+                error = "unknown target format '" + v + "' for " + arg + " (wav, mp3 or wma)";
+                return false;
+            }
+        } else if (arg == "-o" || arg == "--output-dir") {
+            if (!value(options.outputFolder)) return false;
+            if (options.outputFolder.empty()) {
+                error = "empty folder for " + arg;
+                return false;
+            }
+        } else if (arg == "--wave-format") {
+            if (!value(v)) return false;
+            std::vector<std::uint8_t> record;
+            if (!ParseWaveFormatName(v, record, error)) return false;
+            options.settings.waveFormat.fill(0);
+            std::copy(record.begin(), record.end(), options.settings.waveFormat.begin());
+        } else if (arg == "--list-wave-formats") {
+            if (!flag(options.listWaveFormats)) return false;
+        } else if (arg == "--mp3-bitrate") {
+            if (!value(v)) return false;
+            if (!ParseUnsigned(v, number) || !OneOf(number, kMp3Bitrates)) {
+                error = "invalid MP3 bit rate '" + v + "' (320, 256, 192, 160, 128, 96, 64 or 56)";
+                return false;
+            }
+            options.settings.mp3Bitrate = number;
+        } else if (arg == "--mp3-rate") {
+            if (!value(v)) return false;
+            if (!ParseUnsigned(v, number) || !OneOf(number, kMp3SampleRates)) {
+                error = "invalid MP3 sample rate '" + v + "' (48000, 44100 or 32000)";
+                return false;
+            }
+            options.settings.mp3SampleRate = number;
+        } else if (arg == "--mono") {
+            bool mono = false;
+            if (!flag(mono)) return false;
+            options.settings.mp3Stereo = 0;
+        } else if (arg == "--wma-quality") {
+            if (!value(v)) return false;
+            if (!ParseUnsigned(v, number) || number >= kWmaQualities.size()) {
+                error = "invalid WMA quality '" + v + "' (0 to 7)";
+                return false;
+            }
+            options.settings.wmaSampleRate = kWmaQualities[number].sampleRate;
+            options.settings.wmaBitrate = kWmaQualities[number].bitrate;
+        } else if (arg == "--overwrite") {
+            if (!flag(options.overwrite)) return false;
+        } else if (arg == "--no-recurse") {
+            bool noRecurse = false;
+            if (!flag(noRecurse)) return false;
+            options.recurse = false;
+        } else if (arg == "--types") {
+            if (!value(v)) return false;
+            if (!ParseTypes(v, options.types)) {
+                error = "invalid type list '" + v + "' for --types (any of wav,mp3,wma)";
+                return false;
+            }
+        } else if (arg == "-q" || arg == "--quiet") {
+            if (!flag(options.quiet)) return false;
+        } else if (arg == "-h" || arg == "--help") {
+            if (!flag(options.help)) return false;
+        } else if (arg == "--version") {
+            if (!flag(options.version)) return false;
+        } else {
+            error = "unknown option '" + arg + "'";
+            return false;
+        }
+    }
+    if (!options.help && !options.version && !options.listWaveFormats && options.sources.empty()) {
+        error = "no SOURCE given";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kestrov

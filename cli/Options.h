@@ -1,0 +1,30 @@
+// The command line of kestrov-convert.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/FolderScan.h"
+#include "engine/ConversionSettings.h"
+
+namespace kestrov {
+
+struct CliOptions {
+    ConversionSettings settings;
+    std::vector<std::string> sources;
+    std::string outputFolder;  // empty: beside each source
+    ConvertibleTypes types;
+    bool recurse = true;
+    bool overwrite = false;
+    bool quiet = false;
+    bool listWaveFormats = false;
+    bool help = false;
+    bool version = false;
+};
+
+// False with a message naming the bad option or value.
+bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error);
+
+extern const char* const kUsage;
+
+}  // namespace kestrov

@@ -1,0 +1,125 @@
+#include "cli/WaveFormatNames.h"
+
+#include <charconv>
+#include <set>
+
+#include "acm/Acm.h"
+#include "support/Paths.h"
+
+namespace kestrov {
+
+namespace {
+
+struct NamedTag {
+    const char* name;
+    std::uint16_t tag;
+};
+
+constexpr NamedTag kNames[] = {
+    {"pcm", kWaveFormatPcm},         {"float", kWaveFormatIeeeFloat}, {"ima-adpcm", kWaveFormatImaAdpcm},
+    {"ms-adpcm", kWaveFormatMsAdpcm}, {"alaw", kWaveFormatALaw},       {"ulaw", kWaveFormatMuLaw},
+    {"gsm610", kWaveFormatGsm610},   {"mp3", kWaveFormatMpegLayer3},
+};
+
+std::vector<std::string> Split(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t colon = text.find(':', start);
+        parts.push_back(text.substr(start, colon - start));
+        if (colon == std::string::npos) return parts;
+        start = colon + 1;
+    }
+}
+
+bool ParseNumber(const std::string& text, std::uint32_t& value) {
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+std::vector<std::uint8_t> RecordOf(const WaveFormat& format) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&format);
+    return {bytes, bytes + sizeof format};
+}
+
+std::string NameOf(const WaveFormat* format, const char* tagName) {
+    std::string name = std::string(tagName) + ":" + std::to_string(format->samplesPerSec) + ":" +
+                       std::to_string(format->channels);
+    if (format->formatTag == kWaveFormatPcm) name += ":" + std::to_string(format->bitsPerSample);
+    return name;
+}
+
+}  // namespace
+
+bool ParseWaveFormatName(const std::string& text, std::vector<std::uint8_t>& record, std::string& error) {
+    const std::vector<std::string> parts = Split(text);
+    const NamedTag* named = nullptr;
+    for (const NamedTag& n : kNames)
+        if (EqualsNoCase(parts[0], n.name)) named = &n;
+    std::uint32_t rate = 0;
+    std::uint32_t channels = 0;
+    std::uint32_t bits = 16;
+    if (!named || parts.size() < 3 || parts.size() > 4 || !ParseNumber(parts[1], rate) ||
+        !ParseNumber(parts[2], channels) || (parts.size() == 4 && !ParseNumber(parts[3], bits))) {
+        error = "invalid wave format '" + text + "' (expected NAME:RATE:CHANNELS[:BITS], see --list-wave-formats)";
+        return false;
+    }
+    if (parts.size() == 4 && named->tag != kWaveFormatPcm) {
+        error = "BITS is for pcm only: '" + text + "'";
+        return false;
+    }
+    if (named->tag == kWaveFormatPcm || named->tag == kWaveFormatIeeeFloat) {
+        if (named->tag == kWaveFormatIeeeFloat) bits = 32;
+        const bool fits = rate >= 8000 && rate <= 192000 && channels >= 1 && channels <= 8 &&
+                          (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+        if (!fits) {
+            error = "unsupported wave format '" + text + "' (rates 8000 to 192000, 1 to 8 channels, 8/16/24/32 bits)";
+            return false;
+        }
+        WaveFormat format = MakePcmFormat(rate, static_cast<std::uint16_t>(channels), static_cast<std::uint16_t>(bits));
+        format.formatTag = named->tag;
+        record = RecordOf(format);
+        return true;
+    }
+    for (const acm::FormatChoice& choice : acm::FormatsOfTag(named->tag)) {
+        if (choice.Format()->samplesPerSec == rate && choice.Format()->channels == channels) {
+            record = choice.bytes;
+            return true;
+        }
+    }
+    error = "no " + std::string(named->name) + " format at " + std::to_string(rate) + " Hz with " +
+            std::to_string(channels) + " channel(s); see --list-wave-formats";
+    return false;
+}
+
+std::vector<std::string> ListWaveFormatNames() {
+    std::vector<std::string> lines;
+    for (const NamedTag& named : kNames) {
+        if (named.tag == kWaveFormatIeeeFloat) {
+            for (std::uint32_t rate : {44100u, 48000u, 96000u})
+                for (std::uint16_t channels : {std::uint16_t{1}, std::uint16_t{2}}) {
+                    WaveFormat format = MakePcmFormat(rate, channels, 32);
+                    format.formatTag = kWaveFormatIeeeFloat;
+                    std::string description;
+                    acm::FormatDescription(&format, description);
+                    lines.push_back(NameOf(&format, named.name) + "\tIEEE Float, " + description);
+                }
+            continue;
+        }
+        std::string tagName;
+        acm::FormatTagName(named.tag, tagName);
+        std::set<std::string> seen;
+        for (const acm::FormatChoice& choice : acm::FormatsOfTag(named.tag)) {
+            const std::string name = NameOf(choice.Format(), named.name);
+            // The first format of a rate and channel count is the one a name chooses.
+            if (!seen.insert(name).second) continue;
+            std::string description;
+            acm::FormatDescription(choice.Format(), description);
+            lines.push_back(name + "\t" + tagName + ", " + description);
+        }
+    }
+    return lines;
+}
+
+}  // namespace kestrov

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "app/Destination.h"
+#include "app/FolderScan.h"
+#include "cli/Options.h"
+#include "cli/WaveFormatNames.h"
+#include "tests/support/TestFolder.h"
+
+namespace kestrov {
+namespace {
+
+bool Parse(std::vector<std::string> args, CliOptions& options, std::string& error) {
+    args.insert(args.begin(), "kestrov-convert");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+TEST(CommandLine, SettingsFromOptions) {
+    CliOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"-t", "wma", "--wma-quality=6", "--mp3-rate", "32000", "--mono", "--mp3-bitrate", "56",
+                       "--types", "mp3,WAV", "--no-recurse", "-o", "out", "--overwrite", "-q", "a.wav", "--", "-b.mp3"},
+                      o, error))
+        << error;
+    EXPECT_EQ(o.settings.outputFormat, kOutputWma);
+    EXPECT_EQ(o.settings.wmaSampleRate, 32000u);
+    EXPECT_EQ(o.settings.wmaBitrate, 48u);
+    EXPECT_EQ(o.settings.mp3SampleRate, 32000u);
+    EXPECT_EQ(o.settings.mp3Stereo, 0);
+    EXPECT_EQ(o.settings.mp3Bitrate, 56u);
+    EXPECT_TRUE(o.types.mp3 && o.types.wav && !o.types.wma);
+    EXPECT_FALSE(o.recurse);
+    EXPECT_EQ(o.outputFolder, "out");
+    EXPECT_TRUE(o.overwrite && o.quiet);
+    EXPECT_EQ(o.sources, (std::vector<std::string>{"a.wav", "-b.mp3"}));
+}
+
+TEST(CommandLine, Defaults) {
+    CliOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"x.wav"}, o, error));
+    EXPECT_EQ(o.settings.outputFormat, kOutputMp3);
+    EXPECT_EQ(o.settings.mp3Bitrate, 192u);
+    EXPECT_EQ(o.settings.mp3SampleRate, 44100u);
+    EXPECT_EQ(o.settings.mp3Stereo, 1);
+    EXPECT_EQ(o.settings.wmaBitrate, 160u);
+    const WaveFormat* wave = o.settings.WaveFormatRecord();
+    EXPECT_EQ(wave->formatTag, kWaveFormatPcm);
+    EXPECT_EQ(wave->samplesPerSec, 44100u);
+    EXPECT_EQ(wave->bitsPerSample, 16);
+    EXPECT_TRUE(o.recurse);
+}
+
+TEST(CommandLine, BadUsageNamesTheOptionOrValue) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "no SOURCE"},
+        {{"-t", "ogg", "x"}, "'ogg'"},
+        {{"--mp3-bitrate", "100", "x"}, "'100'"},
+        {{"--mp3-rate", "22050", "x"}, "'22050'"},
+        {{"--wma-quality", "8", "x"}, "'8'"},
+        {{"--types", "wav,ogg", "x"}, "'wav,ogg'"},
+        {{"--frobnicate", "x"}, "'--frobnicate'"},
+        {{"x", "-o"}, "'-o'"},
+        {{"--wave-format", "pcm:44100", "x"}, "'pcm:44100'"},
+        {{"--wave-format", "pcm:44100:2:12", "x"}, "'pcm:44100:2:12'"},
+        {{"--wave-format", "ima-adpcm:44100:2:4", "x"}, "pcm only"},
+        {{"--wave-format", "gsm610:44100:2", "x"}, "no gsm610 format"},
+        {{"--quiet=yes", "x"}, "'--quiet'"},
+    };
+    for (const auto& [args, fragment] : cases) {
+        CliOptions o;
+        std::string error;
+        EXPECT_FALSE(Parse(args, o, error)) << fragment;
+        EXPECT_NE(error.find(fragment), std::string::npos) << error;
+    }
+}
+
+TEST(CommandLine, EveryListedWaveFormatParses) {
+    const auto names = ListWaveFormatNames();
+    ASSERT_FALSE(names.empty());
+    for (const std::string& line : names) {
+        const std::string name = line.substr(0, line.find('\t'));
+        std::vector<std::uint8_t> record;
+        std::string error;
+        ASSERT_TRUE(ParseWaveFormatName(name, record, error)) << line << ": " << error;
+        const auto* format = reinterpret_cast<const WaveFormat*>(record.data());
+        EXPECT_EQ(record.size(), sizeof(WaveFormat) + format->extraSize) << line;
+    }
+}
+
+TEST(DestinationRule, FolderNameAndExtension) {
+    struct Case {
+        bool toThisFolder;
+        const char* folder;
+        std::uint8_t format;
+        const char* source;
+        const char* destination;
+    } const cases[] = {
+        {false, "", kOutputMp3, "/music/Track 01.WAV", "/music/Track 01.mp3"},
+        {true, "/out", kOutputMp3, "/music/Track 01.WAV", "/out/Track 01.mp3"},
+        {true, "/out/", kOutputWma, "/music/a.mp3", "/out/a.wma"},
+        {false, "", kOutputWav, "/a.b/track", "/a.b/track.wav"},
+        {true, "", kOutputWav, "/music/x.mp3", "x.wav"},
+    };
+    for (const Case& c : cases) {
+        DestinationRule rule{c.toThisFolder, c.folder, c.format};
+        EXPECT_EQ(rule.DestinationFor(c.source), c.destination) << c.source;
+    }
+}
+
+TEST(FolderScan, DepthFirstInNameOrderConvertibleOnly) {
+    test::TestFolder folder;
+    folder.MakeFolder("b/inner");
+    folder.MakeFolder("skip");
+    for (const char* name : {"c.wav", "a.MP3", "b/inner/z.wma", "b/y.txt", "b/x.wav", "skip/s.wav", "d.ogg"})
+        folder.WriteFile(name);
+    std::vector<std::string> found;
+    FolderScan scan;
+    scan.addFile = [&](const std::string& path) { found.push_back(path.substr(folder.Path().size() + 1)); };
+    scan.skipFolder = [&](const std::string& path) { return path == folder / "skip/"; };
+    scan.AddFolderFiles(folder.Path(), true);
+    EXPECT_EQ(found, (std::vector<std::string>{"a.MP3", "b/inner/z.wma", "b/x.wav", "c.wav"}));
+
+    found.clear();
+    scan.types.mp3 = false;
+    scan.AddFolderFiles(folder.Path() + "/", false);
+    EXPECT_EQ(found, std::vector<std::string>{"c.wav"});
+}
+
+}  // namespace
+}  // namespace kestrov

@@ -46,9 +46,9 @@ TEST(CommandLine, Defaults) {
     EXPECT_EQ(o.settings.mp3Stereo, 1);
     EXPECT_EQ(o.settings.wmaBitrate, 160u);
     const WaveFormat* wave = o.settings.WaveFormatRecord();
-    EXPECT_EQ(wave->formatTag, kWaveFormatPcm);
-    EXPECT_EQ(wave->samplesPerSec, 44100u);
-    EXPECT_EQ(wave->bitsPerSample, 16);
+    EXPECT_EQ(+wave->formatTag, kWaveFormatPcm);
+    EXPECT_EQ(+wave->samplesPerSec, 44100u);
+    EXPECT_EQ(+wave->bitsPerSample, 16);
     EXPECT_TRUE(o.recurse);
 }
 

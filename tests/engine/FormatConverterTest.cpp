@@ -58,12 +58,12 @@ TEST(FormatConverter, CodecAtAnotherRateAndChannelCountGoesThroughTwoStreams) {
     ASSERT_EQ(failed, 0);
     ASSERT_TRUE(converter.IsTwoStreamChain());
     const WaveFormat& mid = converter.IntermediateFormat();
-    EXPECT_EQ(mid.formatTag, kWaveFormatPcm);
-    EXPECT_EQ(mid.bitsPerSample, 16);
-    EXPECT_EQ(mid.channels, 1);
-    EXPECT_EQ(mid.samplesPerSec, 22050u);
-    EXPECT_EQ(mid.blockAlign, 2);
-    EXPECT_EQ(mid.avgBytesPerSec, 44100u);
+    EXPECT_EQ(+mid.formatTag, kWaveFormatPcm);
+    EXPECT_EQ(+mid.bitsPerSample, 16);
+    EXPECT_EQ(+mid.channels, 1);
+    EXPECT_EQ(+mid.samplesPerSec, 22050u);
+    EXPECT_EQ(+mid.blockAlign, 2);
+    EXPECT_EQ(+mid.avgBytesPerSec, 44100u);
 
     // One second of tone in odd blocks: all of it arrives, as whole codec blocks.
     const auto pcm = test::Pack(test::Sine(1000, 44100, 44100, 2, 0.5), acm::SampleType::S16);
@@ -82,8 +82,8 @@ TEST(FormatConverter, EightBitMonoIntermediateHasBlockAlignOne) {
     clACMFormatConverter converter(&source, ima.Format(), failed);
     ASSERT_EQ(failed, 0);
     ASSERT_TRUE(converter.IsTwoStreamChain());
-    EXPECT_EQ(converter.IntermediateFormat().blockAlign, 1);
-    EXPECT_EQ(converter.IntermediateFormat().avgBytesPerSec, 22050u);
+    EXPECT_EQ(+converter.IntermediateFormat().blockAlign, 1);
+    EXPECT_EQ(+converter.IntermediateFormat().avgBytesPerSec, 22050u);
 }
 
 TEST(FormatConverter, ImpossibleChainFails) {

@@ -1,0 +1,191 @@
+// kestrov-convert as a user runs it, with the results checked by ffprobe,
+// ffmpeg and sox rather than by our own reader.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/TestFolder.h"
+
+namespace kestrov {
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string output;
+};
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+Result Shell(const std::string& command) {
+    Result result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+Result Convert(const std::string& arguments) { return Shell(Quote(KESTROV_CONVERT) + " " + arguments); }
+
+// "codec_name,sample_fmt,sample_rate,channels" of the first audio stream.
+std::string Probe(const std::string& path) {
+    return Shell("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels,"
+                 "sample_fmt -of csv=p=0 " + Quote(path)).output;
+}
+
+// Sample frames as ffmpeg decodes them.
+long DecodedFrames(const std::string& path, int channels) {
+    const Result r = Shell("ffmpeg -nostdin -v error -i " + Quote(path) + " -f s16le -acodec pcm_s16le - | wc -c");
+    return std::stol(r.output) / (2 * channels);
+}
+
+// RMS level in dB of the left channel: decoded by ffmpeg, measured by sox.
+double RmsDb(const std::string& path) {
+    const Result r = Shell("ffmpeg -nostdin -v error -i " + Quote(path) + " -f wav -c:a pcm_s16le - | "
+                           "sox -t wav - -n remix 1 stats 2>&1 | awk '/RMS lev dB/ {print $4}'");
+    return r.output.empty() ? -999.0 : std::stod(r.output);
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    std::string Make(const std::string& name, const std::string& ffmpegArguments, int rate = 22050,
+                     double seconds = 1.5, int frequency = 1000) {
+        const std::string path = folder / name;
+        const Result r = Shell("ffmpeg -nostdin -v error -y -f lavfi -i 'sine=frequency=" + std::to_string(frequency) +
+                               ":sample_rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds) +
+                               "' -af volume=-3dB " + ffmpegArguments + " " + Quote(path));
+        EXPECT_EQ(r.status, 0) << r.output;
+        return path;
+    }
+
+    test::TestFolder folder;
+};
+
+TEST_F(EndToEnd, EverySourceKindConvertsToStandardWave) {
+    struct Source {
+        const char* name;
+        const char* ffmpeg;
+        int rate;
+        int frequency;
+        double levelTolerance;
+        long lengthTolerance;  // in output frames
+    } const sources[] = {
+        {"u8-mono-22050.wav", "-ac 1 -c:a pcm_u8", 22050, 1000, 0.2, 2},
+        {"s16-stereo-44100.wav", "-ac 2 -c:a pcm_s16le", 44100, 1000, 0.05, 0},
+        {"s16-mono-8000.wav", "-ac 1 -c:a pcm_s16le", 8000, 500, 0.05, 2},
+        // ffmpeg writes samples wider than 16 bits as EXTENSIBLE records.
+        {"s24-stereo-48000.wav", "-ac 2 -c:a pcm_s24le", 48000, 1000, 0.05, 2},
+        {"s32-mono-96000.wav", "-ac 1 -c:a pcm_s32le", 96000, 1000, 0.05, 2},
+        {"f32-stereo-44100.wav", "-ac 2 -c:a pcm_f32le", 44100, 1000, 0.05, 0},
+        {"s24-mono-32000.wav", "-ac 1 -c:a pcm_s24le", 32000, 1000, 0.05, 2},
+        {"ima-adpcm.wav", "-ac 2 -c:a adpcm_ima_wav", 22050, 1000, 0.3, 4100},
+        {"ms-adpcm.wav", "-ac 1 -c:a adpcm_ms", 22050, 1000, 0.3, 4100},
+        {"alaw.wav", "-ac 1 -c:a pcm_alaw", 8000, 500, 0.2, 2},
+        {"ulaw.wav", "-ac 2 -c:a pcm_mulaw", 11025, 500, 0.2, 2},
+        {"gsm.wav", "-ac 1 -c:a libgsm_ms", 8000, 500, 1.5, 2000},
+        {"mp3.wav", "-ac 2 -c:a libmp3lame -b:a 128k -f wav", 44100, 1000, 1.0, 3000},
+    };
+    for (const Source& s : sources) {
+        SCOPED_TRACE(s.name);
+        const std::string source = Make(s.name, s.ffmpeg, s.rate, 1.5, s.frequency);
+        const Result r = Convert("-q -t wav -o " + Quote(folder / "out") + " " + Quote(source));
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output, "All files have now been converted.\n");
+        const std::string out = folder / ("out/" + std::filesystem::path(s.name).stem().string() + ".wav");
+        EXPECT_EQ(Probe(out), "pcm_s16le,s16,44100,2\n");
+        const double expectedFrames = 1.5 * 44100;
+        EXPECT_NEAR(static_cast<double>(DecodedFrames(out, 2)), expectedFrames,
+                    static_cast<double>(s.lengthTolerance) + 2.0);
+        EXPECT_NEAR(RmsDb(out), RmsDb(source), s.levelTolerance);
+    }
+}
+
+TEST_F(EndToEnd, EightBitMonoComesOutAsCdStereo) {
+    const std::string source = Make("low.wav", "-ac 1 -c:a pcm_u8", 22050, 2.0);
+    ASSERT_EQ(Convert("-q -t wav " + Quote(source)).status, 0);
+    const std::string out = folder / "low.wav";  // beside the source: the source itself...
+    EXPECT_THAT(Probe(out), ::testing::StartsWith("pcm_u8"));  // ...which is never replaced
+    ASSERT_EQ(Convert("-q -t wav -o " + Quote(folder / "cd") + " " + Quote(source)).status, 0);
+    EXPECT_EQ(Probe(folder / "cd/low.wav"), "pcm_s16le,s16,44100,2\n");
+    EXPECT_NEAR(static_cast<double>(DecodedFrames(folder / "cd/low.wav", 2)), 88200.0, 2.0);
+}
+
+TEST_F(EndToEnd, EveryCompressedTargetDecodesToTheRightDuration) {
+    const std::string source = Make("tone.wav", "-ac 2 -c:a pcm_s16le", 44100, 1.0, 500);
+    const Result list = Convert("--list-wave-formats");
+    ASSERT_EQ(list.status, 0);
+    std::istringstream lines(list.output);
+    std::string line;
+    int checked = 0;
+    while (std::getline(lines, line)) {
+        const std::string name = line.substr(0, line.find('\t'));
+        if (name.rfind("pcm:", 0) == 0) continue;
+        SCOPED_TRACE(name);
+        const std::string outFolder = folder / ("out-" + std::to_string(checked++));
+        const Result r = Convert("-q -t wav --wave-format " + name + " -o " + Quote(outFolder) + " " + Quote(source));
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string out = outFolder + "/tone.wav";
+        const int rate = std::stoi(name.substr(name.find(':') + 1));
+        const int channels = std::stoi(name.substr(name.find(':', name.find(':') + 1) + 1));
+        const Result probe = Shell("ffprobe -v error -show_entries stream=sample_rate,channels -of csv=p=0 " + Quote(out));
+        EXPECT_EQ(probe.output, std::to_string(rate) + "," + std::to_string(channels) + "\n");
+        // Whole codec blocks add up to one block; MP3 adds its encoder and decoder delay too.
+        const double frames = static_cast<double>(DecodedFrames(out, channels));
+        const double tolerance = name.rfind("mp3:", 0) == 0 ? 0.25 : 0.06;
+        EXPECT_NEAR(frames / rate, 1.0, tolerance) << frames;
+    }
+    EXPECT_GT(checked, 20);
+}
+
+TEST_F(EndToEnd, ProblemsSkipsAndExitStatus) {
+    const std::string good = Make("good.wav", "-ac 2 -c:a pcm_s16le", 44100, 0.2);
+    std::ofstream(folder / "text.wav") << "not a wave file at all";
+    std::ofstream(folder / "song.ogg") << "OggS";
+    const std::string out = folder / "out";
+
+    Result r = Convert("-q -t wav -o " + Quote(out) + " " + Quote(good) + " " + Quote(folder / "text.wav") + " " +
+                       Quote(folder / "song.ogg"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "All files have now been converted, however the following problems were encountered:\n"
+                        "Unable to read from '" + folder / "text.wav" + "'.\n"
+                        "'.ogg' file type is not supported. Error whilst converting '" + folder / "song.ogg" + "'.\n");
+
+    // Again: what exists is skipped with a notice, which is no problem.
+    r = Convert("-q -t wav -o " + Quote(out) + " " + Quote(good));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "Skipped '" + out + "/good.wav': it exists.\nAll files have now been converted.\n");
+
+    std::ofstream(out + "/good.wav") << "stale";
+    r = Convert("-q --overwrite -t wav -o " + Quote(out) + " " + Quote(good));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(Probe(out + "/good.wav"), "pcm_s16le,s16,44100,2\n");
+
+    EXPECT_EQ(Convert("-q " + Quote(folder / "missing.wav")).status, 2);
+}
+
+TEST_F(EndToEnd, FolderSourceTakesItsConvertibleFilesInOrder) {
+    folder.MakeFolder("music/b");
+    Make("music/b/two.wav", "-c:a pcm_s16le", 8000, 0.1);
+    Make("music/one.wav", "-c:a pcm_s16le", 8000, 0.1);
+    std::ofstream(folder / "music/notes.txt") << "x";
+    const Result r = Convert("-t wav --wave-format pcm:8000:1:8 -o " + Quote(folder / "out") + " " +
+                             Quote(folder / "music"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_THAT(r.output, ::testing::HasSubstr("Converted 1 of 2: '" + folder / "out/two.wav" + "'"));
+    EXPECT_THAT(r.output, ::testing::HasSubstr("Converted 2 of 2: '" + folder / "out/one.wav" + "'"));
+    EXPECT_EQ(Probe(folder / "out/one.wav"), "pcm_u8,u8,8000,1\n");
+}
+
+}  // namespace
+}  // namespace kestrov

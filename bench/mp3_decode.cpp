@@ -1,0 +1,34 @@
+// kestrov-mp3-decode: one MP3 file to a 44.1 kHz 16-bit stereo WAV through
+// the MP3 reader and the WAV writer, as the conversion run drives them;
+// mp3dec.sh times it against mpg123.
+//
+//   kestrov-mp3-decode SOURCE.mp3 TARGET.wav
+#include <cstdio>
+
+#include "engine/Codecs.h"
+#include "engine/ConversionContext.h"
+#include "engine/FileOutput.h"
+
+int main(int argc, char** argv) {
+    using namespace kestrov;
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: kestrov-mp3-decode SOURCE.mp3 TARGET.wav\n");
+        return 2;
+    }
+    ConversionSettings settings;
+    settings.outputFormat = kOutputWav;
+    ConversionContext context(settings, DefaultWriterTable());
+    context.CurrentOutputPath = argv[2];
+    std::uint8_t code = 0;
+    {
+        const std::unique_ptr<CLReadDecodeBase> reader = CreateMp3Reader(argv[1], context, code);
+        if (code == kConvertOk)
+            while (reader->ProcessNextBlock()) {
+            }
+    }
+    if (code != kConvertOk || context.WriteFailed) {
+        std::fprintf(stderr, "kestrov-mp3-decode: failed with code %d\n", code);
+        return 1;
+    }
+    return 0;
+}

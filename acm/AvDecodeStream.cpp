@@ -60,6 +60,7 @@ int AvDecodeStream::OpenDecoder() {
 
     const AVCodec* decoder = avcodec_find_decoder(DecoderId(codec_.codec));
     if (!decoder) return kAcmNotPossible;
+    QuietCodecLog();
     context_.reset(avcodec_alloc_context3(decoder));
     frame_.reset(av_frame_alloc());
     packet_.reset(av_packet_alloc());

@@ -48,6 +48,7 @@ int AvEncodeStream::OpenEncoder() {
 
     const AVCodec* encoder = FindEncoder(codec_.codec);
     if (!encoder || !encoder->sample_fmts) return kAcmNotPossible;
+    QuietCodecLog();
     context_.reset(avcodec_alloc_context3(encoder));
     frame_.reset(av_frame_alloc());
     packet_.reset(av_packet_alloc());

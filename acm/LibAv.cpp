@@ -2,13 +2,20 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 extern "C" {
+#include <libavutil/log.h>
 #include <libavutil/samplefmt.h>
 }
 
 namespace kestrov::acm {
+
+void QuietCodecLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
 namespace {
 
 bool IsPacked(const PcmLayout& layout) {

@@ -33,6 +33,11 @@ using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using ParserPtr = std::unique_ptr<AVCodecParserContext, ParserClose>;
 
+// libavcodec's own log lines (damaged frames and the like) would reach the
+// user's terminal; the converter reports its problems itself. Called before
+// a codec is opened.
+void QuietCodecLog();
+
 // Appends a decoded frame to `out` as interleaved PCM of `layout`. A frame
 // with another channel count is mapped: target channel c takes source channel
 // c, or the last one the frame has. False for a sample format we cannot read.

@@ -100,7 +100,7 @@ clACMFormatConverter::clACMFormatConverter(const WaveFormat* from, const WaveFor
             return;
         }
     }
-    blockTransfer_ = std::make_unique<clBlockAlignDataXfer>(to->blockAlign, false);
+    blockTransfer_ = std::make_unique<clBlockAlignDataXfer>(std::uint32_t{to->blockAlign}, false);
 }
 
 clACMFormatConverter::~clACMFormatConverter() {

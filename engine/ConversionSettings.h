@@ -15,7 +15,8 @@ enum OutputFormat : std::uint8_t { kOutputWav = 0, kOutputMp3 = 1, kOutputWma = 
 struct ConversionSettings {
     std::uint8_t outputFormat = kOutputMp3;
     // A WaveFormat and its extra bytes, as the format chooser and the format file hold it.
-    std::array<std::uint8_t, kWaveFormatBufferSize> waveFormat = StandardWaveFormat();
+    // Aligned so that the record's fields sit at their natural alignment.
+    alignas(8) std::array<std::uint8_t, kWaveFormatBufferSize> waveFormat = StandardWaveFormat();
     std::uint32_t mp3SampleRate = 44100;
     std::uint8_t mp3Stereo = 1;
     std::uint32_t mp3Bitrate = 128;  // kbit/s

@@ -1,11 +1,119 @@
+#include "engine/FileOutputWave.h"
+
+#include <algorithm>
+#include <cstring>
+
 #include "engine/Codecs.h"
 
 namespace kestrov {
 
-// The Wave encoder is not part of this build yet: no writer, so the output stage reports it.
-std::unique_ptr<clFileOutputBase> CreateWaveWriter(ConversionContext&, const WaveFormat*, std::uint8_t& opened) {
-    opened = 0;
-    return nullptr;
+namespace {
+
+// Bytes of the header before the extra bytes, and of the data chunk's header.
+constexpr std::uint32_t kRecordEnd = 38;
+constexpr std::uint32_t kDataHeader = 8;
+// The most extra bytes the chosen-format buffer can hold after its record.
+constexpr std::uint16_t kMostExtraBytes =
+    static_cast<std::uint16_t>(kWaveFormatBufferSize - sizeof(WaveFormat));
+
+void PutTag(std::uint8_t* at, const char* tag) { std::memcpy(at, tag, 4); }
+
+void PutLe16(std::uint8_t* at, std::uint16_t v) {
+    at[0] = static_cast<std::uint8_t>(v);
+    at[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void PutLe32(std::uint8_t* at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+clFileOutputWave::clFileOutputWave(ConversionContext& context, const WaveFormat* inputFormat,
+                                   std::uint8_t& opened, std::uint64_t dataLimit)
+    : context_(context),
+      target_(*context.settings.WaveFormatRecord()),
+      extraSize_(std::min(static_cast<std::uint16_t>(target_.extraSize), kMostExtraBytes)),
+      dataLimit_(std::min(dataLimit, kRiffLimit - kRecordEnd - extraSize_)) {
+    opened = 1;
+    file_ = std::make_unique<SFile>(context.CurrentOutputPath, SFile::kWrite, SFile::kCreateAlways,
+                                    false);
+    if (!file_->IsOpen()) {
+        file_.reset();
+        opened = 0;
+        return;
+    }
+    std::uint8_t failed = 0;
+    // A record claiming more extra bytes than its buffer holds is no format to convert to.
+    if (target_.extraSize <= kMostExtraBytes)
+        converter_ = std::make_unique<clACMFormatConverter>(inputFormat, &target_, failed);
+    if (!converter_ || failed) {
+        converter_.reset();
+        converterFailed_ = true;
+        opened = 0;
+        return;  // the file stays, and receives a header with no data when the writer goes
+    }
+    WriteHeader();
+}
+
+clFileOutputWave::~clFileOutputWave() {
+    if (converter_ && file_) {
+        std::uint32_t length = 0;
+        const auto tail = converter_->Finish(length);
+        if (tail && length) Append(tail.get(), length);
+    }
+    converter_.reset();
+    if (file_) WriteHeader();
+}
+
+bool clFileOutputWave::Write(const std::uint8_t* data, std::uint32_t length) {
+    if (!file_ || converterFailed_) return false;
+    std::uint32_t outLength = length;
+    const auto converted = converter_->Convert(data, length, outLength);
+    return Append(converted ? converted.get() : data, outLength);
+}
+
+bool clFileOutputWave::Append(const std::uint8_t* data, std::uint32_t length) {
+    // Past the 32-bit sizes of the header the file could not describe its data:
+    // the block is refused as a failed write. After one failure nothing more is
+    // appended, so that the data holds no gap and ends where D says.
+    if (appendFailed_ || total_ + std::uint64_t{length} > dataLimit_ ||
+        !file_->Write(data, length, kSeekCurrent)) {
+        appendFailed_ = true;
+        context_.WriteFailed = true;
+        return false;
+    }
+    total_ += length;
+    return true;
+}
+
+void clFileOutputWave::WriteHeader() {
+    std::uint8_t image[kRecordEnd + kDataHeader];
+    PutTag(image, "RIFF");
+    PutLe32(image + 4, kRecordEnd + extraSize_ + total_);
+    PutTag(image + 8, "WAVE");
+    PutTag(image + 12, "fmt ");
+    PutLe32(image + 16, sizeof(WaveFormat) + extraSize_);
+    PutLe16(image + 20, target_.formatTag);
+    PutLe16(image + 22, target_.channels);
+    PutLe32(image + 24, target_.samplesPerSec);
+    PutLe32(image + 28, target_.avgBytesPerSec);
+    PutLe16(image + 32, target_.blockAlign);
+    PutLe16(image + 34, target_.bitsPerSample);
+    PutLe16(image + 36, extraSize_);
+    PutTag(image + kRecordEnd, "data");
+    PutLe32(image + kRecordEnd + 4, total_);
+
+    // Each of the three writes that fails raises the flag; the others still go.
+    if (!file_->Write(image, kRecordEnd, kSeekStart)) context_.WriteFailed = true;
+    if (extraSize_ && !file_->Write(WaveFormatExtra(&target_), extraSize_, kSeekCurrent))
+        context_.WriteFailed = true;
+    if (!file_->Write(image + kRecordEnd, kDataHeader, kSeekCurrent)) context_.WriteFailed = true;
+}
+
+std::unique_ptr<clFileOutputBase> CreateWaveWriter(ConversionContext& context, const WaveFormat* inputFormat,
+                                                   std::uint8_t& opened) {
+    return std::make_unique<clFileOutputWave>(context, inputFormat, opened);
 }
 
 }  // namespace kestrov

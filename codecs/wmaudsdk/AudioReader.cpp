@@ -1,0 +1,384 @@
+// The reader: an ASF file demuxed and decoded by FFmpeg on a delivery
+// thread of the reader's own, its audio handed to the callback as 16-bit
+// interleaved PCM.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include "codecs/wmaudsdk/AsfHeader.h"
+#include "codecs/wmaudsdk/FileIo.h"
+#include "codecs/wmaudsdk/wmaudsdk.h"
+
+namespace kestrov::wma {
+
+namespace {
+
+bool ReadExactly(int descriptor, std::uint8_t* buffer, std::size_t size, off_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pread(descriptor, buffer + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The header object of the file, parsed; invalid when it is not ASF or is cut short.
+AsfHeaderInfo ReadAsfHeader(int descriptor) {
+    std::uint8_t prefix[kAsfHeaderPrefixSize];
+    if (!ReadExactly(descriptor, prefix, sizeof prefix, 0)) return {};
+    const std::uint64_t size = AsfHeaderSize(prefix, sizeof prefix);
+    if (size == 0 || size > kAsfHeaderLimit) return {};
+    std::vector<std::uint8_t> header(static_cast<std::size_t>(size));
+    if (!ReadExactly(descriptor, header.data(), header.size(), 0)) return {};
+    return ParseAsfHeader(header.data(), header.size());
+}
+
+WaveFormatRecord Pcm16Format(std::uint32_t rate, std::uint16_t channels) {
+    WaveFormatRecord f{};
+    f.formatTag = 1;
+    f.channels = channels;
+    f.samplesPerSec = rate;
+    f.bitsPerSample = 16;
+    f.blockAlign = static_cast<std::uint16_t>(channels * 2);
+    f.avgBytesPerSec = rate * f.blockAlign;
+    return f;
+}
+
+bool IsName(const char16_t* name, const char16_t* wanted) {
+    for (; *name != u'\0' && *name == *wanted; ++name, ++wanted) {
+    }
+    return *name == *wanted;
+}
+
+class AudioReader final : public IWMAudioReader {
+public:
+    static Result Create(const char* path, IWMAudioReadCallback* callback, AudioReader*& created);
+
+    Result QueryInterface(const InterfaceId&, void** object) override {
+        if (object) *object = nullptr;
+        return kNoInterface;
+    }
+    std::uint32_t AddRef() override { return ++references_; }
+    std::uint32_t Release() override {
+        const std::uint32_t left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    Result GetAttributeByName(const char16_t* name, AttributeType* type, std::uint8_t* value,
+                              std::uint16_t* length) override;
+    Result GetOutputFormat(WaveFormatRecord* format, std::uint32_t size) override;
+    Result Start() override;
+    Result Stop() override;
+
+private:
+    enum class Mode { kDecode, kProtected, kMissingCodec };
+
+    explicit AudioReader(IWMAudioReadCallback* callback) : callback_(callback) { callback_->AddRef(); }
+    ~AudioReader();
+
+    Result Open(const char* path);
+    Result OpenDecoder();
+    void Deliver();
+    // Each returns false when the delivery is to end (stop, or a failure reported).
+    bool DecodeAvailable();
+    bool DeliverFrame(const AVFrame* frame);
+    bool ConfigureResampler(const AVFrame* frame);
+    bool Stopping() const { return stopRequested_.load(std::memory_order_acquire); }
+    void Report(Status status, Result result = kOk) {
+        if (!Stopping()) callback_->StatusCallback(status, result, nullptr);
+    }
+
+    std::atomic<std::uint32_t> references_{1};
+    IWMAudioReadCallback* callback_;
+    Mode mode_ = Mode::kDecode;
+    WaveFormatRecord output_{};
+    std::uint32_t durationMs_ = 0;
+
+    std::unique_ptr<FileIo> io_;
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* decoder_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    int streamIndex_ = -1;
+
+    SwrContext* resampler_ = nullptr;
+    AVChannelLayout resamplerInLayout_{};
+    int resamplerInFormat_ = -1;
+    int resamplerInRate_ = 0;
+    std::vector<std::uint8_t> pcm_;
+    std::uint64_t framesDelivered_ = 0;
+
+    std::mutex control_;
+    bool started_ = false;
+    std::atomic<bool> stopRequested_{false};
+    std::thread delivery_;
+};
+
+Result AudioReader::Create(const char* path, IWMAudioReadCallback* callback, AudioReader*& created) {
+    created = nullptr;
+    auto* reader = new (std::nothrow) AudioReader(callback);
+    if (!reader) return kOutOfMemory;
+    const Result result = reader->Open(path);
+    if (Failed(result)) {
+        reader->Release();
+        return result;
+    }
+    created = reader;
+    return kOk;
+}
+
+Result AudioReader::Open(const char* path) {
+    Result result = kOk;
+    io_ = FileIo::OpenForReading(path, result);
+    if (!io_) return result;
+
+    const AsfHeaderInfo header = ReadAsfHeader(io_->Descriptor());
+    if (!header.valid) return kInvalidFormat;
+    durationMs_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(header.durationMs, UINT32_MAX));
+
+    if (header.isProtected) {
+        // Nothing of the file is decoded; the format is what the header describes.
+        mode_ = Mode::kProtected;
+        const WaveFormatRecord* described = header.audioStreams.empty() ? nullptr : &header.audioStreams[0].format;
+        output_ = described && described->channels > 0 && described->samplesPerSec > 0
+                      ? Pcm16Format(described->samplesPerSec, described->channels)
+                      : Pcm16Format(44100, 2);
+        return kOk;
+    }
+
+    if (lseek(io_->Descriptor(), 0, SEEK_SET) != 0) return kFail;
+    format_ = avformat_alloc_context();
+    if (!format_) return kOutOfMemory;
+    format_->pb = io_->Context();
+    format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    if (avformat_open_input(&format_, nullptr, av_find_input_format("asf"), nullptr) < 0) {
+        return kInvalidFormat;  // the demuxer freed format_ and set it to null
+    }
+    streamIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (streamIndex_ < 0) return kInvalidFormat;  // no audio at all
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+        if (static_cast<int>(i) != streamIndex_) format_->streams[i]->discard = AVDISCARD_ALL;
+    }
+    if (durationMs_ == 0 && format_->duration > 0) {
+        durationMs_ = static_cast<std::uint32_t>(
+            std::min<std::int64_t>(av_rescale(format_->duration, 1000, AV_TIME_BASE), UINT32_MAX));
+    }
+    packet_ = av_packet_alloc();
+    frame_ = av_frame_alloc();
+    if (!packet_ || !frame_) return kOutOfMemory;
+    return OpenDecoder();
+}
+
+Result AudioReader::OpenDecoder() {
+    const AVCodecParameters* parameters = format_->streams[streamIndex_]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    if (codec) {
+        decoder_ = avcodec_alloc_context3(codec);
+        if (!decoder_) return kOutOfMemory;
+        if (avcodec_parameters_to_context(decoder_, parameters) < 0 || avcodec_open2(decoder_, codec, nullptr) < 0) {
+            avcodec_free_context(&decoder_);
+        }
+    }
+    int channels = decoder_ ? decoder_->ch_layout.nb_channels : parameters->ch_layout.nb_channels;
+    int rate = decoder_ ? decoder_->sample_rate : parameters->sample_rate;
+    if (!decoder_ || channels <= 0 || rate <= 0 || channels > 64) {
+        // The stream is there but cannot be decoded: the delivery says so.
+        avcodec_free_context(&decoder_);
+        mode_ = Mode::kMissingCodec;
+        if (channels <= 0 || channels > 64 || rate <= 0) {
+            channels = 2;
+            rate = 44100;
+        }
+    }
+    output_ = Pcm16Format(static_cast<std::uint32_t>(rate), static_cast<std::uint16_t>(channels));
+    return kOk;
+}
+
+AudioReader::~AudioReader() {
+    Stop();
+    swr_free(&resampler_);
+    av_channel_layout_uninit(&resamplerInLayout_);
+    av_frame_free(&frame_);
+    av_packet_free(&packet_);
+    avcodec_free_context(&decoder_);
+    avformat_close_input(&format_);
+    io_.reset();
+    callback_->Release();
+}
+
+Result AudioReader::GetAttributeByName(const char16_t* name, AttributeType* type, std::uint8_t* value,
+                                       std::uint16_t* length) {
+    if (!name || !length) return kInvalidArgument;
+    if (!IsName(name, u"Duration")) return kNotFound;
+    if (type) *type = kAttributeDword;
+    constexpr std::uint16_t kSize = sizeof(std::uint32_t);
+    if (!value) {
+        *length = kSize;
+        return kOk;
+    }
+    if (*length < kSize) {
+        *length = kSize;
+        return kBufferTooSmall;
+    }
+    std::memcpy(value, &durationMs_, kSize);
+    *length = kSize;
+    return kOk;
+}
+
+Result AudioReader::GetOutputFormat(WaveFormatRecord* format, std::uint32_t size) {
+    if (!format) return kInvalidArgument;
+    if (size < sizeof(WaveFormatRecord)) return kBufferTooSmall;
+    std::memcpy(format, &output_, sizeof output_);
+    return kOk;
+}
+
+Result AudioReader::Start() {
+    std::lock_guard<std::mutex> lock(control_);
+    if (started_) return kWrongState;
+    started_ = true;
+    try {
+        delivery_ = std::thread([this] { Deliver(); });
+    } catch (...) {
+        return kOutOfMemory;
+    }
+    return kOk;
+}
+
+Result AudioReader::Stop() {
+    stopRequested_.store(true, std::memory_order_release);
+    std::lock_guard<std::mutex> lock(control_);
+    if (delivery_.joinable() && delivery_.get_id() != std::this_thread::get_id()) delivery_.join();
+    return kOk;
+}
+
+void AudioReader::Deliver() {
+    Report(kStatusStarted);
+    if (mode_ == Mode::kProtected) return Report(kStatusNoRights);
+    if (mode_ == Mode::kMissingCodec) return Report(kStatusMissingCodec);
+
+    while (!Stopping()) {
+        const int read = av_read_frame(format_, packet_);
+        if (read < 0) {
+            // The end, or a file cut short: what is in the decoder comes out first.
+            avcodec_send_packet(decoder_, nullptr);
+            if (!DecodeAvailable()) return;
+            if (read == AVERROR_EOF && !io_->HasFailed()) return Report(kStatusEndOfFile);
+            return Report(kStatusError, kFail);
+        }
+        if (packet_->stream_index == streamIndex_) {
+            const int sent = avcodec_send_packet(decoder_, packet_);
+            av_packet_unref(packet_);
+            // A damaged packet is skipped, as players do.
+            if (sent < 0 && sent != AVERROR_INVALIDDATA) return Report(kStatusError, kFail);
+            if (!DecodeAvailable()) return;
+        } else {
+            av_packet_unref(packet_);
+        }
+    }
+}
+
+bool AudioReader::DecodeAvailable() {
+    for (;;) {
+        const int received = avcodec_receive_frame(decoder_, frame_);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return !Stopping();
+        if (received == AVERROR_INVALIDDATA) continue;
+        if (received < 0) {
+            Report(kStatusError, kFail);
+            return false;
+        }
+        const bool going = DeliverFrame(frame_);
+        av_frame_unref(frame_);
+        if (!going) return false;
+    }
+}
+
+bool AudioReader::ConfigureResampler(const AVFrame* frame) {
+    AVChannelLayout in{};
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels == 0) {
+        av_channel_layout_default(&in, frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels
+                                                                        : output_.channels);
+    } else if (av_channel_layout_copy(&in, &frame->ch_layout) < 0) {
+        return false;
+    }
+    if (resampler_ && resamplerInFormat_ == frame->format && resamplerInRate_ == frame->sample_rate &&
+        av_channel_layout_compare(&in, &resamplerInLayout_) == 0) {
+        av_channel_layout_uninit(&in);
+        return true;
+    }
+    // The same channels come out in the order they have; another count is remixed.
+    AVChannelLayout out{};
+    if (in.nb_channels == output_.channels) {
+        av_channel_layout_copy(&out, &in);
+    } else {
+        av_channel_layout_default(&out, output_.channels);
+    }
+    swr_free(&resampler_);
+    const int made = swr_alloc_set_opts2(&resampler_, &out, AV_SAMPLE_FMT_S16, static_cast<int>(output_.samplesPerSec),
+                                         &in, static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
+                                         nullptr);
+    av_channel_layout_uninit(&out);
+    av_channel_layout_uninit(&resamplerInLayout_);
+    resamplerInLayout_ = in;
+    resamplerInFormat_ = frame->format;
+    resamplerInRate_ = frame->sample_rate;
+    if (made < 0 || swr_init(resampler_) < 0) {
+        swr_free(&resampler_);
+        return false;
+    }
+    return true;
+}
+
+bool AudioReader::DeliverFrame(const AVFrame* frame) {
+    if (frame->nb_samples <= 0 || Stopping()) return !Stopping();
+    if (!ConfigureResampler(frame)) {
+        Report(kStatusError, kFail);
+        return false;
+    }
+    const int room = swr_get_out_samples(resampler_, frame->nb_samples);
+    if (room <= 0) return true;
+    pcm_.resize(static_cast<std::size_t>(room) * output_.blockAlign);
+    std::uint8_t* out = pcm_.data();
+    const int made = swr_convert(resampler_, &out, room, const_cast<const std::uint8_t**>(frame->extended_data),
+                                 frame->nb_samples);
+    if (made < 0) {
+        Report(kStatusError, kFail);
+        return false;
+    }
+    if (made == 0 || Stopping()) return !Stopping();
+    const auto time = static_cast<std::uint32_t>(framesDelivered_ * 1000 / output_.samplesPerSec);
+    framesDelivered_ += static_cast<std::uint64_t>(made);
+    callback_->SampleCallback(pcm_.data(), static_cast<std::uint32_t>(made) * output_.blockAlign, time);
+    return !Stopping();
+}
+
+}  // namespace
+
+extern "C" WMAUDSDK_EXPORT Result WMAudioCreateReader(const PathChar* path, IWMAudioReadCallback* callback,
+                                                      IWMAudioReader** reader, void* reserved) {
+    (void)reserved;
+    if (!reader) return kInvalidArgument;
+    *reader = nullptr;
+    if (!path || !callback) return kInvalidArgument;
+    AudioReader* created = nullptr;
+    const Result result = AudioReader::Create(path, callback, created);
+    *reader = created;
+    return result;
+}
+
+}  // namespace kestrov::wma

@@ -1,0 +1,32 @@
+// The WMA writer: the Windows Media Audio library encodes and writes the
+// file; the writer tells it the reader's PCM format and the wanted bit rate,
+// sample rate and channel count, and passes every block on unchanged.
+#pragma once
+
+#include <cstdint>
+
+#include "codecs/wmaudsdk/wmaudsdk.h"
+#include "engine/FileOutput.h"
+
+namespace kestrov {
+
+class clFileOutputWMA : public clFileOutputBase {
+public:
+    // Writes to context.CurrentOutputPath at the settings' wmaBitrate
+    // (kbit/s), wmaSampleRate and wmaChannels. opened = 1 first, 0 when the
+    // library or the file cannot be had.
+    clFileOutputWMA(ConversionContext& context, const WaveFormat* inputFormat, std::uint8_t& opened);
+    // Finishes the file through the library and releases it.
+    ~clFileOutputWMA() override;
+    clFileOutputWMA(const clFileOutputWMA&) = delete;
+    clFileOutputWMA& operator=(const clFileOutputWMA&) = delete;
+
+    // False without a writer, and false with WriteFailed raised when the library's write fails.
+    bool Write(const std::uint8_t* data, std::uint32_t length) override;
+
+private:
+    ConversionContext& context_;
+    wma::IWMAudioWriter* writer_ = nullptr;
+};
+
+}  // namespace kestrov

@@ -189,3 +189,59 @@ TEST_F(EndToEnd, FolderSourceTakesItsConvertibleFilesInOrder) {
 
 }  // namespace
 }  // namespace kestrov
+
+namespace kestrov {
+namespace {
+
+// "codec,rate,channels,bit_rate" of the first audio stream.
+std::string ProbeWithBitRate(const std::string& path) {
+    return Shell("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels,bit_rate "
+                 "-of csv=p=0 " + Quote(path)).output;
+}
+
+TEST_F(EndToEnd, WaveAndMp3SourcesToEveryWmaQualityRow) {
+    const std::string wav = Make("wav-source.wav", "-ac 2 -c:a pcm_s16le", 44100, 2.0);
+    const std::string mp3 = Make("mp3-source.mp3", "-ac 2 -c:a libmp3lame -b:a 192k", 44100, 2.0);
+    const struct Row {
+        int rate;
+        int kbps;
+    } rows[] = {{44100, 160}, {44100, 128}, {44100, 96}, {44100, 64},
+                {44100, 48},  {32000, 64},  {32000, 48}, {32000, 36}};
+    for (int row = 0; row < 8; ++row) {
+        for (const std::string& source : {wav, mp3}) {
+            SCOPED_TRACE(source + " row " + std::to_string(row));
+            const std::string out = folder / ("wma-" + std::to_string(row));
+            const Result r = Convert("-q -t wma --wma-quality " + std::to_string(row) + " -o " + Quote(out) + " " +
+                                     Quote(source));
+            ASSERT_EQ(r.status, 0) << r.output;
+            const std::string file = out + "/" + std::filesystem::path(source).stem().string() + ".wma";
+            std::istringstream fields(ProbeWithBitRate(file));
+            std::string codec, rate, channels, bitRate;
+            std::getline(fields, codec, ',');
+            std::getline(fields, rate, ',');
+            std::getline(fields, channels, ',');
+            std::getline(fields, bitRate);
+            EXPECT_EQ(codec, "wmav2");
+            EXPECT_EQ(std::stoi(rate), rows[row].rate);
+            EXPECT_EQ(channels, "2");
+            EXPECT_NEAR(std::stod(bitRate) / 1000.0, rows[row].kbps, rows[row].kbps * 0.1);
+            EXPECT_NEAR(static_cast<double>(DecodedFrames(file, 2)) / rows[row].rate, 2.0, 0.1);
+        }
+    }
+}
+
+TEST_F(EndToEnd, Mp3SourceDecodesAsMpg123DecodesIt) {
+    const std::string wav = Make("tone.wav", "-ac 2 -c:a pcm_s16le", 44100, 3.0);
+    const std::string mp3 = folder / "tone.mp3";
+    ASSERT_EQ(Shell("lame --quiet -b 160 " + Quote(wav) + " " + Quote(mp3)).status, 0);
+    const Result r = Convert("-q -t wav -o " + Quote(folder / "out") + " " + Quote(mp3));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string ours = folder / "out/tone.wav";
+    const Result reference = Shell("mpg123 -q -s " + Quote(mp3) + " | wc -c");
+    EXPECT_EQ(DecodedFrames(ours, 2), std::stol(reference.output) / 4);
+    EXPECT_EQ(DecodedFrames(ours, 2), 3 * 44100);  // gapless: the source's own length
+    EXPECT_NEAR(RmsDb(ours), RmsDb(wav), 0.5);
+}
+
+}  // namespace
+}  // namespace kestrov

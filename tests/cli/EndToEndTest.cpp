@@ -245,3 +245,31 @@ TEST_F(EndToEnd, Mp3SourceDecodesAsMpg123DecodesIt) {
 
 }  // namespace
 }  // namespace kestrov
+
+namespace kestrov {
+namespace {
+
+TEST_F(EndToEnd, Mp3ToMp3AndWaveRoundTripsKeepTheLength) {
+    const std::string wav = Make("tone.wav", "-ac 2 -c:a pcm_s16le", 44100, 2.5);
+    const std::string first = folder / "first";
+    ASSERT_EQ(Convert("-q -t mp3 --mp3-bitrate 192 -o " + Quote(first) + " " + Quote(wav)).status, 0);
+    EXPECT_EQ(DecodedFrames(first + "/tone.mp3", 2), 2.5 * 44100);
+
+    // MP3 to MP3 at another rate and bit rate.
+    const std::string second = folder / "second";
+    ASSERT_EQ(Convert("-q -t mp3 --mp3-rate 32000 --mp3-bitrate 96 --mono -o " + Quote(second) + " " +
+                      Quote(first + "/tone.mp3")).status, 0);
+    EXPECT_THAT(ProbeWithBitRate(second + "/tone.mp3"), ::testing::StartsWith("mp3,32000,1,96000"));
+    EXPECT_NEAR(static_cast<double>(DecodedFrames(second + "/tone.mp3", 1)), 2.5 * 32000, 2.0);
+
+    // MP3 to WAV and back to MP3.
+    const std::string third = folder / "third";
+    ASSERT_EQ(Convert("-q -t wav -o " + Quote(third) + " " + Quote(first + "/tone.mp3")).status, 0);
+    ASSERT_EQ(Convert("-q -t mp3 -o " + Quote(third) + " " + Quote(third + "/tone.wav")).status, 0);
+    EXPECT_EQ(DecodedFrames(third + "/tone.wav", 2), 2.5 * 44100);
+    EXPECT_EQ(DecodedFrames(third + "/tone.mp3", 2), 2.5 * 44100);
+    EXPECT_NEAR(RmsDb(third + "/tone.mp3"), RmsDb(wav), 0.75);
+}
+
+}  // namespace
+}  // namespace kestrov

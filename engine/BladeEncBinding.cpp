@@ -40,32 +40,13 @@ bool FindAll(const SLibrary& library, BladeEncEntryPoints& entries) {
 
 }  // namespace
 
-BladeEncBinding::BladeEncBinding(std::string libraryFile) : libraryFile_(std::move(libraryFile)) {}
+BladeEncBinding::BladeEncBinding(std::string libraryFile) : LibraryBinding(std::move(libraryFile), FindAll) {}
 
-BladeEncBinding::BladeEncBinding(const BladeEncEntryPoints& entries) : entries_(entries), state_(State::kBound) {}
-
-BladeEncBinding::~BladeEncBinding() = default;
 
 BladeEncBinding& BladeEncBinding::Shared() {
     // Never destroyed: a writer may still run while the process exits.
     static BladeEncBinding* const shared = new BladeEncBinding(kLibraryName);
     return *shared;
-}
-
-const BladeEncEntryPoints* BladeEncBinding::Bind() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (state_ == State::kNotLoaded) {
-        auto library = std::make_unique<SLibrary>(libraryFile_);
-        if (!library->IsLoaded()) return nullptr;
-        if (FindAll(*library, entries_)) {
-            library_ = std::move(library);
-            state_ = State::kBound;
-        } else {
-            entries_ = BladeEncEntryPoints{};
-            state_ = State::kIncomplete;  // the library closes here
-        }
-    }
-    return state_ == State::kBound ? &entries_ : nullptr;
 }
 
 }  // namespace kestrov

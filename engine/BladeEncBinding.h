@@ -3,15 +3,12 @@
 // tag) that older builds of the library may lack.
 #pragma once
 
-#include <memory>
-#include <mutex>
 #include <string>
 
+#include "engine/LibraryBinding.h"
 #include "codecs/bladeenc/bladeenc.h"
 
 namespace kestrov {
-
-class SLibrary;
 
 struct BladeEncEntryPoints {
     BE_ERR (*initStream)(const BE_CONFIG* config, std::uint32_t* samples, std::uint32_t* bufferSize,
@@ -29,35 +26,15 @@ struct BladeEncEntryPoints {
 // A library that cannot be loaded is looked for again on the next Bind (so a
 // library installed while the program runs is found for the next file); one
 // that loads but lacks a required entry point stays refused for good.
-class BladeEncBinding {
+class BladeEncBinding : public LibraryBinding<BladeEncEntryPoints> {
 public:
     static constexpr const char* kLibraryName = "libbladeenc.so";
 
-    // libraryFile: a bare name is looked for in the program's library folder
-    // first, then on the loader's path; a path with a "/" is loaded as it is.
     explicit BladeEncBinding(std::string libraryFile = kLibraryName);
-    // Bound from the start to the given entry points, with no library (for
-    // tests that watch the calls).
-    explicit BladeEncBinding(const BladeEncEntryPoints& entries);
-    ~BladeEncBinding();
-    BladeEncBinding(const BladeEncBinding&) = delete;
-    BladeEncBinding& operator=(const BladeEncBinding&) = delete;
+    explicit BladeEncBinding(const BladeEncEntryPoints& entries) : LibraryBinding(entries) {}
 
     // The binding of libbladeenc.so that every MP3 writer shares; loaded until the process ends.
     static BladeEncBinding& Shared();
-
-    // The entry points, or null when the library is missing or incomplete.
-    // Safe from any thread; the answer stays valid while the binding lives.
-    const BladeEncEntryPoints* Bind();
-
-private:
-    enum class State { kNotLoaded, kBound, kIncomplete };
-
-    std::mutex mutex_;
-    const std::string libraryFile_;
-    std::unique_ptr<SLibrary> library_;
-    BladeEncEntryPoints entries_{};
-    State state_ = State::kNotLoaded;
 };
 
 }  // namespace kestrov

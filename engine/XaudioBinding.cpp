@@ -24,30 +24,12 @@ bool FindAll(const SLibrary& library, XaudioEntryPoints& e) {
 
 }  // namespace
 
-XaudioBinding::XaudioBinding(std::string libraryFile) : libraryFile_(std::move(libraryFile)) {}
-
-XaudioBinding::~XaudioBinding() = default;
+XaudioBinding::XaudioBinding(std::string libraryFile) : LibraryBinding(std::move(libraryFile), FindAll) {}
 
 XaudioBinding& XaudioBinding::Shared() {
     // Never destroyed: a reader may still run while the process exits.
     static XaudioBinding* const shared = new XaudioBinding(kLibraryName);
     return *shared;
-}
-
-const XaudioEntryPoints* XaudioBinding::Bind() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (state_ == State::kNotLoaded) {
-        auto library = std::make_unique<SLibrary>(libraryFile_);
-        if (!library->IsLoaded()) return nullptr;
-        if (FindAll(*library, entries_)) {
-            library_ = std::move(library);
-            state_ = State::kBound;
-        } else {
-            entries_ = XaudioEntryPoints{};
-            state_ = State::kIncomplete;
-        }
-    }
-    return state_ == State::kBound ? &entries_ : nullptr;
 }
 
 }  // namespace kestrov

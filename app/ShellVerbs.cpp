@@ -1,0 +1,182 @@
+#include "app/ShellVerbs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QSaveFile>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "app/CommandLine.h"
+#include "app/HandOff.h"
+
+namespace kestrov {
+
+namespace {
+
+QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::string DataHome() {
+    std::string home;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
+        home = data;
+    } else if (const char* user = std::getenv("HOME"); user != nullptr && user[0] != '\0') {
+        home = std::string(user) + "/.local/share";
+    } else {
+        return std::string();
+    }
+    if (home.back() != '/') home += '/';
+    return home;
+}
+
+// A text in single quotes for the shell.
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+std::string MimeTypeList(const std::vector<std::string>& types) {
+    std::string list;
+    for (const std::string& type : types) list += type + ";";
+    return list;
+}
+
+// Replaces the file as a whole, so that a reader never sees half of it.
+bool WriteWholeFile(const std::string& path, const std::string& text, bool executable) {
+    if (!QDir().mkpath(QFileInfo(ToQString(path)).absolutePath())) return false;
+    QSaveFile file(ToQString(path));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    QFileDevice::Permissions permissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (executable) permissions |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    file.setPermissions(permissions);
+    return file.commit();
+}
+
+}  // namespace
+
+ShellVerbFiles ShellVerbFilePaths() {
+    const std::string home = DataHome();
+    if (home.empty()) return {};
+    return {home + "applications/kestrov-convert-to.desktop", home + "kio/servicemenus/kestrov-convert-to.desktop",
+            home + "nautilus/scripts/Convert To"};
+}
+
+std::string DesktopExecArgument(const std::string& argument) {
+    if (argument.find_first_of("\n\r") != std::string::npos) return std::string();
+    std::string text;
+    for (char c : argument) {
+        text += c;
+        if (c == '%') text += '%';
+    }
+    if (argument.empty() || text.find_first_of(" \t\"'\\><~|&;$*?#()`") != std::string::npos) {
+        std::string quoted = "\"";
+        for (char c : text) {
+            if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+            quoted += c;
+        }
+        text = quoted + "\"";
+    }
+    // The Exec value is itself a string value, whose escape character is "\".
+    std::string escaped;
+    for (char c : text) {
+        escaped += c;
+        if (c == '\\') escaped += '\\';
+    }
+    return escaped;
+}
+
+std::vector<std::string> MimeTypesOf(const std::vector<std::string>& extensions) {
+    const QMimeDatabase database;
+    std::vector<std::string> types;
+    for (const std::string& extension : extensions) {
+        for (const QMimeType& type : database.mimeTypesForFileName(ToQString("x" + extension))) {
+            const std::string name = type.name().toStdString();
+            if (std::find(types.begin(), types.end(), name) == types.end()) types.push_back(name);
+        }
+    }
+    return types;
+}
+
+bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::string& programPath) {
+    const ShellVerbFiles files = ShellVerbFilePaths();
+    const std::string program = DesktopExecArgument(programPath);
+    if (files.desktopEntry.empty() || program.empty() || programPath.empty()) return false;
+    const std::string exec = program + " " + DesktopExecArgument(kHandOffMarker) + " %f";
+    const std::string types = MimeTypeList(MimeTypesOf(extensions));
+    std::string tryExec;
+    for (char c : programPath) {
+        tryExec += c;
+        if (c == '\\') tryExec += '\\';
+    }
+
+    const std::string desktopEntry =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Version=1.4\n"
+        "Name=Convert To (Kestrov)\n"
+        "GenericName=Audio Converter\n"
+        "Comment=Mark the file for conversion in Kestrov\n"
+        "TryExec=" + tryExec + "\n"
+        "Exec=" + exec + "\n"
+        "Icon=audio-x-generic\n"
+        "Terminal=false\n"
+        "NoDisplay=true\n"
+        "MimeType=" + types + "\n"
+        "Categories=AudioVideo;Audio;\n";
+
+    const std::string serviceMenu =
+        "[Desktop Entry]\n"
+        "Type=Service\n"
+        "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
+        "MimeType=" + types + "\n"
+        "Actions=KestrovConvertTo;\n"
+        "\n"
+        "[Desktop Action KestrovConvertTo]\n"
+        "Name=Convert To\n"
+        "Icon=audio-x-generic\n"
+        "Exec=" + exec + "\n";
+
+    std::string patterns;
+    for (const std::string& extension : extensions) {
+        if (!patterns.empty()) patterns += "|";
+        patterns += "*";
+        for (char c : extension) {
+            const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            patterns += upper == lower ? std::string(1, c) : std::string("[") + lower + upper + "]";
+        }
+    }
+    const std::string nautilusScript =
+        "#!/bin/sh\n"
+        "# Convert To: hands each selected audio file to Kestrov, which marks it for conversion.\n"
+        "# Written by \"kestrov <install>\"; installing again rewrites it.\n"
+        "for file in \"$@\"; do\n"
+        "    case \"$file\" in\n"
+        "        /*) ;;\n"
+        "        *) file=\"$PWD/$file\" ;;\n"
+        "    esac\n"
+        "    case \"$file\" in\n"
+        "        " + patterns + ") " + ShellQuoted(programPath) + " " + ShellQuoted(kHandOffMarker) +
+        " \"$file\" & ;;\n"
+        "    esac\n"
+        "done\n";
+
+    bool written = WriteWholeFile(files.desktopEntry, desktopEntry, false);
+    written = WriteWholeFile(files.serviceMenu, serviceMenu, true) && written;  // KDE runs only executable menus
+    written = WriteWholeFile(files.nautilusScript, nautilusScript, true) && written;
+    return written;
+}
+
+bool InstallShellVerbs() { return RegisterConvertVerb({".mp3", ".wav", ".wma"}, OwnProgramPath()); }
+
+}  // namespace kestrov

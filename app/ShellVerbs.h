@@ -1,0 +1,37 @@
+// The "Convert To" action of the desktop's file managers: per user, under
+// $XDG_DATA_HOME, a desktop entry (offered in "Open With" for the types), a
+// KDE Dolphin service menu and a Nautilus script. Each runs the program with
+// the "<at>" marker and the file as two arguments. The types' default
+// applications are left as they are: no MIME association is written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kestrov {
+
+struct ShellVerbFiles {
+    std::string desktopEntry;    // applications/kestrov-convert-to.desktop
+    std::string serviceMenu;     // kio/servicemenus/kestrov-convert-to.desktop
+    std::string nautilusScript;  // nautilus/scripts/Convert To
+};
+
+// The three files under $XDG_DATA_HOME (else ~/.local/share).
+ShellVerbFiles ShellVerbFilePaths();
+
+// One argument of a desktop entry's Exec key as the file holds it: quoted
+// when it has a reserved character, "%" doubled, escaped for a string value.
+// Empty for an argument that no Exec key can carry (a line break).
+std::string DesktopExecArgument(const std::string& argument);
+
+// The MIME types of files with these extensions, as the MIME database names them.
+std::vector<std::string> MimeTypesOf(const std::vector<std::string>& extensions);
+
+// Writes the three files for the types of extensions, running programPath.
+// Registering again overwrites them. False when a file could not be written.
+bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::string& programPath);
+
+// The action for ".mp3", ".wav" and ".wma", running this program file.
+bool InstallShellVerbs();
+
+}  // namespace kestrov

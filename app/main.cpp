@@ -1,0 +1,164 @@
+// kestrov: the program entry. Tells the command-line forms apart, keeps a
+// single running instance and passes files from further starts to it.
+//
+// Thread model: everything here runs on the main thread; the hand-off
+// receiver is polled by a 100 ms timer of the event loop.
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "app/CommandLine.h"
+#include "app/DesktopPageOpener.h"
+#include "app/HandOff.h"
+#include "app/SettingsStore.h"
+#include "app/ShellVerbs.h"
+#include "support/Paths.h"
+
+#ifndef KESTROV_VERSION
+#define KESTROV_VERSION "0"
+#endif
+
+namespace kestrov {
+namespace {
+
+constexpr char kTitle[] = "Kestrov Dizaz Oduzorizi";
+
+constexpr char kUsage[] = R"(Usage: kestrov [--help | --version | <install> | <uninstall> | <at> FILE]
+Marks audio files and folders and converts them to WAV, MP3 or WMA.
+
+  (no argument)   start the program; when it already runs, do nothing
+  <at> FILE       hand FILE to the running program, which marks it for conversion
+                  (starting the program when it does not run); "<at>FILE" also works
+  <install>       add the "Convert To" action for MP3, WAV and WMA files to the
+                  desktop's file managers (for this user) and end
+  <uninstall>     end at once (nothing is removed)
+  -h, --help      this text
+      --version   the program's version
+
+Quote the markers in a shell: kestrov '<at>' song.mp3
+Converting from the command line: kestrov-convert --help
+)";
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void OnStopSignal(int) { stopRequested = 1; }
+
+bool HasDisplay() {
+    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') return true;
+    }
+    return false;
+}
+
+// A GUI application object where there is a display to show pages and
+// windows on; without one, a core object, so that "<install>" works over a
+// plain terminal.
+std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv) {
+    std::unique_ptr<QCoreApplication> application;
+    if (HasDisplay()) {
+        auto gui = std::make_unique<QGuiApplication>(argc, argv);
+        QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kTitle));
+        application = std::move(gui);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication::setOrganizationName(QStringLiteral("Ostrana"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrov 3"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTROV_VERSION));
+    return application;
+}
+
+// The instance's run until SIGTERM or SIGINT (later: until the main window
+// closes).
+int RunInstance(QCoreApplication& application, HandOffMailbox& mailbox) {
+    struct sigaction stop{};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
+
+    // The windows are created here, in this order, once they exist: the file
+    // selector (the main window, which owns the 100 ms hand-off timer below
+    // and marks each received file), the conversion window, the overwrite
+    // dialog, the error report and the file list window. Until then the
+    // instance keeps the single-instance and hand-off duties and prints each
+    // received path on its own line.
+    std::fprintf(stderr,
+                 "kestrov: the windows are not part of this build yet; files handed to this instance are "
+                 "printed to standard output. Ctrl-C ends it.\n");
+
+    QTimer timer;
+    timer.setInterval(100);
+    QObject::connect(&timer, &QTimer::timeout, [&]() {
+        if (stopRequested != 0) {
+            application.quit();
+            return;
+        }
+        if (const std::optional<std::string> path = TakeHandedOffPath(mailbox)) {
+            std::fwrite(path->data(), 1, path->size(), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        }
+    });
+    timer.start();
+    return QCoreApplication::exec();
+}
+
+int Main(int argc, char** argv) {
+    HandOffMailbox mailbox;  // every process holds the mailbox for its whole run
+
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const StartRequest start = ParseCommandLine(arguments);
+    switch (start.kind) {
+    case StartKind::kHandOff: {
+        // No help page and no application object: a hand-off needs no display.
+        const std::string path = AbsoluteHandOffPath(start.handOffPath);
+        const HandOffResult result = PassFileToRunningInstance(mailbox, path, OwnProgramPath());
+        if (result == HandOffResult::kDelivered) return 0;
+        std::fprintf(stderr, "%s\n", HandOffProblem(result, path).c_str());
+        return result == HandOffResult::kNoPath ? 2 : 1;
+    }
+    case StartKind::kHelp:
+        std::fputs(kUsage, stdout);
+        return 0;
+    case StartKind::kVersion:
+        std::printf("kestrov %s\n", KESTROV_VERSION);
+        return 0;
+    default:
+        break;
+    }
+
+    std::unique_ptr<QCoreApplication> application = CreateApplication(argc, argv);
+    DesktopPageOpener opener;
+    ShowFirstRunHelp(opener);
+
+    if (start.kind == StartKind::kInstall) {
+        if (InstallShellVerbs()) return 0;
+        std::fprintf(stderr, "kestrov: the \"Convert To\" action could not be written under %s\n",
+                     PathFolder(ShellVerbFilePaths().desktopEntry).c_str());
+        return 1;
+    }
+    if (start.kind == StartKind::kUninstall) return 0;
+
+    bool instanceRuns = false;
+    SEvent instanceEvent(kInstanceEventName, &instanceRuns);  // held, never signalled, while this runs
+    if (instanceRuns) return 0;                               // silently: that instance is not told
+
+    try {
+        return RunInstance(*application, mailbox);
+    } catch (const std::exception& problem) {
+        std::fprintf(stderr, "kestrov: %s\n", problem.what());
+        return 1;
+    }
+}
+
+}  // namespace
+}  // namespace kestrov
+
+int main(int argc, char** argv) { return kestrov::Main(argc, argv); }

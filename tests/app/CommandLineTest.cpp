@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/CommandLine.h"
+
+namespace kestrov {
+namespace {
+
+TEST(CommandLine, FormsAndTheirOrder) {
+    struct Case {
+        std::vector<std::string> arguments;
+        StartKind kind;
+        std::string path;
+    };
+    const Case cases[] = {
+        {{}, StartKind::kNormal, ""},
+        {{"<at>", "/music/My Song.mp3"}, StartKind::kHandOff, "/music/My Song.mp3"},
+        {{"<at>/music/My Song.mp3"}, StartKind::kHandOff, "/music/My Song.mp3"},
+        {{"<at>", "/a.mp3", "/b.mp3"}, StartKind::kHandOff, "/a.mp3"},       // one file per hand-off
+        {{"<install>", "<at>", "/a.wav"}, StartKind::kHandOff, "/a.wav"},   // <at> wins
+        {{"<at>"}, StartKind::kHandOff, ""},                                // names no file
+        {{"<at>", "<install>"}, StartKind::kHandOff, "<install>"},          // a file of that name
+        {{"x<at>/a.mp3"}, StartKind::kNormal, ""},                          // not the start of an argument
+        {{"<uninstall>", "<install>"}, StartKind::kInstall, ""},
+        {{"<uninstall>"}, StartKind::kUninstall, ""},
+        {{"<INSTALL>"}, StartKind::kNormal, ""},                            // markers are case-sensitive
+        {{"--help"}, StartKind::kHelp, ""},
+        {{"-h"}, StartKind::kHelp, ""},
+        {{"--version"}, StartKind::kVersion, ""},
+        {{"<install>", "--help"}, StartKind::kInstall, ""},
+        {{"-platform", "offscreen"}, StartKind::kNormal, ""},              // left to Qt
+    };
+    for (const Case& c : cases) {
+        const StartRequest request = ParseCommandLine(c.arguments);
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += "[" + argument + "]";
+        EXPECT_EQ(request.kind, c.kind) << shown;
+        EXPECT_EQ(request.handOffPath, c.path) << shown;
+    }
+}
+
+TEST(CommandLine, RelativeHandOffPathsAreTakenFromTheCurrentFolder) {
+    char folder[4096];
+    ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
+    EXPECT_EQ(AbsoluteHandOffPath("song.mp3"), std::string(folder) + "/song.mp3");
+    EXPECT_EQ(AbsoluteHandOffPath("/abs/song.mp3"), "/abs/song.mp3");
+}
+
+}  // namespace
+}  // namespace kestrov

@@ -1,0 +1,313 @@
+// The program as separate processes: single instance, hand-off, the ends of
+// "<install>" and "<uninstall>". Every wait polls with a generous limit, so
+// that a loaded machine is slow but never wrong.
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "app/HandOff.h"
+#include "app/SettingsStore.h"
+#include "app/ShellVerbs.h"
+#include "tests/app/ScratchHome.h"
+
+extern char** environ;
+
+namespace kestrov {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ReadWholeFile;
+using test::ScratchHome;
+
+constexpr auto kPatience = 60s;
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = kPatience) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+// Our children, alive or ended but not yet waited for. Orphans of our
+// children come to us too (we are their subreaper).
+std::vector<pid_t> ChildPids() {
+    std::vector<pid_t> children;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return children;
+    while (dirent* entry = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0) continue;
+        const std::string stat = ReadWholeFile("/proc/" + std::string(entry->d_name) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == getpid()) {
+            children.push_back(pid);
+        }
+    }
+    closedir(proc);
+    return children;
+}
+
+// The processes that hold the named object open.
+std::vector<pid_t> Holders(const std::string& objectName) {
+    const std::string path = NamedObjectPath(objectName);
+    std::vector<pid_t> holders;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return holders;
+    while (dirent* entry = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0 || pid == getpid()) continue;
+        const std::string fdFolder = "/proc/" + std::string(entry->d_name) + "/fd";
+        DIR* fds = opendir(fdFolder.c_str());
+        if (fds == nullptr) continue;
+        while (dirent* fd = readdir(fds)) {
+            char target[4096];
+            const ssize_t length = readlink((fdFolder + "/" + fd->d_name).c_str(), target, sizeof target);
+            if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == path) {
+                holders.push_back(pid);
+                break;
+            }
+        }
+        closedir(fds);
+    }
+    closedir(proc);
+    return holders;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::vector<std::string> lines;
+    const std::string text = ReadWholeFile(path);
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        // Both markers: no start of these tests opens a page.
+        home_.WriteSettings("[General]\nShownConvHelp=0\nShownConvVerChgsr1=0\n");
+        for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) home_.Unset(display);
+    }
+
+    void TearDown() override {
+        // Instances started by hand-offs are our children too, by now.
+        for (pid_t pid : ChildPids()) kill(pid, SIGTERM);
+        WaitUntil([] {
+            while (waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            return ChildPids().empty();
+        }, 20s);
+        for (pid_t pid : ChildPids()) kill(pid, SIGKILL);
+        while (waitpid(-1, nullptr, WNOHANG) > 0 || !ChildPids().empty()) std::this_thread::sleep_for(10ms);
+    }
+
+    std::string Out(const std::string& name) const { return home_.Root().string() + "/" + name + ".out"; }
+    std::string Err(const std::string& name) const { return home_.Root().string() + "/" + name + ".err"; }
+
+    // Starts the program with arguments; its output goes to Out(name) and Err(name).
+    pid_t Start(const std::vector<std::string>& arguments, const std::string& name, const std::string& folder = "") {
+        std::vector<std::string> all{KESTROV_PROGRAM};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (const std::string& argument : all) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, Out(name).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, Err(name).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        pid_t pid = 0;
+        const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(failed, 0);
+        return pid;
+    }
+
+    // The exit status, or -1 when the process is still running at the limit.
+    static int WaitExit(pid_t pid, std::chrono::milliseconds limit = kPatience) {
+        int result = -1;
+        WaitUntil([&] {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) != pid) return false;
+            result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return true;
+        }, limit);
+        return result;
+    }
+
+    static bool IsRunning(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+    // A normal start that has become the instance.
+    pid_t StartInstance(const std::string& name) {
+        const pid_t pid = Start({}, name);
+        EXPECT_TRUE(WaitUntil([&] { return Holders(kInstanceEventName) == std::vector<pid_t>{pid}; }));
+        return pid;
+    }
+
+    bool WaitForLine(const std::string& file, const std::string& line) {
+        return WaitUntil([&] {
+            const std::vector<std::string> lines = Lines(file);
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        });
+    }
+
+    ScratchHome home_;
+};
+
+TEST_F(Program, ASecondNormalStartEndsAtOnceAndSilently) {
+    home_.Set("QT_QPA_PLATFORM", "offscreen");  // both with a GUI application object
+    const pid_t first = StartInstance("first");
+    const pid_t second = Start({}, "second");
+    EXPECT_EQ(WaitExit(second), 0);
+    EXPECT_EQ(ReadWholeFile(Out("second")), "");
+    EXPECT_EQ(ReadWholeFile(Err("second")), "");
+    EXPECT_TRUE(IsRunning(first));
+    EXPECT_EQ(Holders(kInstanceEventName), std::vector<pid_t>{first});
+}
+
+TEST_F(Program, AHandOffReachesTheRunningInstanceIntact) {
+    const pid_t instance = StartInstance("instance");
+    const std::string music = home_.Music();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string arrives;
+    };
+    const Case cases[] = {
+        {{"<at>", music + "/My Song – Grüße, 音楽 (live).mp3"}, music + "/My Song – Grüße, 音楽 (live).mp3"},
+        {{"<at>" + music + "/joined form.wav"}, music + "/joined form.wav"},
+        {{"<at>", "relative name.wma"}, music + "/relative name.wma"},  // from the sender's folder
+        {{"<at>", music + "/  two  blanks  .mp3"}, music + "/  two  blanks  .mp3"},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        const pid_t sender = Start(c.arguments, "sender", music);
+        EXPECT_EQ(WaitExit(sender), 0);
+        EXPECT_TRUE(WaitForLine(Out("instance"), c.arrives)) << c.arrives;
+        expected.push_back(c.arrives);
+    }
+    EXPECT_EQ(Lines(Out("instance")), expected);  // each once, in order
+    EXPECT_EQ(ReadWholeFile(Err("sender")), "");
+    EXPECT_TRUE(IsRunning(instance));
+}
+
+TEST_F(Program, TwoQuickHandOffsStartOneInstanceAndBothPathsArrive) {
+    const std::string a = home_.Music() + "/a one.mp3";
+    const std::string b = home_.Music() + "/b two.wav";
+    // One output file for both: whichever starts the instance passes it on.
+    const pid_t first = Start({"<at>", a}, "senders");
+    const pid_t second = Start({"<at>", b}, "senders");
+    EXPECT_EQ(WaitExit(first), 0);
+    EXPECT_EQ(WaitExit(second), 0);
+    EXPECT_TRUE(WaitForLine(Out("senders"), a));
+    EXPECT_TRUE(WaitForLine(Out("senders"), b));
+    EXPECT_EQ(Lines(Out("senders")).size(), 2u);
+
+    const std::vector<pid_t> instances = Holders(kInstanceEventName);
+    ASSERT_EQ(instances.size(), 1u);
+    // A second instance would have ended at once and would still be here,
+    // unwaited for.
+    EXPECT_EQ(ChildPids(), instances);
+}
+
+std::string BlockText(HandOffMailbox& mailbox) {
+    std::vector<char> buffer(kHandOffBlockSize, '\0');
+    mailbox.Block().CopyOut(buffer.data());
+    return buffer.data();
+}
+
+TEST_F(Program, AFullSlotMakesTheNextSenderWaitAndNothingIsOverwritten) {
+    // This test is the instance: it holds the instance event and the mailbox.
+    SEvent instance(kInstanceEventName);
+    HandOffMailbox mailbox;
+    const std::string first = home_.Music() + "/first.mp3";
+    const std::string second = home_.Music() + "/second.mp3";
+    ASSERT_TRUE(OfferPath(mailbox, first));
+
+    const pid_t sender = Start({"<at>", second}, "sender");
+    ASSERT_TRUE(WaitUntil([&] { return Holders(kSpawnEventName) == std::vector<pid_t>{sender}; }));
+    std::this_thread::sleep_for(1s);  // many passes of the sender
+    EXPECT_TRUE(IsRunning(sender));
+    EXPECT_TRUE(mailbox.FullEvent().IsSet());
+    EXPECT_EQ(BlockText(mailbox), first);
+
+    EXPECT_EQ(TakeHandedOffPath(mailbox), first);
+    std::optional<std::string> next;
+    EXPECT_TRUE(WaitUntil([&] { return (next = TakeHandedOffPath(mailbox)).has_value(); }));
+    EXPECT_EQ(next, second);
+    EXPECT_EQ(WaitExit(sender), 0);
+    EXPECT_EQ(ChildPids(), std::vector<pid_t>{});  // it started no instance
+}
+
+TEST_F(Program, AKilledInstanceDoesNotStopTheNextStart) {
+    const pid_t killed = StartInstance("killed");
+    {
+        // Perhaps still in the slot when the instance dies: a full slot must
+        // not outlive the last holder either.
+        HandOffMailbox mailbox;
+        ASSERT_TRUE(OfferPath(mailbox, "/maybe/lost/with/the/instance.mp3"));
+    }
+    ASSERT_EQ(kill(killed, SIGKILL), 0);
+    EXPECT_EQ(WaitExit(killed), 128 + SIGKILL);
+
+    const pid_t next = StartInstance("next");
+    EXPECT_TRUE(IsRunning(next));
+    const std::string path = home_.Music() + "/after the crash.wav";
+    EXPECT_EQ(WaitExit(Start({"<at>", path}, "sender")), 0);
+    EXPECT_TRUE(WaitForLine(Out("next"), path));
+}
+
+TEST_F(Program, InstallAndUninstallEndAtOnce) {
+    EXPECT_EQ(WaitExit(Start({"<install>"}, "install")), 0);
+    const ShellVerbFiles files = ShellVerbFilePaths();
+    const std::string program = std::filesystem::canonical(KESTROV_PROGRAM).string();
+    const std::string entry = ReadWholeFile(files.desktopEntry);
+    EXPECT_NE(entry.find("\nExec=" + program + " \"<at>\" %f\n"), std::string::npos) << entry;
+    EXPECT_TRUE(std::filesystem::exists(files.serviceMenu));
+    EXPECT_NE(ReadWholeFile(files.nautilusScript).find("'" + program + "' '<at>'"), std::string::npos);
+
+    // A new user's "<uninstall>" changes nothing but the first-run markers.
+    std::filesystem::remove(home_.SettingsFile());
+    EXPECT_EQ(WaitExit(Start({"<uninstall>"}, "uninstall")), 0);
+    EXPECT_TRUE(RegValueExists(setting::kShownConvHelp));
+    EXPECT_TRUE(RegValueExists(setting::kShownConvVerChgs));
+    EXPECT_NE(ReadWholeFile(Err("uninstall")).find("conv-help/help.htm"), std::string::npos);  // no display here
+    EXPECT_EQ(Holders(kInstanceEventName), std::vector<pid_t>{});
+    EXPECT_EQ(ChildPids(), std::vector<pid_t>{});
+}
+
+TEST_F(Program, RefusedHandOffsSayWhyAndStartNothing) {
+    const std::string tooLong = "/" + std::string(kHandOffBlockSize, 'x') + ".mp3";
+    EXPECT_EQ(WaitExit(Start({"<at>", tooLong}, "long")), 1);
+    EXPECT_NE(ReadWholeFile(Err("long")).find("longer than 4095 bytes"), std::string::npos);
+    EXPECT_EQ(WaitExit(Start({"<at>"}, "none")), 2);
+    EXPECT_EQ(ReadWholeFile(Err("none")), "kestrov: <at> names no file\n");
+    EXPECT_EQ(ChildPids(), std::vector<pid_t>{});
+}
+
+TEST_F(Program, HelpAndVersionPrintAndOpenNothing) {
+    std::filesystem::remove(home_.SettingsFile());
+    EXPECT_EQ(WaitExit(Start({"--version"}, "version")), 0);
+    EXPECT_EQ(ReadWholeFile(Out("version")), std::string("kestrov ") + KESTROV_PROJECT_VERSION + "\n");
+    EXPECT_EQ(WaitExit(Start({"--help"}, "help")), 0);
+    EXPECT_NE(ReadWholeFile(Out("help")).find("<install>"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(home_.SettingsFile()));  // no first-run help
+}
+
+}  // namespace
+}  // namespace kestrov

@@ -43,8 +43,7 @@ int AvEncodeStream::OpenEncoder() {
     held_.Clear();
     pending_.clear();
     nextPts_ = 0;
-    used_ = false;
-    ended_ = false;
+    Restarted();
 
     const AVCodec* encoder = FindEncoder(codec_.codec);
     if (!encoder || !encoder->sample_fmts) return kAcmNotPossible;
@@ -95,39 +94,18 @@ int AvEncodeStream::Size(std::uint32_t bytes, SizeOf direction, std::uint32_t& s
     return StoreSize(blocks * perBlock * pcm_.blockAlign, size);
 }
 
-int AvEncodeStream::Convert(StreamHeader& header, std::uint32_t flags) {
-    header.sourceLengthUsed = 0;
-    header.destinationLengthUsed = 0;
-    if (((flags & kAcmConvertStart) && used_) || (ended_ && header.sourceLength > 0)) {
-        if (OpenEncoder() != kAcmOk) return kAcmError;
-    }
-    used_ = true;
-    const bool end = (flags & kAcmConvertEnd) != 0;
-    if (held_.Size() < header.destinationLength) {
-        const std::size_t length = header.source ? header.sourceLength : 0;
-        const std::size_t frames = length / pcm_.blockAlign;
-        if (frames > 0) {
-            const std::size_t at = pending_.size();
-            pending_.resize(at + frames * codec_.channels);
-            PcmToS16(header.source, pcm_, frames, pending_.data() + at);
-        }
-        int result = EncodePending(false);
-        if (result == kAcmOk && end && !ended_) {
-            ended_ = true;
-            result = EncodePending(true);
-            if (result == kAcmOk) {
-                const int sent = avcodec_send_frame(context_.get(), nullptr);
-                result = (sent < 0 && sent != AVERROR_EOF) ? kAcmError : ReceivePackets();
-            }
-        }
-        if (result != kAcmOk) return result;
-        // At the end a partial frame has nothing left to join; it is dropped.
-        header.sourceLengthUsed =
-            static_cast<std::uint32_t>(end ? length : frames * pcm_.blockAlign);
-    }
-    header.destinationLengthUsed =
-        static_cast<std::uint32_t>(held_.Take(header.destination, header.destinationLength));
-    return kAcmOk;
+int AvEncodeStream::EncodeFrames(const std::uint8_t* pcm, std::size_t frames) {
+    const std::size_t at = pending_.size();
+    pending_.resize(at + frames * codec_.channels);
+    PcmToS16(pcm, pcm_, frames, pending_.data() + at);
+    return EncodePending(false);
+}
+
+int AvEncodeStream::Flush() {
+    const int result = EncodePending(true);
+    if (result != kAcmOk) return result;
+    const int sent = avcodec_send_frame(context_.get(), nullptr);
+    return (sent < 0 && sent != AVERROR_EOF) ? kAcmError : ReceivePackets();
 }
 
 int AvEncodeStream::EncodePending(bool last) {

@@ -17,13 +17,14 @@
 
 #include "acm/Acm.h"
 #include "acm/CodecFormat.h"
+#include "acm/EncodeStream.h"
 #include "acm/HeldOutput.h"
 #include "acm/LibAv.h"
 #include "acm/PcmFormat.h"
 
 namespace kestrov::acm {
 
-class AvEncodeStream final : public Stream {
+class AvEncodeStream final : public EncodeStream {
 public:
     // kAcmOk and a stream; kAcmNotPossible when libavcodec lacks the encoder;
     // kAcmBadFormat when the encoder cannot make the record's blocks.
@@ -31,30 +32,27 @@ public:
                     std::unique_ptr<Stream>& stream);
 
     int Size(std::uint32_t bytes, SizeOf direction, std::uint32_t& size) const override;
-    int Convert(StreamHeader& header, std::uint32_t flags) override;
 
 private:
-    AvEncodeStream(const CodecFormat& codec, const PcmLayout& pcm) : codec_(codec), pcm_(pcm) {}
-    int OpenEncoder();
+    AvEncodeStream(const CodecFormat& codec, const PcmLayout& pcm) : EncodeStream(pcm), codec_(codec) {}
+    int OpenEncoder() override;
+    int EncodeFrames(const std::uint8_t* pcm, std::size_t frames) override;
+    int Flush() override;
     int EncodePending(bool last);
     int EncodeFrame(const std::int16_t* samples, std::size_t frames);
     int ReceivePackets();
     std::size_t PendingFrames() const { return pending_.size() / codec_.channels; }
 
     const CodecFormat codec_;
-    const PcmLayout pcm_;
 
     CodecContextPtr context_;
     FramePtr frame_;
     PacketPtr packet_;
     std::size_t frameSize_ = 0;  // frames of one codec block
 
-    HeldOutput held_;
     std::vector<std::int16_t> pending_;  // interleaved samples short of a block
     std::vector<std::int16_t> scratch_;
     std::int64_t nextPts_ = 0;
-    bool used_ = false;
-    bool ended_ = false;
 };
 
 }  // namespace kestrov::acm

@@ -31,8 +31,7 @@ int LameEncodeStream::Open(const CodecFormat& codec, const PcmLayout& pcm,
 int LameEncodeStream::OpenEncoder() {
     lame_.reset();
     held_.Clear();
-    used_ = false;
-    ended_ = false;
+    Restarted();
     {
         // lame_init fills LAME's shared tables on first use; streams on other threads wait.
         static std::mutex initMutex;
@@ -66,30 +65,11 @@ int LameEncodeStream::Size(std::uint32_t bytes, SizeOf direction, std::uint32_t&
     return StoreSize(mpegFrames * perFrame * pcm_.blockAlign, size);
 }
 
-int LameEncodeStream::Convert(StreamHeader& header, std::uint32_t flags) {
-    header.sourceLengthUsed = 0;
-    header.destinationLengthUsed = 0;
-    if (((flags & kAcmConvertStart) && used_) || (ended_ && header.sourceLength > 0)) {
-        if (OpenEncoder() != kAcmOk) return kAcmError;
-    }
-    used_ = true;
-    const bool end = (flags & kAcmConvertEnd) != 0;
-    if (held_.Size() < header.destinationLength) {
-        const std::size_t length = header.source ? header.sourceLength : 0;
-        const std::size_t frames = length / pcm_.blockAlign;
-        int result = kAcmOk;
-        for (std::size_t done = 0; done < frames && result == kAcmOk; done += kChunkFrames)
-            result = Encode(header.source + done * pcm_.blockAlign,
-                            std::min(kChunkFrames, frames - done));
-        if (result == kAcmOk && end && !ended_) result = Flush();
-        if (result != kAcmOk) return result;
-        // At the end a partial frame has nothing left to join; it is dropped.
-        header.sourceLengthUsed =
-            static_cast<std::uint32_t>(end ? length : frames * pcm_.blockAlign);
-    }
-    header.destinationLengthUsed =
-        static_cast<std::uint32_t>(held_.Take(header.destination, header.destinationLength));
-    return kAcmOk;
+int LameEncodeStream::EncodeFrames(const std::uint8_t* pcm, std::size_t frames) {
+    int result = kAcmOk;
+    for (std::size_t done = 0; done < frames && result == kAcmOk; done += kChunkFrames)
+        result = Encode(pcm + done * pcm_.blockAlign, std::min(kChunkFrames, frames - done));
+    return result;
 }
 
 int LameEncodeStream::Encode(const std::uint8_t* pcm, std::size_t frames) {
@@ -112,7 +92,6 @@ int LameEncodeStream::Encode(const std::uint8_t* pcm, std::size_t frames) {
 }
 
 int LameEncodeStream::Flush() {
-    ended_ = true;
     coded_.resize(CodedBound(0));
     const int written =
         lame_encode_flush(lame_.get(), coded_.data(), static_cast<int>(coded_.size()));

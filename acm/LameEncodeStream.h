@@ -17,6 +17,7 @@
 
 #include "acm/Acm.h"
 #include "acm/CodecFormat.h"
+#include "acm/EncodeStream.h"
 #include "acm/HeldOutput.h"
 #include "acm/PcmFormat.h"
 
@@ -24,7 +25,7 @@ struct lame_global_struct;
 
 namespace kestrov::acm {
 
-class LameEncodeStream final : public Stream {
+class LameEncodeStream final : public EncodeStream {
 public:
     // kAcmOk and a stream, or kAcmBadFormat when LAME refuses the rate,
     // channels or bit rate.
@@ -32,26 +33,23 @@ public:
                     std::unique_ptr<Stream>& stream);
 
     int Size(std::uint32_t bytes, SizeOf direction, std::uint32_t& size) const override;
-    int Convert(StreamHeader& header, std::uint32_t flags) override;
 
 private:
     struct LameClose {
         void operator()(lame_global_struct* lame) const;
     };
 
-    LameEncodeStream(const CodecFormat& codec, const PcmLayout& pcm) : codec_(codec), pcm_(pcm) {}
-    int OpenEncoder();
+    LameEncodeStream(const CodecFormat& codec, const PcmLayout& pcm) : EncodeStream(pcm), codec_(codec) {}
+    int OpenEncoder() override;
+    int EncodeFrames(const std::uint8_t* pcm, std::size_t frames) override;
+    int Flush() override;
+    // One chunk of at most kChunkFrames frames.
     int Encode(const std::uint8_t* pcm, std::size_t frames);
-    int Flush();
 
     const CodecFormat codec_;
-    const PcmLayout pcm_;
     std::unique_ptr<lame_global_struct, LameClose> lame_;
-    HeldOutput held_;
     std::vector<float> interleaved_, left_, right_;
     std::vector<std::uint8_t> coded_;
-    bool used_ = false;
-    bool ended_ = false;
 };
 
 }  // namespace kestrov::acm

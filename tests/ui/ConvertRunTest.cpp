@@ -1,0 +1,250 @@
+// Convert on real files: the checks before the run, the overwrite dialog
+// with a rename, the progress panel, the three ends of a run and cancelling.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "engine/WmaBinding.h"
+#include "tests/ui/UiFixtures.h"
+#include "ui/Addresses.h"
+#include "ui/WaveFormatChooser.h"
+#include "ui/frmOverwrite.h"
+
+namespace kestrov::test {
+namespace {
+
+constexpr char kAllConverted[] = "All files have now been converted.";
+constexpr char kCancelled[] = "Conversion was cancelled.";
+
+class ConvertRun : public testing::Test {
+protected:
+    void ToThisFolder(QToolButton* RecordingForm::*format) {
+        RecordingForm& form = fixture.Form();
+        form.chkToThisFold->setChecked(true);
+        form.txtToFolder->setText(QString::fromStdString(fixture.Out()));
+        (form.*format)->setChecked(true);
+    }
+
+    WindowsFixture fixture;
+};
+
+TEST_F(ConvertRun, ConvertsRenamesAnExistingDestinationAndEndsTheProgram) {
+    WriteToneWav(fixture.Music("first.wav"), 1.0);
+    WriteToneWav(fixture.Music("second.wav"), 1.0);
+    WriteText(fixture.Out("second.mp3"), "keep me");
+    RecordingForm& form = fixture.Form();
+    form.show();
+    fixture.AddSource(fixture.Music("first.wav"));
+    fixture.AddSource(fixture.Music("second.wav"));
+    ToThisFolder(&RecordingForm::chkMp3);
+
+    std::vector<std::string> listed;
+    fixture.dialogs.modal = [&](QDialog& dialog) {
+        auto& overwrite = dynamic_cast<TfrmOverWriteFile&>(dialog);
+        for (int i = 0; i < overwrite.ItemCount(); ++i)
+            listed.push_back(overwrite.ListView1->topLevelItem(i)->text(0).toStdString());
+        overwrite.ListView1->topLevelItem(0)->setText(0, QString::fromStdString(fixture.Out("second renamed")));
+        overwrite.Button1->click();
+        return overwrite.result();
+    };
+    // Closing from the title bar during the run asks; on No the window stays and the run goes on.
+    bool stayedOpen = false;
+    form.onFetch = [&](const std::string& caption) {
+        if (caption == "Converted 0 of 2") {
+            fixture.dialogs.answerYes = false;
+            form.close();
+            stayedOpen = form.isVisible();
+        }
+    };
+    form.cmdConvert->click();
+
+    EXPECT_EQ(listed, std::vector<std::string>{fixture.Out("second")});
+    EXPECT_EQ(ReadWholeFile(fixture.Out("second.mp3")), "keep me");
+    EXPECT_EQ(ProbeAudio(fixture.Out("first.mp3")), "mp3,44100,2");
+    EXPECT_EQ(ProbeAudio(fixture.Out("second renamed.mp3")), "mp3,44100,2");
+
+    ASSERT_FALSE(form.converted.empty());
+    EXPECT_EQ(form.converted.front(), "Converted 0 of 2");
+    EXPECT_EQ(form.converted.back(), "Converted 2 of 2");
+    EXPECT_TRUE(form.onGuiThread);
+    EXPECT_TRUE(form.progressPanelShown);
+    EXPECT_EQ(fixture.dialogs.asked, std::vector<std::string>{"Cancel Conversion and Quit?"});
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_FALSE(form.titles.empty());
+    EXPECT_EQ(form.titles[form.titles.size() - 2], "XRQ 100% Converted");
+    EXPECT_EQ(form.windowTitles[form.windowTitles.size() - 2], "XRQ 100% Converted");
+    EXPECT_EQ(form.windowTitle().toStdString(), "Kestrov Dizaz Oduzorizi");  // after the run
+
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(fixture.programEnded, 1);
+    EXPECT_EQ(fixture.returnedToSelector, 0);
+    EXPECT_FALSE(fixture.Errors().HoldsText());
+}
+
+TEST_F(ConvertRun, DecliningTheOverwriteDialogStartsNothing) {
+    WriteToneWav(fixture.Music("song.wav"), 0.2);
+    WriteText(fixture.Music("song.mp3"), "old");
+    RecordingForm& form = fixture.Form();
+    fixture.AddSource(fixture.Music("song.wav"));
+    form.chkMp3->setChecked(true);
+    fixture.dialogs.modal = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
+    form.cmdConvertClick();
+    EXPECT_EQ(ReadWholeFile(fixture.Music("song.mp3")), "old");
+    EXPECT_TRUE(form.converted.empty());
+    EXPECT_EQ(form.panels->currentWidget(), form.Panel2);
+    EXPECT_TRUE(form.cmdConvert->isEnabled());
+    EXPECT_TRUE(fixture.dialogs.informed.empty());
+}
+
+TEST_F(ConvertRun, ProblemsGoToTheErrorReportAndBackToTheSelector) {
+    WriteToneWav(fixture.Music("good.wav"), 0.3);
+    WriteText(fixture.Music("broken.wav"), std::string(3000, 'x'));
+    WriteText(fixture.Music("tune.ogg"), "not audio we read");
+    fixture.AddSource(fixture.Music("broken.wav"));
+    fixture.AddSource(fixture.Music("good.wav"));
+    fixture.AddSource(fixture.Music("tune.ogg"));
+    ToThisFolder(&RecordingForm::chkWave);
+    fixture.Errors().AddProblemLine("left over from an earlier run");
+
+    fixture.Form().cmdConvertClick();
+
+    ASSERT_EQ(fixture.dialogs.shownModally, std::vector<QDialog*>{&fixture.Errors()});
+    EXPECT_EQ(fixture.Errors().ReportText(),
+              "Unable to read from '" + fixture.Music("broken.wav") + "'.\n'.ogg' file type is not supported. "
+              "Error whilst converting '" + fixture.Music("tune.ogg") + "'.");
+    EXPECT_EQ(ProbeAudio(fixture.Out("good.wav")), "pcm_s16le,44100,2");
+    EXPECT_TRUE(fixture.dialogs.informed.empty());
+    EXPECT_EQ(fixture.returnedToSelector, 1);
+    EXPECT_EQ(fixture.programEnded, 0);
+    EXPECT_FALSE(fixture.Form().isVisible());
+}
+
+TEST_F(ConvertRun, CancelStopsTheRunAndASecondConvertIsNotCancelled) {
+    WriteToneWav(fixture.Music("long.wav"), 30.0);
+    WriteToneWav(fixture.Music("next.wav"), 0.5);
+    WriteText(fixture.Out("long.mp3"), "existing");
+    RecordingForm& form = fixture.Form();
+    form.show();
+    fixture.AddSource(fixture.Music("long.wav"));
+    fixture.AddSource(fixture.Music("next.wav"));
+    ToThisFolder(&RecordingForm::chkMp3);
+
+    // "<< Back" during the first row, answered Yes.
+    form.onFetch = [&](const std::string& caption) {
+        if (caption == "Converted 0 of 2") QTimer::singleShot(0, &form, [&] { form.cmdCancel->click(); });
+    };
+    form.cmdConvertClick();
+
+    EXPECT_EQ(fixture.dialogs.asked, std::vector<std::string>{"Cancel Conversion and Quit?"});
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kCancelled});
+    EXPECT_EQ(fixture.returnedToSelector, 1);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(ReadWholeFile(fixture.Out("long.mp3")), "existing");  // the temporary output was dropped
+    EXPECT_FALSE(std::filesystem::exists(fixture.Out("next.mp3")));
+    EXPECT_EQ(form.converted.back(), "Converted 0 of 2");  // no second row started
+
+    // Back again from the selector: the next run is not cancelled.
+    form.onFetch = nullptr;
+    fixture.dialogs.informed.clear();
+    std::filesystem::remove(fixture.Out("long.mp3"));
+    form.show();
+    EXPECT_EQ(form.panels->currentWidget(), form.Panel2);
+    form.cmdConvertClick();
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ProbeAudio(fixture.Out("next.mp3")), "mp3,44100,2");
+    EXPECT_EQ(ProbeAudio(fixture.Out("long.mp3")), "mp3,44100,2");
+}
+
+TEST_F(ConvertRun, MissingWmaLibraryShowsItsMessageAndStartsNothing) {
+    struct Case {
+        QToolButton* RecordingForm::*target;
+        std::string source;
+        std::string expectedStart;  // empty: no message, the run goes ahead
+        bool answerYes;
+    };
+    const std::vector<Case> cases = {
+        {&RecordingForm::chkWMA, "a.wav", "Unable to convert to a Microsoft Audio 4 file", true},
+        {&RecordingForm::chkMp3, "x.Wma", "Unable to convert from a Microsoft Audio 4 file", false},
+        {&RecordingForm::chkMp3, "a.wav", "", false},
+    };
+    SetWmaLibraryForTesting("libkestrov-no-such-wma.so");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source + " " + c.expectedStart);
+        WindowsFixture local;
+        WriteToneWav(local.Music("a.wav"), 0.2);
+        WriteText(local.Music("x.Wma"), "wma");
+        local.AddSource(local.Music("a.wav"));
+        local.AddSource(local.Music(c.source));
+        local.Form().chkToThisFold->setChecked(true);
+        local.Form().txtToFolder->setText(QString::fromStdString(local.Out()));
+        (local.Form().*c.target)->setChecked(true);
+        local.dialogs.answerYes = c.answerYes;
+        local.Form().cmdConvertClick();
+        if (c.expectedStart.empty()) {
+            EXPECT_TRUE(local.dialogs.asked.empty());
+            EXPECT_FALSE(local.Form().converted.empty());
+            continue;
+        }
+        ASSERT_EQ(local.dialogs.asked.size(), 1u);
+        const std::string& text = local.dialogs.asked[0];
+        EXPECT_EQ(text.rfind(c.expectedStart, 0), 0u);
+        EXPECT_NE(text.find("installed. To install the correct components, download and install the 'Windows Media "
+                            "Audio 4 Codec' from the Kestrov Download page.\r\n\r\nJump to Kestrov's Download Page?"),
+                  std::string::npos);
+        EXPECT_EQ(local.dialogs.opened,
+                  c.answerYes ? std::vector<std::string>{DownloadPageAddress()} : std::vector<std::string>{});
+        EXPECT_TRUE(local.Form().converted.empty());
+        EXPECT_EQ(local.Form().panels->currentWidget(), local.Form().Panel2);
+        EXPECT_TRUE(std::filesystem::is_empty(local.Out()));
+    }
+    SetWmaLibraryForTesting(kWmaLibraryName);
+}
+
+TEST_F(ConvertRun, PathsLongerThanThePlatformTakesAreRefusedBeforeTheRun) {
+    WriteToneWav(fixture.Music("a.wav"), 0.2);
+    fixture.AddSource(fixture.Music("a.wav"));
+    RecordingForm& form = fixture.Form();
+    form.chkToThisFold->setChecked(true);
+    for (const std::size_t length : {kMaxPathLength + 1, kMaxPathLength - 3}) {
+        fixture.dialogs.informed.clear();
+        form.txtToFolder->setText(QString::fromStdString("/" + std::string(length - 1, 'd')));
+        form.cmdConvertClick();
+        ASSERT_EQ(fixture.dialogs.informed.size(), 1u);
+        EXPECT_NE(fixture.dialogs.informed[0].find("longer than a path may be"), std::string::npos);
+        EXPECT_TRUE(form.converted.empty());
+        EXPECT_TRUE(form.cmdConvert->isEnabled());
+    }
+}
+
+TEST_F(ConvertRun, ChosenWaveFormatShapesTheNextRunsOutput) {
+    WriteToneWav(fixture.Music("tone.wav"), 1.0);
+    fixture.AddSource(fixture.Music("tone.wav"));
+    ToThisFolder(&RecordingForm::chkWave);
+    fixture.dialogs.modal = [](QDialog& dialog) {
+        EXPECT_TRUE(dynamic_cast<WaveFormatChooser&>(dialog).Select(kWaveFormatImaAdpcm, 22050, 1));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    fixture.Form().cmdChangeWaveCompClick();
+    fixture.dialogs.modal = nullptr;
+    fixture.Form().cmdConvertClick();
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ProbeAudio(fixture.Out("tone.wav")), "adpcm_ima_wav,22050,1");
+}
+
+TEST_F(ConvertRun, EmptyListRunsToItsEnd) {
+    RecordingForm& form = fixture.Form();
+    form.cmdConvertClick();
+    EXPECT_EQ(form.converted, std::vector<std::string>{"Converted 0 of 0"});
+    EXPECT_EQ(form.titles.front(), "XRQ 100% Converted");
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+}
+
+}  // namespace
+}  // namespace kestrov::test

@@ -1,0 +1,161 @@
+// The overwrite dialog's rename table, the error report, the file list and
+// the about box.
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "app/SettingsStore.h"
+#include "tests/ui/UiFixtures.h"
+#include "ui/Addresses.h"
+#include "ui/formAbout.h"
+#include "ui/frmOverwrite.h"
+
+namespace kestrov::test {
+namespace {
+
+// The dialog with the given destinations, captions edited as given (empty:
+// unedited), confirmed with "&Yes".
+struct Confirmed {
+    explicit Confirmed(const std::vector<std::pair<std::string, std::string>>& items) : dialog(dialogs) {
+        dialog.AddExistingFile("/left/over.mp3");
+        dialog.ClearOverwriteList();
+        for (const auto& [path, caption] : items) dialog.AddExistingFile(path);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (!items[i].second.empty())
+                dialog.ListView1->topLevelItem(static_cast<int>(i))->setText(0, QString::fromStdString(items[i].second));
+        dialog.Button1Click();
+    }
+    ScriptedDialogs dialogs;
+    TfrmOverWriteFile dialog;
+};
+
+TEST(OverwriteDialog, ItemsShowTheDestinationWithoutItsExtension) {
+    ScratchHome home;
+    ScriptedDialogs dialogs;
+    TfrmOverWriteFile dialog(dialogs);
+    dialog.AddExistingFile("/out/Track 01.mp3");
+    ASSERT_EQ(dialog.ItemCount(), 1);
+    const QTreeWidgetItem* item = dialog.ListView1->topLevelItem(0);
+    EXPECT_EQ(item->text(0).toStdString(), "/out/Track 01");
+    EXPECT_EQ(item->text(1).toStdString(), FileTypeDescription(".mp3"));
+    EXPECT_TRUE(item->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Kestrov Dizaz Oduzorizi - Overwrite Existing File(s)?");
+}
+
+TEST(OverwriteDialog, YesBuildsTheRenameTableFromChangedCaptions) {
+    struct Case {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> items;
+        std::vector<std::pair<std::string, std::string>> lookups;  // path -> ApplyRename(path)
+        std::size_t entries;
+    };
+    const std::vector<Case> cases = {
+        {"nothing edited", {{"/out/a.mp3", ""}}, {{"/out/a.mp3", "/out/a.mp3"}}, 0},
+        {"edited and restored", {{"/out/a.mp3", "/out/a"}}, {{"/out/a.mp3", "/out/a.mp3"}}, 0},
+        {"letter case only", {{"/out/track.mp3", "/out/Track"}},
+         {{"/out/track.mp3", "/out/Track.mp3"}, {"/out/TRACK.mp3", "/out/TRACK.mp3"}}, 1},
+        {"other folder", {{"/out/b.wav", "/other/b"}, {"/out/c.wav", ""}},
+         {{"/out/b.wav", "/other/b.wav"}, {"/out/c.wav", "/out/c.wav"}}, 1},
+        {"the same destination twice", {{"/out/s.mp3", "/out/s1"}, {"/out/s.mp3", "/out/s2"}},
+         {{"/out/s.mp3", "/out/s1.mp3"}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Confirmed confirmed(c.items);
+        EXPECT_EQ(confirmed.dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(confirmed.dialog.RenameTable().size(), c.entries);
+        for (const auto& [path, expected] : c.lookups) EXPECT_EQ(confirmed.dialog.ApplyRename(path), expected);
+    }
+}
+
+TEST(OverwriteDialog, ClearingForgetsTheTableAndOverlongNamesAreRefused) {
+    Confirmed confirmed(std::vector<std::pair<std::string, std::string>>{{"/out/a.mp3", "/out/z"}});
+    confirmed.dialog.ClearOverwriteList();
+    EXPECT_EQ(confirmed.dialog.ItemCount(), 0);
+    EXPECT_EQ(confirmed.dialog.ApplyRename("/out/a.mp3"), "/out/a.mp3");
+
+    confirmed.dialog.setResult(QDialog::Rejected);
+    confirmed.dialog.AddExistingFile("/out/a.mp3");
+    confirmed.dialog.ListView1->topLevelItem(0)->setText(0, QString::fromStdString("/" + std::string(kMaxPathLength, 'n')));
+    confirmed.dialog.Button1Click();
+    EXPECT_EQ(confirmed.dialog.result(), QDialog::Rejected);  // stays open
+    ASSERT_EQ(confirmed.dialogs.informed.size(), 1u);
+    EXPECT_NE(confirmed.dialogs.informed[0].find("longer than a path may be"), std::string::npos);
+}
+
+TEST(OverwriteDialog, RightButtonOpensTheRenameMenuOnlyOverASelectedItem) {
+    ScriptedDialogs dialogs;
+    TfrmOverWriteFile dialog(dialogs);
+    dialog.AddExistingFile("/out/a.mp3");
+    dialog.show();
+    dialog.ListView1MouseUp(Qt::RightButton, QPoint(5, 5));
+    EXPECT_FALSE(dialog.PopupMenu1->isVisible());
+    dialog.ListView1->setCurrentItem(dialog.ListView1->topLevelItem(0));
+    dialog.ListView1MouseUp(Qt::LeftButton, QPoint(5, 5));
+    EXPECT_FALSE(dialog.PopupMenu1->isVisible());
+    dialog.ListView1MouseUp(Qt::RightButton, QPoint(5, 5));
+    EXPECT_TRUE(dialog.PopupMenu1->isVisible());
+    EXPECT_EQ(dialog.PopupMenu1->defaultAction(), dialog.Rename1);
+    dialog.PopupMenu1->hide();
+    dialog.Rename1Click();
+    EXPECT_NE(dialog.ListView1->findChild<QLineEdit*>(), nullptr);  // the caption's editor
+}
+
+TEST(ErrorReport, KeepsProblemsInOrderUntilCleared) {
+    TfrmConvertErr report;
+    EXPECT_FALSE(report.HoldsText());
+    report.AddProblemLine("Unable to read from '/m/<a>.wav'.");
+    report.AddProblemLine("Unable to write to '/o/b.mp3'.");
+    EXPECT_TRUE(report.HoldsText());
+    EXPECT_EQ(report.ReportText(), "Unable to read from '/m/<a>.wav'.\nUnable to write to '/o/b.mp3'.");
+    report.Clear();
+    EXPECT_FALSE(report.HoldsText());
+    EXPECT_EQ(report.windowTitle().toStdString(), "Kestrov Dizaz Oduzorizi - Conversion Complete");
+}
+
+TEST(FileList, CloseOnlyHidesAndKeepsTheRows) {
+    TForm2 list;
+    list.SetHeading("Adding Selected Files");
+    list.AddFileRow("/m/a", QIcon(), "12 KB", "WAV File", ".wav");
+    list.SetCountCaption("1 Files");
+    list.show();
+    list.close();
+    EXPECT_FALSE(list.isVisible());
+    list.show();
+    EXPECT_EQ(list.lstCoverting->topLevelItemCount(), 1);
+    EXPECT_EQ(list.lstCoverting->topLevelItem(0)->text(1).toStdString(), "12 KB");
+    EXPECT_EQ(list.Label4->text().toStdString(), "1 Files");
+    EXPECT_EQ(list.windowTitle().toStdString(), "Kestrov Derid Avizuzezu");
+}
+
+TEST(AboutBox, ShowsTheVersionAndOpensItsLinks) {
+    ScratchHome home;
+    WriteRegString("https://example.org/help.htm", setting::kSupportPage);
+    ScriptedDialogs dialogs;
+    {
+        TfrmAbout about(dialogs, nullptr, "3.1.4");
+        EXPECT_EQ(about.Label2->text().toStdString(), "Version X");
+        about.show();
+        EXPECT_EQ(about.Label2->text().toStdString(), "Version 3  r1");
+        EXPECT_EQ(about.Label10->text() + about.Label1->text(), QStringLiteral("Kestrov Dizaz Oduzorizi"));
+        about.Label8Click();
+        about.Label9Click();
+        about.Image3Click();
+    }
+    EXPECT_EQ(dialogs.opened, (std::vector<std::string>{"https://example.org/help.htm",
+                                                        std::string("mailto:") + kDefaultSupportMail,
+                                                        kDefaultHomePage}));
+    TfrmAbout unversioned(dialogs, nullptr, "");
+    unversioned.show();
+    EXPECT_EQ(unversioned.Label2->text().toStdString(), "Version X");
+    std::string text;
+    EXPECT_TRUE(VersionText(TfrmAbout::KestrovVersion(), text));
+}
+
+}  // namespace
+}  // namespace kestrov::test

@@ -1,0 +1,131 @@
+// kestrov-ui-screenshots FOLDER: draws each window as a user sees it and
+// writes PNG files into FOLDER: the conversion window with each format
+// panel, its progress panel during a run, the overwrite dialog, the error
+// report, the file list, the format chooser, the about box and the file
+// selector with a marked file. Runs on the
+// display it is given (scripts/screenshots gives it Xvfb), with settings of
+// its own, never the user's.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <cstdio>
+
+#include "tests/ui/UiFixtures.h"
+#include "ui/WaveFormatChooser.h"
+#include "ui/formAbout.h"
+#include "ui/frmSelectFiles.h"
+
+using namespace kestrov;
+using namespace kestrov::test;
+
+namespace {
+
+std::string folder;
+int failures = 0;
+
+void Save(QWidget& widget, const std::string& name) {
+    QApplication::processEvents();
+    const std::string path = folder + "/" + name + ".png";
+    if (!widget.grab().save(QString::fromStdString(path))) {
+        std::fprintf(stderr, "kestrov-ui-screenshots: cannot write %s\n", path.c_str());
+        ++failures;
+        return;
+    }
+    std::printf("%s\n", path.c_str());
+}
+
+void ShowAndSave(QWidget& widget, const std::string& name) {
+    widget.show();
+    QApplication::processEvents();
+    Save(widget, name);
+    widget.hide();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: kestrov-ui-screenshots FOLDER\n");
+        return 2;
+    }
+    folder = argv[1];
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Ostrana"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrov 3"));
+    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+
+    WindowsFixture fixture;
+    RecordingForm& form = fixture.Form();
+    WriteToneWav(fixture.Music("Long Concert Recording, Part One.wav"), 800.0);
+    WriteToneWav(fixture.Music("Track 02.wav"), 1.0);
+    fixture.AddSource(fixture.Music("Long Concert Recording, Part One.wav"));
+    fixture.AddSource(fixture.Music("Track 02.wav"));
+
+    form.show();
+    for (auto [button, name] : {std::pair{form.chkWave, "converter-wav"}, std::pair{form.chkMp3, "converter-mp3"},
+                                std::pair{form.chkWMA, "converter-wma"}}) {
+        button->click();
+        Save(form, name);
+    }
+    form.chkToThisFold->click();
+    form.chkMp3->click();
+    form.txtToFolder->setText(QString::fromStdString(fixture.Out()));
+    Save(form, "converter-this-folder");
+
+    // The progress panel a while into the run; then the run is cancelled.
+    bool grabbed = false;
+    form.onFetch = [&](const std::string& caption) {
+        if (grabbed || caption != "Converted 0 of 2") return;
+        grabbed = true;
+        QTimer::singleShot(5600, &form, [&] {
+            Save(form, "converter-progress");
+            form.cmdCancel->click();
+        });
+    };
+    form.cmdConvertClick();
+    if (!grabbed || fixture.dialogs.informed != std::vector<std::string>{"Conversion was cancelled."}) {
+        std::fprintf(stderr, "kestrov-ui-screenshots: the run ended before its progress was drawn (%d, %s)\n", grabbed ? 1 : 0, fixture.dialogs.informed.empty() ? "" : fixture.dialogs.informed[0].c_str());
+        ++failures;
+    }
+
+    TfrmOverWriteFile& overwrite = fixture.Overwrite();
+    overwrite.ClearOverwriteList();
+    overwrite.AddExistingFile(fixture.Out("Long Concert Recording, Part One.mp3"));
+    overwrite.AddExistingFile(fixture.Out("Track 02.mp3"));
+    ShowAndSave(overwrite, "overwrite");
+
+    TfrmConvertErr& errors = fixture.Errors();
+    errors.Clear();
+    errors.AddProblemLine("Unable to read from '" + fixture.Music("broken.wav") + "'.");
+    errors.AddProblemLine("'.ogg' file type is not supported. Error whilst converting '" + fixture.Music("tune.ogg") +
+                          "'.");
+    ShowAndSave(errors, "error-report");
+
+    TForm2& list = fixture.FileList();
+    list.SetHeading("Files To Be Converted");
+    list.AddFileRow(PathWithoutExtension(fixture.Music("Long Concert Recording, Part One.wav")),
+                    FileTypeIcon("a.wav"), "15,504 KB", "WAV audio", ".wav");
+    list.AddFileRow(PathWithoutExtension(fixture.Music("Track 02.wav")), FileTypeIcon("a.wav"), "173 KB",
+                    "WAV audio", ".wav");
+    list.SetCountCaption("2 Files");
+    ShowAndSave(list, "file-list");
+
+    WaveFormatChooser chooser(form.Settings().waveFormat.data(), &form);
+    ShowAndSave(chooser, "format-chooser");
+
+    TfrmAbout about(fixture.dialogs, nullptr);
+    ShowAndSave(about, "about");
+
+    // The main window with a marked file: the tree opened down to it, its row marked.
+    TfrmFileSelector selector;
+    selector.resize(1100, 700);
+    selector.show();
+    selector.MarkHandedOffFile(fixture.Music("Track 02.wav"));
+    Save(selector, "file-selector");
+    return failures == 0 ? 0 : 1;
+}

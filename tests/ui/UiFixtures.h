@@ -1,0 +1,207 @@
+// Shared pieces of the window tests: sources made here, ffprobe's view of an
+// output, a stand-in for the user that records what the windows ask and
+// answers, and the conversion window wired to its dialogs.
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QThread>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ScratchHome.h"
+#include "app/SettingsStore.h"
+#include "support/Paths.h"
+#include "ui/Dialogs.h"
+#include "ui/frmConverter.h"
+#include "ui/frmErrors.h"
+#include "ui/frmOverwrite.h"
+#include "ui/frmShowList.h"
+
+namespace kestrov::test {
+
+// A 16-bit PCM WAV file with a sine of 440 Hz.
+inline void WriteToneWav(const std::string& path, double seconds, std::uint32_t rate = 44100,
+                         std::uint16_t channels = 2) {
+    const auto frames = static_cast<std::uint32_t>(seconds * rate);
+    const std::uint32_t dataBytes = frames * channels * 2;
+    std::vector<std::uint8_t> bytes;
+    auto put16 = [&](std::uint32_t v) {
+        bytes.push_back(static_cast<std::uint8_t>(v));
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto put32 = [&](std::uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    tag("RIFF");
+    put32(36 + dataBytes);
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(1);
+    put16(channels);
+    put32(rate);
+    put32(rate * channels * 2);
+    put16(channels * 2u);
+    put16(16);
+    tag("data");
+    put32(dataBytes);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const auto sample = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * 440.0 * i / rate));
+        for (std::uint16_t c = 0; c < channels; ++c) put16(static_cast<std::uint16_t>(sample));
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string Capture(const std::string& command) {
+    std::string out;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// "codec=...,rate=...,channels=..." of the first audio stream, as ffprobe reads it.
+inline std::string ProbeAudio(const std::string& path) {
+    std::string text = Capture("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,"
+                               "channels -of csv=p=0 '" + path + "' 2>/dev/null");
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ',')) text.pop_back();
+    return text;
+}
+
+// Answers in place of a user and records what was asked.
+class ScriptedDialogs : public Dialogs {
+public:
+    void Inform(QWidget*, const std::string& text, Icon) override { informed.push_back(text); }
+    bool AskYesNo(QWidget*, const std::string& text, Icon) override {
+        asked.push_back(text);
+        return answerYes;
+    }
+    int RunModal(QDialog& dialog) override {
+        shownModally.push_back(&dialog);
+        if (modal) return modal(dialog);
+        // By default every dialog is confirmed; the overwrite dialog by its "&Yes".
+        if (auto* overwrite = dynamic_cast<TfrmOverWriteFile*>(&dialog)) {
+            overwrite->Button1Click();
+            return overwrite->result();
+        }
+        return QDialog::Accepted;
+    }
+    std::string ChooseFolder(QWidget*, const std::string& title, const std::string&) override {
+        folderTitles.push_back(title);
+        return folderAnswer;
+    }
+    void OpenAddress(const std::string& address) override { opened.push_back(address); }
+
+    bool answerYes = true;
+    std::function<int(QDialog&)> modal;
+    std::string folderAnswer;
+    std::vector<std::string> informed;
+    std::vector<std::string> asked;
+    std::vector<QDialog*> shownModally;
+    std::vector<std::string> folderTitles;
+    std::vector<std::string> opened;
+};
+
+// The conversion window with a record of what the run showed.
+class RecordingForm : public TForm1 {
+public:
+    using TForm1::TForm1;
+
+    void SetConvertedCaption(const std::string& caption) override {
+        TForm1::SetConvertedCaption(caption);
+        converted.push_back(caption);
+        onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
+        progressPanelShown = progressPanelShown && panels->currentWidget() == Panel3 && !cmdConvert->isEnabled();
+        if (onFetch) onFetch(caption);
+    }
+    void SetTitle(const std::string& title) override {
+        TForm1::SetTitle(title);
+        titles.push_back(title);
+        windowTitles.push_back(windowTitle().toStdString());
+    }
+
+    std::vector<std::string> converted;
+    std::vector<std::string> titles;
+    std::vector<std::string> windowTitles;
+    bool onGuiThread = true;
+    bool progressPanelShown = true;
+    std::function<void(const std::string&)> onFetch;
+};
+
+// A scratch home (settings and the wave format file), a music folder, and the
+// windows, created on demand so that a test can prepare the settings first.
+class WindowsFixture {
+public:
+    WindowsFixture() { std::filesystem::create_directories(Out()); }
+    ~WindowsFixture() { DestroyWindows(); }
+
+    RecordingForm& Form() {
+        if (!form_) {
+            overwrite_ = std::make_unique<TfrmOverWriteFile>(dialogs);
+            errors_ = std::make_unique<TfrmConvertErr>();
+            fileList_ = std::make_unique<TForm2>();
+            ConverterLinks links;
+            links.returnToSelector = [this] { ++returnedToSelector; };
+            links.endProgram = [this] { ++programEnded; };
+            form_ = std::make_unique<RecordingForm>(*overwrite_, *errors_, *fileList_, dialogs, std::move(links));
+        }
+        return *form_;
+    }
+    TfrmOverWriteFile& Overwrite() { return Form(), *overwrite_; }
+    TfrmConvertErr& Errors() { return Form(), *errors_; }
+    TForm2& FileList() { return Form(), *fileList_; }
+
+    // Destroys the windows, which saves the settings.
+    void DestroyWindows() {
+        form_.reset();
+        fileList_.reset();
+        errors_.reset();
+        overwrite_.reset();
+    }
+
+    std::string Music(const std::string& name = "") const { return home.Music() + "/" + name; }
+    std::string Out(const std::string& name = "") const { return home.Root().string() + "/out/" + name; }
+
+    // A row of the conversion list for a source path.
+    void AddSource(const std::string& path) {
+        ConversionRow row;
+        row.sourcePath = path;
+        row.extension = PathExtension(path);
+        row.caption = PathWithoutExtension(path);
+        row.typeDescription = FileTypeDescription(row.extension);
+        Form().AddConversionRow(row);
+    }
+
+    ScratchHome home;
+    ScriptedDialogs dialogs;
+    int returnedToSelector = 0;
+    int programEnded = 0;
+
+private:
+    std::unique_ptr<TfrmOverWriteFile> overwrite_;
+    std::unique_ptr<TfrmConvertErr> errors_;
+    std::unique_ptr<TForm2> fileList_;
+    std::unique_ptr<RecordingForm> form_;
+};
+
+}  // namespace kestrov::test

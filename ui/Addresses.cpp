@@ -1,0 +1,20 @@
+#include "ui/Addresses.h"
+
+#include "app/SettingsStore.h"
+
+namespace kestrov {
+namespace {
+
+std::string SettingOr(const char* name, const char* fallback) {
+    const std::string value = ReadRegString(name);
+    return value.empty() ? std::string(fallback) : value;
+}
+
+}  // namespace
+
+std::string DownloadPageAddress() { return SettingOr(setting::kDownloadPage, kDefaultDownloadPage); }
+std::string SupportPageAddress() { return SettingOr(setting::kSupportPage, kDefaultSupportPage); }
+std::string SupportMailAddress() { return SettingOr(setting::kSupportMail, kDefaultSupportMail); }
+std::string HomePageAddress() { return SettingOr(setting::kHomePage, kDefaultHomePage); }
+
+}  // namespace kestrov

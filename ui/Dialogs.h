@@ -1,0 +1,49 @@
+// Everything a window asks of the user or hands to the desktop: message
+// boxes, modal dialogs, the folder browser and opening addresses. The windows
+// reach the user only through this interface, so that tests can answer in
+// place of a user.
+#pragma once
+
+#include <QString>
+#include <string>
+
+class QDialog;
+class QWidget;
+
+namespace kestrov {
+
+// The caption of every message box.
+inline constexpr char kApplicationTitle[] = "Kestrov Dizaz Oduzorizi";
+
+class Dialogs {
+public:
+    enum class Icon { Information, Question, Error };
+
+    virtual ~Dialogs() = default;
+    // A message with an OK button.
+    virtual void Inform(QWidget* owner, const std::string& text, Icon icon) = 0;
+    // A Yes/No question; true on Yes.
+    virtual bool AskYesNo(QWidget* owner, const std::string& text, Icon icon) = 0;
+    // Shows the dialog modally; its result (QDialog::Accepted or Rejected).
+    virtual int RunModal(QDialog& dialog) = 0;
+    // A folder picked by the user, or empty when cancelled.
+    virtual std::string ChooseFolder(QWidget* owner, const std::string& title, const std::string& start) = 0;
+    // A web page or a "mailto:" address, opened by the desktop.
+    virtual void OpenAddress(const std::string& address) = 0;
+};
+
+// Real boxes and dialogs.
+class QtDialogs : public Dialogs {
+public:
+    void Inform(QWidget* owner, const std::string& text, Icon icon) override;
+    bool AskYesNo(QWidget* owner, const std::string& text, Icon icon) override;
+    int RunModal(QDialog& dialog) override;
+    std::string ChooseFolder(QWidget* owner, const std::string& title, const std::string& start) override;
+    void OpenAddress(const std::string& address) override;
+};
+
+// Texts: our strings are UTF-8 bytes.
+QString Text(const std::string& utf8);
+std::string Utf8(const QString& text);
+
+}  // namespace kestrov

@@ -1,0 +1,61 @@
+#include "ui/ProgramWindows.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QThread>
+
+#include "support/MessageBox.h"
+#include "ui/formAbout.h"
+
+namespace kestrov {
+namespace {
+
+// The support library may show a box from the run's worker: the box itself
+// is always shown on the GUI thread.
+void ShowSupportBox(const std::string& text, const std::string& caption) {
+    QApplication* application = qApp;
+    if (application == nullptr) return;
+    auto show = [&] {
+        QMessageBox::warning(QApplication::activeWindow(), Text(caption.empty() ? kApplicationTitle : caption),
+                             Text(text));
+    };
+    if (QThread::currentThread() == application->thread()) {
+        show();
+    } else {
+        QMetaObject::invokeMethod(application, show, Qt::BlockingQueuedConnection);
+    }
+}
+
+}  // namespace
+
+ProgramWindows::ProgramWindows(std::function<void()> returnToSelector, Dialogs* dialogs) {
+    if (dialogs == nullptr) {
+        ownDialogs_ = std::make_unique<QtDialogs>();
+        dialogs = ownDialogs_.get();
+    }
+    dialogs_ = dialogs;
+    SetMessageBoxHandler(ShowSupportBox);
+    // The conversion window uses the other three; they are made first.
+    overwrite_ = std::make_unique<TfrmOverWriteFile>(*dialogs_);
+    errors_ = std::make_unique<TfrmConvertErr>();
+    fileList_ = std::make_unique<TForm2>();
+    ConverterLinks links;
+    links.returnToSelector = std::move(returnToSelector);
+    converter_ = std::make_unique<TForm1>(*overwrite_, *errors_, *fileList_, *dialogs_, std::move(links));
+}
+
+ProgramWindows::~ProgramWindows() {
+    converter_.reset();  // saves the settings
+    fileList_.reset();
+    errors_.reset();
+    overwrite_.reset();
+    SetMessageBoxHandler({});
+}
+
+void ProgramWindows::ShowAbout(QWidget* owner) {
+    TfrmAbout about(*dialogs_, owner);
+    dialogs_->RunModal(about);
+}
+
+}  // namespace kestrov

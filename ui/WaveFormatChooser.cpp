@@ -1,0 +1,119 @@
+#include "ui/WaveFormatChooser.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cstring>
+
+#include "ui/Dialogs.h"
+
+namespace kestrov {
+namespace {
+
+std::string ChoiceText(const acm::FormatChoice& choice) {
+    std::string description;
+    if (!acm::FormatDescription(choice.Format(), description)) description = "?";
+    return description;
+}
+
+std::string RateText(const WaveFormat* format) {
+    return std::to_string(format->avgBytesPerSec / 1024) + " KB/s";
+}
+
+}  // namespace
+
+WaveFormatChooser::WaveFormatChooser(const std::uint8_t* record, QWidget* owner)
+    : QDialog(owner), tags_(acm::FormatTags()) {
+    setWindowTitle(QStringLiteral("Wave Output Format"));
+    cmbTag = new QComboBox(this);
+    for (const acm::FormatTagInfo& tag : tags_) cmbTag->addItem(Text(tag.name));
+    lstFormats = new QListWidget(this);
+    lstFormats->setMinimumHeight(lstFormats->fontMetrics().height() * 12);
+    lstFormats->setMinimumWidth(lstFormats->fontMetrics().averageCharWidth() * 36);
+    size_ = new QLabel(this);
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("&Format:"), cmbTag);
+    form->addRow(QStringLiteral("&Attributes:"), lstFormats);
+    form->addRow(QStringLiteral("Data rate:"), size_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+
+    connect(cmbTag, &QComboBox::currentIndexChanged, this, [this](int row) { FillFormats(row); });
+    connect(lstFormats, &QListWidget::currentRowChanged, this, [this](int) {
+        const acm::FormatChoice* choice = Chosen();
+        size_->setText(choice != nullptr ? Text(RateText(choice->Format())) : QString());
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(choice != nullptr);
+    });
+    connect(lstFormats, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    // Start at the current format: its tag, and the same record when the tag
+    // offers it, else the nearest by rate and channels.
+    WaveFormat current{};
+    std::memcpy(&current, record, sizeof current);
+    int tagRow = 0;
+    for (std::size_t i = 0; i < tags_.size(); ++i)
+        if (tags_[i].tag == current.formatTag) tagRow = static_cast<int>(i);
+    cmbTag->setCurrentIndex(tagRow);
+    FillFormats(tagRow);
+    int formatRow = -1;
+    const std::size_t currentSize = sizeof(WaveFormat) + current.extraSize;
+    for (std::size_t i = 0; i < formats_.size() && formatRow < 0; ++i)
+        if (formats_[i].bytes.size() == currentSize && currentSize <= kWaveFormatBufferSize &&
+            std::memcmp(formats_[i].bytes.data(), record, currentSize) == 0)
+            formatRow = static_cast<int>(i);
+    for (std::size_t i = 0; i < formats_.size() && formatRow < 0; ++i) {
+        const WaveFormat* f = formats_[i].Format();
+        if (f->samplesPerSec == current.samplesPerSec && f->channels == current.channels &&
+            (f->bitsPerSample == current.bitsPerSample || current.bitsPerSample == 0))
+            formatRow = static_cast<int>(i);
+    }
+    lstFormats->setCurrentRow(formatRow < 0 && !formats_.empty() ? 0 : formatRow);
+}
+
+void WaveFormatChooser::FillFormats(int tagRow) {
+    lstFormats->clear();
+    formats_.clear();
+    if (tagRow < 0 || tagRow >= static_cast<int>(tags_.size())) return;
+    formats_ = acm::FormatsOfTag(tags_[static_cast<std::size_t>(tagRow)].tag);
+    for (const acm::FormatChoice& choice : formats_) lstFormats->addItem(Text(ChoiceText(choice)));
+    if (!formats_.empty()) lstFormats->setCurrentRow(0);
+}
+
+bool WaveFormatChooser::Select(std::uint16_t tag, std::uint32_t rate, std::uint16_t channels, std::uint16_t bits) {
+    for (std::size_t t = 0; t < tags_.size(); ++t) {
+        if (tags_[t].tag != tag) continue;
+        cmbTag->setCurrentIndex(static_cast<int>(t));
+        for (std::size_t i = 0; i < formats_.size(); ++i) {
+            const WaveFormat* f = formats_[i].Format();
+            if (f->samplesPerSec == rate && f->channels == channels && (bits == 0 || f->bitsPerSample == bits)) {
+                lstFormats->setCurrentRow(static_cast<int>(i));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+const acm::FormatChoice* WaveFormatChooser::Chosen() const {
+    const int row = lstFormats->currentRow();
+    return row >= 0 && row < static_cast<int>(formats_.size()) ? &formats_[static_cast<std::size_t>(row)] : nullptr;
+}
+
+bool WaveFormatChooser::WriteChoice(std::uint8_t* record) const {
+    const acm::FormatChoice* choice = Chosen();
+    if (choice == nullptr || choice->bytes.size() > kWaveFormatBufferSize) return false;
+    std::memcpy(record, choice->bytes.data(), choice->bytes.size());
+    std::memset(record + choice->bytes.size(), 0, kWaveFormatBufferSize - choice->bytes.size());
+    return true;
+}
+
+}  // namespace kestrov

@@ -1,0 +1,183 @@
+// The conversion window: the target format with its quality, where the
+// converted files go, and the progress of the run it hosts.
+//
+// Thread model: everything here runs on the GUI thread. During a run the
+// window stays inside cmdConvertClick in a local event loop polled every
+// 25 ms; the run's worker reaches the window only through the
+// ConversionHost calls, which the dispatcher carries out on the GUI thread
+// inside that loop (or inside any modal box shown meanwhile).
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/ConversionHost.h"
+#include "engine/ConversionSettings.h"
+#include "ui/GuiThreadDispatcher.h"
+
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QToolButton;
+class QTreeWidget;
+
+namespace kestrov {
+
+class Dialogs;
+class ElidedLabel;
+class TForm2;
+class TfrmConvertErr;
+class TfrmOverWriteFile;
+class trdConversion;
+
+// One row of the conversion list.
+struct ConversionRow {
+    std::string caption;          // the source path without its extension
+    std::string typeDescription;  // sub-item 0
+    std::string extension;        // sub-item 1, with its dot
+    std::string sourcePath;       // sub-item 2, the full source path
+    QIcon icon;
+};
+
+// What the window hands back to the program.
+struct ConverterLinks {
+    std::function<void()> returnToSelector;  // shows the file selector
+    std::function<void()> endProgram;        // empty: QCoreApplication::quit
+};
+
+class TForm1 : public QDialog, public ConversionHost {
+public:
+    // Loads the chosen wave format and the settings.
+    TForm1(TfrmOverWriteFile& overwrite, TfrmConvertErr& errors, TForm2& fileList, Dialogs& dialogs,
+           ConverterLinks links, QWidget* parent = nullptr);
+    // Saves the chosen wave format and the settings, also when never shown.
+    ~TForm1() override;
+
+    // The conversion list, filled by the file selector.
+    void ClearConversionList();
+    void AddConversionRow(const ConversionRow& row);
+
+    ConversionSettings& Settings() { return settings_; }
+    const ConversionSettings& Settings() const { return settings_; }
+    // What the run last showed as the application title; the window's own
+    // title while a run lasts.
+    const std::string& ApplicationTitle() const { return applicationTitle_; }
+    bool RunInProgress() const;
+
+    // Handlers.
+    void cmdConvertClick();
+    void cmdCancelClick();
+    void chkWaveClick() { UpdateFormatPanel(); }
+    void chkMp3Click() { UpdateFormatPanel(); }
+    void chkWMAClick() { UpdateFormatPanel(); }
+    void optToDefPathClick() { UpdateFolderControls(); }
+    void chkToThisFoldClick() { UpdateFolderControls(); }
+    void cmdBrowseClick();
+    void cmdChangeWaveCompClick();
+    void cmdShowFilesClick();
+    void ReturnToSelector();
+
+    // ConversionHost: called on the GUI thread by the run.
+    int RowCount() override;
+    std::string RowSourcePath(int row) override;
+    void SelectRow(int row) override;
+    std::string DestinationFor(const std::string& sourcePath) override;
+    std::string ApplyRename(const std::string& destinationPath) override;
+    void SetFileBar(int position) override;
+    void SetTotalBar(int position) override;
+    void SetTitle(const std::string& title) override;
+    void SetConvertedCaption(const std::string& caption) override;
+    void SetWritingCaption(const std::string& caption) override;
+    void SetTimeRemainingCaption(const std::string& caption) override;
+    void AddProblemLine(const std::string& line) override;
+
+    // The controls, by their roles.
+    QStackedWidget* panels;  // the settings panel or the progress panel
+    QFrame* Panel2;
+    QLabel* Label12;
+    QToolButton* chkWave;
+    QToolButton* chkMp3;
+    QToolButton* chkWMA;
+    QButtonGroup* formatGroup;
+    QPushButton* cmdShowFiles;
+    QLabel* Label11;
+    QStackedWidget* formatPages;
+    QLabel* Label14;
+    QLabel* Label15;
+    QPushButton* cmdChangeWaveComp;
+    QRadioButton* chkStereo;
+    QRadioButton* chkMono;
+    QLabel* Label9;
+    QComboBox* cmbBitRate;
+    QLabel* Label10;
+    QComboBox* cmbFreq;
+    QLabel* Image1;
+    QLabel* Image2;
+    QLabel* Image3;
+    QLabel* Image4;
+    QLabel* Label1;
+    QComboBox* cmbWMAQual;
+    QFrame* Panel1;
+    QLabel* Label2;
+    QRadioButton* optToDefPath;
+    QRadioButton* chkToThisFold;
+    QLineEdit* txtToFolder;
+    QPushButton* cmdBrowse;
+
+    QFrame* Panel3;
+    QLabel* LabelConverting;
+    QLabel* Label13;
+    QTreeWidget* lstConvert;
+    QLabel* Label4;
+    ElidedLabel* Label7;
+    QProgressBar* imgFilePc;
+    QProgressBar* imgTotalPc;
+
+    QPushButton* cmdCancel;   // "<< Back"
+    QPushButton* cmdConvert;  // "&Convert"
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // Escape does not close the window.
+    void reject() override {}
+
+private:
+    void LoadWaveFormat();
+    void LoadSettings();
+    void SaveWaveFormat() const;
+    void SaveSettings() const;
+    void UpdateFolderControls();
+    void UpdateFormatPanel();
+    void UpdateWaveFormatLabels();
+    void ShowSettingsPanel();
+    void ShowProgressPanel();
+    std::uint8_t ChosenOutputFormat() const;
+    // Convert steps 2 and 3; false when the run must not start.
+    bool WmaLibraryCheck();
+    bool OverwritePass();
+    void RunConversion(std::int64_t totalBytes);
+
+    TfrmOverWriteFile& overwrite_;
+    TfrmConvertErr& errors_;
+    TForm2& fileList_;
+    Dialogs& dialogs_;
+    ConverterLinks links_;
+    GuiThreadDispatcher dispatcher_;
+    ConversionSettings settings_;
+    std::string applicationTitle_;
+    bool closeHandled_ = false;
+    bool cancelRequested_ = false;
+    bool centred_ = false;
+};
+
+}  // namespace kestrov

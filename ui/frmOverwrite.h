@@ -1,0 +1,68 @@
+// The overwrite confirmation: the destinations that exist already, each of
+// which the user may rename in place before confirming.
+#pragma once
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QIcon;
+class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace kestrov {
+
+class Dialogs;
+
+struct RenameEntry {
+    std::string computed;  // the destination as computed
+    std::string newPath;   // the caption the user gave it, with the extension
+};
+
+class TfrmOverWriteFile : public QDialog {
+public:
+    explicit TfrmOverWriteFile(Dialogs& dialogs, QWidget* parent = nullptr);
+
+    // Empties the list and forgets the rename table.
+    void ClearOverwriteList();
+    // One item for an existing destination.
+    void AddExistingFile(const std::string& path);
+    // The new path for a computed destination, or the path itself. Paths
+    // compare exactly, as the file system does.
+    std::string ApplyRename(const std::string& path) const;
+
+    const std::vector<RenameEntry>& RenameTable() const { return renameTable_; }
+    int ItemCount() const;
+
+    // The controls.
+    QLabel* Image1;
+    QLabel* Label1;
+    QTreeWidget* ListView1;
+    QLabel* Label2;
+    QPushButton* Button1;  // "&Yes"
+    QPushButton* Button2;  // "&No, Cancel"
+    QMenu* PopupMenu1;
+    QAction* Rename1;
+
+    // Handlers.
+    void Button1Click();
+    void Rename1Click();
+    // A mouse button released over the list at pos (the list's viewport).
+    void ListView1MouseUp(Qt::MouseButton button, const QPoint& pos);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Dialogs& dialogs_;
+    std::vector<RenameEntry> renameTable_;
+};
+
+// The small icon of files with that path's type (the file is not opened).
+QIcon FileTypeIcon(const std::string& path);
+
+}  // namespace kestrov

@@ -2,9 +2,11 @@
 // single running instance and passes files from further starts to it.
 //
 // Thread model: everything here runs on the main thread; the hand-off
-// receiver is polled by a 100 ms timer of the event loop.
+// receiver is polled by a 100 ms timer of the event loop (the main
+// window's, or a headless one without a display).
+#include <QApplication>
 #include <QCoreApplication>
-#include <QGuiApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +20,8 @@
 #include "app/SettingsStore.h"
 #include "app/ShellVerbs.h"
 #include "support/Paths.h"
+#include "ui/ProgramWindows.h"
+#include "ui/frmSelectFiles.h"
 
 #ifndef KESTROV_VERSION
 #define KESTROV_VERSION "0"
@@ -56,14 +60,14 @@ bool HasDisplay() {
     return false;
 }
 
-// A GUI application object where there is a display to show pages and
+// A widgets application object where there is a display to show pages and
 // windows on; without one, a core object, so that "<install>" works over a
 // plain terminal.
 std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv) {
     std::unique_ptr<QCoreApplication> application;
     if (HasDisplay()) {
-        auto gui = std::make_unique<QGuiApplication>(argc, argv);
-        QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kTitle));
+        auto gui = std::make_unique<QApplication>(argc, argv);
+        QApplication::setApplicationDisplayName(QString::fromUtf8(kTitle));
         application = std::move(gui);
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
@@ -74,32 +78,46 @@ std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv) {
     return application;
 }
 
-// The instance's run until SIGTERM or SIGINT (later: until the main window
-// closes).
-int RunInstance(QCoreApplication& application, HandOffMailbox& mailbox) {
+void QuitOnStopSignal(QCoreApplication& application, QTimer& timer) {
     struct sigaction stop{};
     stop.sa_handler = OnStopSignal;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTERM, &stop, nullptr);
     sigaction(SIGINT, &stop, nullptr);
+    timer.setInterval(100);
+    QObject::connect(&timer, &QTimer::timeout, [&application]() {
+        if (stopRequested != 0) application.quit();
+    });
+    timer.start();
+}
 
-    // The windows are created here, in this order, once they exist: the file
-    // selector (the main window, which owns the 100 ms hand-off timer below
-    // and marks each received file), the conversion window, the overwrite
-    // dialog, the error report and the file list window. Until then the
-    // instance keeps the single-instance and hand-off duties and prints each
-    // received path on its own line.
+// The instance with its windows, until the main window closes. They are
+// created in this order: the file selector (the main window, whose 100 ms
+// timer takes handed-over files), then the conversion window, the overwrite
+// dialog, the error report and the file list window. Destroyed in reverse,
+// the conversion window first saves the settings.
+int RunWindows(QApplication& application, HandOffMailbox& mailbox) {
+    QTimer stopTimer;
+    QuitOnStopSignal(application, stopTimer);
+    TfrmFileSelector selector(&mailbox);
+    ProgramWindows windows([&selector] { selector.ShowAgain(); });
+    selector.AttachWindows(windows);
+    selector.show();
+    return QApplication::exec();
+}
+
+// Without a display there are no windows: the instance keeps its
+// single-instance and hand-off duties and prints each received path on its
+// own line, until SIGTERM or SIGINT.
+int RunHeadless(QCoreApplication& application, HandOffMailbox& mailbox) {
     std::fprintf(stderr,
-                 "kestrov: the windows are not part of this build yet; files handed to this instance are "
-                 "printed to standard output. Ctrl-C ends it.\n");
-
+                 "kestrov: no display, so no windows; files handed to this instance are printed to standard "
+                 "output (kestrov-convert converts without a display). Ctrl-C ends it.\n");
+    QTimer stopTimer;
+    QuitOnStopSignal(application, stopTimer);
     QTimer timer;
     timer.setInterval(100);
     QObject::connect(&timer, &QTimer::timeout, [&]() {
-        if (stopRequested != 0) {
-            application.quit();
-            return;
-        }
         if (const std::optional<std::string> path = TakeHandedOffPath(mailbox)) {
             std::fwrite(path->data(), 1, path->size(), stdout);
             std::fputc('\n', stdout);
@@ -150,9 +168,12 @@ int Main(int argc, char** argv) {
     SEvent instanceEvent(kInstanceEventName, &instanceRuns);  // held, never signalled, while this runs
     if (instanceRuns) return 0;                               // silently: that instance is not told
 
+    auto* gui = qobject_cast<QApplication*>(application.get());
     try {
-        return RunInstance(*application, mailbox);
+        return gui ? RunWindows(*gui, mailbox) : RunHeadless(*application, mailbox);
     } catch (const std::exception& problem) {
+        // The one place where the program shows what escaped to the user.
+        if (gui) QMessageBox::critical(nullptr, QString::fromUtf8(kTitle), QString::fromUtf8(problem.what()));
         std::fprintf(stderr, "kestrov: %s\n", problem.what());
         return 1;
     }

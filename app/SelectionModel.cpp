@@ -1,0 +1,339 @@
+#include "app/SelectionModel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <string_view>
+#include <sys/stat.h>
+
+#include "app/SettingsStore.h"
+#include "support/Paths.h"
+#include "support/SFile.h"
+
+namespace kestrov {
+
+namespace {
+
+// A text with a trailing "." dropped, when it is longer than one character.
+std::string_view WithoutTrailingDot(const std::string& text) {
+    std::string_view view(text);
+    if (view.size() > 1 && view.back() == '.') view.remove_suffix(1);
+    return view;
+}
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+bool IsListed(const std::string& path, const PathList& list) {
+    const std::string_view wanted = WithoutTrailingDot(path);
+    return std::any_of(list.begin(), list.end(),
+                       [&](const std::string& entry) { return WithoutTrailingDot(entry) == wanted; });
+}
+
+void RemoveAtOrBelow(PathList& list, const std::string& path) {
+    std::erase_if(list, [&](const std::string& entry) { return entry.starts_with(path); });
+}
+
+std::string SizeText(std::uint64_t size) {
+    const unsigned long long kilobytes = size == 0 ? 0ULL : size / 1024 + 1;
+    char text[32];
+    std::snprintf(text, sizeof text, "%6lluKB", kilobytes);
+    return text;
+}
+
+std::string FileSizeText(const std::string& path) { return SizeText(PathFileSize(path)); }
+
+bool FolderHasSubFolder(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return false;
+    bool found = false;
+    while (!found) {
+        const dirent* item = readdir(dir);
+        if (item == nullptr) break;
+        const std::string_view name = item->d_name;
+        if (name == "." || name == "..") continue;
+        if (item->d_type == DT_DIR) {
+            found = true;
+        } else if (item->d_type == DT_UNKNOWN || item->d_type == DT_LNK) {
+            struct stat info {};
+            found = stat((folder + item->d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+bool FolderTextLess(const std::string& a, const std::string& b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(AsciiUpper(a[i]));
+        const auto y = static_cast<unsigned char>(AsciiUpper(b[i]));
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+SelectionModel::SelectionModel(TypeDescriber describeType) : describeType_(std::move(describeType)) {
+    if (!describeType_) describeType_ = [](const std::string& extension) { return FileTypeDescription(extension); };
+}
+
+void SelectionModel::ClearMarksAtOrBelow(const std::string& path) {
+    for (PathList* list :
+         {&lstDirsToFullyBack, &lstDirsToJustFilesBack, &lstDirsToExclude, &lstFilesToBack, &lstFilesToExclude}) {
+        RemoveAtOrBelow(*list, path);
+    }
+}
+
+void SelectionModel::ForgetFile(const std::string& path) {
+    std::erase(lstFilesToBack, path);
+    std::erase(lstFilesToExclude, path);
+}
+
+bool SelectionModel::FolderHasSingleFile(const std::string& folder) const {
+    return std::any_of(lstFilesToBack.begin(), lstFilesToBack.end(), [&](const std::string& file) {
+        std::string holder = PathFolder(file);
+        AppendBackslash(holder);
+        return holder == folder;
+    });
+}
+
+int SelectionModel::NodeStateFor(const SelectorView& view, Node node) const {
+    const Node parent = view.Parent(node);
+    if (parent != nullptr && view.NodeMark(parent) == mark::kFolderFully &&
+        !IsListed(view.NodePath(node), lstDirsToExclude)) {
+        return mark::kFolderFully;
+    }
+    return mark::kFolderNone;
+}
+
+void SelectionModel::RefreshDescendants(SelectorView& view, Node node) const {
+    const std::size_t count = view.ChildCount(node);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Node child = view.Child(node, i);
+        view.SetNodeMark(child, NodeStateFor(view, child));
+        if (view.HasChildrenFlag(child)) RefreshDescendants(view, child);
+    }
+}
+
+void SelectionModel::RefreshUpward(SelectorView& view, Node node) const {
+    if (node == nullptr) return;
+    const int own = view.NodeMark(node);
+    if (own == mark::kFolderNone || own == mark::kFolderOnPath || own == mark::kFolderHasFiles) {
+        view.SetNodeMark(node, FolderHasSingleFile(view.NodePath(node)) ? mark::kFolderHasFiles : mark::kFolderNone);
+    }
+    for (Node at = node; at != nullptr; at = view.Parent(at)) {
+        const int current = view.NodeMark(at);
+        if (current != mark::kFolderNone && current != mark::kFolderOnPath) continue;
+        bool childMarked = false;
+        const std::size_t count = view.ChildCount(at);
+        for (std::size_t i = 0; i < count && !childMarked; ++i) {
+            childMarked = view.NodeMark(view.Child(at, i)) != mark::kFolderNone;
+        }
+        view.SetNodeMark(at, childMarked ? mark::kFolderOnPath : mark::kFolderNone);
+    }
+}
+
+std::string SelectionModel::RowPath(const SelectorView& view, std::size_t row) const {
+    const Node selected = view.SelectedNode();
+    return (selected != nullptr ? view.NodePath(selected) : std::string()) + view.RowCaption(row) +
+           view.RowExtension(row);
+}
+
+int SelectionModel::FileMark(const SelectorView& view, std::size_t row) const {
+    const Node selected = view.SelectedNode();
+    if (selected == nullptr) return mark::kFileSkipped;
+    const std::string path = RowPath(view, row);
+    const int folderMark = view.NodeMark(selected);
+    bool included = folderMark == mark::kFolderJustFiles || folderMark == mark::kFolderFully ||
+                    IsListed(path, lstFilesToBack);
+    if (included && IsListed(path, lstFilesToExclude)) included = false;
+    return included ? mark::kFileConverted : mark::kFileSkipped;
+}
+
+void SelectionModel::RefreshFileMarks(SelectorView& view) const {
+    for (std::size_t row = view.RowCount(); row-- > 0;) view.SetRowMark(row, FileMark(view, row));
+}
+
+void SelectionModel::ToggleFile(SelectorView& view, std::size_t row) {
+    const std::string path = RowPath(view, row);
+    ForgetFile(path);
+    if (view.RowMark(row) == mark::kFileSkipped) {
+        if (FileMark(view, row) == mark::kFileSkipped) lstFilesToBack.push_back(path);
+        view.SetRowMark(row, mark::kFileConverted);
+    } else {
+        if (FileMark(view, row) == mark::kFileConverted) lstFilesToExclude.push_back(path);
+        view.SetRowMark(row, mark::kFileSkipped);
+    }
+}
+
+void SelectionModel::FolderMarkPressed(SelectorView& view, Node node) {
+    const int before = view.NodeMark(node);
+    const Node parent = view.Parent(node);
+    const bool parentFully = parent != nullptr && view.NodeMark(parent) == mark::kFolderFully;
+    const std::string path = view.NodePath(node);
+
+    view.SelectNode(node);
+    ClearMarksAtOrBelow(path);
+    switch (before) {
+    case mark::kFolderFully:
+        view.SetNodeMark(node, mark::kFolderJustFiles);
+        lstDirsToJustFilesBack.push_back(path);
+        break;
+    case mark::kFolderOnPath:
+    case mark::kFolderHasFiles:
+    case mark::kFolderJustFiles:
+        view.SetNodeMark(node, mark::kFolderNone);
+        if (parentFully) lstDirsToExclude.push_back(path);
+        break;
+    default:  // kFolderNone
+        view.SetNodeMark(node, mark::kFolderFully);
+        // Under a fully marked parent the folder is included through it.
+        if (!parentFully) lstDirsToFullyBack.push_back(path);
+        break;
+    }
+    RefreshDescendants(view, node);
+    RefreshUpward(view, node);
+    RefreshFileMarks(view);
+}
+
+void SelectionModel::FileMarkPressed(SelectorView& view, std::size_t row) {
+    const bool flipSelection = view.SelectedRowCount() >= 2 && view.IsRowSelected(row);
+    if (flipSelection) {
+        // Each selected row flips by its own mark.
+        const std::size_t count = view.RowCount();
+        for (std::size_t r = 0; r < count; ++r) {
+            if (view.IsRowSelected(r)) ToggleFile(view, r);
+        }
+    } else {
+        ToggleFile(view, row);
+    }
+    RefreshUpward(view, view.SelectedNode());
+}
+
+MarkCursor SelectionModel::FolderCursor(int folderMark) {
+    if (folderMark == mark::kFolderNone) return MarkCursor::kFully;
+    if (folderMark == mark::kFolderFully) return MarkCursor::kJustFiles;
+    return MarkCursor::kEmptyBox;
+}
+
+MarkCursor SelectionModel::FileCursor(const SelectorView& view, std::size_t row) const {
+    return FileMark(view, row) == mark::kFileConverted ? MarkCursor::kEmptyBox : MarkCursor::kTick;
+}
+
+void SelectionModel::NextClick(ConversionListTarget& lstConvert, ConversionListTarget& lstCoverting,
+                               NextStepWindows& windows) {
+    lstCoverting.Clear();
+    windows.PrepareFileListWindow();
+    windows.ShowFileListWindow();
+    windows.HideSelector();
+    BuildConversionList(lstConvert, lstCoverting, [&](std::size_t rows) { windows.ShowAddedCount(rows); });
+    if (lstCoverting.RowCount() >= 1) {
+        windows.ShowConversionWindow();
+        windows.HideFileListWindow();
+        return;
+    }
+    windows.TellNothingSelected();
+    windows.HideFileListWindow();
+    windows.ShowSelector();
+}
+
+void SelectionModel::BuildConversionList(ConversionListTarget& lstConvert, ConversionListTarget& lstCoverting,
+                                         const std::function<void(std::size_t rows)>& afterEachFile) {
+    lstConvert.Clear();
+    lstCoverting.Clear();
+    descriptions_.clear();
+    convert_ = &lstConvert;
+    coverting_ = &lstCoverting;
+    afterEachFile_ = &afterEachFile;
+
+    // By index, and each entry copied: a handed-off file may be appended to
+    // lstFilesToBack while afterEachFile lets events run.
+    for (std::size_t i = 0; i < lstDirsToFullyBack.size(); ++i) {
+        const std::string folder = lstDirsToFullyBack[i];
+        AddFolderFiles(folder, true);
+    }
+    for (std::size_t i = 0; i < lstDirsToJustFilesBack.size(); ++i) {
+        const std::string folder = lstDirsToJustFilesBack[i];
+        AddFolderFiles(folder, false);
+    }
+    // Single files count whatever the type switches say.
+    for (std::size_t i = 0; i < lstFilesToBack.size(); ++i) {
+        const std::string file = lstFilesToBack[i];
+        AddFileToLists(file);
+    }
+
+    convert_ = nullptr;
+    coverting_ = nullptr;
+    afterEachFile_ = nullptr;
+}
+
+void SelectionModel::AddFolderFiles(const std::string& folder, bool recursive) {
+    FolderScan scan;
+    scan.types = typeEnabled;
+    // A just-files folder adds its own files in its own pass; its sub-folders not at all.
+    scan.skipFolder = [this](const std::string& sub) {
+        return IsListed(sub, lstDirsToExclude) || IsListed(sub, lstDirsToJustFilesBack);
+    };
+    scan.addFile = [this](const std::string& path) { AddFileToLists(path); };
+    scan.AddFolderFiles(folder, recursive);
+}
+
+void SelectionModel::AddFileToLists(const std::string& path) {
+    if (!IsListed(path, lstFilesToExclude)) {
+        const std::string extension = PathExtension(path);
+        const ConversionListRow row{PathWithoutExtension(path), TypeDescription(extension), extension, path};
+        convert_->AddRow(row);
+        coverting_->AddRow(row);
+    }
+    if (*afterEachFile_) (*afterEachFile_)(coverting_->RowCount());
+}
+
+const std::string& SelectionModel::TypeDescription(const std::string& extension) {
+    auto found = descriptions_.find(extension);
+    if (found == descriptions_.end()) found = descriptions_.emplace(extension, describeType_(extension)).first;
+    return found->second;
+}
+
+void SelectionModel::MarkHandedOffFile(SelectorView& view, const std::string& path) {
+    const std::string folder = PathFolder(path);
+    Node selected = view.SelectedNode();
+    if (selected == nullptr || view.NodePath(selected) != folder) {
+        // Down the tree one folder level at a time: "/", then "/home/", ...
+        std::size_t slash = 0;
+        for (std::size_t level = 0;; ++level) {
+            slash = folder.find('/', level == 0 ? 0 : slash + 1);
+            if (slash == std::string::npos) break;
+            const std::string prefix = folder.substr(0, slash + 1);
+            const Node parent = level == 0 ? nullptr : view.SelectedNode();
+            if (level > 0 && parent == nullptr) continue;
+            const std::size_t count = view.ChildCount(parent);
+            for (std::size_t i = 0; i < count; ++i) {
+                const Node candidate = view.Child(parent, i);
+                if (view.NodePath(candidate) == prefix) {
+                    view.OpenNode(candidate);
+                    break;
+                }
+            }
+        }
+        selected = view.SelectedNode();
+        if (selected == nullptr || view.NodePath(selected) != folder) return;
+    }
+
+    const std::string name = PathFileName(path);
+    const std::size_t count = view.RowCount();
+    std::size_t row = 0;
+    while (row < count && view.RowCaption(row) + view.RowExtension(row) != name) ++row;
+    if (row == count) return;  // no such file, not supported, or its type switched off
+
+    if (FileMark(view, row) != mark::kFileSkipped) return;
+    const std::string rowPath = RowPath(view, row);
+    ForgetFile(rowPath);
+    if (FileMark(view, row) == mark::kFileSkipped) lstFilesToBack.push_back(rowPath);
+    view.SetRowMark(row, mark::kFileConverted);
+    view.SelectAndShowRow(row);
+    RefreshUpward(view, selected);
+}
+
+}  // namespace kestrov

@@ -1,0 +1,358 @@
+// The file selector window over folders made by the tests: the tree's first
+// level, lazy opening, the file list, and marks set by presses on the mark
+// pictures, found through the window's own hit tests.
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "app/HandOff.h"
+#include "tests/selector/TempTree.h"
+#include "tests/ui/UiFixtures.h"
+#include "ui/ElidedLabel.h"
+#include "ui/ProgramWindows.h"
+#include "ui/SelectorPictures.h"
+#include "ui/frmSelectFiles.h"
+
+namespace kestrov {
+namespace {
+
+using test::TempTree;
+
+void Send(QWidget* target, QEvent::Type type, const QPoint& point, Qt::MouseButton button = Qt::LeftButton) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : button;
+    QMouseEvent event(type, QPointF(point), target->mapToGlobal(QPointF(point)),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+void Click(QWidget* target, const QPoint& point, Qt::MouseButton button = Qt::LeftButton) {
+    Send(target, QEvent::MouseButtonPress, point, button);
+    Send(target, QEvent::MouseButtonRelease, point, button);
+}
+void DoubleClick(QWidget* target, const QPoint& point) {
+    Click(target, point);
+    Send(target, QEvent::MouseButtonDblClick, point);
+    Send(target, QEvent::MouseButtonRelease, point);
+}
+void Key(QWidget* target, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+class SelectorWindowTest : public ::testing::Test {
+protected:
+    SelectorWindowTest() {
+        const char* home = std::getenv("HOME");
+        if (home != nullptr) savedHome_ = home;
+        homePath = tree.Folder("home/");
+        homePath.pop_back();
+        setenv("HOME", homePath.c_str(), 1);
+        homePath += "/";
+        tree.Folder("home/music/live/deep/");
+        tree.Folder("home/empty/");
+        tree.Folder("home/.hidden/");
+        tree.Folder("home/Beta/");
+        tree.Folder("home/alpha/");
+        tree.File("home/music/a.wav", 3000);
+        tree.File("home/music/B.mp3", 100);
+        tree.File("home/music/c.wma", 0);
+        tree.File("home/music/notes.txt");
+        tree.File("home/music/live/x.wav");
+        tree.File("home/music/live/deep/z.mp3");
+    }
+    ~SelectorWindowTest() override {
+        window.reset();
+        if (savedHome_.empty()) {
+            unsetenv("HOME");
+        } else {
+            setenv("HOME", savedHome_.c_str(), 1);
+        }
+    }
+
+    TfrmFileSelector& Window() {
+        if (!window) {
+            window = std::make_unique<TfrmFileSelector>();
+            window->show();
+        }
+        return *window;
+    }
+    QTreeWidgetItem* HomeNode() { return Window().treeFolders->topLevelItem(1); }
+    QTreeWidgetItem* ChildNamed(QTreeWidgetItem* node, const QString& name) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (node->child(i)->text(0) == name) return node->child(i);
+        }
+        return nullptr;
+    }
+    QPoint MarkPoint(QTreeWidgetItem* node) { return Window().treeFolders->MarkRect(node).center(); }
+    QPoint LabelPoint(QTreeWidgetItem* node) {
+        const QRect cell = Window().treeFolders->visualItemRect(node);
+        for (int x = cell.left(); x < cell.right(); ++x) {
+            const QPoint point(x, cell.center().y());
+            if (Window().treeFolders->HitTest(node, point) == TreeHitPart::kLabel) return point;
+        }
+        ADD_FAILURE() << "no label";
+        return {};
+    }
+    QPoint ButtonPoint(QTreeWidgetItem* node) {
+        const QRect cell = Window().treeFolders->visualItemRect(node);
+        return QPoint(cell.left() - Window().treeFolders->indentation() / 2, cell.center().y());
+    }
+    QWidget* TreeViewport() { return Window().treeFolders->viewport(); }
+    QWidget* ListViewport() { return Window().lstFiles->viewport(); }
+    int Mark(QTreeWidgetItem* node) { return Window().NodeMark(node); }
+    // Opens home/music through the tree as a user does.
+    QTreeWidgetItem* OpenMusic() {
+        Click(TreeViewport(), ButtonPoint(HomeNode()));
+        QTreeWidgetItem* music = ChildNamed(HomeNode(), QStringLiteral("music"));
+        Click(TreeViewport(), LabelPoint(music));
+        return music;
+    }
+    std::vector<std::string> ListedNames() {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < Window().RowCount(); ++i) {
+            names.push_back(Window().RowCaption(i) + Window().RowExtension(i));
+        }
+        return names;
+    }
+    QTreeWidgetItem* Row(const std::string& name) { return Window().FileRow(name); }
+    QPoint RowMarkPoint(const std::string& name) { return Window().lstFiles->MarkRect(Row(name)).center(); }
+    int RowMark(const std::string& name) { return Row(name)->data(0, Qt::UserRole + 1).toInt(); }
+    qint64 CursorKey(QWidget* viewport) { return viewport->cursor().pixmap().cacheKey(); }
+    qint64 ShapeKey(MarkCursor cursor) { return picture::MarkCursorShape(cursor).pixmap().cacheKey(); }
+
+    TempTree tree;
+    std::string homePath;
+    std::unique_ptr<TfrmFileSelector> window;
+
+private:
+    std::string savedHome_;
+};
+
+TEST_F(SelectorWindowTest, FirstLevelOfTheTree) {
+    TfrmFileSelector& w = Window();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Kestrov Derid Avizuzezu"));
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+    ASSERT_GE(w.treeFolders->topLevelItemCount(), 2);
+    EXPECT_EQ(w.ItemPath(w.treeFolders->topLevelItem(0)), "/");
+    EXPECT_EQ(w.ItemPath(HomeNode()), homePath);
+    for (int i = 0; i < w.treeFolders->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = w.treeFolders->topLevelItem(i);
+        const std::string path = w.ItemPath(node);
+        EXPECT_TRUE(std::filesystem::is_directory(path)) << path;
+        EXPECT_EQ(path.back(), '/');
+        for (const char* pseudo : {"/proc", "/sys", "/dev"}) EXPECT_FALSE(path.starts_with(pseudo)) << path;
+        EXPECT_EQ(node->childCount(), 0);  // nothing read before it opens
+        EXPECT_EQ(node->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        EXPECT_EQ(Mark(node), 1);
+    }
+    EXPECT_EQ(w.treeFolders->currentItem(), nullptr);
+    EXPECT_EQ(w.lstFiles->topLevelItemCount(), 0);
+    EXPECT_EQ(w.panLocation->text(), QStringLiteral(" Supported Audio Files in ''"));
+}
+
+TEST_F(SelectorWindowTest, OpeningReadsSubFoldersOnceSortedWithTheirButtons) {
+    Click(TreeViewport(), ButtonPoint(HomeNode()));
+    QTreeWidgetItem* home = HomeNode();
+    EXPECT_TRUE(home->isExpanded());
+    EXPECT_EQ(Window().treeFolders->currentItem(), home);
+    QStringList names;
+    for (int i = 0; i < home->childCount(); ++i) names << home->child(i)->text(0);
+    EXPECT_EQ(names, (QStringList{".hidden", "alpha", "Beta", "empty", "music"}));
+    EXPECT_EQ(ChildNamed(home, "music")->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_EQ(ChildNamed(home, "empty")->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+    EXPECT_EQ(ChildNamed(home, "music")->childCount(), 0);
+
+    // Read once: a folder made later shows only at the next start.
+    tree.Folder("home/later/");
+    Click(TreeViewport(), ButtonPoint(home));  // closes
+    EXPECT_FALSE(home->isExpanded());
+    Click(TreeViewport(), ButtonPoint(home));
+    EXPECT_TRUE(home->isExpanded());
+    EXPECT_EQ(ChildNamed(home, "later"), nullptr);
+}
+
+TEST_F(SelectorWindowTest, AFolderOpensOnlyFromItsButtonOrName) {
+    Click(TreeViewport(), ButtonPoint(HomeNode()));
+    QTreeWidgetItem* music = ChildNamed(HomeNode(), "music");
+
+    DoubleClick(TreeViewport(), MarkPoint(music));  // two presses on the mark: 1 -> 5 -> 4
+    EXPECT_EQ(Mark(music), 4);
+    EXPECT_FALSE(music->isExpanded());
+
+    // The keyboard opens nothing while the pointer rests elsewhere.
+    Window().treeFolders->setCurrentItem(music);
+    QCursor::setPos(Window().treeFolders->viewport()->mapToGlobal(QPoint(-100, -100)));
+    Key(Window().treeFolders, Qt::Key_Right);
+    EXPECT_FALSE(music->isExpanded());
+    QCursor::setPos(TreeViewport()->mapToGlobal(LabelPoint(music)));
+    const bool pointerMoves = TreeViewport()->mapFromGlobal(QCursor::pos()) == LabelPoint(music);
+    EXPECT_TRUE(pointerMoves);  // the offscreen platform keeps a pointer position
+    if (pointerMoves) {
+        Key(Window().treeFolders, Qt::Key_Right);
+        EXPECT_TRUE(music->isExpanded());
+        Window().treeFolders->collapseItem(music);
+    }
+
+    Window().treeFolders->setCurrentItem(HomeNode());
+    DoubleClick(TreeViewport(), LabelPoint(music));
+    EXPECT_TRUE(music->isExpanded());
+    EXPECT_EQ(Window().treeFolders->currentItem(), music);
+    ASSERT_NE(ChildNamed(music, "live"), nullptr);
+    EXPECT_EQ(Mark(ChildNamed(music, "live")), 1);  // under a folder marked 4
+}
+
+TEST_F(SelectorWindowTest, FileListSortingAndTypeSwitches) {
+    OpenMusic();
+    EXPECT_EQ(Window().panLocation->text(), QString::fromStdString(" Supported Audio Files in '" + homePath + "music/'"));
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.wav", "B.mp3", "c.wma"}));
+    EXPECT_EQ(Row("a.wav")->text(1), QStringLiteral("     3KB"));
+    EXPECT_EQ(Row("c.wma")->text(1), QStringLiteral("     0KB"));
+    EXPECT_EQ(Row("a.wav")->text(0), QStringLiteral("a"));
+
+    struct Step {
+        int column;
+        std::vector<std::string> order;
+    };
+    const Step steps[] = {
+        {1, {"a.wav", "B.mp3", "c.wma"}},  // Size, first click: largest first
+        {1, {"c.wma", "B.mp3", "a.wav"}},
+        {0, {"c.wma", "B.mp3", "a.wav"}},  // Name, first click: descending
+        {0, {"a.wav", "B.mp3", "c.wma"}},
+    };
+    for (const Step& step : steps) {
+        const QHeaderView* header = Window().lstFiles->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(step.column) + 10, header->height() / 2));
+        EXPECT_EQ(ListedNames(), step.order) << step.column;
+    }
+    Window().lstFilesColumnClick(1);  // Size keeps its own direction: descending again
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.wav", "B.mp3", "c.wma"}));
+
+    Click(ListViewport(), RowMarkPoint("a.wav"));
+    EXPECT_EQ(RowMark("a.wav"), 6);
+    QTest::mouseClick(Window().chkWave, Qt::LeftButton);
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"B.mp3", "c.wma"}));
+    QTest::mouseClick(Window().chkWave, Qt::LeftButton);
+    EXPECT_EQ(RowMark("a.wav"), 6);  // back, with its mark
+    EXPECT_EQ(Window().sortColumn, 1);
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.wav", "B.mp3", "c.wma"}));
+}
+
+TEST_F(SelectorWindowTest, PressesOnMarkPicturesAndTheHoverCursors) {
+    QTreeWidgetItem* music = OpenMusic();
+    Send(TreeViewport(), QEvent::MouseMove, MarkPoint(music));
+    EXPECT_EQ(CursorKey(TreeViewport()), ShapeKey(MarkCursor::kFully));
+    Click(TreeViewport(), MarkPoint(music));
+    EXPECT_EQ(Mark(music), 5);
+    EXPECT_EQ(Mark(HomeNode()), 2);
+    EXPECT_EQ(CursorKey(TreeViewport()), ShapeKey(MarkCursor::kJustFiles));  // set again after the press
+    Send(TreeViewport(), QEvent::MouseMove, LabelPoint(music));
+    EXPECT_EQ(TreeViewport()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(Window().Selection().lstDirsToFullyBack, (PathList{homePath + "music/"}));
+    for (const char* name : {"a.wav", "B.mp3", "c.wma"}) EXPECT_EQ(RowMark(name), 6) << name;
+
+    Send(ListViewport(), QEvent::MouseMove, RowMarkPoint("B.mp3"));
+    EXPECT_EQ(CursorKey(ListViewport()), ShapeKey(MarkCursor::kEmptyBox));
+    Click(ListViewport(), RowMarkPoint("B.mp3"));
+    EXPECT_EQ(RowMark("B.mp3"), 1);
+    EXPECT_EQ(Window().Selection().lstFilesToExclude, (PathList{homePath + "music/B.mp3"}));
+    EXPECT_FALSE(Row("B.mp3")->isSelected());  // a press on the mark leaves the selection
+    Send(ListViewport(), QEvent::MouseMove, RowMarkPoint("B.mp3"));
+    EXPECT_EQ(CursorKey(ListViewport()), ShapeKey(MarkCursor::kTick));
+
+    // A press beside the mark selects the row as usual and marks nothing.
+    const QRect cell = Window().lstFiles->visualItemRect(Row("c.wma"));
+    Click(ListViewport(), QPoint(cell.left() + 60, cell.center().y()));
+    EXPECT_TRUE(Row("c.wma")->isSelected());
+    EXPECT_EQ(RowMark("c.wma"), 6);
+}
+
+TEST_F(SelectorWindowTest, OneOfSeveralSelectedRowsFlipsThemAll) {
+    OpenMusic();
+    Click(ListViewport(), RowMarkPoint("a.wav"));  // a single file
+    Row("a.wav")->setSelected(true);
+    Row("c.wma")->setSelected(true);
+    const qint64 before = CursorKey(ListViewport());
+    Send(ListViewport(), QEvent::MouseMove, RowMarkPoint("B.mp3"));
+    EXPECT_EQ(CursorKey(ListViewport()), before);  // unchanged while several rows are selected
+    Click(ListViewport(), RowMarkPoint("c.wma"));
+    EXPECT_EQ(RowMark("a.wav"), 1);
+    EXPECT_EQ(RowMark("B.mp3"), 1);
+    EXPECT_EQ(RowMark("c.wma"), 6);
+    EXPECT_EQ(Window().Selection().lstFilesToBack, (PathList{homePath + "music/c.wma"}));
+    EXPECT_EQ(Window().SelectedRowCount(), 2u);
+}
+
+TEST_F(SelectorWindowTest, SpaceChangesTheMarkOfTheFocusedFolderOrRow) {
+    QTreeWidgetItem* music = OpenMusic();
+    Key(Window().treeFolders, Qt::Key_Space);
+    EXPECT_EQ(Mark(music), 5);
+    Window().lstFiles->setCurrentItem(Row("B.mp3"));
+    Key(Window().lstFiles, Qt::Key_Space);
+    EXPECT_EQ(RowMark("B.mp3"), 1);
+}
+
+TEST_F(SelectorWindowTest, HandedOffFileOpensTheTreeAndIsMarked) {
+    test::ScratchHome scratch;  // the mailbox's runtime folder
+    HandOffMailbox mailbox;
+    window = std::make_unique<TfrmFileSelector>(&mailbox);
+    window->show();
+    const std::string file = homePath + "music/live/x.wav";
+    ASSERT_TRUE(OfferPath(mailbox, file));
+    QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < 50 && row == nullptr; ++i) {
+        QTest::qWait(20);
+        row = Window().FileRow("x.wav");
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Window().ItemPath(Window().treeFolders->currentItem()), homePath + "music/live/");
+    EXPECT_TRUE(Window().treeFolders->currentItem()->parent()->isExpanded());
+    EXPECT_EQ(RowMark("x.wav"), 6);
+    EXPECT_TRUE(row->isSelected());
+    EXPECT_EQ(Mark(Window().treeFolders->currentItem()), 3);
+
+    row->setSelected(false);
+    Window().MarkHandedOffFile(file);  // already marked: nothing changes
+    EXPECT_FALSE(row->isSelected());
+    EXPECT_EQ(Window().Selection().lstFilesToBack.size(), 1u);
+}
+
+TEST_F(SelectorWindowTest, NextFillsBothListsAndShowsTheConversionWindow) {
+    test::ScratchHome scratch;
+    test::ScriptedDialogs dialogs;
+    int returned = 0;
+    ProgramWindows windows([&] { ++returned; }, &dialogs);
+    Window().AttachWindows(windows);
+
+    Window().cmdNextClick();
+    EXPECT_EQ(dialogs.informed, (std::vector<std::string>{"No files are selected to be converted."}));
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_FALSE(windows.FileList().isVisible());
+
+    QTreeWidgetItem* music = OpenMusic();
+    Click(TreeViewport(), MarkPoint(music));
+    Click(TreeViewport(), MarkPoint(music));  // own files only
+    Click(ListViewport(), RowMarkPoint("c.wma"));  // left out
+    Window().cmdNextClick();
+    EXPECT_FALSE(Window().isVisible());
+    EXPECT_TRUE(windows.Converter().isVisible());
+    EXPECT_FALSE(windows.FileList().isVisible());
+    QTreeWidget* convert = windows.Converter().lstConvert;
+    ASSERT_EQ(convert->topLevelItemCount(), 2);
+    EXPECT_EQ(convert->topLevelItem(0)->text(0).toStdString(), homePath + "music/B");
+    EXPECT_EQ(convert->topLevelItem(1)->text(0).toStdString(), homePath + "music/a");
+    EXPECT_EQ(windows.Converter().RowSourcePath(1), homePath + "music/a.wav");
+    QTreeWidget* shown = windows.FileList().lstCoverting;
+    ASSERT_EQ(shown->topLevelItemCount(), 2);
+    EXPECT_EQ(shown->topLevelItem(1)->text(1), QStringLiteral("     3KB"));
+    EXPECT_EQ(windows.FileList().Label4->text(), QStringLiteral("2 Files"));
+}
+
+}  // namespace
+}  // namespace kestrov

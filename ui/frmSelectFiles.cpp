@@ -1,5 +1,7 @@
 #include "ui/frmSelectFiles.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -772,7 +774,26 @@ void TfrmFileSelector::closeEvent(QCloseEvent* event) {
 
 void TfrmFileSelector::Timer1Timer() {
     if (mailbox_ == nullptr) return;
-    if (const std::optional<std::string> path = TakeHandedOffPath(*mailbox_)) MarkHandedOffFile(*path);
+    const std::optional<std::string> path = TakeHandedOffPath(*mailbox_);
+    if (!path) return;
+    MarkHandedOffFile(*path);
+    // Started from a terminal, the program says what became of each file handed to it.
+    if (IsMarkedRow(*path)) {
+        std::printf("Marked '%s' for conversion.\n", path->c_str());
+    } else {
+        std::printf("Received '%s', which is not a file that can be marked here.\n", path->c_str());
+    }
+    std::fflush(stdout);
+}
+
+bool TfrmFileSelector::IsMarkedRow(const std::string& path) const {
+    const Node node = SelectedNode();
+    if (node == nullptr || NodePath(node) != PathFolder(path)) return false;
+    const std::string name = PathFileName(path);
+    for (std::size_t row = 0; row < RowCount(); ++row)
+        if (RowCaption(row) + RowExtension(row) == name)
+            return RowMark(row) == mark::kFileConverted && IsRowSelected(row);
+    return false;
 }
 
 // ---------------------------------------------------------------- SelectorView

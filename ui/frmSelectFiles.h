@@ -113,6 +113,8 @@ public:
     void FillFileList();
     void SortFileList(int key);
     void MarkHandedOffFile(const std::string& path) { selection_.MarkHandedOffFile(*this, path); }
+    // The path's row is in the file list, marked and selected.
+    bool IsMarkedRow(const std::string& path) const;
 
     // SelectorView.
     std::size_t ChildCount(Node parent) const override;

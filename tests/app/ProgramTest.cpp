@@ -6,6 +6,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -203,6 +205,23 @@ TEST_F(Program, AHandOffReachesTheRunningInstanceIntact) {
     }
     EXPECT_EQ(Lines(Out("instance")), expected);  // each once, in order
     EXPECT_EQ(ReadWholeFile(Err("sender")), "");
+    EXPECT_TRUE(IsRunning(instance));
+}
+
+TEST_F(Program, AHandedOffFileIsMarkedInTheWindows) {
+    home_.Set("QT_QPA_PLATFORM", "offscreen");
+    const std::string folder = home_.Music() + "/live/deep";
+    std::filesystem::create_directories(folder);
+    const std::string song = folder + "/song two.wav";
+    std::ofstream(song) << "RIFF";
+    const pid_t instance = StartInstance("windows");
+    const std::string marked = "Marked '" + song + "' for conversion.";
+    // The tree opens two folders down and the row is marked; the second time it stays marked.
+    for (std::size_t time = 1; time <= 2; ++time) {
+        EXPECT_EQ(WaitExit(Start({"<at>", song}, "sender")), 0);
+        EXPECT_TRUE(WaitUntil([&] { return Lines(Out("windows")).size() == time; }));
+    }
+    EXPECT_EQ(Lines(Out("windows")), (std::vector<std::string>{marked, marked}));
     EXPECT_TRUE(IsRunning(instance));
 }
 

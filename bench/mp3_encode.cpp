@@ -13,25 +13,9 @@
 
 #include "engine/ConversionContext.h"
 #include "engine/FileOutputMp3.h"
+#include "bench/BenchWavFile.h"
 
-namespace {
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-struct File {
-    std::FILE* handle = nullptr;
-    File(const char* path, const char* mode) : handle(std::fopen(path, mode)) {}
-    ~File() {
-        if (handle) std::fclose(handle);
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-};
-
-}  // namespace
+using kestrov::bench::File;
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -43,30 +27,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open %s\n", argv[1]);
         return 1;
     }
-    // The chunks up to "data": the fmt record is kept, the rest skipped.
-    kestrov::WaveFormat format{};
-    std::uint8_t header[12];
-    if (std::fread(header, 1, 12, in.handle) != 12 || std::memcmp(header, "RIFF", 4) != 0 ||
-        std::memcmp(header + 8, "WAVE", 4) != 0) {
+    std::vector<std::uint8_t> record;
+    std::uint64_t dataLength = 0;
+    if (!kestrov::bench::ReadHeader(in.handle, record, dataLength)) {
         std::fprintf(stderr, "%s is no wave file\n", argv[1]);
         return 1;
     }
-    std::uint32_t dataLength = 0;
-    for (;;) {
-        std::uint8_t chunk[8];
-        if (std::fread(chunk, 1, 8, in.handle) != 8) {
-            std::fprintf(stderr, "%s has no data chunk\n", argv[1]);
-            return 1;
-        }
-        const std::uint32_t size = Le32(chunk + 4);
-        if (std::memcmp(chunk, "data", 4) == 0) {
-            dataLength = size;
-            break;
-        }
-        std::vector<std::uint8_t> body(size + (size & 1));
-        if (std::fread(body.data(), 1, body.size(), in.handle) != body.size()) return 1;
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) std::memcpy(&format, body.data(), 16);
-    }
+    kestrov::WaveFormat format{};
+    std::memcpy(&format, record.data(), sizeof format);
 
     kestrov::ConversionSettings settings;
     settings.outputFormat = kestrov::kOutputMp3;
@@ -89,7 +57,7 @@ int main(int argc, char** argv) {
             const std::size_t got = std::fread(block.data(), 1, want, in.handle);
             if (got == 0) break;
             writer.Write(block.data(), static_cast<std::uint32_t>(got));
-            dataLength -= static_cast<std::uint32_t>(got);
+            dataLength -= got;
         }
     }
     return context.WriteFailed ? 1 : 0;

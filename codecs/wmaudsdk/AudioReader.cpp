@@ -19,6 +19,7 @@ extern "C" {
 }
 
 #include "codecs/wmaudsdk/AsfHeader.h"
+#include "codecs/wmaudsdk/Counted.h"
 #include "codecs/wmaudsdk/FileIo.h"
 #include "codecs/wmaudsdk/wmaudsdk.h"
 
@@ -65,20 +66,9 @@ bool IsName(const char16_t* name, const char16_t* wanted) {
     return *name == *wanted;
 }
 
-class AudioReader final : public IWMAudioReader {
+class AudioReader final : public Counted<AudioReader, IWMAudioReader> {
 public:
     static Result Create(const char* path, IWMAudioReadCallback* callback, AudioReader*& created);
-
-    Result QueryInterface(const InterfaceId&, void** object) override {
-        if (object) *object = nullptr;
-        return kNoInterface;
-    }
-    std::uint32_t AddRef() override { return ++references_; }
-    std::uint32_t Release() override {
-        const std::uint32_t left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
 
     Result GetAttributeByName(const char16_t* name, AttributeType* type, std::uint8_t* value,
                               std::uint16_t* length) override;
@@ -90,6 +80,7 @@ private:
     enum class Mode { kDecode, kProtected, kMissingCodec };
 
     explicit AudioReader(IWMAudioReadCallback* callback) : callback_(callback) { callback_->AddRef(); }
+    friend class Counted<AudioReader, IWMAudioReader>;  // deletes it at the last Release
     ~AudioReader();
 
     Result Open(const char* path);
@@ -104,7 +95,6 @@ private:
         if (!Stopping()) callback_->StatusCallback(status, result, nullptr);
     }
 
-    std::atomic<std::uint32_t> references_{1};
     IWMAudioReadCallback* callback_;
     Mode mode_ = Mode::kDecode;
     WaveFormatRecord output_{};

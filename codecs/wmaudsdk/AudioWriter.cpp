@@ -18,6 +18,7 @@ extern "C" {
 }
 
 #include "codecs/wmaudsdk/FileIo.h"
+#include "codecs/wmaudsdk/Counted.h"
 #include "codecs/wmaudsdk/wmaudsdk.h"
 
 namespace kestrov::wma {
@@ -45,20 +46,9 @@ struct InputLayout {
     std::uint16_t blockAlign = 0;
 };
 
-class AudioWriter final : public IWMAudioWriter {
+class AudioWriter final : public Counted<AudioWriter, IWMAudioWriter> {
 public:
     static Result Create(const char* path, AudioWriter*& created);
-
-    Result QueryInterface(const InterfaceId&, void** object) override {
-        if (object) *object = nullptr;
-        return kNoInterface;
-    }
-    std::uint32_t AddRef() override { return ++references_; }
-    std::uint32_t Release() override {
-        const std::uint32_t left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
 
     Result SetInputFormat(const WaveFormatRecord* format) override;
     Result SetOutputFormat(std::uint32_t bitRate, std::uint32_t sampleRate, std::uint32_t channels,
@@ -68,6 +58,7 @@ public:
 
 private:
     AudioWriter() = default;
+    friend class Counted<AudioWriter, IWMAudioWriter>;  // deletes it at the last Release
     ~AudioWriter();
 
     AVCodecContext* OpenEncoder() const;
@@ -82,7 +73,6 @@ private:
     AVFrame* NextFrame();
     void Fail() { failed_ = true; }
 
-    std::atomic<std::uint32_t> references_{1};
     std::unique_ptr<FileIo> io_;
     bool haveInput_ = false;
     bool configured_ = false;

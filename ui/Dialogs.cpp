@@ -23,6 +23,12 @@ QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), st
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
+QByteArray Bytes(const std::string& path) { return QByteArray(path.data(), static_cast<qsizetype>(path.size())); }
+
+std::string FromBytes(const QByteArray& bytes) {
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
 void QtDialogs::Inform(QWidget* owner, const std::string& text, Icon icon) {
     QMessageBox box(BoxIcon(icon), Text(kApplicationTitle), Text(text), QMessageBox::Ok, owner);
     // The end-of-run messages stay in front even when the window is behind others.

@@ -45,5 +45,9 @@ public:
 // Texts: our strings are UTF-8 bytes.
 QString Text(const std::string& utf8);
 std::string Utf8(const QString& text);
+// Paths kept in a control's data as the file system's own bytes, so that a
+// name that is not valid UTF-8 comes back unchanged.
+QByteArray Bytes(const std::string& path);
+std::string FromBytes(const QByteArray& bytes);
 
 }  // namespace kestrov

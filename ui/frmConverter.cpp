@@ -435,14 +435,14 @@ void TForm1::AddConversionRow(const ConversionRow& row) {
     item->setText(1, Text(row.typeDescription));
     item->setIcon(0, row.icon);
     item->setData(0, kExtensionRole, Text(row.extension));
-    item->setData(0, kSourcePathRole, Text(row.sourcePath));
+    item->setData(0, kSourcePathRole, Bytes(row.sourcePath));
 }
 
 int TForm1::RowCount() { return lstConvert->topLevelItemCount(); }
 
 std::string TForm1::RowSourcePath(int row) {
     const QTreeWidgetItem* item = lstConvert->topLevelItem(row);
-    return item != nullptr ? Utf8(item->data(0, kSourcePathRole).toString()) : std::string();
+    return item != nullptr ? FromBytes(item->data(0, kSourcePathRole).toByteArray()) : std::string();
 }
 
 void TForm1::SelectRow(int row) {

@@ -104,8 +104,8 @@ void TfrmOverWriteFile::AddExistingFile(const std::string& path) {
     item->setText(0, Text(PathWithoutExtension(path)));
     item->setToolTip(0, Text(path));
     item->setText(1, Text(FileTypeDescription(extension)));
-    item->setData(0, kExtensionRole, Text(extension));
-    item->setData(0, kComputedRole, Text(path));
+    item->setData(0, kExtensionRole, Bytes(extension));
+    item->setData(0, kComputedRole, Bytes(path));
     item->setIcon(0, FileTypeIcon(path));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
 }
@@ -116,8 +116,10 @@ void TfrmOverWriteFile::Button1Click() {
     std::vector<RenameEntry> table;
     for (int i = 0; i < ItemCount(); ++i) {
         const QTreeWidgetItem* item = ListView1->topLevelItem(i);
-        const std::string computed = Utf8(item->data(0, kComputedRole).toString());
-        const std::string newPath = Utf8(item->text(0) + item->data(0, kExtensionRole).toString());
+        const std::string computed = FromBytes(item->data(0, kComputedRole).toByteArray());
+        // An unchanged caption is no rename, also for a name that is not valid UTF-8.
+        if (item->text(0) == Text(PathWithoutExtension(computed))) continue;
+        const std::string newPath = Utf8(item->text(0)) + FromBytes(item->data(0, kExtensionRole).toByteArray());
         if (newPath == computed) continue;
         // A name longer than a path may be is refused here, never cut.
         if (PathTooLong(newPath)) {

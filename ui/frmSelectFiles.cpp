@@ -54,9 +54,6 @@ constexpr int kExtensionRole = Qt::UserRole + 3;
 // The mark picture stands before the icon, with a gap of 2.
 constexpr int kMarkWidth = picture::kMarkSize + 3;
 
-QByteArray Bytes(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
-std::string FromBytes(const QByteArray& bytes) { return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())); }
-
 QRect MarkRectIn(const QRect& cell) {
     return QRect(cell.left() + 1, cell.top() + (cell.height() - picture::kMarkSize) / 2, picture::kMarkSize,
                  picture::kMarkSize);

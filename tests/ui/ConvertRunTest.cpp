@@ -103,6 +103,20 @@ TEST_F(ConvertRun, DecliningTheOverwriteDialogStartsNothing) {
     EXPECT_TRUE(fixture.dialogs.informed.empty());
 }
 
+TEST_F(ConvertRun, NamesThatAreNotUtf8ConvertAndAreListedUnchanged) {
+    const std::string latin1 = "caf\xe9 \xff.wav";  // bytes a Latin-1 system wrote
+    WriteToneWav(fixture.Music(latin1), 0.3);
+    WriteText(fixture.Out("caf\xe9 \xff.mp3"), "older");
+    fixture.AddSource(fixture.Music(latin1));
+    ToThisFolder(&RecordingForm::chkMp3);
+
+    fixture.Form().cmdConvertClick();
+
+    // The existing destination was listed and confirmed as it was, not renamed.
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ProbeAudio(fixture.Out("caf\xe9 \xff.mp3")), "mp3,44100,2");
+}
+
 TEST_F(ConvertRun, ProblemsGoToTheErrorReportAndBackToTheSelector) {
     WriteToneWav(fixture.Music("good.wav"), 0.3);
     WriteText(fixture.Music("broken.wav"), std::string(3000, 'x'));

@@ -18,6 +18,7 @@
 #include "acm/FormatCatalog.h"
 #include "acm/PcmFormat.h"
 #include "tests/acm/Signals.h"
+#include "tests/support/Shell.h"
 
 namespace kestrov::acm {
 namespace {
@@ -150,14 +151,9 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
 }
 
 std::vector<std::uint8_t> CommandOutput(const std::string& command) {
-    std::vector<std::uint8_t> out;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::uint8_t buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.insert(out.end(), buffer, buffer + n);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    return out;
+    const test::ShellResult result = test::RunShell(command);
+    EXPECT_EQ(result.status, 0) << command;
+    return {result.output.begin(), result.output.end()};
 }
 
 std::uint32_t Le32(const std::uint8_t* p) {

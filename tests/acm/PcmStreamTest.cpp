@@ -15,6 +15,7 @@
 #include "acm/Acm.h"
 #include "acm/PcmFormat.h"
 #include "tests/acm/Signals.h"
+#include "tests/support/Shell.h"
 
 namespace kestrov::acm {
 namespace {
@@ -694,15 +695,7 @@ private:
     std::string path_;
 };
 
-std::string Shell(const std::string& command) {
-    std::string output;
-    if (std::FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, pipe)) output += line;
-        pclose(pipe);
-    }
-    return output;
-}
+std::string Shell(const std::string& command) { return test::RunShell(command + " 2>&1").output; }
 
 // The number after `label` in sox's output, NaN when absent.
 double Figure(const std::string& text, const std::string& label) {

@@ -10,31 +10,18 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestFolder.h"
+#include "tests/support/Shell.h"
 
 namespace kestrov {
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
+using Result = test::ShellResult;
+using test::ShellQuote;
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+std::string Quote(const std::string& text) { return ShellQuote(text); }
 
-Result Shell(const std::string& command) {
-    Result result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+// Standard output and standard error together.
+Result Shell(const std::string& command) { return test::RunShell(command + " 2>&1"); }
 
 Result Convert(const std::string& arguments) { return Shell(Quote(KESTROV_CONVERT) + " " + arguments); }
 

@@ -11,23 +11,16 @@
 
 #include "engine/FileOutput.h"
 #include "engine/ReadDecodeMp3.h"
+#include "tests/support/Shell.h"
 
 namespace kestrov::test {
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+std::string Quote(const std::string& text) { return ShellQuote(text); }
 
 int Shell(const std::string& command, std::string* output) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[65536];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        if (output) output->append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ShellResult result = RunShell(command);
+    if (output) *output = std::move(result.output);
+    return result.status;
 }
 
 std::string MakeTone(const TestFolder& folder, const std::string& name, int rate, int channels,

@@ -18,6 +18,7 @@
 #include "engine/ConversionContext.h"
 #include "engine/FileOutputMp3.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/Shell.h"
 
 namespace kestrov::test {
 
@@ -39,27 +40,11 @@ inline std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-struct ShellResult {
-    int status = -1;
-    std::string output;
-};
+inline std::string Quote(const std::string& text) { return ShellQuote(text); }
 
 // Standard output (and, with mergeErrors, standard error) of a shell command.
 inline ShellResult Shell(const std::string& command, bool mergeErrors = false) {
-    ShellResult result;
-    FILE* pipe = popen((command + (mergeErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return RunShell(command + (mergeErrors ? " 2>&1" : " 2>/dev/null"));
 }
 
 // "codec,rate,channels" of the first audio stream, as ffprobe sees it.

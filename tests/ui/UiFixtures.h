@@ -26,6 +26,7 @@
 #include "ui/frmErrors.h"
 #include "ui/frmOverwrite.h"
 #include "ui/frmShowList.h"
+#include "tests/support/Shell.h"
 
 namespace kestrov::test {
 
@@ -69,16 +70,7 @@ inline void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-inline std::string Capture(const std::string& command) {
-    std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-        pclose(pipe);
-    }
-    return out;
-}
+inline std::string Capture(const std::string& command) { return RunShell(command).output; }
 
 // "codec=...,rate=...,channels=..." of the first audio stream, as ffprobe reads it.
 inline std::string ProbeAudio(const std::string& path) {

@@ -18,6 +18,7 @@
 #include "engine/Codecs.h"
 #include "engine/ConversionContext.h"
 #include "engine/ConversionSettings.h"
+#include "tests/support/Shell.h"
 
 namespace kestrov::test {
 
@@ -71,17 +72,9 @@ inline std::string Tag(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 // Standard output of a shell command; status is its exit status.
 inline std::string Capture(const std::string& command, int* status = nullptr) {
-    std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-        const int result = pclose(pipe);
-        if (status) *status = result;
-    } else if (status) {
-        *status = -1;
-    }
-    return out;
+    ShellResult result = RunShell(command);
+    if (status) *status = result.status;
+    return result.output;
 }
 
 inline bool RunTool(const std::string& command) {

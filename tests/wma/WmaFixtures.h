@@ -12,31 +12,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include "tests/support/Shell.h"
 
 namespace kestrov::test {
 
-struct ShellResult {
-    int status = -1;
-    std::string output;
-};
-
-inline std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+inline std::string Quote(const std::string& text) { return ShellQuote(text); }
 
 // Runs command with standard error thrown away; its standard output is the result.
-inline ShellResult Shell(const std::string& command) {
-    ShellResult result;
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return result;
-    char buffer[65536];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+inline ShellResult Shell(const std::string& command) { return RunShell(command + " 2>/dev/null"); }
 
 // A tone of `seconds` made by ffmpeg and encoded with `codec` ("wmav1", "wmav2", "pcm_s16le"...).
 inline bool MakeTone(const std::string& path, const std::string& codec, int rate, int channels, double seconds,

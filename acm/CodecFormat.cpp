@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "acm/Acm.h"
+#include "support/Bytes.h"
 
 namespace kestrov::acm {
 
@@ -102,15 +103,6 @@ int StoreSize(std::uint64_t value, std::uint32_t& size) {
     if (value > std::numeric_limits<std::uint32_t>::max()) return kAcmError;
     size = static_cast<std::uint32_t>(value);
     return kAcmOk;
-}
-
-std::uint16_t ReadLe16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t ReadLe32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 // A header of one sample and step index per channel, then 4-bit codes in

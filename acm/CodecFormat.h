@@ -59,7 +59,4 @@ int ReadCodecFormat(const WaveFormat* format, CodecUse use, CodecFormat& codec);
 // A stream's Size answer: kAcmOk and `size`, or kAcmError when it overflows 32 bits.
 int StoreSize(std::uint64_t value, std::uint32_t& size);
 
-std::uint16_t ReadLe16(const std::uint8_t* p);
-std::uint32_t ReadLe32(const std::uint8_t* p);
-
 }  // namespace kestrov::acm

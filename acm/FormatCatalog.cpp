@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include "acm/CodecFormat.h"
+#include "support/Bytes.h"
 
 namespace kestrov::acm {
 namespace {
@@ -73,16 +74,6 @@ FormatChoice MakeChoice(const WaveFormat& format) {
 
 std::uint8_t* Extra(FormatChoice& choice) { return choice.bytes.data() + sizeof(WaveFormat); }
 
-void PutLe16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutLe32(std::uint8_t* p, std::uint32_t v) {
-    PutLe16(p, v);
-    PutLe16(p + 2, v >> 16);
-}
-
 // 256 bytes per channel, times the rate's multiple of 11025 Hz (1, 2 or 4).
 std::uint16_t AdpcmBlockAlign(std::uint32_t rate, std::uint16_t channels) {
     std::uint32_t multiple = rate / 11025;
@@ -123,7 +114,7 @@ FormatChoice ImaAdpcmChoice(std::uint32_t rate, std::uint16_t channels) {
         ImaAdpcmSamplesPerBlock(AdpcmBlockAlign(rate, channels), channels);
     FormatChoice choice =
         MakeChoice(AdpcmRecord(kWaveFormatImaAdpcm, rate, channels, perBlock, kImaAdpcmExtraSize));
-    PutLe16(Extra(choice), perBlock);
+    WriteLe16(Extra(choice), perBlock);
     return choice;
 }
 
@@ -133,11 +124,11 @@ FormatChoice MsAdpcmChoice(std::uint32_t rate, std::uint16_t channels) {
     FormatChoice choice =
         MakeChoice(AdpcmRecord(kWaveFormatMsAdpcm, rate, channels, perBlock, kMsAdpcmExtraSize));
     std::uint8_t* extra = Extra(choice);
-    PutLe16(extra, perBlock);
-    PutLe16(extra + 2, kMsAdpcmCoefficients);
+    WriteLe16(extra, perBlock);
+    WriteLe16(extra + 2, kMsAdpcmCoefficients);
     for (std::size_t i = 0; i < kMsAdpcmCoefficients; ++i) {
-        PutLe16(extra + 4 + 4 * i, static_cast<std::uint16_t>(kMsAdpcmCoefficientPairs[i][0]));
-        PutLe16(extra + 6 + 4 * i, static_cast<std::uint16_t>(kMsAdpcmCoefficientPairs[i][1]));
+        WriteLe16(extra + 4 + 4 * i, static_cast<std::uint16_t>(kMsAdpcmCoefficientPairs[i][0]));
+        WriteLe16(extra + 6 + 4 * i, static_cast<std::uint16_t>(kMsAdpcmCoefficientPairs[i][1]));
     }
     return choice;
 }
@@ -163,7 +154,7 @@ FormatChoice Gsm610Choice(std::uint32_t rate) {
     f.bitsPerSample = 0;
     f.extraSize = kGsm610ExtraSize;
     FormatChoice choice = MakeChoice(f);
-    PutLe16(Extra(choice), kGsm610SamplesPerBlock);
+    WriteLe16(Extra(choice), kGsm610SamplesPerBlock);
     return choice;
 }
 
@@ -180,11 +171,11 @@ FormatChoice MpegLayer3Choice(std::uint32_t rate, std::uint16_t channels, std::u
     f.extraSize = kMpegLayer3ExtraSize;
     FormatChoice choice = MakeChoice(f);
     std::uint8_t* extra = Extra(choice);
-    PutLe16(extra, kMpegLayer3Id);
-    PutLe32(extra + 2, kMpegLayer3PaddingOff);
-    PutLe16(extra + 6, perFrame / 8 * kbps * 1000 / rate);  // nBlockSize: bytes of one frame
-    PutLe16(extra + 8, 1);                                  // nFramesPerBlock
-    PutLe16(extra + 10, kMpegLayer3CodecDelay);
+    WriteLe16(extra, kMpegLayer3Id);
+    WriteLe32(extra + 2, kMpegLayer3PaddingOff);
+    WriteLe16(extra + 6, perFrame / 8 * kbps * 1000 / rate);  // nBlockSize: bytes of one frame
+    WriteLe16(extra + 8, 1);                                  // nFramesPerBlock
+    WriteLe16(extra + 10, kMpegLayer3CodecDelay);
     return choice;
 }
 

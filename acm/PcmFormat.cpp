@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "support/Bytes.h"
+
 // DescribePcm reads the extension of an EXTENSIBLE record from the bytes that
 // follow it in memory: callers guarantee that extraSize bytes follow the
 // record (the chosen-format buffer, a file's fmt chunk read whole). Only the
@@ -33,11 +35,6 @@ bool TypeOf(std::uint16_t tag, std::uint16_t bits, SampleType& type) {
         return true;
     }
     return false;
-}
-
-std::uint32_t ReadLe32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 // Rounds to the nearest integer (ties to even) in the default rounding mode:
@@ -109,7 +106,7 @@ void ToFloat(const std::uint8_t* in, SampleType type, std::size_t samples, float
             break;
         case SampleType::S16:
             ToFloatWith(in, samples, 2, out, [](const std::uint8_t* p) {
-                const auto v = static_cast<std::int16_t>(p[0] | p[1] << 8);
+                const auto v = static_cast<std::int16_t>(ReadLe16(p));
                 return static_cast<float>(v) * (1.0f / 32768.0f);
             });
             break;

@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "acm/WaveFormat.h"
+#include "support/Bytes.h"
 
 namespace kestrov::bench {
-
-inline std::uint32_t Le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // Closes the file on every path.
 struct File {
@@ -38,7 +34,7 @@ inline bool ReadHeader(std::FILE* in, std::vector<std::uint8_t>& format, std::ui
     for (;;) {
         std::uint8_t chunk[8];
         if (std::fread(chunk, 1, 8, in) != 8) return false;
-        const std::uint32_t size = Le32(chunk + 4);
+        const std::uint32_t size = ReadLe32(chunk + 4);
         if (std::memcmp(chunk, "data", 4) == 0) {
             dataBytes = size;
             return !format.empty();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/Codecs.h"
+#include "support/Bytes.h"
 
 namespace kestrov {
 
@@ -17,15 +18,6 @@ constexpr std::uint16_t kMostExtraBytes =
     static_cast<std::uint16_t>(kWaveFormatBufferSize - sizeof(WaveFormat));
 
 void PutTag(std::uint8_t* at, const char* tag) { std::memcpy(at, tag, 4); }
-
-void PutLe16(std::uint8_t* at, std::uint16_t v) {
-    at[0] = static_cast<std::uint8_t>(v);
-    at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutLe32(std::uint8_t* at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 }  // namespace
 
@@ -90,19 +82,19 @@ bool clFileOutputWave::Append(const std::uint8_t* data, std::uint32_t length) {
 void clFileOutputWave::WriteHeader() {
     std::uint8_t image[kRecordEnd + kDataHeader];
     PutTag(image, "RIFF");
-    PutLe32(image + 4, kRecordEnd + extraSize_ + total_);
+    WriteLe32(image + 4, kRecordEnd + extraSize_ + total_);
     PutTag(image + 8, "WAVE");
     PutTag(image + 12, "fmt ");
-    PutLe32(image + 16, sizeof(WaveFormat) + extraSize_);
-    PutLe16(image + 20, target_.formatTag);
-    PutLe16(image + 22, target_.channels);
-    PutLe32(image + 24, target_.samplesPerSec);
-    PutLe32(image + 28, target_.avgBytesPerSec);
-    PutLe16(image + 32, target_.blockAlign);
-    PutLe16(image + 34, target_.bitsPerSample);
-    PutLe16(image + 36, extraSize_);
+    WriteLe32(image + 16, sizeof(WaveFormat) + extraSize_);
+    WriteLe16(image + 20, target_.formatTag);
+    WriteLe16(image + 22, target_.channels);
+    WriteLe32(image + 24, target_.samplesPerSec);
+    WriteLe32(image + 28, target_.avgBytesPerSec);
+    WriteLe16(image + 32, target_.blockAlign);
+    WriteLe16(image + 34, target_.bitsPerSample);
+    WriteLe16(image + 36, extraSize_);
     PutTag(image + kRecordEnd, "data");
-    PutLe32(image + kRecordEnd + 4, total_);
+    WriteLe32(image + kRecordEnd + 4, total_);
 
     // Each of the three writes that fails raises the flag; the others still go.
     if (!file_->Write(image, kRecordEnd, kSeekStart)) context_.WriteFailed = true;

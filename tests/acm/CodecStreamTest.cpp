@@ -17,6 +17,7 @@
 #include "acm/CodecStream.h"
 #include "acm/FormatCatalog.h"
 #include "acm/PcmFormat.h"
+#include "support/Bytes.h"
 #include "tests/acm/Signals.h"
 #include "tests/support/Shell.h"
 
@@ -156,11 +157,6 @@ std::vector<std::uint8_t> CommandOutput(const std::string& command) {
     return {result.output.begin(), result.output.end()};
 }
 
-std::uint32_t Le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) |
-           static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // The fmt chunk (padded to a whole record) and the data of a wave file.
 struct WaveFile {
     std::vector<std::uint8_t> format;
@@ -173,7 +169,7 @@ bool ParseWave(const std::vector<std::uint8_t>& file, WaveFile& wave) {
         std::memcmp(file.data() + 8, "WAVE", 4) != 0)
         return false;
     for (std::size_t at = 12; at + 8 <= file.size();) {
-        const std::size_t size = Le32(&file[at + 4]);
+        const std::size_t size = ReadLe32(&file[at + 4]);
         const std::size_t body = at + 8;
         const std::size_t end = std::min(file.size(), body + size);
         if (std::memcmp(&file[at], "fmt ", 4) == 0) {
@@ -272,7 +268,7 @@ protected:
             case kWaveFormatALaw:
             case kWaveFormatMuLaw: return 1;
             case kWaveFormatMpegLayer3: return Rate() >= 32000 ? 1152 : 576;
-            default: return static_cast<std::size_t>(extra[0] | extra[1] << 8);
+            default: return ReadLe16(extra);
         }
     }
     std::vector<float> Tone(std::size_t frames) const {

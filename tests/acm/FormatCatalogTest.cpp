@@ -8,14 +8,14 @@
 #include "acm/Acm.h"
 #include "acm/FormatCatalog.h"
 #include "acm/PcmFormat.h"
+#include "support/Bytes.h"
 #include "tests/acm/Signals.h"
 
 namespace kestrov::acm {
 namespace {
 
 std::uint16_t ExtraWord(const FormatChoice& choice, std::size_t at) {
-    const std::uint8_t* p = WaveFormatExtra(choice.Format()) + at;
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+    return ReadLe16(WaveFormatExtra(choice.Format()) + at);
 }
 
 std::vector<std::uint8_t> ConvertOnce(Stream& stream, const std::vector<std::uint8_t>& input) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sys/mount.h>
 
+#include "support/Bytes.h"
 #include "tests/mp3enc/Mp3TestSupport.h"
 
 namespace kestrov::test {
@@ -51,11 +52,6 @@ protected:
     TestFolder folder;
 };
 
-std::uint32_t Le32At(const std::uint8_t* b) {
-    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
-
 TEST_F(Mp3Writer, ConfigurationRecordFromTheSettings) {
     struct Row {
         std::uint32_t rate;
@@ -76,8 +72,8 @@ TEST_F(Mp3Writer, ConfigurationRecordFromTheSettings) {
         ASSERT_EQ(recorder.configs.size(), 1u) << row.rate;
         std::uint8_t bytes[27];
         std::memcpy(bytes, &recorder.configs[0], sizeof bytes);
-        EXPECT_EQ(Le32At(bytes), 0u) << "plain MP3";
-        EXPECT_EQ(Le32At(bytes + 4), row.rate);
+        EXPECT_EQ(ReadLe32(bytes), 0u) << "plain MP3";
+        EXPECT_EQ(ReadLe32(bytes + 4), row.rate);
         EXPECT_EQ(bytes[8], row.mode);
         EXPECT_EQ(bytes[9] | bytes[10] << 8, row.recordBitrate);
         for (int at = 11; at < 27; ++at) EXPECT_EQ(bytes[at], 0) << "flag byte " << at;

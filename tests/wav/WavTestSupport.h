@@ -18,6 +18,7 @@
 #include "engine/Codecs.h"
 #include "engine/ConversionContext.h"
 #include "engine/ConversionSettings.h"
+#include "support/Bytes.h"
 #include "tests/support/Shell.h"
 
 namespace kestrov::test {
@@ -59,13 +60,9 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return static_cast<std::uint32_t>(b.at(at)) | static_cast<std::uint32_t>(b.at(at + 1)) << 8 |
-           static_cast<std::uint32_t>(b.at(at + 2)) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
-}
-inline std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8);
-}
+// At an offset of a file's bytes; an offset past the end throws, so that a test fails, not reads on.
+inline std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) { return ReadLe32(&b.at(at + 3) - 3); }
+inline std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) { return ReadLe16(&b.at(at + 1) - 1); }
 inline std::string Tag(const std::vector<std::uint8_t>& b, std::size_t at) {
     return std::string(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at) + 4);
 }

@@ -5,20 +5,8 @@
 namespace kestrov::acm {
 namespace {
 
-AVCodecID DecoderId(Codec codec) {
-    switch (codec) {
-        case Codec::ImaAdpcm: return AV_CODEC_ID_ADPCM_IMA_WAV;
-        case Codec::MsAdpcm: return AV_CODEC_ID_ADPCM_MS;
-        case Codec::ALaw: return AV_CODEC_ID_PCM_ALAW;
-        case Codec::MuLaw: return AV_CODEC_ID_PCM_MULAW;
-        case Codec::Gsm610: return AV_CODEC_ID_GSM_MS;
-        case Codec::MpegLayer3: return AV_CODEC_ID_MP3;
-    }
-    return AV_CODEC_ID_NONE;
-}
-
-// Law codec blocks are single samples; they go to the decoder in packets of this many.
-constexpr std::size_t kLawPacketBlocks = 4096;
+// Single-sample blocks go to the decoder in packets of this many.
+constexpr std::size_t kSamplePacketBlocks = 4096;
 // MPEG data goes to the parser in pieces of at most this many bytes.
 constexpr std::size_t kParseChunk = 65536;
 
@@ -31,18 +19,20 @@ std::uint64_t SmallestMpegFrame(std::uint32_t rate, std::uint32_t samplesPerFram
 
 }  // namespace
 
-int AvDecodeStream::Open(const CodecFormat& codec, const WaveFormat* record, const PcmLayout& pcm,
+int AvDecodeStream::Open(const AvDecoding& decoding, const CodecFormat& codec,
+                         const WaveFormat* record, const PcmLayout& pcm,
                          std::unique_ptr<Stream>& stream) {
-    std::unique_ptr<AvDecodeStream> decoder(new AvDecodeStream(codec, record, pcm));
+    std::unique_ptr<AvDecodeStream> decoder(new AvDecodeStream(decoding, codec, record, pcm));
     const int result = decoder->OpenDecoder();
     if (result != kAcmOk) return result;
     stream = std::move(decoder);
     return kAcmOk;
 }
 
-AvDecodeStream::AvDecodeStream(const CodecFormat& codec, const WaveFormat* record,
-                               const PcmLayout& pcm)
-    : codec_(codec),
+AvDecodeStream::AvDecodeStream(const AvDecoding& decoding, const CodecFormat& codec,
+                               const WaveFormat* record, const PcmLayout& pcm)
+    : decoding_(decoding),
+      codec_(codec),
       pcm_(pcm),
       recordBlockAlign_(record->blockAlign),
       recordBits_(record->bitsPerSample),
@@ -58,7 +48,7 @@ int AvDecodeStream::OpenDecoder() {
     used_ = false;
     ended_ = false;
 
-    const AVCodec* decoder = avcodec_find_decoder(DecoderId(codec_.codec));
+    const AVCodec* decoder = avcodec_find_decoder(decoding_.id);
     if (!decoder) return kAcmNotPossible;
     QuietCodecLog();
     context_.reset(avcodec_alloc_context3(decoder));
@@ -166,9 +156,9 @@ int AvDecodeStream::Convert(StreamHeader& header, std::uint32_t flags) {
 }
 
 int AvDecodeStream::DecodeWholeBlocks(const std::uint8_t* data, std::size_t length) {
-    // The law codecs take many blocks at once; the others one block a packet.
-    const std::size_t packet = (codec_.codec == Codec::ALaw || codec_.codec == Codec::MuLaw)
-                                   ? kLawPacketBlocks * codec_.blockAlign
+    // Single-sample blocks go many at once; the others one block a packet.
+    const std::size_t packet = decoding_.unit == CodedUnit::Sample
+                                   ? kSamplePacketBlocks * codec_.blockAlign
                                    : codec_.blockAlign;
     for (std::size_t at = 0; at < length; at += packet) {
         const int result = DecodePacket(data + at, std::min(packet, length - at));

@@ -33,26 +33,41 @@
 
 namespace kestrov::acm {
 
+// How the coded bytes go to the decoder.
+enum class CodedUnit {
+    Block,       // one record block a packet
+    Sample,      // blocks of one sample per channel, many a packet
+    ByteStream,  // frames that cross the blocks, cut by a parser
+};
+
+// Which libavcodec decoder serves a wave codec, and how it is fed.
+struct AvDecoding {
+    AVCodecID id;
+    CodedUnit unit;
+};
+
 class AvDecodeStream final : public Stream {
 public:
     // `record` is the source record with its extra bytes. kAcmOk and a
     // stream, or kAcmNotPossible when libavcodec lacks the decoder.
-    static int Open(const CodecFormat& codec, const WaveFormat* record, const PcmLayout& pcm,
-                    std::unique_ptr<Stream>& stream);
+    static int Open(const AvDecoding& decoding, const CodecFormat& codec, const WaveFormat* record,
+                    const PcmLayout& pcm, std::unique_ptr<Stream>& stream);
 
     int Size(std::uint32_t bytes, SizeOf direction, std::uint32_t& size) const override;
     int Convert(StreamHeader& header, std::uint32_t flags) override;
 
 private:
-    AvDecodeStream(const CodecFormat& codec, const WaveFormat* record, const PcmLayout& pcm);
+    AvDecodeStream(const AvDecoding& decoding, const CodecFormat& codec, const WaveFormat* record,
+                   const PcmLayout& pcm);
     int OpenDecoder();
     int DecodeWholeBlocks(const std::uint8_t* data, std::size_t length);
     int DecodeByteStream(const std::uint8_t* data, std::size_t length);
     int DecodePacket(const std::uint8_t* data, std::size_t length);
     int ReceiveFrames();
     int Drain();
-    bool IsByteStream() const { return codec_.codec == Codec::MpegLayer3; }
+    bool IsByteStream() const { return decoding_.unit == CodedUnit::ByteStream; }
 
+    const AvDecoding decoding_;
     const CodecFormat codec_;
     const PcmLayout pcm_;
     const std::uint16_t recordBlockAlign_;

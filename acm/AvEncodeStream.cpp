@@ -9,29 +9,19 @@ extern "C" {
 namespace kestrov::acm {
 namespace {
 
-// The law codecs have no block; they take samples in pieces of this many frames.
-constexpr std::size_t kLawFrames = 4096;
-
-const AVCodec* FindEncoder(Codec codec) {
-    switch (codec) {
-        case Codec::ImaAdpcm: return avcodec_find_encoder(AV_CODEC_ID_ADPCM_IMA_WAV);
-        case Codec::MsAdpcm: return avcodec_find_encoder(AV_CODEC_ID_ADPCM_MS);
-        case Codec::ALaw: return avcodec_find_encoder(AV_CODEC_ID_PCM_ALAW);
-        case Codec::MuLaw: return avcodec_find_encoder(AV_CODEC_ID_PCM_MULAW);
-        // libavcodec has no GSM encoder of its own; the libgsm one may be absent.
-        case Codec::Gsm610: return avcodec_find_encoder_by_name("libgsm_ms");
-        case Codec::MpegLayer3: return nullptr;
-    }
-    return nullptr;
-}
-
-bool IsLaw(Codec codec) { return codec == Codec::ALaw || codec == Codec::MuLaw; }
+// Single-sample blocks are taken in pieces of this many frames.
+constexpr std::size_t kSampleBlockFrames = 4096;
 
 }  // namespace
 
-int AvEncodeStream::Open(const CodecFormat& codec, const PcmLayout& pcm,
-                         std::unique_ptr<Stream>& stream) {
-    std::unique_ptr<AvEncodeStream> encoder(new AvEncodeStream(codec, pcm));
+const AVCodec* FindAvEncoder(const AvEncoding& encoding) {
+    return encoding.name ? avcodec_find_encoder_by_name(encoding.name)
+                         : avcodec_find_encoder(encoding.id);
+}
+
+int AvEncodeStream::Open(const AvEncoding& encoding, const CodecFormat& codec,
+                         const PcmLayout& pcm, std::unique_ptr<Stream>& stream) {
+    std::unique_ptr<AvEncodeStream> encoder(new AvEncodeStream(encoding, codec, pcm));
     const int result = encoder->OpenEncoder();
     if (result != kAcmOk) return result;
     stream = std::move(encoder);
@@ -45,7 +35,7 @@ int AvEncodeStream::OpenEncoder() {
     nextPts_ = 0;
     Restarted();
 
-    const AVCodec* encoder = FindEncoder(codec_.codec);
+    const AVCodec* encoder = FindAvEncoder(encoding_);
     if (!encoder || !encoder->sample_fmts) return kAcmNotPossible;
     QuietCodecLog();
     context_.reset(avcodec_alloc_context3(encoder));
@@ -59,20 +49,20 @@ int AvEncodeStream::OpenEncoder() {
     context_->time_base = AVRational{1, static_cast<int>(codec_.rate)};
     av_channel_layout_default(&context_->ch_layout, codec_.channels);
 
-    if (codec_.codec == Codec::Gsm610) {
+    if (encoding_.unofficialRates) {
         // GSM is defined for 8000 Hz; the other rates of wave files work the same way.
         context_->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
         context_->bit_rate = 0;
     }
     AVDictionary* options = nullptr;
-    if (codec_.codec == Codec::ImaAdpcm || codec_.codec == Codec::MsAdpcm)
+    if (encoding_.recordBlockSize)
         av_dict_set_int(&options, "block_size", codec_.blockAlign, 0);
     const int opened = avcodec_open2(context_.get(), encoder, &options);
     av_dict_free(&options);
     if (opened < 0) return kAcmBadFormat;
 
-    if (IsLaw(codec_.codec)) {
-        frameSize_ = kLawFrames;
+    if (encoding_.sampleBlocks) {
+        frameSize_ = kSampleBlockFrames;
     } else {
         // The record must describe exactly the blocks the encoder makes.
         if (context_->block_align != codec_.blockAlign ||
@@ -119,8 +109,8 @@ int AvEncodeStream::EncodePending(bool last) {
     }
     if (last && done < frames) {
         const std::size_t rest = frames - done;
-        // A block codec's last block is padded with silence; the law codecs need none.
-        const std::size_t size = IsLaw(codec_.codec) ? rest : frameSize_;
+        // A block codec's last block is padded with silence; single samples need none.
+        const std::size_t size = encoding_.sampleBlocks ? rest : frameSize_;
         scratch_.assign(size * channels, 0);
         std::copy(pending_.begin() + static_cast<std::ptrdiff_t>(done * channels), pending_.end(),
                   scratch_.begin());

@@ -24,17 +24,30 @@
 
 namespace kestrov::acm {
 
+// Which libavcodec encoder serves a wave codec, and how it is set up.
+struct AvEncoding {
+    AVCodecID id;
+    const char* name;        // when set, the encoder of that name (a library's, perhaps absent)
+    bool sampleBlocks;       // blocks of one sample per channel: no block size, no padding
+    bool recordBlockSize;    // the record's block align is the encoder's block_size option
+    bool unofficialRates;    // the encoder is defined for fewer rates than wave files use
+};
+
+// The encoder, or null when this libavcodec lacks it.
+const AVCodec* FindAvEncoder(const AvEncoding& encoding);
+
 class AvEncodeStream final : public EncodeStream {
 public:
     // kAcmOk and a stream; kAcmNotPossible when libavcodec lacks the encoder;
     // kAcmBadFormat when the encoder cannot make the record's blocks.
-    static int Open(const CodecFormat& codec, const PcmLayout& pcm,
+    static int Open(const AvEncoding& encoding, const CodecFormat& codec, const PcmLayout& pcm,
                     std::unique_ptr<Stream>& stream);
 
     int Size(std::uint32_t bytes, SizeOf direction, std::uint32_t& size) const override;
 
 private:
-    AvEncodeStream(const CodecFormat& codec, const PcmLayout& pcm) : EncodeStream(pcm), codec_(codec) {}
+    AvEncodeStream(const AvEncoding& encoding, const CodecFormat& codec, const PcmLayout& pcm)
+        : EncodeStream(pcm), encoding_(encoding), codec_(codec) {}
     int OpenEncoder() override;
     int EncodeFrames(const std::uint8_t* pcm, std::size_t frames) override;
     int Flush() override;
@@ -43,6 +56,7 @@ private:
     int ReceivePackets();
     std::size_t PendingFrames() const { return pending_.size() / codec_.channels; }
 
+    const AvEncoding encoding_;
     const CodecFormat codec_;
 
     CodecContextPtr context_;

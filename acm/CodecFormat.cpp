@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "acm/Acm.h"
+#include "acm/WaveCodecs.h"
 #include "support/Bytes.h"
 
 namespace kestrov::acm {
@@ -23,7 +24,10 @@ bool IsEncodableBlock(std::uint32_t blockAlign) {
            (blockAlign & (blockAlign - 1)) == 0;
 }
 
-int ReadImaAdpcm(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
+}  // namespace
+
+int ReadImaAdpcmRecord(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
+    if (f->blockAlign == 0) return kAcmBadFormat;
     if (f->extraSize < kImaAdpcmExtraSize) return kAcmBadFormat;
     if (f->blockAlign <= 4u * f->channels) return kAcmBadFormat;
     if (f->channels > kMaxAdpcmChannels) return kAcmNotPossible;
@@ -39,7 +43,8 @@ int ReadImaAdpcm(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
     return kAcmOk;
 }
 
-int ReadMsAdpcm(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
+int ReadMsAdpcmRecord(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
+    if (f->blockAlign == 0) return kAcmBadFormat;
     if (f->extraSize < 4) return kAcmBadFormat;
     const std::uint8_t* extra = WaveFormatExtra(f);
     const std::uint16_t coefficients = ReadLe16(extra + 2);
@@ -64,7 +69,8 @@ int ReadMsAdpcm(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
     return kAcmOk;
 }
 
-int ReadLaw(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
+int ReadLawRecord(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
+    if (f->blockAlign == 0) return kAcmBadFormat;
     if (f->blockAlign != f->channels) return kAcmBadFormat;
     if (use == CodecUse::Encode && f->bitsPerSample != 8) return kAcmBadFormat;
     if (f->channels > kMaxLawChannels) return kAcmNotPossible;
@@ -72,7 +78,8 @@ int ReadLaw(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
     return kAcmOk;
 }
 
-int ReadGsm610(const WaveFormat* f, CodecFormat& codec) {
+int ReadGsm610Record(const WaveFormat* f, CodecUse, CodecFormat& codec) {
+    if (f->blockAlign == 0) return kAcmBadFormat;
     if (f->blockAlign != kGsm610BlockAlign || f->extraSize < kGsm610ExtraSize ||
         ReadLe16(WaveFormatExtra(f)) != kGsm610SamplesPerBlock)
         return kAcmBadFormat;
@@ -81,7 +88,8 @@ int ReadGsm610(const WaveFormat* f, CodecFormat& codec) {
     return kAcmOk;
 }
 
-int ReadMpegLayer3(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
+// The record's block align may be anything, 0 included: the frames ignore it.
+int ReadMpegLayer3Record(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
     if (f->extraSize < kMpegLayer3ExtraSize) return kAcmBadFormat;
     if (!MpegFramesPerFrame(f->samplesPerSec, codec.samplesPerBlock)) return kAcmBadFormat;
     if (f->channels > 2) return kAcmBadFormat;
@@ -96,8 +104,6 @@ int ReadMpegLayer3(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
     }
     return kAcmOk;
 }
-
-}  // namespace
 
 int StoreSize(std::uint64_t value, std::uint32_t& size) {
     if (value > std::numeric_limits<std::uint32_t>::max()) return kAcmError;
@@ -147,26 +153,11 @@ int ReadCodecFormat(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
     codec.rate = f->samplesPerSec;
     codec.channels = f->channels;
     codec.blockAlign = f->blockAlign;
-    switch (f->formatTag) {
-        case kWaveFormatImaAdpcm: codec.codec = Codec::ImaAdpcm; break;
-        case kWaveFormatMsAdpcm: codec.codec = Codec::MsAdpcm; break;
-        case kWaveFormatALaw: codec.codec = Codec::ALaw; break;
-        case kWaveFormatMuLaw: codec.codec = Codec::MuLaw; break;
-        case kWaveFormatGsm610: codec.codec = Codec::Gsm610; break;
-        case kWaveFormatMpegLayer3: codec.codec = Codec::MpegLayer3; break;
-        default: return kAcmNotPossible;
-    }
+    codec.codec = FindWaveCodec(f->formatTag);
+    // The PCM family has no codec row of its own: its records are DescribePcm's.
+    if (!codec.codec || !codec.codec->readRecord) return kAcmNotPossible;
     if (f->channels == 0 || f->samplesPerSec == 0) return kAcmBadFormat;
-    if (codec.codec != Codec::MpegLayer3 && f->blockAlign == 0) return kAcmBadFormat;
-    switch (codec.codec) {
-        case Codec::ImaAdpcm: return ReadImaAdpcm(f, use, codec);
-        case Codec::MsAdpcm: return ReadMsAdpcm(f, use, codec);
-        case Codec::ALaw:
-        case Codec::MuLaw: return ReadLaw(f, use, codec);
-        case Codec::Gsm610: return ReadGsm610(f, codec);
-        case Codec::MpegLayer3: return ReadMpegLayer3(f, use, codec);
-    }
-    return kAcmNotPossible;
+    return codec.codec->readRecord(f, use, codec);
 }
 
 }  // namespace kestrov::acm

@@ -1,6 +1,7 @@
 // What the codec streams need to know of a compressed record: the codec, its
 // block size in bytes and in decoded frames, and the checks that make a
-// record usable for decoding or for encoding.
+// record usable for decoding or for encoding. Each codec's check is its row's
+// readRecord (WaveCodecs.h).
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,10 @@
 
 namespace kestrov::acm {
 
-enum class Codec { ImaAdpcm, MsAdpcm, ALaw, MuLaw, Gsm610, MpegLayer3 };
+struct WaveCodec;
 
 struct CodecFormat {
-    Codec codec = Codec::ImaAdpcm;
+    const WaveCodec* codec = nullptr;  // the row of the record's tag
     std::uint32_t rate = 0;
     std::uint16_t channels = 0;
     // Bytes of one coded block; 1 for the law codecs per channel group and
@@ -55,6 +56,15 @@ enum class CodecUse { Decode, Encode };
 // kAcmBadFormat for a record that is broken or, for encoding, that the codec
 // cannot produce; kAcmNotPossible for a tag or variant we have no codec for.
 int ReadCodecFormat(const WaveFormat* format, CodecUse use, CodecFormat& codec);
+
+// The checks of one codec's records, called by ReadCodecFormat with a record
+// of the codec's tag, some channels and a rate; the same results. Each fills
+// what its codec adds to `codec` (samplesPerBlock; for MPEG the bit rate).
+int ReadImaAdpcmRecord(const WaveFormat* format, CodecUse use, CodecFormat& codec);
+int ReadMsAdpcmRecord(const WaveFormat* format, CodecUse use, CodecFormat& codec);
+int ReadLawRecord(const WaveFormat* format, CodecUse use, CodecFormat& codec);
+int ReadGsm610Record(const WaveFormat* format, CodecUse use, CodecFormat& codec);
+int ReadMpegLayer3Record(const WaveFormat* format, CodecUse use, CodecFormat& codec);
 
 // A stream's Size answer: kAcmOk and `size`, or kAcmError when it overflows 32 bits.
 int StoreSize(std::uint64_t value, std::uint32_t& size);

@@ -1,10 +1,8 @@
 #include "acm/CodecStream.h"
 
-#include "acm/AvDecodeStream.h"
-#include "acm/AvEncodeStream.h"
 #include "acm/CodecFormat.h"
-#include "acm/LameEncodeStream.h"
 #include "acm/PcmFormat.h"
+#include "acm/WaveCodecs.h"
 
 namespace kestrov::acm {
 namespace {
@@ -33,9 +31,10 @@ int OpenCodecStream(const WaveFormat* source, const WaveFormat* destination,
     if (fromPcm == toPcm) return kAcmNotPossible;  // codec to codec
     if (pcm.rate != codec.rate || pcm.channels != codec.channels) return kAcmNotPossible;
 
-    if (use == CodecUse::Decode) return AvDecodeStream::Open(codec, source, pcm, stream);
-    if (codec.codec == Codec::MpegLayer3) return LameEncodeStream::Open(codec, pcm, stream);
-    return AvEncodeStream::Open(codec, pcm, stream);
+    const WaveCodec& row = *codec.codec;
+    if (use == CodecUse::Decode)
+        return row.openDecoder ? row.openDecoder(codec, source, pcm, stream) : kAcmNotPossible;
+    return row.openEncoder ? row.openEncoder(codec, pcm, stream) : kAcmNotPossible;
 }
 
 }  // namespace kestrov::acm

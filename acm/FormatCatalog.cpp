@@ -3,48 +3,18 @@
 #include <cstring>
 #include <initializer_list>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
 #include "acm/CodecFormat.h"
 #include "support/Bytes.h"
 
 namespace kestrov::acm {
 namespace {
 
-struct TagName {
-    std::uint16_t tag;
-    const char* name;
-    bool target;  // offered as a target of a conversion
-};
-
-// Targets in the order the chooser lists them, PCM first; then the tags that
-// are only ever read.
-constexpr TagName kTagNames[] = {
-    {kWaveFormatPcm, "PCM", true},
-    {kWaveFormatImaAdpcm, "IMA ADPCM", true},
-    {kWaveFormatMsAdpcm, "Microsoft ADPCM", true},
-    {kWaveFormatALaw, "CCITT A-Law", true},
-    {kWaveFormatMuLaw, "CCITT u-Law", true},
-    {kWaveFormatGsm610, "GSM 6.10", true},
-    {kWaveFormatMpegLayer3, "MPEG Layer-3", true},
-    {kWaveFormatIeeeFloat, "IEEE Float", false},
-    {kWaveFormatExtensible, "Extensible", false},
-};
-
-constexpr std::uint32_t kPcmRates[] = {8000,  11025, 16000, 22050, 32000,
-                                       44100, 48000, 88200, 96000};
-constexpr std::uint16_t kPcmBits[] = {8, 16, 24, 32};
-constexpr std::uint16_t kChannelCounts[] = {1, 2};
-constexpr std::uint32_t kCodecRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000};
-constexpr std::uint32_t kGsm610Rates[] = {8000, 11025, 22050, 44100};
-
+// The bit rates offered at each MPEG rate.
 struct MpegRate {
     std::uint32_t rate;
     std::initializer_list<std::uint32_t> kbps;
 };
-const MpegRate kMpegLayer3Rates[] = {
+const MpegRate kMpegLayer3BitRates[] = {
     {8000, {8, 16, 24, 32}},
     {11025, {8, 16, 24, 32}},
     {12000, {8, 16, 24, 32}},
@@ -56,13 +26,9 @@ const MpegRate kMpegLayer3Rates[] = {
     {48000, {64, 96, 128, 160, 192, 256, 320}},
 };
 
-// GSM encoding comes from libgsm, which libavcodec may have been built without.
-bool CanEncodeGsm610() { return avcodec_find_encoder_by_name("libgsm_ms") != nullptr; }
-
-bool IsTarget(std::uint16_t tag) {
-    for (const TagName& t : kTagNames)
-        if (t.tag == tag) return t.target && (tag != kWaveFormatGsm610 || CanEncodeGsm610());
-    return false;
+// A row the chooser offers: a target whose encoder this build has.
+bool IsTarget(const WaveCodec* codec) {
+    return codec && codec->chooserTarget && (!codec->encoderPresent || codec->encoderPresent());
 }
 
 FormatChoice MakeChoice(const WaveFormat& format) {
@@ -179,63 +145,55 @@ FormatChoice MpegLayer3Choice(std::uint32_t rate, std::uint16_t channels, std::u
     return choice;
 }
 
+std::vector<FormatChoice> PcmFormats(const WaveCodec& codec) {
+    std::vector<FormatChoice> formats;
+    for (std::uint32_t rate : codec.rates)
+        for (std::uint16_t bits : codec.widths)
+            for (std::uint16_t channels : codec.channels) {
+                WaveFormat format = MakePcmFormat(rate, channels, bits);
+                format.formatTag = codec.tag;
+                formats.push_back(MakeChoice(format));
+            }
+    return formats;
+}
+
+std::vector<FormatChoice> MpegLayer3Formats(const WaveCodec& codec) {
+    std::vector<FormatChoice> formats;
+    for (std::uint32_t rate : codec.rates)
+        for (const MpegRate& r : kMpegLayer3BitRates)
+            if (r.rate == rate)
+                for (std::uint16_t channels : codec.channels)
+                    for (std::uint32_t kbps : r.kbps)
+                        formats.push_back(MpegLayer3Choice(rate, channels, kbps));
+    return formats;
+}
+
 std::vector<FormatTagInfo> FormatTags() {
     std::vector<FormatTagInfo> tags;
-    for (const TagName& t : kTagNames)
-        if (IsTarget(t.tag)) tags.push_back({t.tag, t.name});
+    for (const WaveCodec& codec : WaveCodecs())
+        if (IsTarget(&codec)) tags.push_back({codec.tag, codec.name});
     return tags;
 }
 
 std::vector<FormatChoice> FormatsOfTag(std::uint16_t tag) {
-    std::vector<FormatChoice> formats;
-    if (!IsTarget(tag)) return formats;
-    switch (tag) {
-        case kWaveFormatPcm:
-            for (std::uint32_t rate : kPcmRates)
-                for (std::uint16_t bits : kPcmBits)
-                    for (std::uint16_t channels : kChannelCounts)
-                        formats.push_back(MakeChoice(MakePcmFormat(rate, channels, bits)));
-            break;
-        case kWaveFormatImaAdpcm:
-        case kWaveFormatMsAdpcm:
-        case kWaveFormatALaw:
-        case kWaveFormatMuLaw:
-            for (std::uint32_t rate : kCodecRates)
-                for (std::uint16_t channels : kChannelCounts)
-                    formats.push_back(tag == kWaveFormatImaAdpcm  ? ImaAdpcmChoice(rate, channels)
-                                      : tag == kWaveFormatMsAdpcm ? MsAdpcmChoice(rate, channels)
-                                                                  : LawChoice(tag, rate, channels));
-            break;
-        case kWaveFormatGsm610:
-            for (std::uint32_t rate : kGsm610Rates) formats.push_back(Gsm610Choice(rate));
-            break;
-        case kWaveFormatMpegLayer3:
-            for (const MpegRate& r : kMpegLayer3Rates)
-                for (std::uint16_t channels : kChannelCounts)
-                    for (std::uint32_t kbps : r.kbps)
-                        formats.push_back(MpegLayer3Choice(r.rate, channels, kbps));
-            break;
-        default: break;
-    }
-    return formats;
+    const WaveCodec* codec = FindWaveCodec(tag);
+    if (!IsTarget(codec)) return {};
+    return WritableFormats(*codec);
 }
 
 bool FormatTagName(std::uint16_t tag, std::string& name) {
-    for (const TagName& t : kTagNames) {
-        if (t.tag == tag) {
-            name = t.name;
-            return true;
-        }
-    }
-    return false;
+    const WaveCodec* codec = FindWaveCodec(tag);
+    if (!codec) return false;
+    name = codec->name;
+    return true;
 }
 
 bool FormatDescription(const WaveFormat* format, std::string& description) {
-    std::string tagName;
-    if (!format || !FormatTagName(format->formatTag, tagName)) return false;
+    const WaveCodec* codec = format ? FindWaveCodec(format->formatTag) : nullptr;
+    if (!codec) return false;
     if (format->channels == 0 || format->samplesPerSec == 0) return false;
     std::string text;
-    if (format->formatTag == kWaveFormatMpegLayer3 && format->avgBytesPerSec != 0)
+    if (codec->bitRateInDescription && format->avgBytesPerSec != 0)
         text = std::to_string(format->avgBytesPerSec * 8 / 1000) + " kbit/s, ";
     text += Grouped(format->samplesPerSec) + " Hz, ";
     if (format->bitsPerSample != 0) text += std::to_string(format->bitsPerSample) + " Bit, ";

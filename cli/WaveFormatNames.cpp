@@ -4,22 +4,14 @@
 #include <set>
 
 #include "acm/Acm.h"
+#include "acm/WaveCodecs.h"
 #include "support/Paths.h"
 
 namespace kestrov {
 
 namespace {
 
-struct NamedTag {
-    const char* name;
-    std::uint16_t tag;
-};
-
-constexpr NamedTag kNames[] = {
-    {"pcm", kWaveFormatPcm},         {"float", kWaveFormatIeeeFloat}, {"ima-adpcm", kWaveFormatImaAdpcm},
-    {"ms-adpcm", kWaveFormatMsAdpcm}, {"alaw", kWaveFormatALaw},       {"ulaw", kWaveFormatMuLaw},
-    {"gsm610", kWaveFormatGsm610},   {"mp3", kWaveFormatMpegLayer3},
-};
+using acm::WaveCodec;
 
 std::vector<std::string> Split(const std::string& text) {
     std::vector<std::string> parts;
@@ -54,9 +46,9 @@ std::string NameOf(const WaveFormat* format, const char* tagName) {
 
 bool ParseWaveFormatName(const std::string& text, std::vector<std::uint8_t>& record, std::string& error) {
     const std::vector<std::string> parts = Split(text);
-    const NamedTag* named = nullptr;
-    for (const NamedTag& n : kNames)
-        if (EqualsNoCase(parts[0], n.name)) named = &n;
+    const WaveCodec* named = nullptr;
+    for (const WaveCodec& codec : acm::WaveCodecs())
+        if (codec.commandName && EqualsNoCase(parts[0], codec.commandName)) named = &codec;
     std::uint32_t rate = 0;
     std::uint32_t channels = 0;
     std::uint32_t bits = 16;
@@ -82,41 +74,29 @@ bool ParseWaveFormatName(const std::string& text, std::vector<std::uint8_t>& rec
         record = RecordOf(format);
         return true;
     }
-    for (const acm::FormatChoice& choice : acm::FormatsOfTag(named->tag)) {
+    for (const acm::FormatChoice& choice : acm::WritableFormats(*named)) {
         if (choice.Format()->samplesPerSec == rate && choice.Format()->channels == channels) {
             record = choice.bytes;
             return true;
         }
     }
-    error = "no " + std::string(named->name) + " format at " + std::to_string(rate) + " Hz with " +
+    error = "no " + std::string(named->commandName) + " format at " + std::to_string(rate) + " Hz with " +
             std::to_string(channels) + " channel(s); see --list-wave-formats";
     return false;
 }
 
 std::vector<std::string> ListWaveFormatNames() {
     std::vector<std::string> lines;
-    for (const NamedTag& named : kNames) {
-        if (named.tag == kWaveFormatIeeeFloat) {
-            for (std::uint32_t rate : {44100u, 48000u, 96000u})
-                for (std::uint16_t channels : {std::uint16_t{1}, std::uint16_t{2}}) {
-                    WaveFormat format = MakePcmFormat(rate, channels, 32);
-                    format.formatTag = kWaveFormatIeeeFloat;
-                    std::string description;
-                    acm::FormatDescription(&format, description);
-                    lines.push_back(NameOf(&format, named.name) + "\tIEEE Float, " + description);
-                }
-            continue;
-        }
-        std::string tagName;
-        acm::FormatTagName(named.tag, tagName);
+    for (const WaveCodec& codec : acm::WaveCodecs()) {
+        if (!codec.commandName) continue;
         std::set<std::string> seen;
-        for (const acm::FormatChoice& choice : acm::FormatsOfTag(named.tag)) {
-            const std::string name = NameOf(choice.Format(), named.name);
+        for (const acm::FormatChoice& choice : acm::WritableFormats(codec)) {
+            const std::string name = NameOf(choice.Format(), codec.commandName);
             // The first format of a rate and channel count is the one a name chooses.
             if (!seen.insert(name).second) continue;
             std::string description;
             acm::FormatDescription(choice.Format(), description);
-            lines.push_back(name + "\t" + tagName + ", " + description);
+            lines.push_back(name + "\t" + codec.name + ", " + description);
         }
     }
     return lines;

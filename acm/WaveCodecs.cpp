@@ -62,7 +62,7 @@ FormatChoice MuLawOf(std::uint32_t rate, std::uint16_t channels) {
 FormatChoice Gsm610Of(std::uint32_t rate, std::uint16_t) { return Gsm610Choice(rate); }
 
 // kestrov-convert lists its names in this order, and the chooser its targets.
-const WaveCodec kWaveCodecs[] = {
+constexpr WaveCodec kWaveCodecs[] = {
     {kWaveFormatPcm, "PCM", "pcm", true, false,
      kPcmRates, kPcmWidths, kMonoAndStereo, &PcmFormats,
      nullptr, nullptr, nullptr, nullptr},

@@ -1,23 +1,64 @@
-// The quality rows of the conversion window as values for the settings.
+// The quality rows of the MP3 and WMA targets: what the conversion window's
+// lists show, and the rate and bit rate a row chooses. The window fills its
+// lists from these tables, the settings store a row's number, and
+// kestrov-convert takes the same values.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace kestrov {
 
-struct WmaQuality {
-    std::uint32_t sampleRate;
-    std::uint32_t bitrate;  // kbit/s
+struct QualityRow {
+    const char* caption;  // as the window's list shows it
+    std::uint32_t rate;   // Hz; 0 where the row chooses no rate
+    std::uint32_t kbps;   // kbit/s; 0 where the row chooses no bit rate
 };
 
-// Rows 0..7 of the WMA quality list: "44100Khz 160Kbps Stereo" to "32000Khz   36Kbps Stereo".
-constexpr std::array<WmaQuality, 8> kWmaQualities = {{
-    {44100, 160}, {44100, 128}, {44100, 96}, {44100, 64}, {44100, 48}, {32000, 64}, {32000, 48}, {32000, 36},
+// The MP3 bit-rate list.
+constexpr std::array<QualityRow, 8> kMp3BitRateRows = {{
+    {"320 Kbps", 0, 320},
+    {"256 Kbps", 0, 256},
+    {"192 Kbps", 0, 192},
+    {"160 Kbps", 0, 160},
+    {"128 Kbps", 0, 128},
+    {"  96 Kbps", 0, 96},
+    {"  64 Kbps", 0, 64},
+    {"  56 Kbps", 0, 56},
 }};
 
-// Rows of the MP3 lists.
-constexpr std::array<std::uint32_t, 8> kMp3Bitrates = {320, 256, 192, 160, 128, 96, 64, 56};
-constexpr std::array<std::uint32_t, 3> kMp3SampleRates = {48000, 44100, 32000};
+// The MP3 frequency list.
+constexpr std::array<QualityRow, 3> kMp3RateRows = {{
+    {"48Khz 320kbs", 48000, 0},
+    {"44.1Khz (CD Quality)", 44100, 0},
+    {"32Khz", 32000, 0},
+}};
+
+// The WMA quality list; every row is stereo.
+constexpr std::array<QualityRow, 8> kWmaQualityRows = {{
+    {"44100Khz 160Kbps Stereo", 44100, 160},
+    {"44100Khz 128Kbps Stereo", 44100, 128},
+    {"44100Khz   96Kbps Stereo", 44100, 96},
+    {"44100Khz   64Kbps Stereo", 44100, 64},
+    {"44100Khz   48Kbps Stereo", 44100, 48},
+    {"32000Khz   64Kbps Stereo", 32000, 64},
+    {"32000Khz   48Kbps Stereo", 32000, 48},
+    {"32000Khz   36Kbps Stereo", 32000, 36},
+}};
+
+// The rows chosen where the settings hold none.
+constexpr std::size_t kMp3BitRateDefaultRow = 2;  // 192 Kbps
+constexpr std::size_t kMp3RateDefaultRow = 1;     // 44.1 kHz
+constexpr std::size_t kWmaQualityDefaultRow = 0;  // 44100 Hz 160 kbit/s
+
+// The row whose `field` is `value`, or null.
+template <std::size_t N>
+constexpr const QualityRow* FindQualityRow(const std::array<QualityRow, N>& rows,
+                                           std::uint32_t QualityRow::*field, std::uint32_t value) {
+    for (const QualityRow& row : rows)
+        if (row.*field == value) return &row;
+    return nullptr;
+}
 
 }  // namespace kestrov

@@ -3,29 +3,70 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string>
+#include <utility>
 
+#include "acm/WaveCodecs.h"
 #include "app/TargetChoices.h"
 #include "cli/WaveFormatNames.h"
 #include "support/Paths.h"
 
 namespace kestrov {
 
-const char* const kUsage = R"(Usage: kestrov-convert [OPTIONS] SOURCE...
+namespace {
+
+// The continuation lines of an option's text start here.
+constexpr char kIndent[] = "                         ";
+
+// "320, 256, 192 or 56": a row's values as the help and the messages list them.
+template <std::size_t N>
+std::string ValuesOf(const std::array<QualityRow, N>& rows, std::uint32_t QualityRow::*field) {
+    std::string text;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0) text += i + 1 == N ? " or " : ", ";
+        text += std::to_string(rows[i].*field);
+    }
+    return text;
+}
+
+std::string WaveFormatNamesText() {
+    std::string text;
+    for (const acm::WaveCodec& codec : acm::WaveCodecs()) {
+        if (!codec.commandName) continue;
+        if (!text.empty()) text += ", ";
+        text += codec.commandName;
+    }
+    return text;
+}
+
+// "0 44100 Hz 160 kbit/s, 1 44100/128, ...", four rows a line.
+std::string WmaRowsText() {
+    std::string text;
+    for (std::size_t i = 0; i < kWmaQualityRows.size(); ++i) {
+        const QualityRow& row = kWmaQualityRows[i];
+        text += i == 0 ? kIndent : i % 4 == 0 ? std::string(",\n") + kIndent : std::string(", ");
+        text += std::to_string(i) + " " + std::to_string(row.rate) +
+                (i == 0 ? " Hz " + std::to_string(row.kbps) + " kbit/s" : "/" + std::to_string(row.kbps));
+    }
+    return text;
+}
+
+// The help, with the lists that the tables hold filled in.
+constexpr char kUsageTemplate[] = R"(Usage: kestrov-convert [OPTIONS] SOURCE...
 Converts audio files to WAV, MP3 or WMA.
 
   SOURCE                 a file, or a folder (its convertible files, with all sub-folders)
   -t, --to FORMAT        wav, mp3 or wma (default mp3)
   -o, --output-dir DIR   write into DIR; default: beside each source
       --wave-format F    the WAV target format, NAME:RATE:CHANNELS[:BITS], NAME one of
-                         pcm, float, ima-adpcm, ms-adpcm, alaw, ulaw, gsm610, mp3;
+                         {wave-names};
                          BITS for pcm only (8, 16, 24, 32); default pcm:44100:2:16
       --list-wave-formats  print the formats that F may name, one per line, and exit
-      --mp3-bitrate KBPS 320, 256, 192, 160, 128, 96, 64 or 56 (default 192)
-      --mp3-rate HZ      48000, 44100 or 32000 (default 44100)
+      --mp3-bitrate KBPS {mp3-bitrates} (default {mp3-bitrate})
+      --mp3-rate HZ      {mp3-rates} (default {mp3-rate})
       --mono             one channel (MP3)
-      --wma-quality ROW  0 to 7 (default 0):
-                         0 44100 Hz 160 kbit/s, 1 44100/128, 2 44100/96, 3 44100/64,
-                         4 44100/48, 5 32000/64, 6 32000/48, 7 32000/36
+      --wma-quality ROW  0 to {wma-last} (default {wma-row}):
+{wma-rows}
       --overwrite        replace existing destinations; without it they are skipped
       --no-recurse       a folder's own files only
       --types LIST       which source types a folder scan takes: any of wav,mp3,wma (default all)
@@ -36,17 +77,34 @@ Converts audio files to WAV, MP3 or WMA.
 Exit status: 0 when every file converted, 1 when any problem was reported, 2 for bad usage.
 )";
 
-namespace {
+std::string UsageText() {
+    const std::pair<const char*, std::string> fields[] = {
+        {"{wave-names}", WaveFormatNamesText()},
+        {"{mp3-bitrates}", ValuesOf(kMp3BitRateRows, &QualityRow::kbps)},
+        {"{mp3-bitrate}", std::to_string(kMp3BitRateRows[kMp3BitRateDefaultRow].kbps)},
+        {"{mp3-rates}", ValuesOf(kMp3RateRows, &QualityRow::rate)},
+        {"{mp3-rate}", std::to_string(kMp3RateRows[kMp3RateDefaultRow].rate)},
+        {"{wma-last}", std::to_string(kWmaQualityRows.size() - 1)},
+        {"{wma-row}", std::to_string(kWmaQualityDefaultRow)},
+        {"{wma-rows}", WmaRowsText()},
+    };
+    std::string text = kUsageTemplate;
+    for (const auto& [field, value] : fields) {
+        const std::size_t at = text.find(field);
+        if (at != std::string::npos) text.replace(at, std::strlen(field), value);
+    }
+    return text;
+}
+
+const std::string& Usage() {
+    static const std::string text = UsageText();
+    return text;
+}
 
 bool ParseUnsigned(const std::string& text, std::uint32_t& value) {
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
-}
-
-template <std::size_t N>
-bool OneOf(std::uint32_t value, const std::array<std::uint32_t, N>& allowed) {
-    return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
 }
 
 bool ParseTypes(const std::string& list, ConvertibleTypes& types) {
@@ -71,8 +129,13 @@ bool ParseTypes(const std::string& list, ConvertibleTypes& types) {
 
 }  // namespace
 
+const char* const kUsage = Usage().c_str();
+
 bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error) {
-    options.settings.mp3Bitrate = 192;
+    options.settings.mp3Bitrate = kMp3BitRateRows[kMp3BitRateDefaultRow].kbps;
+    options.settings.mp3SampleRate = kMp3RateRows[kMp3RateDefaultRow].rate;
+    options.settings.wmaSampleRate = kWmaQualityRows[kWmaQualityDefaultRow].rate;
+    options.settings.wmaBitrate = kWmaQualityRows[kWmaQualityDefaultRow].kbps;
     bool onlySources = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -145,15 +208,15 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             if (!flag(options.listWaveFormats)) return false;
         } else if (arg == "--mp3-bitrate") {
             if (!value(v)) return false;
-            if (!ParseUnsigned(v, number) || !OneOf(number, kMp3Bitrates)) {
-                error = "invalid MP3 bit rate '" + v + "' (320, 256, 192, 160, 128, 96, 64 or 56)";
+            if (!ParseUnsigned(v, number) || !FindQualityRow(kMp3BitRateRows, &QualityRow::kbps, number)) {
+                error = "invalid MP3 bit rate '" + v + "' (" + ValuesOf(kMp3BitRateRows, &QualityRow::kbps) + ")";
                 return false;
             }
             options.settings.mp3Bitrate = number;
         } else if (arg == "--mp3-rate") {
             if (!value(v)) return false;
-            if (!ParseUnsigned(v, number) || !OneOf(number, kMp3SampleRates)) {
-                error = "invalid MP3 sample rate '" + v + "' (48000, 44100 or 32000)";
+            if (!ParseUnsigned(v, number) || !FindQualityRow(kMp3RateRows, &QualityRow::rate, number)) {
+                error = "invalid MP3 sample rate '" + v + "' (" + ValuesOf(kMp3RateRows, &QualityRow::rate) + ")";
                 return false;
             }
             options.settings.mp3SampleRate = number;
@@ -163,12 +226,12 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             options.settings.mp3Stereo = 0;
         } else if (arg == "--wma-quality") {
             if (!value(v)) return false;
-            if (!ParseUnsigned(v, number) || number >= kWmaQualities.size()) {
-                error = "invalid WMA quality '" + v + "' (0 to 7)";
+            if (!ParseUnsigned(v, number) || number >= kWmaQualityRows.size()) {
+                error = "invalid WMA quality '" + v + "' (0 to " + std::to_string(kWmaQualityRows.size() - 1) + ")";
                 return false;
             }
-            options.settings.wmaSampleRate = kWmaQualities[number].sampleRate;
-            options.settings.wmaBitrate = kWmaQualities[number].bitrate;
+            options.settings.wmaSampleRate = kWmaQualityRows[number].rate;
+            options.settings.wmaBitrate = kWmaQualityRows[number].kbps;
         } else if (arg == "--overwrite") {
             if (!flag(options.overwrite)) return false;
         } else if (arg == "--no-recurse") {

@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cstring>
+#include <span>
 
 #include "acm/Acm.h"
 #include "app/Destination.h"
@@ -51,14 +52,6 @@ constexpr int kSourcePathRole = Qt::UserRole + 1;
 constexpr int kProgressScale = 259;
 constexpr int kPollMilliseconds = 25;
 
-const char* const kBitRateRows[] = {"320 Kbps", "256 Kbps", "192 Kbps", "160 Kbps",
-                                    "128 Kbps", "  96 Kbps", "  64 Kbps", "  56 Kbps"};
-const char* const kFreqRows[] = {"48Khz 320kbs", "44.1Khz (CD Quality)", "32Khz"};
-const char* const kWmaQualRows[] = {"44100Khz 160Kbps Stereo",   "44100Khz 128Kbps Stereo",
-                                    "44100Khz   96Kbps Stereo",  "44100Khz   64Kbps Stereo",
-                                    "44100Khz   48Kbps Stereo",  "32000Khz   64Kbps Stereo",
-                                    "32000Khz   48Kbps Stereo",  "32000Khz   36Kbps Stereo"};
-
 constexpr char kWmaTail[] =
     " To install the correct components, download and install the 'Windows Media Audio 4 Codec' from the Kestrov "
     "Download page.\r\n\r\nJump to Kestrov's Download Page?";
@@ -74,10 +67,10 @@ QLabel* Heading(const QString& text, QWidget* parent) {
     return label;
 }
 
-QComboBox* FixedList(const char* const* rows, int count, QWidget* parent) {
+QComboBox* FixedList(std::span<const QualityRow> rows, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setEditable(false);
-    for (int i = 0; i < count; ++i) combo->addItem(QString::fromLatin1(rows[i]));
+    for (const QualityRow& row : rows) combo->addItem(QString::fromLatin1(row.caption));
     return combo;
 }
 
@@ -160,9 +153,9 @@ TForm1::TForm1(TfrmOverWriteFile& overwrite, TfrmConvertErr& errors, TForm2& fil
     chkMono = new QRadioButton(QStringLiteral("Mono"), mp3Page);
     chkStereo->setChecked(true);
     Label9 = new QLabel(QStringLiteral("Bit Rate"), mp3Page);
-    cmbBitRate = FixedList(kBitRateRows, 8, mp3Page);
+    cmbBitRate = FixedList(kMp3BitRateRows, mp3Page);
     Label10 = new QLabel(QStringLiteral("Freq"), mp3Page);
-    cmbFreq = FixedList(kFreqRows, 3, mp3Page);
+    cmbFreq = FixedList(kMp3RateRows, mp3Page);
     auto* mp3Layout = new QGridLayout(mp3Page);
     mp3Layout->setContentsMargins(0, 0, 0, 0);
     mp3Layout->addWidget(Image1, 0, 0);
@@ -180,7 +173,7 @@ TForm1::TForm1(TfrmOverWriteFile& overwrite, TfrmConvertErr& errors, TForm2& fil
 
     auto* wmaPage = new QWidget(formatPages);
     Label1 = new QLabel(QStringLiteral("Quality"), wmaPage);
-    cmbWMAQual = FixedList(kWmaQualRows, 8, wmaPage);
+    cmbWMAQual = FixedList(kWmaQualityRows, wmaPage);
     auto* wmaLayout = new QGridLayout(wmaPage);
     wmaLayout->setContentsMargins(0, 0, 0, 0);
     wmaLayout->addWidget(Label1, 0, 0);
@@ -345,9 +338,9 @@ void TForm1::LoadSettings() {
     const std::string folder = ReadRegString(setting::kConvToFolder);
     if (!folder.empty()) txtToFolder->setText(Text(folder));
     const std::uint32_t freq = ReadRegDword(setting::kConvMp3Freq);
-    SelectStoredRow(cmbFreq, freq != 0 ? std::int64_t{freq} - 1 : 1);
+    SelectStoredRow(cmbFreq, freq != 0 ? std::int64_t{freq} - 1 : std::int64_t{kMp3RateDefaultRow});
     const std::uint32_t bit = ReadRegDword(setting::kConvMp3Bit);
-    SelectStoredRow(cmbBitRate, bit != 0 ? std::int64_t{bit} - 1 : 2);
+    SelectStoredRow(cmbBitRate, bit != 0 ? std::int64_t{bit} - 1 : std::int64_t{kMp3BitRateDefaultRow});
     if (ReadRegDword(setting::kConvMono) != 0) chkMono->setChecked(true);
     SelectStoredRow(cmbWMAQual, ReadRegDword(setting::kConvWmaQual));
 }
@@ -607,15 +600,15 @@ void TForm1::cmdConvertClick() {
     if (settings_.outputFormat == kOutputMp3) {
         settings_.mp3Stereo = chkStereo->isChecked() ? 1 : 0;
         const int freq = cmbFreq->currentIndex();
-        if (freq >= 0) settings_.mp3SampleRate = kMp3SampleRates[static_cast<std::size_t>(freq)];
+        if (freq >= 0) settings_.mp3SampleRate = kMp3RateRows[static_cast<std::size_t>(freq)].rate;
         const int bit = cmbBitRate->currentIndex();
-        if (bit >= 0) settings_.mp3Bitrate = kMp3Bitrates[static_cast<std::size_t>(bit)];
+        if (bit >= 0) settings_.mp3Bitrate = kMp3BitRateRows[static_cast<std::size_t>(bit)].kbps;
     }
     if (settings_.outputFormat == kOutputWma) {
         const int quality = cmbWMAQual->currentIndex();
         if (quality >= 0) {
-            settings_.wmaSampleRate = kWmaQualities[static_cast<std::size_t>(quality)].sampleRate;
-            settings_.wmaBitrate = kWmaQualities[static_cast<std::size_t>(quality)].bitrate;
+            settings_.wmaSampleRate = kWmaQualityRows[static_cast<std::size_t>(quality)].rate;
+            settings_.wmaBitrate = kWmaQualityRows[static_cast<std::size_t>(quality)].kbps;
         }
     }
     Label13->clear();

@@ -2,6 +2,7 @@
 
 #include "app/Destination.h"
 #include "app/FolderScan.h"
+#include "app/TargetChoices.h"
 #include "cli/Options.h"
 #include "cli/WaveFormatNames.h"
 #include "tests/support/TestFolder.h"
@@ -73,6 +74,29 @@ TEST(CommandLine, BadUsageNamesTheOptionOrValue) {
         std::string error;
         EXPECT_FALSE(Parse(args, o, error)) << fragment;
         EXPECT_NE(error.find(fragment), std::string::npos) << error;
+    }
+}
+
+// Every quality row is reachable from the command line and sets that row's values.
+TEST(CommandLine, EveryQualityRowParses) {
+    for (const QualityRow& row : kMp3BitRateRows) {
+        CliOptions o;
+        std::string error;
+        ASSERT_TRUE(Parse({"--mp3-bitrate", std::to_string(row.kbps), "x"}, o, error)) << error;
+        EXPECT_EQ(o.settings.mp3Bitrate, row.kbps);
+    }
+    for (const QualityRow& row : kMp3RateRows) {
+        CliOptions o;
+        std::string error;
+        ASSERT_TRUE(Parse({"--mp3-rate", std::to_string(row.rate), "x"}, o, error)) << error;
+        EXPECT_EQ(o.settings.mp3SampleRate, row.rate);
+    }
+    for (std::size_t i = 0; i < kWmaQualityRows.size(); ++i) {
+        CliOptions o;
+        std::string error;
+        ASSERT_TRUE(Parse({"--wma-quality", std::to_string(i), "x"}, o, error)) << error;
+        EXPECT_EQ(o.settings.wmaSampleRate, kWmaQualityRows[i].rate);
+        EXPECT_EQ(o.settings.wmaBitrate, kWmaQualityRows[i].kbps);
     }
 }
 

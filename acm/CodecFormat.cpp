@@ -27,7 +27,6 @@ bool IsEncodableBlock(std::uint32_t blockAlign) {
 }  // namespace
 
 int ReadImaAdpcmRecord(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
-    if (f->blockAlign == 0) return kAcmBadFormat;
     if (f->extraSize < kImaAdpcmExtraSize) return kAcmBadFormat;
     if (f->blockAlign <= 4u * f->channels) return kAcmBadFormat;
     if (f->channels > kMaxAdpcmChannels) return kAcmNotPossible;
@@ -44,7 +43,6 @@ int ReadImaAdpcmRecord(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
 }
 
 int ReadMsAdpcmRecord(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
-    if (f->blockAlign == 0) return kAcmBadFormat;
     if (f->extraSize < 4) return kAcmBadFormat;
     const std::uint8_t* extra = WaveFormatExtra(f);
     const std::uint16_t coefficients = ReadLe16(extra + 2);
@@ -70,7 +68,6 @@ int ReadMsAdpcmRecord(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
 }
 
 int ReadLawRecord(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
-    if (f->blockAlign == 0) return kAcmBadFormat;
     if (f->blockAlign != f->channels) return kAcmBadFormat;
     if (use == CodecUse::Encode && f->bitsPerSample != 8) return kAcmBadFormat;
     if (f->channels > kMaxLawChannels) return kAcmNotPossible;
@@ -79,7 +76,6 @@ int ReadLawRecord(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
 }
 
 int ReadGsm610Record(const WaveFormat* f, CodecUse, CodecFormat& codec) {
-    if (f->blockAlign == 0) return kAcmBadFormat;
     if (f->blockAlign != kGsm610BlockAlign || f->extraSize < kGsm610ExtraSize ||
         ReadLe16(WaveFormatExtra(f)) != kGsm610SamplesPerBlock)
         return kAcmBadFormat;
@@ -88,7 +84,7 @@ int ReadGsm610Record(const WaveFormat* f, CodecUse, CodecFormat& codec) {
     return kAcmOk;
 }
 
-// The record's block align may be anything, 0 included: the frames ignore it.
+// The record's block align may be anything: the frames ignore it.
 int ReadMpegLayer3Record(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
     if (f->extraSize < kMpegLayer3ExtraSize) return kAcmBadFormat;
     if (!MpegFramesPerFrame(f->samplesPerSec, codec.samplesPerBlock)) return kAcmBadFormat;

@@ -59,7 +59,8 @@ int ReadCodecFormat(const WaveFormat* format, CodecUse use, CodecFormat& codec);
 
 // The checks of one codec's records, called by ReadCodecFormat with a record
 // of the codec's tag, some channels and a rate; the same results. Each fills
-// what its codec adds to `codec` (samplesPerBlock; for MPEG the bit rate).
+// what its codec adds to `codec` (samplesPerBlock; for MPEG the bit rate), and
+// a block codec's check refuses a block align of 0 as kAcmBadFormat.
 int ReadImaAdpcmRecord(const WaveFormat* format, CodecUse use, CodecFormat& codec);
 int ReadMsAdpcmRecord(const WaveFormat* format, CodecUse use, CodecFormat& codec);
 int ReadLawRecord(const WaveFormat* format, CodecUse use, CodecFormat& codec);

@@ -21,7 +21,7 @@ struct WaveFormat {
 #pragma pack(pop)
 static_assert(sizeof(WaveFormat) == 18, "the record is a file format");
 
-// Format tags the manager knows.
+// Format tags the manager knows; each has its row in acm/WaveCodecs.h.
 enum : std::uint16_t {
     kWaveFormatPcm = 0x0001,
     kWaveFormatMsAdpcm = 0x0002,

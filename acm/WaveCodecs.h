@@ -29,26 +29,31 @@ struct WaveCodec {
                                 std::unique_ptr<Stream>& stream);
     using ListFormats = std::vector<FormatChoice> (*)(const WaveCodec& codec);
 
-    std::uint16_t tag;
-    const char* name;         // as Windows users know it: "IMA ADPCM"
-    const char* commandName;  // NAME of kestrov-convert's --wave-format; null: not named there
-    bool chooserTarget;       // listed by FormatTags, the format chooser's tags
-    bool bitRateInDescription;  // FormatDescription starts "128 kbit/s, "
+    std::uint16_t tag = 0;
+    // As Windows users know it: "IMA ADPCM".
+    const char* name = nullptr;
+    // NAME of kestrov-convert's --wave-format; null: not named there.
+    const char* commandName = nullptr;
+    // Listed by FormatTags, the format chooser's tags.
+    bool chooserTarget = false;
+    // FormatDescription of a format starts with its bit rate: "128 kbit/s, ".
+    bool bitRateInDescription = false;
 
     // What the catalogue offers, in its order: formats() makes one record of
     // each rate, (for the PCM family) each width, and each channel count.
-    std::span<const std::uint32_t> rates;
-    std::span<const std::uint16_t> widths;  // PCM family only: bits of a sample
-    std::span<const std::uint16_t> channels;
-    ListFormats formats;  // null: no formats offered
+    std::span<const std::uint32_t> rates = {};
+    std::span<const std::uint16_t> widths = {};  // PCM family only: bits of a sample
+    std::span<const std::uint16_t> channels = {};
+    ListFormats formats = nullptr;  // null: no formats offered
 
-    ReadRecord readRecord;  // null: the PCM family, or no codec
-    OpenDecoder openDecoder;
-    OpenEncoder openEncoder;    // null: read only
-    bool (*encoderPresent)();   // null: always; else whether this build can encode
+    ReadRecord readRecord = nullptr;  // null: the PCM family, or no codec
+    OpenDecoder openDecoder = nullptr;
+    OpenEncoder openEncoder = nullptr;  // null: read only
+    bool (*encoderPresent)() = nullptr;  // null: always; else whether this build can encode
 };
 
-// Every row, the chooser's targets in its order first.
+// Every row, in the order kestrov-convert lists its names; the chooser's
+// targets are in the chooser's order.
 std::span<const WaveCodec> WaveCodecs();
 // The row of a tag, or null.
 const WaveCodec* FindWaveCodec(std::uint16_t tag);

@@ -87,7 +87,7 @@ TEST_F(ConversionRunTest, EachFailureBecomesItsLineAndTheRunGoesOn) {
     EXPECT_EQ(host.problems, expected);
     EXPECT_EQ(ReadAll(destinations + "good.out"), "PCM-bytes-0123");
     EXPECT_EQ(host.convertedCaptions.front(), "Converted 0 of 8");
-    EXPECT_EQ(host.convertedCaptions.back(), "Converted 8 of 8");
+    EXPECT_EQ(host.convertedCaptions.back(), "Converted 1 of 8") << "only the rows that converted";
     EXPECT_EQ(host.writingCaptions.back(), "Writing '" + destinations + "good.out'");
     EXPECT_EQ(host.titles.back(), "XRQ 100% Converted");
     EXPECT_EQ(host.totalBar, 259);

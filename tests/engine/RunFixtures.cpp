@@ -52,7 +52,7 @@ public:
         }
         const std::size_t block = slow_ ? 4 : 4096;
         const std::size_t n = std::min(block, data_.size() - position_);
-        output_->Write(data_.data() + position_, static_cast<std::uint32_t>(n), position_ + n == data_.size());
+        output_->Write(data_.data() + position_, static_cast<std::uint32_t>(n));
         position_ += n;
         return position_ < data_.size();
     }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/Progress.h"
 #include "support/FileReplace.h"
@@ -114,6 +115,9 @@ bool trdConversion::ConvertJob(std::int64_t& bytesBefore, std::uint32_t runStart
             ReportProblem("'" + sourcePath_ + "' was not converted: it would replace itself.");
         } else if (!mayReplace_ && PathExists(destinationPath_)) {
             ReportProblem("'" + destinationPath_ + "' exists and was not replaced.");
+        } else if (PathExists(destinationPath_) && ::access(destinationPath_.c_str(), W_OK) != 0) {
+            // A file its owner made read-only is not replaced behind that.
+            ReportProblem("Unable to write to '" + destinationPath_ + "': it is read-only.");
         } else {
             // The output goes to a temporary file that takes the destination's
             // place only when complete.

@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
             writer.Write(block.data(), static_cast<std::uint32_t>(got));
             dataLength -= got;
         }
+        if (!writer.Finish()) return 1;
     }
     return context.WriteFailed ? 1 : 0;
 }

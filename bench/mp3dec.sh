@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # MP3 decoding against mpg123: the same 10-minute 192 kbit/s MP3 (lame from a
 # sox synth) to WAV with our decoder and with `mpg123 -w`, best of three runs
-# each, and the speed ratio.
+# each, and the speed ratio; once writing a new file, once replacing an
+# existing destination (ours through its temporary file and one rename).
 #
 #   bench/mp3dec.sh [MINUTES]      (default 10)
 #
@@ -34,12 +35,15 @@ else
 fi
 theirs() { mpg123 -q -w "$work/out/mpg123.wav" "$work/long.mp3"; }
 
-# Best wall time (ms) of three runs.
+# Best wall time (ms) of three runs; the first argument runs before each, untimed.
 best_ms=0
 time_it() {
   best_ms=0
-  local run start end ms
+  local prepare=$1 run start end ms
+  shift
   for run in 1 2 3; do
+    "$prepare"
+    sync
     start=$(date +%s%N)
     "$@" >/dev/null 2>&1
     end=$(date +%s%N)
@@ -53,13 +57,33 @@ sox -n -r 44100 -b 16 -c 2 "$work/long.wav" synth "$seconds" sine 440 pinknoise 
 lame --quiet -b 192 "$work/long.wav" "$work/long.mp3"
 rm -f "$work/long.wav"
 
-time_it ours
-ours_ms=$best_ms
-time_it theirs
-theirs_ms=$best_ms
+no_destination() { rm -f "$work/out/long.wav" "$work/out/mpg123.wav"; }
+keep_ours() { [[ -f $work/out/long.wav ]] && cp "$work/out/long.wav" "$work/ours.wav"; }
+# A destination of the full size is there to be replaced.
+old_destination() {
+  [[ -f $work/out/long.wav ]] || cp "$work/reference.wav" "$work/out/long.wav"
+  [[ -f $work/out/mpg123.wav ]] || cp "$work/reference.wav" "$work/out/mpg123.wav"
+}
+mpg123 -q -w "$work/reference.wav" "$work/long.mp3"
 
-ours_bytes=$(stat -c %s "$work/out/long.wav")
-theirs_bytes=$(stat -c %s "$work/out/mpg123.wav")
-printf '%s min 192 kbit/s MP3 -> WAV: %s %d ms (%d bytes), mpg123 -w %d ms (%d bytes), ratio %s (mpg123/ours)\n' \
-  "$minutes" "$ours_name" "$ours_ms" "$ours_bytes" "$theirs_ms" "$theirs_bytes" \
-  "$(awk -v a="$theirs_ms" -v b="$ours_ms" 'BEGIN { printf "%.2f", a / b }')"
+report() {
+  local case=$1 ours_ms=$2 theirs_ms=$3
+  local ours_bytes theirs_bytes
+  ours_bytes=$(stat -c %s "$work/ours.wav")
+  theirs_bytes=$(stat -c %s "$work/out/mpg123.wav")
+  printf '%s min 192 kbit/s MP3 -> WAV, %s: %s %d ms (%d bytes), mpg123 -w %d ms (%d bytes), ratio %s (mpg123/ours)\n' \
+    "$minutes" "$case" "$ours_name" "$ours_ms" "$ours_bytes" "$theirs_ms" "$theirs_bytes" \
+    "$(awk -v a="$theirs_ms" -v b="$ours_ms" 'BEGIN { printf "%.2f", a / b }')"
+}
+
+time_it no_destination ours
+new_ours=$best_ms
+keep_ours
+time_it no_destination theirs
+report "new file" "$new_ours" "$best_ms"
+
+time_it old_destination ours
+replace_ours=$best_ms
+keep_ours
+time_it old_destination theirs
+report "replacing a destination" "$replace_ours" "$best_ms"

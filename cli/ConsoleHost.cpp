@@ -5,11 +5,29 @@
 
 namespace kestrov {
 
-ConsoleHost::ConsoleHost(std::vector<std::string> sources, DestinationRule rule, Display display, std::FILE* out)
-    : sources_(std::move(sources)), rule_(std::move(rule)), display_(display), out_(out) {}
+ConsoleHost::ConsoleHost(std::vector<PlannedJob> jobs, bool overwrite, Display display, std::FILE* out)
+    : jobs_(std::move(jobs)), overwrite_(overwrite), display_(display), out_(out) {}
 
 std::string ConsoleHost::RowSourcePath(int row) {
-    return row >= 0 && row < RowCount() ? sources_[static_cast<std::size_t>(row)] : std::string();
+    return row >= 0 && row < RowCount() ? jobs_[static_cast<std::size_t>(row)].source : std::string();
+}
+
+std::string ConsoleHost::DestinationFor(const std::string& sourcePath) {
+    for (const PlannedJob& job : jobs_)
+        if (job.source == sourcePath) return job.destination;
+    return {};
+}
+
+std::string ConsoleHost::RowDestination(int row) {
+    return row >= 0 && row < RowCount() ? jobs_[static_cast<std::size_t>(row)].destination : std::string();
+}
+
+void ConsoleHost::RowFinished(int row, bool converted) {
+    if (!converted) return;
+    ++converted_;
+    if (display_ != Display::Lines) return;
+    std::fprintf(out_, "Converted %d of %d: '%s'\n", converted_, RowCount(), RowDestination(row).c_str());
+    std::fflush(out_);
 }
 
 void ConsoleHost::SetTitle(const std::string& title) {
@@ -19,20 +37,12 @@ void ConsoleHost::SetTitle(const std::string& title) {
 }
 
 void ConsoleHost::SetConvertedCaption(const std::string& caption) {
-    converted_ = caption;
-    // A new fetch means the row before it is done.
-    if (display_ == Display::Lines && currentRow_ >= 0 && currentRow_ != lastReportedRow_) {
-        std::fprintf(out_, "%s: '%s'\n", caption.c_str(), writingDestination_.c_str());
-        std::fflush(out_);
-        lastReportedRow_ = currentRow_;
-    }
+    convertedCaption_ = caption;
     Redraw();
 }
 
 void ConsoleHost::SetWritingCaption(const std::string& caption) {
     writing_ = caption;
-    const std::size_t open = caption.find('\'');
-    writingDestination_ = open == std::string::npos ? caption : caption.substr(open + 1, caption.size() - open - 2);
     Redraw();
 }
 
@@ -43,7 +53,7 @@ void ConsoleHost::SetTimeRemainingCaption(const std::string& caption) {
 
 void ConsoleHost::Redraw() {
     if (display_ != Display::Terminal) return;
-    std::string line = title_ + "  " + converted_;
+    std::string line = title_ + "  " + convertedCaption_;
     if (!timeRemaining_.empty()) line += "  " + timeRemaining_;
     if (!writing_.empty()) line += "  " + writing_;
     // One line that updates in place: never wider than the terminal, or it would wrap.

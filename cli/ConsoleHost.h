@@ -1,12 +1,12 @@
-// The command-line front end as the conversion run's host: the list of
-// sources, the destination rule, and progress on standard error.
+// The command-line front end as the conversion run's host: the planned
+// jobs, and progress on standard error.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/Destination.h"
+#include "app/ConversionPlan.h"
 #include "engine/ConversionHost.h"
 
 namespace kestrov {
@@ -15,13 +15,17 @@ class ConsoleHost : public ConversionHost {
 public:
     enum class Display { Quiet, Lines, Terminal };
 
-    ConsoleHost(std::vector<std::string> sources, DestinationRule rule, Display display, std::FILE* out);
+    // jobs: the rows to convert; overwrite: an existing destination may be replaced.
+    ConsoleHost(std::vector<PlannedJob> jobs, bool overwrite, Display display, std::FILE* out);
 
-    int RowCount() override { return static_cast<int>(sources_.size()); }
+    int RowCount() override { return static_cast<int>(jobs_.size()); }
     std::string RowSourcePath(int row) override;
     void SelectRow(int row) override { currentRow_ = row; }
-    std::string DestinationFor(const std::string& sourcePath) override { return rule_.DestinationFor(sourcePath); }
+    std::string DestinationFor(const std::string& sourcePath) override;
     std::string ApplyRename(const std::string& destinationPath) override { return destinationPath; }
+    std::string RowDestination(int row) override;
+    bool MayReplace(int) override { return overwrite_; }
+    void RowFinished(int row, bool converted) override;
     void SetFileBar(int) override {}
     void SetTotalBar(int) override {}
     void SetTitle(const std::string& title) override;
@@ -31,22 +35,22 @@ public:
     void AddProblemLine(const std::string& line) override { problems_.push_back(line); }
 
     const std::vector<std::string>& Problems() const { return problems_; }
+    int ConvertedCount() const { return converted_; }
     // Ends the progress display before the summary.
     void EndDisplay();
 
 private:
     void Redraw();
 
-    std::vector<std::string> sources_;
-    DestinationRule rule_;
+    std::vector<PlannedJob> jobs_;
+    bool overwrite_;
     Display display_;
     std::FILE* out_;
     int currentRow_ = -1;
-    int lastReportedRow_ = -1;
+    int converted_ = 0;
     std::string title_;
-    std::string converted_;
+    std::string convertedCaption_;
     std::string writing_;
-    std::string writingDestination_;
     std::string timeRemaining_;
     std::vector<std::string> problems_;
 };

@@ -68,13 +68,23 @@ Converts audio files to WAV, MP3 or WMA.
       --wma-quality ROW  0 to {wma-last} (default {wma-row}):
 {wma-rows}
       --overwrite        replace existing destinations; without it they are skipped
+                         (a file that appears during the run is never replaced)
       --no-recurse       a folder's own files only
       --types LIST       which source types a folder scan takes: any of wav,mp3,wma (default all)
-  -q, --quiet            no progress display
+  -q, --quiet            print nothing but problems
   -h, --help             this text
       --version          the program's version
 
-Exit status: 0 when every file converted, 1 when any problem was reported, 2 for bad usage.
+A destination is written under a hidden temporary name (.KVT-XXXXXX) beside it and
+takes its name only when complete: a failed or cancelled file leaves nothing behind,
+and a replaced file is untouched until then. A source is never replaced by its own
+conversion. When two sources convert to one name (song.wav and song.wma to
+song.mp3), or a name is that of another source, the later one is numbered:
+"song (2).mp3", with a note.
+
+Exit status: 0 when every file converted, 1 when any problem was reported (a missing
+source is one problem, the others still convert), 2 for bad usage, 130 when cancelled
+(Ctrl-C, SIGTERM or SIGHUP).
 )";
 
 std::string UsageText() {

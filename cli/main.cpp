@@ -6,9 +6,9 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <set>
 #include <unistd.h>
 
+#include "app/ConversionPlan.h"
 #include "app/FolderScan.h"
 #include "cli/ConsoleHost.h"
 #include "cli/Options.h"
@@ -36,12 +36,16 @@ std::string Absolute(const std::string& path) {
     return error ? path : absolute.lexically_normal().string();
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
-}
-
 int Run(const CliOptions& options) {
+    const auto display = options.quiet                ? ConsoleHost::Display::Quiet
+                         : isatty(fileno(stderr)) != 0 ? ConsoleHost::Display::Terminal
+                                                       : ConsoleHost::Display::Lines;
+    // Notes say what was left alone on purpose; -q keeps them back.
+    auto note = [&](const std::string& line) {
+        if (!options.quiet) std::fprintf(stderr, "%s\n", line.c_str());
+    };
+    std::vector<std::string> problems;
+
     std::vector<std::string> rows;
     FolderScan scan;
     scan.types = options.types;
@@ -49,7 +53,11 @@ int Run(const CliOptions& options) {
     for (const std::string& source : options.sources) {
         bool isFolder = false;
         const std::string path = Absolute(source);
-        if (!PathExists(path, &isFolder)) return UsageError("no such file or folder: '" + source + "'");
+        if (!PathExists(path, &isFolder)) {
+            // One missing source costs its own line, not the batch.
+            problems.push_back("Unable to read from '" + source + "': no such file or folder.");
+            continue;
+        }
         if (isFolder) {
             std::string folder = path;
             AppendBackslash(folder);
@@ -66,37 +74,45 @@ int Run(const CliOptions& options) {
         rule.folder = Absolute(options.outputFolder);
         CreateFolderPath(rule.folder);
         bool isFolder = false;
-        if (!PathExists(rule.folder, &isFolder) || !isFolder)
-            return UsageError("cannot use output folder '" + options.outputFolder + "'");
+        if (!PathExists(rule.folder, &isFolder) || !isFolder) {
+            std::fprintf(stderr, "kestrov-convert: Unable to create the folder '%s'.\n", rule.folder.c_str());
+            return 1;
+        }
     }
 
-    // Existing destinations are skipped unless asked for; a source is never replaced by its own conversion.
-    std::vector<std::string> jobs;
+    // Two rows never share a destination, and no row replaces a source: the
+    // later one is numbered. A source is never replaced by its own conversion.
+    ConversionPlan plan(rows, rule);
+    plan.NumberClashes();
+    std::vector<PlannedJob> jobs;
     std::int64_t totalBytes = 0;
-    for (const std::string& source : rows) {
-        const std::string destination = rule.DestinationFor(source);
-        if (SameFile(source, destination)) {
-            std::fprintf(stderr, "Skipped '%s': it is its own source.\n", destination.c_str());
+    for (int row = 0; row < plan.Size(); ++row) {
+        const PlannedJob& job = plan.Job(row);
+        if (job.ownSource) {
+            note("Skipped '" + job.destination + "': it is its own source.");
             continue;
         }
-        if (!options.overwrite && PathExists(destination)) {
-            std::fprintf(stderr, "Skipped '%s': it exists.\n", destination.c_str());
+        if (job.renamed)
+            note("'" + job.source + "' converts to '" + job.destination + "': '" +
+                 rule.DestinationFor(job.source) + "' is taken by another file of the run.");
+        if (!options.overwrite && job.existed) {
+            note("Skipped '" + job.destination + "': it exists.");
             continue;
         }
-        jobs.push_back(source);
-        totalBytes += static_cast<std::int64_t>(PathFileSize(source));
+        jobs.push_back(job);
+        totalBytes += static_cast<std::int64_t>(PathFileSize(job.source));
     }
 
-    const auto display = options.quiet                ? ConsoleHost::Display::Quiet
-                         : isatty(fileno(stderr)) != 0 ? ConsoleHost::Display::Terminal
-                                                       : ConsoleHost::Display::Lines;
-    ConsoleHost host(std::move(jobs), rule, display, stderr);
+    ConsoleHost host(std::move(jobs), options.overwrite, display, stderr);
+    for (const std::string& line : problems) host.AddProblemLine(line);
     QueuedDispatcher dispatcher;
     ConversionSetup setup;
     setup.settings = options.settings;
 
+    // A signal cancels after the current block; the run then removes its temporary file.
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
+    std::signal(SIGHUP, OnInterrupt);
     bool cancelled = false;
     {
         trdConversion run(false, totalBytes, host, dispatcher, setup);
@@ -116,10 +132,10 @@ int Run(const CliOptions& options) {
         return 130;
     }
     if (host.Problems().empty()) {
-        std::fputs("All files have now been converted.\n", stderr);
+        note("All files have now been converted.");
         return 0;
     }
-    std::fputs("All files have now been converted, however the following problems were encountered:\n", stderr);
+    note("All files have now been converted, however the following problems were encountered:");
     for (const std::string& line : host.Problems()) std::fprintf(stderr, "%s\n", line.c_str());
     return 1;
 }

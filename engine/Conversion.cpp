@@ -2,12 +2,13 @@
 
 #include <chrono>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/Progress.h"
 #include "support/FileReplace.h"
 #include "support/Paths.h"
 #include "support/SFile.h"
-#include "support/STempFile.h"
 
 namespace kestrov {
 
@@ -26,6 +27,14 @@ std::string ReaderProblem(bool haveReader, std::uint8_t code, const std::string&
     case kConvertNoMemory: return "Insufficient memory to convert '" + source + "'.";
     default: return "Unable to read from '" + source + "'.";
     }
+}
+
+// The same file by device and inode, or by path when either is missing.
+bool IsSameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return a == b;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 }  // namespace
@@ -66,6 +75,7 @@ void trdConversion::FinishRun() {
 
 void trdConversion::RunRows() {
     fileIndex_ = 0;
+    convertedCount_ = 0;
     totalPosition_ = 0;
     std::int64_t bytesBefore = 0;
     const std::uint32_t runStart = TickCount();
@@ -77,10 +87,22 @@ void trdConversion::RunRows() {
 
 bool trdConversion::ConvertRow(std::int64_t& bytesBefore, std::uint32_t runStart) {
     Synchronize([this] { FetchNextJob(); });
-    if (destinationPath_.empty()) return false;
+    if (!haveJob_) return false;
+    rowConverted_ = ConvertJob(bytesBefore, runStart);
+    if (rowConverted_) ++convertedCount_;
+    Synchronize([this] { host_.RowFinished(fileIndex_, rowConverted_); });
+    return true;
+}
 
+bool trdConversion::ConvertJob(std::int64_t& bytesBefore, std::uint32_t runStart) {
+    if (!refusal_.empty()) {
+        ReportProblem(refusal_);
+        return false;
+    }
     ConversionContext context(setup_.settings, *setup_.writers);
-    std::unique_ptr<STempFile> temporary;
+    // Declared before the reader, so that the output file is closed before
+    // an unfinished temporary file goes.
+    std::unique_ptr<SPendingFile> pending;
     std::unique_ptr<CLReadDecodeBase> reader;
     std::int64_t fileSize = 0;
     bool fileDone = false;
@@ -89,23 +111,31 @@ bool trdConversion::ConvertRow(std::int64_t& bytesBefore, std::uint32_t runStart
             ReportProblem("Path too long to convert '" + sourcePath_ + "'.");
         } else if (PathTooLong(destinationPath_)) {
             ReportProblem("Path too long to write '" + destinationPath_ + "'.");
+        } else if (IsSameFile(sourcePath_, destinationPath_)) {
+            ReportProblem("'" + sourcePath_ + "' was not converted: it would replace itself.");
+        } else if (!mayReplace_ && PathExists(destinationPath_)) {
+            ReportProblem("'" + destinationPath_ + "' exists and was not replaced.");
+        } else if (PathExists(destinationPath_) && ::access(destinationPath_.c_str(), W_OK) != 0) {
+            // A file its owner made read-only is not replaced behind that.
+            ReportProblem("Unable to write to '" + destinationPath_ + "': it is read-only.");
         } else {
-            // An existing destination is never opened for writing: the output
-            // goes to a temporary file that replaces it only when complete.
-            if (PathExists(destinationPath_)) {
-                temporary = std::make_unique<STempFile>("KVT");
-                context.CurrentOutputPath = temporary->Name();
+            // The output goes to a temporary file that takes the destination's
+            // place only when complete.
+            pending = std::make_unique<SPendingFile>(destinationPath_);
+            if (!pending->IsOpen()) {
+                ReportProblem("Unable to create a file in '" + pending->RefusingFolder() + "'.");
             } else {
-                context.CurrentOutputPath = destinationPath_;
-            }
-            fileSize = static_cast<std::int64_t>(PathFileSize(sourcePath_));
-            std::uint8_t code = kConvertOk;
-            reader = CreateReader(*setup_.readers, sourcePath_, context, code);
-            if (!reader || code != kConvertOk) {
-                ReportProblem(ReaderProblem(reader != nullptr, code, sourcePath_));
-            } else {
-                DriveReader(*reader, fileSize, bytesBefore, runStart);
-                fileDone = true;
+                RemoveLeftoversOnce(PathFolder(pending->Name()));
+                context.CurrentOutputPath = pending->Name();
+                fileSize = static_cast<std::int64_t>(PathFileSize(sourcePath_));
+                std::uint8_t code = kConvertOk;
+                reader = CreateReader(*setup_.readers, sourcePath_, context, code);
+                if (!reader || code != kConvertOk) {
+                    ReportProblem(ReaderProblem(reader != nullptr, code, sourcePath_));
+                } else {
+                    DriveReader(*reader, fileSize, bytesBefore, runStart);
+                    fileDone = true;
+                }
             }
         }
     } catch (const std::bad_alloc&) {
@@ -119,16 +149,42 @@ bool trdConversion::ConvertRow(std::int64_t& bytesBefore, std::uint32_t runStart
     bytesBefore += fileSize;
     Synchronize([this] { ShowProgress(); });
 
-    reader.reset();  // completes and closes the output file
-
-    if (!Terminated() && fileDone) {
-        bool failed = context.WriteFailed;
-        if (!failed && temporary) failed = !ReplaceFile(temporary->Name(), destinationPath_);
-        if (failed) ReportProblem("Unable to write to '" + destinationPath_ + "'.");
-        if (context.WmaProtected)
-            ReportProblem("Protected WMA file cannot convert '" + destinationPath_ + "'.");
+    // The end of the output, on every path: cancelled and failed rows close
+    // their file too before it is removed.
+    bool finished = false;
+    try {
+        if (CLFILEOUT* stage = context.OutputStage.load()) finished = stage->Finish();
+    } catch (...) {
+        finished = false;
     }
-    return true;
+    reader.reset();
+
+    if (Terminated() || !fileDone) return false;
+    if (context.WmaProtected) {
+        ReportProblem("Protected WMA file cannot convert '" + destinationPath_ + "'.");
+        return false;
+    }
+    if (context.SizeLimitReached) {
+        ReportProblem("'" + destinationPath_ + "' was not written: a WAV file cannot hold more than 4 GB.");
+        return false;
+    }
+    if (!finished || context.WriteFailed) {
+        ReportProblem("Unable to write to '" + destinationPath_ + "'.");
+        return false;
+    }
+    switch (pending->Place(mayReplace_)) {
+    case SPendingFile::Placing::Done: return true;
+    case SPendingFile::Placing::Appeared:
+        ReportProblem("'" + destinationPath_ + "' was not replaced: it appeared during the conversion.");
+        return false;
+    case SPendingFile::Placing::Failed: break;
+    }
+    ReportProblem("Unable to write to '" + destinationPath_ + "'.");
+    return false;
+}
+
+void trdConversion::RemoveLeftoversOnce(const std::string& folder) {
+    if (cleanedFolders_.insert(folder).second) RemoveLeftoverPendingFiles(folder);
 }
 
 void trdConversion::DriveReader(CLReadDecodeBase& reader, std::int64_t fileSize,
@@ -168,15 +224,18 @@ void trdConversion::ReportProblem(const std::string& line) {
 void trdConversion::FetchNextJob() {
     host_.SetFileBar(0);
     const int rows = host_.RowCount();
-    host_.SetConvertedCaption("Converted " + std::to_string(fileIndex_) + " of " + std::to_string(rows));
-    if (fileIndex_ >= rows) {
-        sourcePath_.clear();
-        destinationPath_.clear();
-        return;
-    }
+    host_.SetConvertedCaption("Converted " + std::to_string(convertedCount_) + " of " + std::to_string(rows));
+    haveJob_ = fileIndex_ < rows;
+    sourcePath_.clear();
+    destinationPath_.clear();
+    refusal_.clear();
+    if (!haveJob_) return;
     host_.SelectRow(fileIndex_);
     sourcePath_ = host_.RowSourcePath(fileIndex_);
-    destinationPath_ = host_.ApplyRename(host_.DestinationFor(sourcePath_));
+    refusal_ = host_.RowRefusal(fileIndex_);
+    if (!refusal_.empty()) return;
+    destinationPath_ = host_.RowDestination(fileIndex_);
+    mayReplace_ = host_.MayReplace(fileIndex_);
     host_.SetWritingCaption("Writing '" + destinationPath_ + "'");
 }
 

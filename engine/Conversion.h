@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/ConversionHost.h"
@@ -21,8 +22,6 @@
 #include "support/SThread.h"
 
 namespace kestrov {
-
-class STempFile;
 
 // What the run converts with: the settings (copied at construction) and the
 // reader and writer tables.
@@ -52,6 +51,10 @@ private:
     void RunRows();
     // One row; false when the list is exhausted.
     bool ConvertRow(std::int64_t& bytesBefore, std::uint32_t runStart);
+    // The fetched row; true when its output is complete and in place.
+    bool ConvertJob(std::int64_t& bytesBefore, std::uint32_t runStart);
+    // Each folder written into is cleared of a killed run's temporary files once.
+    void RemoveLeftoversOnce(const std::string& folder);
     void DriveReader(CLReadDecodeBase& reader, std::int64_t fileSize, std::int64_t bytesBefore,
                      std::uint32_t runStart);
     void UpdateProgress(CLReadDecodeBase& reader, std::int64_t fileSize, std::int64_t bytesBefore,
@@ -70,7 +73,13 @@ private:
 
     std::string destinationPath_;
     std::string sourcePath_;
+    std::string refusal_;
+    bool haveJob_ = false;
+    bool mayReplace_ = false;
+    bool rowConverted_ = false;
     std::int32_t fileIndex_ = 0;
+    std::int32_t convertedCount_ = 0;
+    std::set<std::string> cleanedFolders_;
     std::string problemText_;
     std::int32_t filePosition_ = 0;
     std::int32_t totalPosition_ = 0;

@@ -11,6 +11,7 @@
 namespace kestrov {
 
 struct WriterTable;
+class CLFILEOUT;
 
 struct ConversionContext {
     ConversionContext(const ConversionSettings& s, const WriterTable& w) : settings(s), writers(w) {}
@@ -22,6 +23,10 @@ struct ConversionContext {
     // delivery thread for protected content; read by the run after the chain is gone.
     std::atomic<bool> WriteFailed{false};
     std::atomic<bool> WmaProtected{false};
+    // Raised by the WAV writer when the data would pass what its header can describe.
+    std::atomic<bool> SizeLimitReached{false};
+    // The file's output stage while it exists, so that the run can finish it.
+    std::atomic<CLFILEOUT*> OutputStage{nullptr};
 };
 
 }  // namespace kestrov

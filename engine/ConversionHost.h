@@ -22,11 +22,31 @@ public:
     // The new path the user gave an existing destination, or the path itself.
     virtual std::string ApplyRename(const std::string& destinationPath) = 0;
 
+    // The plan of a row, asked once when the row starts. Its destination: by
+    // default the rule's path with the user's rename.
+    virtual std::string RowDestination(int row) { return ApplyRename(DestinationFor(RowSourcePath(row))); }
+    // Not empty: the row is not converted and this line is reported instead.
+    virtual std::string RowRefusal(int row) {
+        (void)row;
+        return {};
+    }
+    // Whether a file at the row's destination may be replaced. Without it an
+    // existing destination, also one that appears during the row, is kept.
+    virtual bool MayReplace(int row) {
+        (void)row;
+        return true;
+    }
+    // The row ended: converted when its output is complete and in place.
+    virtual void RowFinished(int row, bool converted) {
+        (void)row;
+        (void)converted;
+    }
+
     // Progress: the two bars take positions 0..259.
     virtual void SetFileBar(int position) = 0;
     virtual void SetTotalBar(int position) = 0;
     virtual void SetTitle(const std::string& title) = 0;
-    virtual void SetConvertedCaption(const std::string& caption) = 0;      // "Converted N of M"
+    virtual void SetConvertedCaption(const std::string& caption) = 0;      // "Converted N of M": rows that converted
     virtual void SetWritingCaption(const std::string& caption) = 0;        // "Writing '...'"
     virtual void SetTimeRemainingCaption(const std::string& caption) = 0;  // "Time Remaining : ..."
 

@@ -20,15 +20,31 @@ const WriterTable& DefaultWriterTable() {
 }
 
 CLFILEOUT::CLFILEOUT(ConversionContext& context, const WaveFormat* decodedFormat,
-                     std::uint8_t& opened) {
+                     std::uint8_t& opened)
+    : context_(context) {
     opened = 0;
     if (const WriterEntry* entry = context.writers.Find(context.settings.outputFormat))
         writer_ = entry->create(context, decodedFormat, opened);
     if (!writer_) opened = 0;
+    context.OutputStage = this;
 }
 
-void CLFILEOUT::Write(const std::uint8_t* data, std::uint32_t length, bool /*isLast*/) {
-    if (writer_) writer_->Write(data, length);
+CLFILEOUT::~CLFILEOUT() {
+    if (!Finish()) context_.WriteFailed = true;
+    if (context_.OutputStage == this) context_.OutputStage = nullptr;
+}
+
+void CLFILEOUT::Write(const std::uint8_t* data, std::uint32_t length) {
+    std::lock_guard lock(mutex_);
+    if (writer_ && !finished_) writer_->Write(data, length);
+}
+
+bool CLFILEOUT::Finish() {
+    std::lock_guard lock(mutex_);
+    if (finished_) return finishResult_;
+    finished_ = true;
+    finishResult_ = !writer_ || writer_->Finish();
+    return finishResult_;
 }
 
 std::unique_ptr<CLFILEOUT> CreateOutputStage(ConversionContext& context,

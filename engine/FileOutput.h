@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "acm/WaveFormat.h"
@@ -14,7 +15,7 @@ namespace kestrov {
 
 class clFileOutputBase {
 public:
-    // Completes the output (headers, encoder flush) and closes it.
+    // Frees what the writer holds; the file is completed by Finish.
     virtual ~clFileOutputBase() = default;
     // Converts as needed and appends to the output; false on failure.
     virtual bool Write(const std::uint8_t* data, std::uint32_t length) {
@@ -22,6 +23,10 @@ public:
         (void)length;
         return false;
     }
+    // Completes the output (converter drain, held partial block, encoder
+    // flush, final header) and closes it; false when any of it failed. Called
+    // once, after the last Write.
+    virtual bool Finish() { return true; }
 };
 
 // Creates a writer on context.CurrentOutputPath for input in inputFormat
@@ -44,19 +49,32 @@ struct WriterTable {
 // The writers of this build: WAV, MP3 and WMA.
 const WriterTable& DefaultWriterTable();
 
+// Thread model: a reader's delivery thread may still hand over a block while
+// the run finishes the stage after a cancel; the two never overlap, and
+// blocks after the end are dropped.
 class CLFILEOUT {
 public:
     // opened is 0 unless a writer for the context's target format opened.
+    // The stage makes itself known to the run through the context.
     CLFILEOUT(ConversionContext& context, const WaveFormat* decodedFormat, std::uint8_t& opened);
+    // A stage its run did not finish (a reader used on its own, a row that
+    // threw) is finished here, its result in the context's WriteFailed.
+    ~CLFILEOUT();
     CLFILEOUT(const CLFILEOUT&) = delete;
     CLFILEOUT& operator=(const CLFILEOUT&) = delete;
 
-    // Hands one decoded block to the writer. isLast marks a reader's final
-    // block; the writers complete their output when they are destroyed.
-    void Write(const std::uint8_t* data, std::uint32_t length, bool isLast);
+    // Hands one decoded block to the writer.
+    void Write(const std::uint8_t* data, std::uint32_t length);
+    // The end of the output: the writer's Finish, once; later calls give the
+    // first one's result. False when the writer could not complete its file.
+    bool Finish();
 
 private:
+    ConversionContext& context_;
     std::unique_ptr<clFileOutputBase> writer_;
+    std::mutex mutex_;
+    bool finished_ = false;
+    bool finishResult_ = true;
 };
 
 std::unique_ptr<CLFILEOUT> CreateOutputStage(ConversionContext& context,

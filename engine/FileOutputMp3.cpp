@@ -49,7 +49,10 @@ clFileOutputMp3::clFileOutputMp3(ConversionContext& context, const WaveFormat* i
     }
 }
 
-clFileOutputMp3::~clFileOutputMp3() { Complete(); }
+clFileOutputMp3::~clFileOutputMp3() {
+    // A stream its Finish never reached is released unfinished.
+    if (streamOpen_) encoder_->closeStream(stream_);
+}
 
 BE_CONFIG clFileOutputMp3::EncoderConfig(const ConversionSettings& settings) {
     BE_CONFIG config{};
@@ -89,8 +92,10 @@ bool clFileOutputMp3::EncodeChunks(const std::uint8_t* pcm, std::uint32_t length
 
 bool clFileOutputMp3::EncodeChunk(const std::uint8_t* chunk, std::uint32_t length) {
     std::uint32_t count = 0;
-    if (encoder_->encodeChunk(stream_, length / 2, chunk, outputBuffer_.get(), &count) != BE_ERR_SUCCESSFUL)
+    if (encoder_->encodeChunk(stream_, length / 2, chunk, outputBuffer_.get(), &count) != BE_ERR_SUCCESSFUL) {
+        encoderFailed_ = true;  // the file misses that audio
         return false;
+    }
     Append(outputBuffer_.get(), std::min(count, outputBufferSize_));
     return true;  // a failed write is reported through WriteFailed; encoding goes on
 }
@@ -99,23 +104,25 @@ void clFileOutputMp3::Append(const std::uint8_t* data, std::uint32_t length) {
     if (length != 0 && !file_->Write(data, length, kSeekCurrent)) context_.WriteFailed = true;
 }
 
-void clFileOutputMp3::Complete() {
-    if (converter_ && chunker_ && file_) {
+bool clFileOutputMp3::Finish() {
+    const bool complete = converter_ && chunker_ && file_ && outputBuffer_;
+    bool ok = complete;
+    if (complete) {
         std::uint32_t length = 0;
         const auto tail = converter_->Finish(length);
-        if (tail && length) EncodeChunks(tail.get(), length);
+        if (tail && length && !EncodeChunks(tail.get(), length)) ok = false;
         // The last, shorter chunk, in whole frames.
         std::uint32_t held = 0;
         const std::uint8_t* last = chunker_->TakeHeld(held);
         held -= held % frameBytes_;
-        if (last && held) EncodeChunk(last, held);
+        if (last && held && !EncodeChunk(last, held)) ok = false;
     }
     converter_.reset();
 
     if (streamOpen_) {
-        if (file_ && outputBuffer_) {
+        if (complete) {
             std::uint32_t count = 0;
-            encoder_->deinitStream(stream_, outputBuffer_.get(), &count);
+            if (encoder_->deinitStream(stream_, outputBuffer_.get(), &count) != BE_ERR_SUCCESSFUL) ok = false;
             Append(outputBuffer_.get(), std::min(count, outputBufferSize_));
 
             // The tag replaces the placeholder frame the stream began with.
@@ -134,6 +141,7 @@ void clFileOutputMp3::Complete() {
     file_.reset();
     chunker_.reset();
     outputBuffer_.reset();
+    return ok && !encoderFailed_ && !context_.WriteFailed;
 }
 
 std::unique_ptr<clFileOutputBase> CreateMp3Writer(ConversionContext& context, const WaveFormat* inputFormat,

@@ -2,7 +2,7 @@
 // settings' rate and channel count, cut into the encoder's fixed chunks,
 // encoded by libbladeenc.so and appended to the file.
 //
-// The file is the encoder's output in call order; when the writer goes, the
+// The file is the encoder's output in call order; when the writer finishes, the
 // converter and the chunker are drained (the last, shorter chunk is encoded
 // too), the encoder is flushed, and the first frame is overwritten with the
 // stream's final Info tag so that decoders trim the encoder's delay and padding.
@@ -32,6 +32,10 @@ public:
     // a remainder waits for the next block. False when the encoder failed (the
     // rest of the block is dropped); a failed file write raises WriteFailed only.
     bool Write(const std::uint8_t* data, std::uint32_t length) override;
+    // Drains converter and chunker, flushes the encoder, writes the Info tag
+    // and closes the file; false when the writer never opened, an encoding or
+    // the flush failed, or any write failed.
+    bool Finish() override;
 
     // The encoder's configuration and input format for these settings.
     static BE_CONFIG EncoderConfig(const ConversionSettings& settings);
@@ -42,14 +46,13 @@ private:
     bool EncodeChunks(const std::uint8_t* pcm, std::uint32_t length);
     bool EncodeChunk(const std::uint8_t* chunk, std::uint32_t length);
     void Append(const std::uint8_t* data, std::uint32_t length);
-    // Drains converter and chunker, flushes the encoder and writes the Info tag.
-    void Complete();
 
     ConversionContext& context_;
     const BladeEncEntryPoints* encoder_ = nullptr;
     std::unique_ptr<SFile> file_;
     HBE_STREAM stream_ = 0;
     bool streamOpen_ = false;
+    bool encoderFailed_ = false;
     std::uint32_t samplesPerChunk_ = 0;
     std::uint32_t outputBufferSize_ = 0;
     std::unique_ptr<std::uint8_t[]> outputBuffer_;

@@ -43,19 +43,24 @@ clFileOutputWave::clFileOutputWave(ConversionContext& context, const WaveFormat*
         converter_.reset();
         converterFailed_ = true;
         opened = 0;
-        return;  // the file stays, and receives a header with no data when the writer goes
+        return;  // the file stays, and receives a header with no data when the writer finishes
     }
     WriteHeader();
 }
 
-clFileOutputWave::~clFileOutputWave() {
-    if (converter_ && file_) {
+clFileOutputWave::~clFileOutputWave() = default;
+
+bool clFileOutputWave::Finish() {
+    if (!file_) return false;
+    if (converter_) {
         std::uint32_t length = 0;
         const auto tail = converter_->Finish(length);
         if (tail && length) Append(tail.get(), length);
     }
     converter_.reset();
-    if (file_) WriteHeader();
+    WriteHeader();
+    file_.reset();
+    return !converterFailed_ && !context_.WriteFailed;
 }
 
 bool clFileOutputWave::Write(const std::uint8_t* data, std::uint32_t length) {
@@ -69,8 +74,8 @@ bool clFileOutputWave::Append(const std::uint8_t* data, std::uint32_t length) {
     // Past the 32-bit sizes of the header the file could not describe its data:
     // the block is refused as a failed write. After one failure nothing more is
     // appended, so that the data holds no gap and ends where D says.
-    if (appendFailed_ || total_ + std::uint64_t{length} > dataLimit_ ||
-        !file_->Write(data, length, kSeekCurrent)) {
+    if (!appendFailed_ && total_ + std::uint64_t{length} > dataLimit_) context_.SizeLimitReached = true;
+    if (appendFailed_ || context_.SizeLimitReached || !file_->Write(data, length, kSeekCurrent)) {
         appendFailed_ = true;
         context_.WriteFailed = true;
         return false;

@@ -5,7 +5,7 @@
 //   20 the 18-byte record, 38 its X extra bytes, 38 + X "data", 42 + X D,
 //   46 + X the audio. No pad byte after an odd fmt chunk, no other chunks.
 // The header is written when the file is created (D = 0) and again with the
-// final sizes when the writer is destroyed, after the converter has drained.
+// final sizes when the writer finishes, after the converter has drained.
 #pragma once
 
 #include <array>
@@ -34,9 +34,12 @@ public:
     clFileOutputWave& operator=(const clFileOutputWave&) = delete;
 
     // Converts one block into the target format and appends it. False, with
-    // WriteFailed raised, when the write fails or would pass the size limit,
-    // and for every block after such a failure.
+    // WriteFailed raised, when the write fails or would pass the size limit
+    // (SizeLimitReached too), and for every block after such a failure.
     bool Write(const std::uint8_t* data, std::uint32_t length) override;
+    // Drains the converter, writes the final header and closes the file;
+    // false when the file never opened, the converter failed or any write failed.
+    bool Finish() override;
 
     std::uint32_t DataBytes() const { return total_; }
 

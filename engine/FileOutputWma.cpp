@@ -20,22 +20,33 @@ clFileOutputWMA::clFileOutputWMA(ConversionContext& context, const WaveFormat* i
         return;
     }
     // The record as received, its extra bytes following it.
-    writer_->SetInputFormat(reinterpret_cast<const wma::WaveFormatRecord*>(inputFormat));
     // The second value is the output sample rate: the quality rows name 44.1 or 32 kHz.
     const ConversionSettings& settings = context.settings;
-    writer_->SetOutputFormat(settings.wmaBitrate * 1000, settings.wmaSampleRate, settings.wmaChannels, 0);
-}
-
-clFileOutputWMA::~clFileOutputWMA() {
-    if (writer_) {
-        writer_->Flush();
-        writer_->Release();
-        writer_ = nullptr;
+    if (writer_->SetInputFormat(reinterpret_cast<const wma::WaveFormatRecord*>(inputFormat)) != wma::kOk ||
+        writer_->SetOutputFormat(settings.wmaBitrate * 1000, settings.wmaSampleRate, settings.wmaChannels, 0) !=
+            wma::kOk) {
+        // No encoder or no header (a full disk): the row fails as a write.
+        formatFailed_ = true;
+        context.WriteFailed = true;
     }
 }
 
-bool clFileOutputWMA::Write(const std::uint8_t* data, std::uint32_t length) {
+clFileOutputWMA::~clFileOutputWMA() {
+    if (writer_) writer_->Release();
+}
+
+bool clFileOutputWMA::Finish() {
     if (!writer_) return false;
+    // The flush writes the last frames and the final headers: a short file on
+    // a full disk fails only here.
+    const bool flushed = writer_->Flush() == wma::kOk;
+    writer_->Release();
+    writer_ = nullptr;
+    return flushed && !formatFailed_ && !context_.WriteFailed;
+}
+
+bool clFileOutputWMA::Write(const std::uint8_t* data, std::uint32_t length) {
+    if (!writer_ || formatFailed_) return false;
     if (writer_->Write(data, length) == wma::kOk) return true;
     context_.WriteFailed = true;
     return false;

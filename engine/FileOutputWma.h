@@ -14,19 +14,24 @@ class clFileOutputWMA : public clFileOutputBase {
 public:
     // Writes to context.CurrentOutputPath at the settings' wmaBitrate
     // (kbit/s), wmaSampleRate and wmaChannels. opened = 1 first, 0 when the
-    // library or the file cannot be had.
+    // library or the file cannot be had; a format the library refuses
+    // raises WriteFailed.
     clFileOutputWMA(ConversionContext& context, const WaveFormat* inputFormat, std::uint8_t& opened);
-    // Finishes the file through the library and releases it.
+    // Releases the library's writer.
     ~clFileOutputWMA() override;
     clFileOutputWMA(const clFileOutputWMA&) = delete;
     clFileOutputWMA& operator=(const clFileOutputWMA&) = delete;
 
     // False without a writer, and false with WriteFailed raised when the library's write fails.
     bool Write(const std::uint8_t* data, std::uint32_t length) override;
+    // The library's flush (last frames, final headers, close); false when it
+    // or the format calls failed, or any write did.
+    bool Finish() override;
 
 private:
     ConversionContext& context_;
     wma::IWMAudioWriter* writer_ = nullptr;
+    bool formatFailed_ = false;
 };
 
 }  // namespace kestrov

@@ -142,7 +142,7 @@ void CLReadDecodeMP3::FillBlock(bool send) {
 
 void CLReadDecodeMP3::Send(const std::uint8_t* data, std::uint32_t length, bool isLast) {
     if (!converter_) {
-        output_->Write(data, length, isLast);
+        output_->Write(data, length);
         return;
     }
     std::uint32_t convertedLength = 0;
@@ -150,25 +150,25 @@ void CLReadDecodeMP3::Send(const std::uint8_t* data, std::uint32_t length, bool 
     if (length != 0) converted = converter_->Convert(data, length, convertedLength);
     const std::uint8_t* block = converted ? converted.get() : data;
     if (!isLast) {
-        if (convertedLength != 0) output_->Write(block, convertedLength, false);
+        if (convertedLength != 0) output_->Write(block, convertedLength);
         return;
     }
     // The converter holds the last bytes until it is drained.
     std::uint32_t tailLength = 0;
     const std::unique_ptr<std::uint8_t[]> tail = converter_->Finish(tailLength);
     if (tailLength == 0) {
-        output_->Write(block, convertedLength, true);
+        output_->Write(block, convertedLength);
         return;
     }
-    if (convertedLength != 0) output_->Write(block, convertedLength, false);
-    output_->Write(tail.get(), tailLength, true);
+    if (convertedLength != 0) output_->Write(block, convertedLength);
+    output_->Write(tail.get(), tailLength);
 }
 
 bool CLReadDecodeMP3::StartStretch(const PcmShape& shape) {
     if (converter_) {
         std::uint32_t tailLength = 0;
         const std::unique_ptr<std::uint8_t[]> tail = converter_->Finish(tailLength);
-        if (tailLength != 0) output_->Write(tail.get(), tailLength, false);
+        if (tailLength != 0) output_->Write(tail.get(), tailLength);
         converter_.reset();
     }
     stretchShape_ = shape;

@@ -209,7 +209,7 @@ void CLReadDecodeWave::PassOneBlock() {
     }
     done_ += count;
     remaining_ -= count;
-    output_->Write(pcmBuffer_.get(), count, remaining_ == 0);
+    output_->Write(pcmBuffer_.get(), count);
 }
 
 void CLReadDecodeWave::DecodeOneBlock() {
@@ -250,7 +250,7 @@ void CLReadDecodeWave::DecodeOneBlock() {
     carried_ = available - used;
     if (carried_ && used) std::memmove(sourceBuffer_.get(), sourceBuffer_.get() + used, carried_);
     if (produced) {
-        output_->Write(pcmBuffer_.get(), produced, false);
+        output_->Write(pcmBuffer_.get(), produced);
     } else if (used == 0 && count == 0) {
         remaining_ = 0;  // the decoder neither takes nor gives: nothing would ever change
     }
@@ -276,7 +276,7 @@ void CLReadDecodeWave::DrainDecoder(std::uint32_t available) {
         left -= used;
         filled += produced;
         if (filled == pcmBufferSize_) {
-            output_->Write(pcmBuffer_.get(), filled, false);
+            output_->Write(pcmBuffer_.get(), filled);
             filled = 0;
             continue;
         }
@@ -284,7 +284,7 @@ void CLReadDecodeWave::DrainDecoder(std::uint32_t available) {
         if (left == 0 || (used == 0 && produced == 0)) break;
     }
     carried_ = 0;
-    if (filled) output_->Write(pcmBuffer_.get(), filled, true);
+    if (filled) output_->Write(pcmBuffer_.get(), filled);
 }
 
 std::unique_ptr<CLReadDecodeBase> CreateWaveReader(const std::string& sourcePath, ConversionContext& context,

@@ -22,7 +22,7 @@ std::uint32_t CLWMACallBack::Release() { return static_cast<std::uint32_t>(--ref
 
 wma::Result CLWMACallBack::SampleCallback(const std::uint8_t* data, std::uint32_t length, std::uint32_t time) {
     if (length == 0) return wma::kOk;
-    if (CLFILEOUT* output = output_.load(std::memory_order_acquire)) output->Write(data, length, false);
+    if (CLFILEOUT* output = output_.load(std::memory_order_acquire)) output->Write(data, length);
     progressDone_.store(time, std::memory_order_relaxed);
     return wma::kOk;
 }

@@ -445,15 +445,28 @@ void TForm1::SelectRow(int row) {
     lstConvert->scrollToItem(item);
 }
 
-std::string TForm1::DestinationFor(const std::string& sourcePath) {
+DestinationRule TForm1::CurrentDestinationRule() const {
     DestinationRule rule;
     rule.toThisFolder = chkToThisFold->isChecked();
     rule.folder = Utf8(txtToFolder->text());
     rule.outputFormat = ChosenOutputFormat();
-    return rule.DestinationFor(sourcePath);
+    return rule;
+}
+
+std::string TForm1::DestinationFor(const std::string& sourcePath) {
+    return CurrentDestinationRule().DestinationFor(sourcePath);
 }
 
 std::string TForm1::ApplyRename(const std::string& destinationPath) { return overwrite_.ApplyRename(destinationPath); }
+
+std::string TForm1::RowDestination(int row) {
+    if (row < plan_.Size()) return plan_.Job(row).destination;
+    return ApplyRename(DestinationFor(RowSourcePath(row)));
+}
+
+std::string TForm1::RowRefusal(int row) { return row < plan_.Size() ? plan_.Refusal(row) : std::string(); }
+
+bool TForm1::MayReplace(int row) { return row < plan_.Size() && plan_.Job(row).mayReplace; }
 
 // What the run shows.
 
@@ -563,20 +576,56 @@ bool TForm1::OverwritePass() {
                         Dialogs::Icon::Error);
         return false;
     }
-    overwrite_.ClearOverwriteList();
+    std::vector<std::string> sources;
+    sources.reserve(static_cast<std::size_t>(RowCount()));
     for (int row = 0; row < RowCount(); ++row) {
-        const std::string source = RowSourcePath(row);
-        const std::string destination = DestinationFor(source);
-        if (PathTooLong(destination)) {
+        sources.push_back(RowSourcePath(row));
+        if (PathTooLong(DestinationFor(sources.back()))) {
             dialogs_.Inform(this,
-                            "The converted file of '" + source + "' would have a path longer than a path may be (" +
-                                std::to_string(kMaxPathLength) + " bytes). Please choose a shorter folder.",
+                            "The converted file of '" + sources.back() +
+                                "' would have a path longer than a path may be (" + std::to_string(kMaxPathLength) +
+                                " bytes). Please choose a shorter folder.",
                             Dialogs::Icon::Error);
             return false;
         }
-        if (PathExists(destination)) overwrite_.AddExistingFile(destination);
     }
-    return overwrite_.ItemCount() == 0 || dialogs_.RunModal(overwrite_) == QDialog::Accepted;
+    // A missing "This Folder" is made now, or named before anything starts.
+    if (chkToThisFold->isChecked()) {
+        bool isFolder = false;
+        if (!PathExists(folder, &isFolder)) CreateFolderPath(folder);
+        if (!PathExists(folder, &isFolder) || !isFolder) {
+            dialogs_.Inform(this, "Unable to create the folder '" + folder + "'. Please choose another folder.",
+                            Dialogs::Icon::Error);
+            return false;
+        }
+    }
+    plan_ = ConversionPlan(sources, CurrentDestinationRule());
+
+    overwrite_.ClearOverwriteList();
+    for (int row = 0; row < plan_.Size(); ++row) {
+        const PlannedJob& job = plan_.Job(row);
+        // A source never replaces itself: such a row is not offered, and the run reports it.
+        if (job.ownSource) continue;
+        if (job.clashesWith >= 0) {
+            overwrite_.AddClashingFile(job.destination, row);
+        } else if (job.existed) {
+            overwrite_.AddExistingFile(job.destination, row);
+        }
+    }
+    if (overwrite_.ItemCount() != 0 && dialogs_.RunModal(overwrite_) != QDialog::Accepted) return false;
+
+    for (int row = 0; row < plan_.Size(); ++row) {
+        const std::string& destination = plan_.Job(row).destination;
+        const std::string renamed = overwrite_.ApplyRename(destination, row);
+        if (renamed != destination) plan_.Rename(row, renamed);
+    }
+    // Replacing is agreed for the listed existing files that kept their names;
+    // a clash left unrenamed is not converted, with its line.
+    for (int row = 0; row < plan_.Size(); ++row) {
+        const PlannedJob& job = plan_.Job(row);
+        plan_.AllowReplacing(row, job.existed && !job.renamed && !job.ownSource && job.clashesWith < 0);
+    }
+    return true;
 }
 
 void TForm1::cmdConvertClick() {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ConversionPlan.h"
 #include "engine/ConversionHost.h"
 #include "engine/ConversionSettings.h"
 #include "ui/GuiThreadDispatcher.h"
@@ -92,6 +93,10 @@ public:
     void SelectRow(int row) override;
     std::string DestinationFor(const std::string& sourcePath) override;
     std::string ApplyRename(const std::string& destinationPath) override;
+    // The rows as the plan of the last Convert has them.
+    std::string RowDestination(int row) override;
+    std::string RowRefusal(int row) override;
+    bool MayReplace(int row) override;
     void SetFileBar(int position) override;
     void SetTotalBar(int position) override;
     void SetTitle(const std::string& title) override;
@@ -162,9 +167,12 @@ private:
     void ShowSettingsPanel();
     void ShowProgressPanel();
     std::uint8_t ChosenOutputFormat() const;
-    // Convert steps 2 and 3; false when the run must not start.
+    // Convert steps 2 and 3; false when the run must not start. The overwrite
+    // pass plans the rows: a row that is its own destination is never listed
+    // or converted, rows with one destination are listed for a new name.
     bool WmaLibraryCheck();
     bool OverwritePass();
+    DestinationRule CurrentDestinationRule() const;
     void RunConversion(std::int64_t totalBytes);
 
     TfrmOverWriteFile& overwrite_;
@@ -174,6 +182,7 @@ private:
     ConverterLinks links_;
     GuiThreadDispatcher dispatcher_;
     ConversionSettings settings_;
+    ConversionPlan plan_;
     std::string applicationTitle_;
     bool closeHandled_ = false;
     bool cancelRequested_ = false;

@@ -24,6 +24,7 @@ namespace {
 // Where an item keeps its extension (sub-item 1) and its computed path (sub-item 2).
 constexpr int kExtensionRole = Qt::UserRole;
 constexpr int kComputedRole = Qt::UserRole + 1;
+constexpr int kRowRole = Qt::UserRole + 2;
 
 }  // namespace
 
@@ -98,7 +99,7 @@ void TfrmOverWriteFile::ClearOverwriteList() {
     renameTable_.clear();
 }
 
-void TfrmOverWriteFile::AddExistingFile(const std::string& path) {
+void TfrmOverWriteFile::AddExistingFile(const std::string& path, int row) {
     const std::string extension = PathExtension(path);
     auto* item = new QTreeWidgetItem(ListView1);
     item->setText(0, Text(PathWithoutExtension(path)));
@@ -106,8 +107,17 @@ void TfrmOverWriteFile::AddExistingFile(const std::string& path) {
     item->setText(1, Text(FileTypeDescription(extension)));
     item->setData(0, kExtensionRole, Bytes(extension));
     item->setData(0, kComputedRole, Bytes(path));
+    item->setData(0, kRowRole, row);
     item->setIcon(0, FileTypeIcon(path));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
+}
+
+void TfrmOverWriteFile::AddClashingFile(const std::string& path, int row) {
+    AddExistingFile(path, row);
+    QTreeWidgetItem* item = ListView1->topLevelItem(ItemCount() - 1);
+    item->setText(1, QStringLiteral("Same name as another file: rename it"));
+    item->setToolTip(0, Text(path + " is also the destination of another file in the list; give this one a new name, "
+                                    "or it is not converted."));
 }
 
 int TfrmOverWriteFile::ItemCount() const { return ListView1->topLevelItemCount(); }
@@ -129,7 +139,7 @@ void TfrmOverWriteFile::Button1Click() {
                             Dialogs::Icon::Error);
             return;
         }
-        table.push_back({computed, newPath});
+        table.push_back({computed, newPath, item->data(0, kRowRole).toInt()});
     }
     renameTable_ = std::move(table);
     accept();
@@ -138,6 +148,14 @@ void TfrmOverWriteFile::Button1Click() {
 std::string TfrmOverWriteFile::ApplyRename(const std::string& path) const {
     for (const RenameEntry& entry : renameTable_)
         if (entry.computed == path) return entry.newPath;
+    return path;
+}
+
+std::string TfrmOverWriteFile::ApplyRename(const std::string& path, int row) const {
+    for (const RenameEntry& entry : renameTable_)
+        if (entry.computed == path && entry.row == row) return entry.newPath;
+    for (const RenameEntry& entry : renameTable_)
+        if (entry.computed == path && entry.row == -1) return entry.newPath;
     return path;
 }
 

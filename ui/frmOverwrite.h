@@ -21,6 +21,7 @@ class Dialogs;
 struct RenameEntry {
     std::string computed;  // the destination as computed
     std::string newPath;   // the caption the user gave it, with the extension
+    int row = -1;          // the conversion list's row the item stands for; -1: any row with that destination
 };
 
 class TfrmOverWriteFile : public QDialog {
@@ -29,11 +30,16 @@ public:
 
     // Empties the list and forgets the rename table.
     void ClearOverwriteList();
-    // One item for an existing destination.
-    void AddExistingFile(const std::string& path);
+    // One item for an existing destination, of one row of the conversion list or of any.
+    void AddExistingFile(const std::string& path, int row = -1);
+    // One item for a row whose destination another row of the list has too,
+    // or which is another row's source: it needs a new name to be converted.
+    void AddClashingFile(const std::string& path, int row);
     // The new path for a computed destination, or the path itself. Paths
     // compare exactly, as the file system does.
     std::string ApplyRename(const std::string& path) const;
+    // The same for one row: its own item's new name first.
+    std::string ApplyRename(const std::string& path, int row) const;
 
     const std::vector<RenameEntry>& RenameTable() const { return renameTable_; }
     int ItemCount() const;

@@ -88,7 +88,7 @@ TEST_F(EndToEnd, EverySourceKindConvertsToStandardWave) {
         const std::string source = Make(s.name, s.ffmpeg, s.rate, 1.5, s.frequency);
         const Result r = Convert("-q -t wav -o " + Quote(folder / "out") + " " + Quote(source));
         ASSERT_EQ(r.status, 0) << r.output;
-        EXPECT_EQ(r.output, "All files have now been converted.\n");
+        EXPECT_EQ(r.output, "") << "-q prints nothing but problems";
         const std::string out = folder / ("out/" + std::filesystem::path(s.name).stem().string() + ".wav");
         EXPECT_EQ(Probe(out), "pcm_s16le,s16,44100,2\n");
         const double expectedFrames = 1.5 * 44100;
@@ -144,12 +144,11 @@ TEST_F(EndToEnd, ProblemsSkipsAndExitStatus) {
     Result r = Convert("-q -t wav -o " + Quote(out) + " " + Quote(good) + " " + Quote(folder / "text.wav") + " " +
                        Quote(folder / "song.ogg"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, "All files have now been converted, however the following problems were encountered:\n"
-                        "Unable to read from '" + folder / "text.wav" + "'.\n"
+    EXPECT_EQ(r.output, "Unable to read from '" + folder / "text.wav" + "'.\n"
                         "'.ogg' file type is not supported. Error whilst converting '" + folder / "song.ogg" + "'.\n");
 
     // Again: what exists is skipped with a notice, which is no problem.
-    r = Convert("-q -t wav -o " + Quote(out) + " " + Quote(good));
+    r = Convert("-t wav -o " + Quote(out) + " " + Quote(good) + " </dev/null");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, "Skipped '" + out + "/good.wav': it exists.\nAll files have now been converted.\n");
 
@@ -158,7 +157,13 @@ TEST_F(EndToEnd, ProblemsSkipsAndExitStatus) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(Probe(out + "/good.wav"), "pcm_s16le,s16,44100,2\n");
 
-    EXPECT_EQ(Convert("-q " + Quote(folder / "missing.wav")).status, 2);
+    // A missing source is one problem; the others still convert.
+    r = Convert("-t wav -o " + Quote(folder / "out2") + " " + Quote(folder / "missing.wav") + " " + Quote(good));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.output, ::testing::HasSubstr("Converted 1 of 1: '" + folder / "out2/good.wav" + "'"));
+    EXPECT_THAT(r.output, ::testing::EndsWith("problems were encountered:\nUnable to read from '" +
+                                              folder / "missing.wav" + "': no such file or folder.\n"));
+    EXPECT_EQ(Convert("-q --no-such-option " + Quote(good)).status, 2) << "2 stays for bad usage";
 }
 
 TEST_F(EndToEnd, FolderSourceTakesItsConvertibleFilesInOrder) {

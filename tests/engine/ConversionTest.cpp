@@ -87,7 +87,7 @@ TEST_F(ConversionRunTest, EachFailureBecomesItsLineAndTheRunGoesOn) {
     EXPECT_EQ(host.problems, expected);
     EXPECT_EQ(ReadAll(destinations + "good.out"), "PCM-bytes-0123");
     EXPECT_EQ(host.convertedCaptions.front(), "Converted 0 of 8");
-    EXPECT_EQ(host.convertedCaptions.back(), "Converted 8 of 8");
+    EXPECT_EQ(host.convertedCaptions.back(), "Converted 1 of 8") << "only the rows that converted";
     EXPECT_EQ(host.writingCaptions.back(), "Writing '" + destinations + "good.out'");
     EXPECT_EQ(host.titles.back(), "XRQ 100% Converted");
     EXPECT_EQ(host.totalBar, 259);
@@ -151,9 +151,61 @@ TEST_F(ConversionRunTest, CancelStopsAfterTheCurrentBlockAndKeepsTheDestination)
     EXPECT_EQ(ReadAll(destination), "existing");
     EXPECT_FALSE(std::filesystem::exists(destinations + "next.out"));
     EXPECT_TRUE(FolderIsEmpty(temporaryFolder));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(destinations), {}), 1) << "no temporary file stays";
     EXPECT_TRUE(host.problems.empty());
     EXPECT_EQ(host.selectedRows, std::vector<int>{0});
     EXPECT_EQ(host.titles.back(), "XRQ 100% Converted");
+}
+
+// Rows that do not convert: each has its line, and the destination folder
+// holds afterwards exactly what it held before.
+TEST_F(ConversionRunTest, RowsThatDoNotConvertLeaveTheDestinationAsItWas) {
+    struct Case {
+        std::string what;
+        std::string source;
+        std::uint8_t target;
+        bool existing;      // the destination exists with "old"
+        bool mayReplace;
+        bool refused;       // the host refuses the row
+        bool toSource;      // the destination is renamed to the source itself
+        std::string line;   // <dst> and <src> stand for the paths
+    };
+    const std::vector<Case> cases = {
+        {"refused by the plan", "a.wav", 0, true, true, true, false, "refused: <src>"},
+        {"its own destination", "b.wav", 0, false, true, false, true,
+         "'<src>' was not converted: it would replace itself."},
+        {"an existing file not to be replaced", "c.wav", 0, true, false, false, false,
+         "'<dst>' exists and was not replaced."},
+        {"a writer that cannot finish", "d.wav", 3, true, true, false, false, "Unable to write to '<dst>'."},
+        {"a WAV file past its size fields", "e.wav", 4, true, true, false, false,
+         "'<dst>' was not written: a WAV file cannot hold more than 4 GB."},
+        {"protected content", "protected_f.wma", 0, true, true, false, false,
+         "Protected WMA file cannot convert '<dst>'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = Source(c.source, "sixteen bytes..!");
+        const std::string destination = c.toSource ? source : destinations + PathWithoutExtension(c.source) + ".out";
+        if (c.existing) std::ofstream(destination) << "old";
+        RecordingHost host({source}, destinations);
+        if (c.refused) host.refusals[0] = "refused: " + source;
+        if (c.toSource) host.renames[destinations + "b.out"] = source;
+        host.mayReplace = c.mayReplace;
+        const auto before = std::distance(std::filesystem::directory_iterator(destinations), {});
+        Convert(host, c.target, 16);
+        std::string line = c.line;
+        for (const auto& [key, value] : {std::pair{std::string("<dst>"), destination}, std::pair{std::string("<src>"), source}})
+            if (const auto at = line.find(key); at != std::string::npos) line.replace(at, key.size(), value);
+        EXPECT_EQ(host.problems, std::vector<std::string>{line});
+        EXPECT_TRUE(host.convertedRows.empty());
+        EXPECT_EQ(host.convertedCaptions.back(), "Converted 0 of 1");
+        EXPECT_EQ(ReadAll(source), "sixteen bytes..!");
+        if (c.existing) {
+            EXPECT_EQ(ReadAll(destination), "old");
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(destinations), {}), before);
+        std::filesystem::remove(destination);
+    }
 }
 
 TEST_F(ConversionRunTest, EmptyListEndsAtOnceWithAFullBar) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/FileOutput.h"
+#include "engine/FileOutputWave.h"
 #include "support/Paths.h"
 #include "support/SFile.h"
 
@@ -52,7 +53,7 @@ public:
         }
         const std::size_t block = slow_ ? 4 : 4096;
         const std::size_t n = std::min(block, data_.size() - position_);
-        output_->Write(data_.data() + position_, static_cast<std::uint32_t>(n), position_ + n == data_.size());
+        output_->Write(data_.data() + position_, static_cast<std::uint32_t>(n));
         position_ += n;
         return position_ < data_.size();
     }
@@ -78,11 +79,12 @@ std::unique_ptr<CLReadDecodeBase> CreateRawReader(const std::string& source, Con
 
 class RawWriter : public clFileOutputBase {
 public:
-    RawWriter(ConversionContext& context, bool failing, std::uint8_t& opened)
+    RawWriter(ConversionContext& context, bool failing, std::uint8_t& opened, bool finishFails = false)
         : context_(context), file_(context.CurrentOutputPath, SFile::kWrite, SFile::kCreateAlways, false),
-          failing_(failing) {
+          failing_(failing), finishFails_(finishFails) {
         opened = file_.IsOpen() ? 1 : 0;
     }
+    bool Finish() override { return !finishFails_; }
     bool Write(const std::uint8_t* data, std::uint32_t length) override {
         if (failing_ || !file_.Write(data, length, kSeekCurrent)) {
             context_.WriteFailed = true;
@@ -95,6 +97,7 @@ private:
     ConversionContext& context_;
     SFile file_;
     bool failing_;
+    bool finishFails_;
 };
 
 std::unique_ptr<clFileOutputBase> CreateRawWriter(ConversionContext& context, const WaveFormat*,
@@ -105,6 +108,17 @@ std::unique_ptr<clFileOutputBase> CreateRawWriter(ConversionContext& context, co
 std::unique_ptr<clFileOutputBase> CreateFailingWriter(ConversionContext& context, const WaveFormat*,
                                                       std::uint8_t& opened) {
     return std::make_unique<RawWriter>(context, true, opened);
+}
+
+std::unique_ptr<clFileOutputBase> CreateFailingEndWriter(ConversionContext& context, const WaveFormat*,
+                                                         std::uint8_t& opened) {
+    return std::make_unique<RawWriter>(context, false, opened, true);
+}
+
+// The WAV writer with room for 8 data bytes.
+std::unique_ptr<clFileOutputBase> CreateSmallWaveWriter(ConversionContext& context, const WaveFormat* inputFormat,
+                                                        std::uint8_t& opened) {
+    return std::make_unique<clFileOutputWave>(context, inputFormat, opened, 8);
 }
 
 }  // namespace
@@ -120,7 +134,8 @@ const ReaderTable& TestReaders() {
 }
 
 const WriterTable& TestWriters() {
-    static const WriterTable table{{{0, CreateRawWriter}, {1, CreateFailingWriter}}};
+    static const WriterTable table{
+        {{0, CreateRawWriter}, {1, CreateFailingWriter}, {3, CreateFailingEndWriter}, {4, CreateSmallWaveWriter}}};
     return table;
 }
 
@@ -142,6 +157,22 @@ void RecordingHost::SelectRow(int row) {
 std::string RecordingHost::DestinationFor(const std::string& sourcePath) {
     CheckMainThread();
     return destinationFolder_ + PathFileName(PathWithoutExtension(sourcePath)) + ".out";
+}
+
+std::string RecordingHost::RowRefusal(int row) {
+    CheckMainThread();
+    const auto found = refusals.find(row);
+    return found == refusals.end() ? std::string() : found->second;
+}
+
+bool RecordingHost::MayReplace(int) {
+    CheckMainThread();
+    return mayReplace;
+}
+
+void RecordingHost::RowFinished(int row, bool converted) {
+    CheckMainThread();
+    if (converted) convertedRows.push_back(row);
 }
 
 std::string RecordingHost::ApplyRename(const std::string& destinationPath) {

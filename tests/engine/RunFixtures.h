@@ -23,7 +23,8 @@ namespace kestrov::test {
 extern std::atomic<bool> slowReaderStarted;
 
 const ReaderTable& TestReaders();
-// Target 0 writes the bytes as they come, 1 fails every write, 2 has no writer.
+// Target 0 writes the bytes as they come, 1 fails every write, 2 has no
+// writer, 3 writes but fails to finish, 4 is the WAV writer with room for 8 data bytes.
 const WriterTable& TestWriters();
 
 class RecordingHost : public ConversionHost {
@@ -37,6 +38,9 @@ public:
     void SelectRow(int row) override;
     std::string DestinationFor(const std::string& sourcePath) override;
     std::string ApplyRename(const std::string& destinationPath) override;
+    std::string RowRefusal(int row) override;
+    bool MayReplace(int row) override;
+    void RowFinished(int row, bool converted) override;
     void SetFileBar(int position) override;
     void SetTotalBar(int position) override;
     void SetTitle(const std::string& title) override;
@@ -46,6 +50,9 @@ public:
     void AddProblemLine(const std::string& line) override;
 
     std::map<std::string, std::string> renames;
+    std::map<int, std::string> refusals;
+    bool mayReplace = true;
+    std::vector<int> convertedRows;
     std::vector<std::string> problems;
     std::vector<std::string> titles;
     std::vector<std::string> convertedCaptions;

@@ -110,6 +110,7 @@ struct WriterOutcome {
     std::uint8_t opened = 0;
     bool writesSucceeded = true;
     bool writeFailed = false;
+    bool finished = false;  // what the writer's Finish said
 };
 
 inline WriterOutcome WriteMp3(const std::string& path, const ConversionSettings& settings, const WaveFormat& input,
@@ -131,6 +132,7 @@ inline WriterOutcome WriteMp3(const std::string& path, const ConversionSettings&
                 outcome.writesSucceeded &=
                     writer.Write(pcm.data() + at, static_cast<std::uint32_t>(pcm.size() - at));
         }
+        outcome.finished = writer.Finish();
     }
     outcome.writeFailed = context.WriteFailed;
     return outcome;

@@ -157,6 +157,7 @@ TEST_F(Mp3Writer, FailedEncodingStopsTheBlockOnly) {
         EXPECT_EQ(recorder.chunkValues.size(), 2u) << "the last two chunks of the block are dropped";
         EXPECT_TRUE(writer.Write(pcm.data(), 4608 * 2));
         EXPECT_EQ(recorder.chunkValues.size(), 4u);
+        EXPECT_FALSE(writer.Finish()) << "the file misses the dropped chunks";
     }
     EXPECT_FALSE(ctx.WriteFailed);
     EXPECT_EQ(ProbeStream(folder / "fail.mp3"), "mp3,44100,2");

@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
 #include "engine/WmaBinding.h"
+#include "support/Paths.h"
 #include "tests/ui/UiFixtures.h"
 #include "ui/Addresses.h"
 #include "ui/WaveFormatChooser.h"
@@ -115,6 +119,127 @@ TEST_F(ConvertRun, NamesThatAreNotUtf8ConvertAndAreListedUnchanged) {
     // The existing destination was listed and confirmed as it was, not renamed.
     EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
     EXPECT_EQ(ProbeAudio(fixture.Out("caf\xe9 \xff.mp3")), "mp3,44100,2");
+}
+
+// The windows' default settings (WAV, "Same Folder as Original") on a folder
+// of WAV and MP3 files, then MP3 on the same folder: the overwrite dialog,
+// run for real in its event loop and confirmed by its default button, lists
+// no source, and every source keeps its bytes.
+TEST_F(ConvertRun, DefaultSettingsLeaveEverySourceAsItWas) {
+    const std::string music = fixture.Music();
+    const auto tone = [&](const std::string& name, const std::string& codec) {
+        const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=500:duration=0.5 -ac 2 " +
+                                    codec + " " + ShellQuote(music + name);
+        ASSERT_EQ(RunShell(command).status, 0) << command;
+    };
+    tone("hi-res.wav", "-ar 48000 -c:a pcm_s24le");
+    tone("plain.wav", "-c:a pcm_s16le");
+    tone("cut.wav", "-c:a pcm_s16le");
+    std::filesystem::resize_file(music + "cut.wav", 60);
+    tone("one.mp3", "-c:a libmp3lame");
+    tone("two.mp3", "-c:a libmp3lame");
+    tone("song.wav", "-c:a pcm_s16le");
+    tone("song.mp3", "-c:a libmp3lame");
+    const std::vector<std::string> names = {"hi-res.wav", "plain.wav", "cut.wav", "one.mp3",
+                                            "two.mp3",    "song.wav",  "song.mp3"};
+    std::map<std::string, std::string> sums;
+    for (const std::string& name : names) {
+        sums[name] = Capture("sha256sum < " + ShellQuote(music + name));
+        fixture.AddSource(music + name);
+    }
+
+    std::vector<std::vector<std::string>> listed;
+    fixture.dialogs.modal = [&](QDialog& dialog) {
+        auto* overwrite = dynamic_cast<TfrmOverWriteFile*>(&dialog);
+        if (overwrite == nullptr) return static_cast<int>(QDialog::Accepted);  // the error report
+        listed.emplace_back();
+        for (int i = 0; i < overwrite->ItemCount(); ++i)
+            listed.back().push_back(PathFileName(overwrite->ListView1->topLevelItem(i)->text(0).toStdString()) + " | " +
+                                    overwrite->ListView1->topLevelItem(i)->text(1).toStdString());
+        // What a user pressing Enter does: the default button, inside the dialog's own loop.
+        QTimer::singleShot(0, overwrite, [overwrite] {
+            for (QPushButton* button : overwrite->findChildren<QPushButton*>())
+                if (button->isDefault()) button->click();
+        });
+        return dialog.exec();
+    };
+    RecordingForm& form = fixture.Form();
+    ASSERT_TRUE(form.chkWave->isChecked());
+    ASSERT_TRUE(form.optToDefPath->isChecked());
+    form.cmdConvertClick();
+    const std::string wavReport = fixture.Errors().ReportText();
+    form.show();  // back from the file selector
+    form.chkMp3->setChecked(true);
+    form.cmdConvertClick();
+    const std::string mp3Report = fixture.Errors().ReportText();
+
+    for (const std::string& name : names)
+        EXPECT_EQ(Capture("sha256sum < " + ShellQuote(music + name)), sums[name]) << name << " was changed";
+    // Only the row that would replace another row's source is listed, for a new name; left as it is, it is not converted.
+    ASSERT_EQ(listed.size(), 2u);
+    const std::vector<std::string> clash = {"song | Same name as another file: rename it"};
+    EXPECT_EQ(listed[0], clash);
+    EXPECT_EQ(listed[1], clash);
+    for (const char* name : {"hi-res.wav", "plain.wav", "cut.wav"})
+        EXPECT_NE(wavReport.find("'" + music + name + "' was not converted: it would replace itself."),
+                  std::string::npos)
+            << wavReport;
+    EXPECT_NE(wavReport.find("'" + music + "song.mp3' was not converted: it would replace '" + music + "song.wav'"),
+              std::string::npos)
+        << wavReport;
+    EXPECT_EQ(ProbeAudio(music + "one.wav"), "pcm_s16le,44100,2");
+    EXPECT_EQ(ProbeAudio(music + "two.wav"), "pcm_s16le,44100,2");
+    EXPECT_NE(mp3Report.find("'" + music + "one.mp3' was not converted: it would replace itself."), std::string::npos)
+        << mp3Report;
+    EXPECT_NE(mp3Report.find("'" + music + "song.wav' was not converted: it would replace '" + music + "song.mp3'"),
+              std::string::npos)
+        << mp3Report;
+    EXPECT_EQ(ProbeAudio(music + "plain.mp3"), "mp3,44100,2");
+    EXPECT_EQ(ProbeAudio(music + "hi-res.mp3"), "mp3,44100,2");
+}
+
+// Two rows with one destination: the later is listed; renamed there, both convert.
+TEST_F(ConvertRun, ClashingRowRenamedInTheDialogConvertsToo) {
+    WriteToneWav(fixture.Music("song.wav"), 2.0);
+    std::filesystem::create_directories(fixture.Music("other"));
+    WriteToneWav(fixture.Music("other/song.wav"), 0.5);
+    fixture.AddSource(fixture.Music("song.wav"));
+    fixture.AddSource(fixture.Music("other/song.wav"));
+    ToThisFolder(&RecordingForm::chkMp3);
+    int items = 0;
+    fixture.dialogs.modal = [&](QDialog& dialog) {
+        auto& overwrite = dynamic_cast<TfrmOverWriteFile&>(dialog);
+        items = overwrite.ItemCount();
+        overwrite.ListView1->topLevelItem(0)->setText(0, QString::fromStdString(fixture.Out("song short")));
+        overwrite.Button1->click();
+        return overwrite.result();
+    };
+    fixture.Form().cmdConvertClick();
+    EXPECT_EQ(items, 1);
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ProbeAudio(fixture.Out("song.mp3")), "mp3,44100,2");
+    EXPECT_EQ(ProbeAudio(fixture.Out("song short.mp3")), "mp3,44100,2");
+    EXPECT_GT(std::filesystem::file_size(fixture.Out("song.mp3")), 2 * std::filesystem::file_size(fixture.Out("song short.mp3")))
+        << "the longer source kept the name";
+}
+
+TEST_F(ConvertRun, MissingThisFolderIsCreatedOrNamedBeforeTheRun) {
+    WriteToneWav(fixture.Music("a.wav"), 0.3);
+    WriteText(fixture.Out("file"), "a file, not a folder");
+    fixture.AddSource(fixture.Music("a.wav"));
+    RecordingForm& form = fixture.Form();
+    form.chkToThisFold->setChecked(true);
+    form.txtToFolder->setText(QString::fromStdString(fixture.Out("file/sub")));
+    form.cmdConvertClick();
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{"Unable to create the folder '" + fixture.Out("file/sub") +
+                                                                 "'. Please choose another folder."});
+    EXPECT_TRUE(form.converted.empty());
+
+    fixture.dialogs.informed.clear();
+    form.txtToFolder->setText(QString::fromStdString(fixture.Out("new/deeper")));
+    form.cmdConvertClick();
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ProbeAudio(fixture.Out("new/deeper/a.wav")), "pcm_s16le,44100,2");
 }
 
 TEST_F(ConvertRun, ProblemsGoToTheErrorReportAndBackToTheSelector) {

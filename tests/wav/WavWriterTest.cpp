@@ -61,6 +61,7 @@ TEST_P(WavWriterLayout, HeaderSizesAndData) {
             EXPECT_TRUE(writer.Write(source.data() + at, n));
             at += n;
         }
+        EXPECT_TRUE(writer.Finish());
     }
     EXPECT_FALSE(context.WriteFailed);
 
@@ -122,6 +123,7 @@ TEST(WavWriter, ImaAdpcmTargetPutsDataAtForty) {
         std::uint8_t opened = 0;
         clFileOutputWave writer(context, &input, opened);
         writer.Write(pcm.data(), static_cast<std::uint32_t>(pcm.size()));
+        EXPECT_TRUE(writer.Finish());
     }
     const auto file = ReadBytes(path);
     EXPECT_EQ(Le32(file, 16), 20u);
@@ -162,6 +164,8 @@ TEST(WavWriter, RefusesToGrowPastTheSizeFields) {
         EXPECT_FALSE(context.WriteFailed);
         EXPECT_FALSE(writer.Write(pcm.data(), 4));
         EXPECT_TRUE(context.WriteFailed);
+        EXPECT_TRUE(context.SizeLimitReached);
+        EXPECT_FALSE(writer.Finish());
     }
     const auto file = ReadBytes(folder / "limit.wav");
     EXPECT_EQ(Le32(file, 42), 1000u);
@@ -181,6 +185,7 @@ TEST(WavWriter, NothingFollowsARefusedBlock) {
         EXPECT_TRUE(writer.Write(pcm.data(), 600));
         EXPECT_FALSE(writer.Write(pcm.data(), 600));
         EXPECT_FALSE(writer.Write(pcm.data(), 400)) << "it would fit, but leave a gap in the audio";
+        EXPECT_FALSE(writer.Finish());
     }
     const auto file = ReadBytes(folder / "gap.wav");
     EXPECT_EQ(Le32(file, 42), 600u);
@@ -199,6 +204,7 @@ TEST(WavWriter, FailuresToOpen) {
         clFileOutputWave writer(context, &input, opened);
         EXPECT_EQ(opened, 0);
         EXPECT_FALSE(writer.Write(reinterpret_cast<const std::uint8_t*>("abcd"), 4));
+        EXPECT_FALSE(writer.Finish());
     }
     {
         // No conversion to the chosen format: the file stays with an empty data chunk.
@@ -212,6 +218,7 @@ TEST(WavWriter, FailuresToOpen) {
             clFileOutputWave writer(context, &input, opened);
             EXPECT_EQ(opened, 0);
             EXPECT_FALSE(writer.Write(reinterpret_cast<const std::uint8_t*>("abcd"), 4));
+            EXPECT_FALSE(writer.Finish());
         }
         const auto file = ReadBytes(folder / "unknown.wav");
         ASSERT_EQ(file.size(), 46u);

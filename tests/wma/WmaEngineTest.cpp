@@ -35,8 +35,9 @@ void WriteThroughStage(ConversionContext& context, const WaveFormat& format, con
     ASSERT_EQ(opened, 1);
     for (std::size_t at = 0; at < pcm.size(); at += 4096) {
         const std::size_t n = std::min<std::size_t>(4096, pcm.size() - at);
-        stage->Write(pcm.data() + at, static_cast<std::uint32_t>(n), at + n == pcm.size());
+        stage->Write(pcm.data() + at, static_cast<std::uint32_t>(n));
     }
+    EXPECT_TRUE(stage->Finish());
 }
 
 struct QualityRow {

@@ -1,0 +1,133 @@
+#include "app/ConversionPlan.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "support/Paths.h"
+
+namespace kestrov {
+
+namespace {
+
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+// A path compares as the file it names when it exists, else as its normal form.
+struct PathKey {
+    std::string path;
+    bool exists = false;
+    FileIdentity identity{};
+};
+
+PathKey KeyOf(const std::string& path) {
+    PathKey key;
+    key.path = std::filesystem::path(path).lexically_normal().string();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        key.exists = true;
+        key.identity = {info.st_dev, info.st_ino};
+    }
+    return key;
+}
+
+class PathIndex {
+public:
+    void Add(const PathKey& key, int row) {
+        byPath_.emplace(key.path, row);
+        if (key.exists) byIdentity_.emplace(key.identity, row);
+    }
+    // The row holding key, other than self; -1 when none.
+    int Find(const PathKey& key, int self) const {
+        for (auto [at, end] = byPath_.equal_range(key.path); at != end; ++at)
+            if (at->second != self) return at->second;
+        if (key.exists)
+            for (auto [at, end] = byIdentity_.equal_range(key.identity); at != end; ++at)
+                if (at->second != self) return at->second;
+        return -1;
+    }
+
+private:
+    std::multimap<std::string, int> byPath_;
+    std::multimap<FileIdentity, int> byIdentity_;
+};
+
+bool SameKey(const PathKey& a, const PathKey& b) {
+    return a.path == b.path || (a.exists && b.exists && a.identity == b.identity);
+}
+
+}  // namespace
+
+ConversionPlan::ConversionPlan(const std::vector<std::string>& sources, const DestinationRule& rule) {
+    jobs_.reserve(sources.size());
+    for (const std::string& source : sources) {
+        PlannedJob job;
+        job.source = source;
+        job.destination = rule.DestinationFor(source);
+        jobs_.push_back(std::move(job));
+    }
+    FindObstacles();
+}
+
+void ConversionPlan::Rename(int row, const std::string& destination) {
+    PlannedJob& job = jobs_.at(static_cast<std::size_t>(row));
+    job.destination = destination;
+    job.renamed = true;
+    FindObstacles();
+}
+
+void ConversionPlan::FindObstacles() {
+    PathIndex sources;
+    for (int row = 0; row < Size(); ++row) sources.Add(KeyOf(jobs_[row].source), row);
+    PathIndex claimed;
+    for (int row = 0; row < Size(); ++row) {
+        PlannedJob& job = jobs_[static_cast<std::size_t>(row)];
+        const PathKey source = KeyOf(job.source);
+        const PathKey destination = KeyOf(job.destination);
+        job.existed = destination.exists;
+        job.ownSource = SameKey(source, destination);
+        job.clashesWith = -1;
+        if (job.ownSource) continue;
+        // Another row's source is never replaced, whichever row comes first.
+        job.clashesWith = sources.Find(destination, row);
+        if (job.clashesWith < 0) job.clashesWith = claimed.Find(destination, row);
+        if (job.clashesWith < 0) claimed.Add(destination, row);
+    }
+}
+
+void ConversionPlan::NumberClashes() {
+    std::set<std::string> taken;
+    for (const PlannedJob& job : jobs_) {
+        taken.insert(KeyOf(job.source).path);
+        taken.insert(KeyOf(job.destination).path);
+    }
+    for (PlannedJob& job : jobs_) {
+        if (job.clashesWith < 0) continue;
+        const std::string stem = PathWithoutExtension(job.destination);
+        const std::string extension = job.destination.substr(stem.size());
+        for (int n = 2;; ++n) {
+            const std::string candidate = stem + " (" + std::to_string(n) + ")" + extension;
+            if (PathExists(candidate) || !taken.insert(KeyOf(candidate).path).second) continue;
+            job.destination = candidate;
+            job.renamed = true;
+            break;
+        }
+    }
+    FindObstacles();
+}
+
+std::string ConversionPlan::Refusal(int row) const {
+    const PlannedJob& job = Job(row);
+    if (job.ownSource) return "'" + job.source + "' was not converted: it would replace itself.";
+    if (job.clashesWith < 0) return {};
+    const PlannedJob& other = Job(job.clashesWith);
+    if (SameKey(KeyOf(other.source), KeyOf(job.destination)))
+        return "'" + job.source + "' was not converted: it would replace '" + other.source +
+               "', which is converted too.";
+    return "'" + job.source + "' was not converted: '" + other.source + "' converts to '" + job.destination +
+           "' too.";
+}
+
+}  // namespace kestrov

@@ -1,0 +1,176 @@
+#include "support/FileReplace.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TestFolder.h"
+
+namespace kestrov::test {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Fill(const SPendingFile& pending, const std::string& text) { std::ofstream(pending.Name()) << text; }
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+long EntriesIn(const std::string& folder) {
+    return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+}
+
+TEST(PendingFile, IsAShortHiddenNameBesideTheDestination) {
+    TestFolder folder;
+    SPendingFile pending(folder / "song.mp3");
+    ASSERT_TRUE(pending.IsOpen());
+    EXPECT_EQ(std::filesystem::path(pending.Name()).parent_path().string(), folder.Path());
+    const std::string name = std::filesystem::path(pending.Name()).filename().string();
+    EXPECT_EQ(name.rfind(".KVT-", 0), 0u);
+    EXPECT_EQ(name.size(), 11u) << "short, so that a 255-byte name can still be replaced";
+}
+
+TEST(PendingFile, PlacingTable) {
+    struct Case {
+        const char* what;
+        bool existing;
+        mode_t existingMode;
+        bool mayReplace;
+        SPendingFile::Placing expected;
+        const char* content;  // of the destination afterwards
+    };
+    const mode_t mask = [] {
+        const mode_t m = ::umask(022);
+        ::umask(m);
+        return m;
+    }();
+    const Case cases[] = {
+        {"new file", false, 0, false, SPendingFile::Placing::Done, "new"},
+        {"new file, replacing allowed", false, 0, true, SPendingFile::Placing::Done, "new"},
+        {"existing, replacing allowed", true, 0640, true, SPendingFile::Placing::Done, "new"},
+        {"existing, not to be replaced", true, 0604, false, SPendingFile::Placing::Appeared, "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder folder;
+        const std::string destination = folder / "out.wav";
+        if (c.existing) {
+            std::ofstream(destination) << "old";
+            ::chmod(destination.c_str(), c.existingMode);
+        }
+        {
+            SPendingFile pending(destination);
+            ASSERT_TRUE(pending.IsOpen());
+            Fill(pending, "new");
+            EXPECT_EQ(pending.Place(c.mayReplace), c.expected);
+        }
+        EXPECT_EQ(ReadAll(destination), c.content);
+        EXPECT_EQ(ModeOf(destination), c.existing ? c.existingMode : (0666 & ~mask));
+        EXPECT_EQ(EntriesIn(folder.Path()), 1) << "no temporary file is left";
+    }
+}
+
+TEST(PendingFile, UnplacedFileGoesAndTheDestinationStays) {
+    TestFolder folder;
+    const std::string destination = folder.WriteFile("keep.mp3", "good");
+    {
+        SPendingFile pending(destination);
+        Fill(pending, "partial");
+    }
+    EXPECT_EQ(ReadAll(destination), "good");
+    EXPECT_EQ(EntriesIn(folder.Path()), 1);
+}
+
+TEST(PendingFile, ALinkIsFollowedToTheFileItNames) {
+    TestFolder folder;
+    folder.MakeFolder("real");
+    const std::string target = folder.WriteFile("real/song.wav", "old");
+    std::filesystem::create_symlink(target, folder / "link.wav");
+    SPendingFile pending(folder / "link.wav");
+    Fill(pending, "new");
+    ASSERT_EQ(pending.Place(true), SPendingFile::Placing::Done);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.wav"));
+    EXPECT_EQ(ReadAll(target), "new");
+}
+
+// A folder that takes no new file (here: a file system without a free inode)
+// but holds a writable destination: the file is made in the temporary folder
+// and copied in place once complete.
+TEST(PendingFile, FolderWithoutRoomForANameIsWrittenInPlaceAtTheEnd) {
+    TestFolder folder;
+    TestFolder temporary;
+    ScopedEnvironment tmpdir("TMPDIR", temporary.Path());
+    const std::string mountPoint = folder.MakeFolder("full");
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k,nr_inodes=2") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const std::string destination = mountPoint + "/song.wav";
+    std::ofstream(destination) << "old";
+    {
+        SPendingFile pending(destination);
+        ASSERT_TRUE(pending.IsOpen());
+        EXPECT_EQ(pending.Name().rfind(temporary.Path(), 0), 0u);
+        Fill(pending, "new");
+        EXPECT_EQ(pending.Place(true), SPendingFile::Placing::Done);
+    }
+    {
+        SPendingFile refused(mountPoint + "/other.wav");
+        EXPECT_FALSE(refused.IsOpen()) << "nothing to write in place";
+        EXPECT_EQ(refused.RefusingFolder(), mountPoint + "/");
+    }
+    EXPECT_EQ(ReadAll(destination), "new");
+    EXPECT_EQ(EntriesIn(temporary.Path()), 0);
+    ::umount(mountPoint.c_str());
+}
+
+TEST(PendingFile, MissingFolderIsNamed) {
+    TestFolder folder;
+    SPendingFile pending(folder / "missing/out.wav");
+    EXPECT_FALSE(pending.IsOpen());
+    EXPECT_EQ(pending.RefusingFolder(), folder / "missing/");
+    EXPECT_EQ(pending.Place(true), SPendingFile::Placing::Failed);
+}
+
+TEST(LeftoverPendingFiles, OnlyOurUnheldFilesGo) {
+    TestFolder folder;
+    const struct {
+        const char* name;
+        bool removed;
+    } files[] = {
+        {".KVT-a1b2c3", true},           // a killed run's file
+        {".song.mp3.KVT-Zq09xy", true},  // the pattern of earlier versions
+        {".KVT-abc", false},             // not six characters
+        {"KVT-a1b2c3", false},           // not hidden
+        {".KVT-a1b2c3d", false},
+        {"song.mp3", false},
+    };
+    for (const auto& file : files) folder.WriteFile(file.name, "x");
+    // A live run's file is held locked.
+    SPendingFile live(folder / "live.mp3");
+    ASSERT_TRUE(live.IsOpen());
+
+    RemoveLeftoverPendingFiles(folder.Path() + "/");
+
+    for (const auto& file : files)
+        EXPECT_NE(std::filesystem::exists(folder / file.name), file.removed) << file.name;
+    EXPECT_TRUE(std::filesystem::exists(live.Name()));
+}
+
+}  // namespace
+}  // namespace kestrov::test

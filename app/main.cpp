@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "app/CommandLine.h"
@@ -78,17 +79,40 @@ std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv) {
     return application;
 }
 
-void QuitOnStopSignal(QCoreApplication& application, QTimer& timer) {
+// SIGTERM, SIGINT and SIGHUP (the terminal or session went away) end the
+// program through onStop, called once from the event loop, so that the
+// windows are destroyed and the settings saved.
+void OnStopSignals(QTimer& timer, std::function<void()> onStop) {
     struct sigaction stop{};
     stop.sa_handler = OnStopSignal;
     sigemptyset(&stop.sa_mask);
-    sigaction(SIGTERM, &stop, nullptr);
-    sigaction(SIGINT, &stop, nullptr);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &stop, nullptr);
     timer.setInterval(100);
-    QObject::connect(&timer, &QTimer::timeout, [&application]() {
-        if (stopRequested != 0) application.quit();
+    QObject::connect(&timer, &QTimer::timeout, [onStop = std::move(onStop)]() {
+        if (stopRequested == 1) {
+            stopRequested = 2;
+            onStop();
+        }
     });
     timer.start();
+}
+
+// A closed pipe on standard output (a file manager that started us and went
+// away) must not end the instance with its marks: a failed write is ignored.
+void IgnoreBrokenPipes() {
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+// When the display goes away the platform plug-in ends the process with
+// exit(), past the windows' destructors: the conversion window's choices are
+// saved on the way out all the same.
+const TForm1* converterToSave = nullptr;
+
+void SaveChoicesAtExit() {
+    if (converterToSave != nullptr) converterToSave->SaveChoices();
 }
 
 // The instance with its windows, until the main window closes. They are
@@ -96,14 +120,18 @@ void QuitOnStopSignal(QCoreApplication& application, QTimer& timer) {
 // timer takes handed-over files), then the conversion window, the overwrite
 // dialog, the error report and the file list window. Destroyed in reverse,
 // the conversion window first saves the settings.
-int RunWindows(QApplication& application, HandOffMailbox& mailbox) {
-    QTimer stopTimer;
-    QuitOnStopSignal(application, stopTimer);
+int RunWindows(HandOffMailbox& mailbox) {
     TfrmFileSelector selector(&mailbox);
     ProgramWindows windows([&selector] { selector.ShowAgain(); });
     selector.AttachWindows(windows);
+    QTimer stopTimer;
+    OnStopSignals(stopTimer, [&windows] { windows.Converter().RequestProgramEnd(); });
+    converterToSave = &windows.Converter();
+    std::atexit(SaveChoicesAtExit);
     selector.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    converterToSave = nullptr;
+    return status;
 }
 
 // Without a display there are no windows: the instance keeps its
@@ -114,7 +142,7 @@ int RunHeadless(QCoreApplication& application, HandOffMailbox& mailbox) {
                  "kestrov: no display, so no windows; files handed to this instance are printed to standard "
                  "output (kestrov-convert converts without a display). Ctrl-C ends it.\n");
     QTimer stopTimer;
-    QuitOnStopSignal(application, stopTimer);
+    OnStopSignals(stopTimer, [&application] { application.quit(); });
     QTimer timer;
     timer.setInterval(100);
     QObject::connect(&timer, &QTimer::timeout, [&]() {
@@ -129,6 +157,7 @@ int RunHeadless(QCoreApplication& application, HandOffMailbox& mailbox) {
 }
 
 int Main(int argc, char** argv) {
+    IgnoreBrokenPipes();
     HandOffMailbox mailbox;  // every process holds the mailbox for its whole run
 
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -170,7 +199,7 @@ int Main(int argc, char** argv) {
 
     auto* gui = qobject_cast<QApplication*>(application.get());
     try {
-        return gui ? RunWindows(*gui, mailbox) : RunHeadless(*application, mailbox);
+        return gui ? RunWindows(mailbox) : RunHeadless(*application, mailbox);
     } catch (const std::exception& problem) {
         // The one place where the program shows what escaped to the user.
         if (gui) QMessageBox::critical(nullptr, QString::fromUtf8(kTitle), QString::fromUtf8(problem.what()));

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
@@ -316,7 +317,9 @@ TForm1::TForm1(TfrmOverWriteFile& overwrite, TfrmConvertErr& errors, TForm2& fil
     ShowSettingsPanel();
 }
 
-TForm1::~TForm1() {
+TForm1::~TForm1() { SaveChoices(); }
+
+void TForm1::SaveChoices() const {
     SaveWaveFormat();
     SaveSettings();
 }
@@ -490,6 +493,7 @@ void TForm1::ShowSettingsPanel() {
 }
 
 void TForm1::ShowProgressPanel() {
+    runInProgress_ = true;
     cmdCancel->setEnabled(true);
     Label4->clear();
     panels->setCurrentWidget(Panel3);
@@ -497,8 +501,6 @@ void TForm1::ShowProgressPanel() {
     imgFilePc->setValue(0);
     imgTotalPc->setValue(0);
 }
-
-bool TForm1::RunInProgress() const { return !cmdConvert->isEnabled(); }
 
 void TForm1::showEvent(QShowEvent* event) {
     // A window restored from the task bar is not shown anew: a run goes on.
@@ -515,6 +517,11 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // The program's end closes every window.
+    if (programEnding_) {
+        event->accept();
+        return;
+    }
     // The window hides itself (ReturnToSelector); it never hides while a run lasts.
     event->ignore();
     if (RunInProgress()) {
@@ -527,6 +534,30 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     closeHandled_ = true;
     cmdCancelClick();
+}
+
+void TForm1::hideEvent(QHideEvent* event) {
+    // A session or display that ends later takes nothing chosen here with it.
+    if (!event->spontaneous()) SaveChoices();
+    QDialog::hideEvent(event);
+}
+
+void TForm1::RequestProgramEnd() {
+    if (RunInProgress()) {
+        cancelRequested_ = true;
+        endAfterRun_ = true;
+        return;
+    }
+    EndProgram();
+}
+
+void TForm1::EndProgram() {
+    programEnding_ = true;
+    if (links_.endProgram) {
+        links_.endProgram();
+    } else {
+        QCoreApplication::quit();
+    }
 }
 
 void TForm1::cmdCancelClick() {
@@ -624,7 +655,9 @@ void TForm1::cmdConvertClick() {
     SetTitle(kApplicationTitle);
 
     closeHandled_ = true;
-    if (cancelRequested_) {
+    if (endAfterRun_) {
+        EndProgram();
+    } else if (cancelRequested_) {
         dialogs_.Inform(this, "Conversion was cancelled.", Dialogs::Icon::Information);
         ReturnToSelector();
     } else if (errors_.HoldsText()) {
@@ -632,11 +665,7 @@ void TForm1::cmdConvertClick() {
         ReturnToSelector();
     } else {
         dialogs_.Inform(this, "All files have now been converted.", Dialogs::Icon::Information);
-        if (links_.endProgram) {
-            links_.endProgram();
-        } else {
-            QCoreApplication::quit();
-        }
+        EndProgram();
     }
 }
 
@@ -661,6 +690,7 @@ void TForm1::RunConversion(std::int64_t totalBytes) {
     while (run.Running()) loop.exec();
     // The run's last act was clearing its flag; its thread ends without
     // touching the window again.
+    runInProgress_ = false;
 }
 
 }  // namespace kestrov

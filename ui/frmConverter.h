@@ -71,7 +71,13 @@ public:
     // What the run last showed as the application title; the window's own
     // title while a run lasts.
     const std::string& ApplicationTitle() const { return applicationTitle_; }
-    bool RunInProgress() const;
+    // From the progress panel's showing until the run has ended.
+    bool RunInProgress() const { return runInProgress_; }
+    // SIGTERM, SIGHUP or the like: a run is cancelled and the program ends
+    // when it has stopped, without asking; otherwise the program ends now.
+    void RequestProgramEnd();
+    // Both saved files at once (also as the window hides).
+    void SaveChoices() const;
 
     // Handlers.
     void cmdConvertClick();
@@ -148,6 +154,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     // Escape does not close the window.
     void reject() override {}
 
@@ -166,6 +173,7 @@ private:
     bool WmaLibraryCheck();
     bool OverwritePass();
     void RunConversion(std::int64_t totalBytes);
+    void EndProgram();
 
     TfrmOverWriteFile& overwrite_;
     TfrmConvertErr& errors_;
@@ -177,6 +185,9 @@ private:
     std::string applicationTitle_;
     bool closeHandled_ = false;
     bool cancelRequested_ = false;
+    bool runInProgress_ = false;
+    bool endAfterRun_ = false;
+    bool programEnding_ = false;
     bool centred_ = false;
 };
 

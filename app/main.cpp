@@ -67,9 +67,8 @@ bool HasDisplay() {
 std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv) {
     std::unique_ptr<QCoreApplication> application;
     if (HasDisplay()) {
-        auto gui = std::make_unique<QApplication>(argc, argv);
-        QApplication::setApplicationDisplayName(QString::fromUtf8(kTitle));
-        application = std::move(gui);
+        // No display name: the platform would append it to every window's caption.
+        application = std::make_unique<QApplication>(argc, argv);
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }

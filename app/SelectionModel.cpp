@@ -247,6 +247,14 @@ void SelectionModel::BuildConversionList(ConversionListTarget& lstConvert, Conve
     convert_ = &lstConvert;
     coverting_ = &lstCoverting;
     afterEachFile_ = &afterEachFile;
+    FolderScan scan;
+    scan.types = typeEnabled;
+    // A just-files folder adds its own files in its own pass; its sub-folders not at all.
+    scan.skipFolder = [this](const std::string& sub) {
+        return IsListed(sub, lstDirsToExclude) || IsListed(sub, lstDirsToJustFilesBack);
+    };
+    scan.addFile = [this](const std::string& path) { AddFileToLists(path); };
+    scan_ = &scan;
 
     // By index, and each entry copied: a handed-off file may be appended to
     // lstFilesToBack while afterEachFile lets events run.
@@ -261,23 +269,17 @@ void SelectionModel::BuildConversionList(ConversionListTarget& lstConvert, Conve
     // Single files count whatever the type switches say.
     for (std::size_t i = 0; i < lstFilesToBack.size(); ++i) {
         const std::string file = lstFilesToBack[i];
-        AddFileToLists(file);
+        if (scan.FirstSight(file)) AddFileToLists(file);
     }
 
+    scan_ = nullptr;
     convert_ = nullptr;
     coverting_ = nullptr;
     afterEachFile_ = nullptr;
 }
 
 void SelectionModel::AddFolderFiles(const std::string& folder, bool recursive) {
-    FolderScan scan;
-    scan.types = typeEnabled;
-    // A just-files folder adds its own files in its own pass; its sub-folders not at all.
-    scan.skipFolder = [this](const std::string& sub) {
-        return IsListed(sub, lstDirsToExclude) || IsListed(sub, lstDirsToJustFilesBack);
-    };
-    scan.addFile = [this](const std::string& path) { AddFileToLists(path); };
-    scan.AddFolderFiles(folder, recursive);
+    scan_->AddFolderFiles(folder, recursive);
 }
 
 void SelectionModel::AddFileToLists(const std::string& path) {

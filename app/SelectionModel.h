@@ -204,6 +204,7 @@ private:
     TypeDescriber describeType_;
     std::map<std::string, std::string> descriptions_;  // per extension, for one expansion
     // Where the expansion in progress puts its rows.
+    const FolderScan* scan_ = nullptr;  // one for the whole expansion: each real file one row
     ConversionListTarget* convert_ = nullptr;
     ConversionListTarget* coverting_ = nullptr;
     const std::function<void(std::size_t)>* afterEachFile_ = nullptr;

@@ -1,5 +1,7 @@
 // The marks and the expansion into the conversion list, over real folders
 // and a window-free view of them.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "app/SelectionModel.h"
@@ -227,6 +229,45 @@ TEST_F(SelectionModelTest, ConversionListOrder) {
     EXPECT_EQ(row.typeDescription, "type.wav");
     EXPECT_EQ(row.extension, ".wav");
     EXPECT_EQ(row.sourcePath, tree.Path("music/a.wav"));
+}
+
+// Links inside fully marked folders: each real folder is entered once and
+// each real file gives one row, and the expansion ends.
+TEST(SelectionLinkLoops, EachRealFileIsOneRow) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> links;  // link (relative to the tree) -> target
+        std::vector<const char*> marked;                         // folders pressed once (fully)
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"link to the parent", {{"top/music/up", ".."}}, {"top/music/"}, {"top/music/a.wav"}},
+        {"link to itself", {{"top/music/here", "."}}, {"top/music/"}, {"top/music/a.wav"}},
+        {"two links", {{"top/music/up", ".."}, {"top/music/here", "."}}, {"top/music/"}, {"top/music/a.wav"}},
+        {"link to the root", {{"top/music/z:", "/"}}, {"top/music/"}, {"top/music/a.wav"}},
+        {"link to another marked folder",
+         {{"top/music/more", "../other"}},
+         {"top/music/", "top/other/"},
+         {"top/music/a.wav", "top/music/more/o.wav"}},
+        {"a linked file beside its target", {{"top/music/b.wav", "a.wav"}}, {"top/music/"}, {"top/music/a.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        tree.File("top/music/a.wav");
+        tree.File("top/other/o.wav");
+        for (const auto& [link, target] : c.links)
+            std::filesystem::create_symlink(target, tree.Path(link));
+        SelectionModel model([](const std::string& extension) { return extension; });
+        FakeSelectorView view(model, {tree.Root()});
+        for (const char* folder : c.marked) model.FolderMarkPressed(view, view.Open(tree.Path(folder)));
+        RecordingList convert;
+        RecordingList coverting;
+        model.BuildConversionList(convert, coverting);
+        std::vector<std::string> rows;
+        for (const std::string& path : convert.Paths()) rows.push_back(path.substr(tree.Root().size()));
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 TEST_F(SelectionModelTest, PressOnOneOfSeveralSelectedRowsFlipsEachByItsOwnMark) {

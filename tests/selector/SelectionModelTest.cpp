@@ -270,6 +270,59 @@ TEST(SelectionLinkLoops, EachRealFileIsOneRow) {
     }
 }
 
+// One folder under two top-level nodes ("/" and "Home"): its mark and its
+// rows are the same wherever it shows, a handed-over file is found from the
+// deepest top-level node, and each file is one row.
+TEST(SelectionTwoRoots, AFolderIsMarkedTheSameUnderEveryTopLevelNode) {
+    enum class Through { kRoot, kHome };
+    struct Case {
+        const char* name;
+        Through markThrough;
+        bool lockedAboveHome;  // the folder above Home cannot be listed
+        std::size_t singleFiles;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"mark under Home, hand over", Through::kHome, false, 0, {"locked/u/music/a.wav", "locked/u/music/b.wav"}},
+        {"mark through /, hand over", Through::kRoot, false, 0, {"locked/u/music/a.wav", "locked/u/music/b.wav"}},
+        {"nothing marked, a 0711 folder above Home", Through::kHome, true, 1, {"locked/u/music/a.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        tree.File("locked/u/music/a.wav");
+        tree.File("locked/u/music/b.wav");
+        const std::string home = tree.Path("locked/u/");
+        const std::string music = tree.Path("locked/u/music/");
+        SelectionModel model([](const std::string& extension) { return extension; });
+        FakeSelectorView view(model, {tree.Root(), home});
+        if (c.lockedAboveHome) {
+            view.unlistable.push_back(tree.Path("locked/"));
+        } else {
+            const std::size_t top = c.markThrough == Through::kRoot ? 0 : 1;
+            model.FolderMarkPressed(view, view.OpenThrough(top, music));
+            // The other top-level node's node of the same folder, and its rows.
+            const SelectorView::Node other = view.OpenThrough(1 - top, music);
+            ASSERT_NE(other, nullptr);
+            EXPECT_EQ(view.NodeMark(other), mark::kFolderFully);
+            EXPECT_EQ(view.RowMark(view.Row("a.wav")), mark::kFileConverted);
+            view.Reset();
+        }
+        model.MarkHandedOffFile(view, music + "a.wav");
+        ASSERT_NE(view.SelectedNode(), nullptr);
+        EXPECT_EQ(view.NodePath(view.SelectedNode()), music);
+        EXPECT_EQ(view.RowMark(view.Row("a.wav")), mark::kFileConverted);
+        EXPECT_EQ(model.lstFilesToBack.size(), c.singleFiles);
+
+        RecordingList convert;
+        RecordingList coverting;
+        model.BuildConversionList(convert, coverting);
+        std::vector<std::string> rows;
+        for (const std::string& path : convert.Paths()) rows.push_back(path.substr(tree.Root().size()));
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
 TEST_F(SelectionModelTest, PressOnOneOfSeveralSelectedRowsFlipsEachByItsOwnMark) {
     tree.File("music/d.wav");  // differs from D.WAV only in case: another file
     ClickFile("music/", "a.wav");

@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 #include "app/CommandLine.h"
 #include "app/DesktopPageOpener.h"
@@ -145,11 +146,12 @@ int RunHeadless(QCoreApplication& application, HandOffMailbox& mailbox) {
     QTimer timer;
     timer.setInterval(100);
     QObject::connect(&timer, &QTimer::timeout, [&]() {
-        if (const std::optional<std::string> path = TakeHandedOffPath(mailbox)) {
-            std::fwrite(path->data(), 1, path->size(), stdout);
+        for (const std::string& path : TakeHandedOffPaths(mailbox)) {
+            if (path.empty()) continue;  // a second start: no window to raise
+            std::fwrite(path.data(), 1, path.size(), stdout);
             std::fputc('\n', stdout);
-            std::fflush(stdout);
         }
+        std::fflush(stdout);
     });
     timer.start();
     return QCoreApplication::exec();
@@ -164,10 +166,19 @@ int Main(int argc, char** argv) {
     switch (start.kind) {
     case StartKind::kHandOff: {
         // No help page and no application object: a hand-off needs no display.
-        const std::string path = AbsoluteHandOffPath(start.handOffPath);
-        const HandOffResult result = PassFileToRunningInstance(mailbox, path, OwnProgramPath());
+        std::vector<std::string> paths;
+        for (const std::string& given : start.handOffPaths) paths.push_back(AbsoluteHandOffPath(given));
+        std::size_t delivered = 0;
+        const HandOffResult result = PassFilesToRunningInstance(mailbox, paths, OwnProgramPath(), {}, &delivered);
         if (result == HandOffResult::kDelivered) return 0;
-        std::fprintf(stderr, "%s\n", HandOffProblem(result, path).c_str());
+        // Every file that did not reach the instance is named.
+        if (paths.empty()) std::fprintf(stderr, "%s\n", HandOffProblem(result, std::string()).c_str());
+        for (std::size_t i = delivered; i < paths.size(); ++i) {
+            if (result == HandOffResult::kPathTooLong || result == HandOffResult::kNoPath) {
+                if (!paths[i].empty() && paths[i].size() < kHandOffBlockSize) continue;
+            }
+            std::fprintf(stderr, "%s\n", HandOffProblem(result, paths[i]).c_str());
+        }
         return result == HandOffResult::kNoPath ? 2 : 1;
     }
     case StartKind::kHelp:
@@ -194,7 +205,11 @@ int Main(int argc, char** argv) {
 
     bool instanceRuns = false;
     SEvent instanceEvent(kInstanceEventName, &instanceRuns);  // held, never signalled, while this runs
-    if (instanceRuns) return 0;                               // silently: that instance is not told
+    if (instanceRuns) {
+        // That instance brings its window to the front (an empty path asks it to).
+        for (int pass = 0; pass < 30 && !OfferPath(mailbox, std::string()); ++pass) usleep(100000);
+        return 0;
+    }
 
     auto* gui = qobject_cast<QApplication*>(application.get());
     try {

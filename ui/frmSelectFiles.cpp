@@ -771,16 +771,28 @@ void TfrmFileSelector::closeEvent(QCloseEvent* event) {
 
 void TfrmFileSelector::Timer1Timer() {
     if (mailbox_ == nullptr) return;
-    const std::optional<std::string> path = TakeHandedOffPath(*mailbox_);
-    if (!path) return;
-    MarkHandedOffFile(*path);
-    // Started from a terminal, the program says what became of each file handed to it.
-    if (IsMarkedRow(*path)) {
-        std::printf("Marked '%s' for conversion.\n", path->c_str());
-    } else {
-        std::printf("Received '%s', which is not a file that can be marked here.\n", path->c_str());
+    for (const std::string& path : TakeHandedOffPaths(*mailbox_)) {
+        if (path.empty()) {
+            RaiseShownWindow();  // a second start of the program
+            continue;
+        }
+        MarkHandedOffFile(path);
+        // Started from a terminal, the program says what became of each file handed to it.
+        if (IsMarkedRow(path)) {
+            std::printf("Marked '%s' for conversion.\n", path.c_str());
+        } else {
+            std::printf("Received '%s', which is not a file that can be marked here.\n", path.c_str());
+        }
     }
     std::fflush(stdout);
+}
+
+void TfrmFileSelector::RaiseShownWindow() {
+    QWidget* shown = this;
+    if (!isVisible() && links_ != nullptr && links_->windows.Converter().isVisible()) shown = &links_->windows.Converter();
+    if (shown->isMinimized()) shown->showNormal();
+    shown->raise();
+    shown->activateWindow();
 }
 
 bool TfrmFileSelector::IsMarkedRow(const std::string& path) const {

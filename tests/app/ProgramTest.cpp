@@ -259,7 +259,7 @@ TEST_F(Program, AFullSlotMakesTheNextSenderWaitAndNothingIsOverwritten) {
     ASSERT_TRUE(OfferPath(mailbox, first));
 
     const pid_t sender = Start({"<at>", second}, "sender");
-    ASSERT_TRUE(WaitUntil([&] { return Holders(kSpawnEventName) == std::vector<pid_t>{sender}; }));
+    ASSERT_TRUE(WaitUntil([&] { return Holders(kHandOffFullEventName) == std::vector<pid_t>{sender}; }));  // it holds the mailbox
     std::this_thread::sleep_for(1s);  // many passes of the sender
     EXPECT_TRUE(IsRunning(sender));
     EXPECT_TRUE(mailbox.FullEvent().IsSet());

@@ -77,7 +77,7 @@ std::vector<std::string> TakeHandedOffPaths(HandOffMailbox& mailbox, int burstMs
     if (!path) return paths;
     paths.push_back(std::move(*path));
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(burstMs);
-    // Waiting senders poll every 100 ms: with many of them the slot is full
+    // Waiting senders poll every 20 ms: with many of them the slot is full
     // again within a millisecond or so; with one, it stays empty and this ends.
     int misses = 0;
     while (misses < 5 && std::chrono::steady_clock::now() < end) {
@@ -141,22 +141,30 @@ HandOffResult PassFilesToRunningInstance(HandOffMailbox& mailbox, const std::vec
     std::unique_ptr<SEvent> spawnHold;
     auto spawnedAt = Clock::now();
 
+    // Whether an instance runs is looked at first, then once a second: many
+    // waiting senders must not crowd the folder's lock.
+    auto nextLook = Clock::now();
     for (;;) {
         const auto now = Clock::now();
-        // The probes only look: an instance starting at this moment must not
-        // find an event that a probe made.
-        const bool instanceRuns = NamedObjectExists(kInstanceEventName);
-        if (spawnHold && (instanceRuns || now - spawnedAt >= allowance)) spawnHold.reset();
-        if (!spawnHold && !instanceRuns && !NamedObjectExists(kSpawnEventName)) {
-            bool otherStart = false;
-            spawnHold = std::make_unique<SEvent>(kSpawnEventName, &otherStart);
-            if (otherStart || !spawnHold->IsOpen()) {
-                spawnHold.reset();
-            } else {
-                RunProgram({programPath}, false);
-                spawnedAt = now;
-                lastChange = now;  // the new instance has its allowance
+        if (now >= nextLook) {
+            nextLook = now + std::chrono::milliseconds(1000);
+            // The probes only look: an instance starting at this moment must
+            // not find an event that a probe made.
+            const bool instanceRuns = NamedObjectExists(kInstanceEventName);
+            if (spawnHold && (instanceRuns || now - spawnedAt >= allowance)) spawnHold.reset();
+            if (!spawnHold && !instanceRuns && !NamedObjectExists(kSpawnEventName)) {
+                bool otherStart = false;
+                spawnHold = std::make_unique<SEvent>(kSpawnEventName, &otherStart);
+                if (otherStart || !spawnHold->IsOpen()) {
+                    spawnHold.reset();
+                } else {
+                    RunProgram({programPath}, false);
+                    spawnedAt = now;
+                    lastChange = now;  // the new instance has its allowance
+                }
             }
+            // While the instance this started gets going, look more often.
+            if (spawnHold) nextLook = now + std::chrono::milliseconds(timing.pollMs);
         }
 
         std::uint64_t taken = 0;

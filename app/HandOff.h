@@ -76,7 +76,7 @@ enum class HandOffResult { kDelivered, kNoPath, kPathTooLong, kNotTaken, kNoMail
 struct HandOffTiming {
     int startAllowanceMs = 7000;  // how long a started instance may take to open the mailbox
     int patienceMs = 30000;       // how much longer a slot that does not change hands is waited for
-    int pollMs = 100;
+    int pollMs = 20;              // a slot freed is refilled at once, also with hundreds waiting
 };
 
 // The hand-off start: delivers paths in order. Whenever no instance runs and

@@ -9,6 +9,11 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -54,20 +59,61 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void OnStopSignal(int) { stopRequested = 1; }
 
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 bool HasDisplay() {
-    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && value[0] != '\0') return true;
-    }
+    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"})
+        if (!Variable(name).empty()) return true;
     return false;
+}
+
+bool CanConnect(const std::string& socketPath, bool abstract) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t offset = abstract ? 1 : 0;
+    if (socketPath.size() + offset >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path + offset, socketPath.data(), socketPath.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + socketPath.size());
+    const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    close(fd);
+    return connected;
+}
+
+// Whether the display the variables name answers: the platform plug-in
+// aborts the process when it cannot connect. Only local X and Wayland
+// sockets are tried; anything else (a remote display, another platform) is
+// left to the plug-in.
+bool DisplayAnswers() {
+    const std::string platform = Variable("QT_QPA_PLATFORM");
+    if (!platform.empty() && platform.rfind("xcb", 0) != 0 && platform.rfind("wayland", 0) != 0) return true;
+    const std::string wayland = Variable("WAYLAND_DISPLAY");
+    if (!wayland.empty() && platform.rfind("xcb", 0) != 0) {
+        const std::string socketPath = wayland[0] == '/' ? wayland : Variable("XDG_RUNTIME_DIR") + "/" + wayland;
+        if (CanConnect(socketPath, false)) return true;
+        if (Variable("DISPLAY").empty()) return false;
+    }
+    const std::string display = Variable("DISPLAY");
+    if (display.empty()) return false;
+    const std::size_t colon = display.rfind(':');
+    // "host:N" and the like: not a local socket, not probed here.
+    if (colon != 0 || colon == std::string::npos) return true;
+    const std::string number = display.substr(1, display.find('.') == std::string::npos ? std::string::npos
+                                                                                         : display.find('.') - 1);
+    const std::string socketPath = "/tmp/.X11-unix/X" + number;
+    return CanConnect(socketPath, false) || CanConnect(socketPath, true);
 }
 
 // A widgets application object where there is a display to show pages and
 // windows on; without one, a core object, so that "<install>" works over a
 // plain terminal.
-std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv) {
+std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv, bool useDisplay) {
     std::unique_ptr<QCoreApplication> application;
-    if (HasDisplay()) {
+    if (useDisplay) {
         // No display name: the platform would append it to every window's caption.
         application = std::make_unique<QApplication>(argc, argv);
     } else {
@@ -191,12 +237,26 @@ int Main(int argc, char** argv) {
         break;
     }
 
-    std::unique_ptr<QCoreApplication> application = CreateApplication(argc, argv);
+    // A display that is named but does not answer: "<install>" and
+    // "<uninstall>" do without it, a normal start says so.
+    const bool displayNamed = HasDisplay();
+    const bool displayAnswers = displayNamed && DisplayAnswers();
+    if (displayNamed && !displayAnswers && start.kind == StartKind::kNormal) {
+        std::fprintf(stderr, "kestrov: the display '%s' does not answer, so no windows can be shown\n",
+                     (Variable("WAYLAND_DISPLAY").empty() ? Variable("DISPLAY") : Variable("WAYLAND_DISPLAY")).c_str());
+        return 1;
+    }
+    std::unique_ptr<QCoreApplication> application = CreateApplication(argc, argv, displayAnswers);
     DesktopPageOpener opener;
     ShowFirstRunHelp(opener);
 
     if (start.kind == StartKind::kInstall) {
-        if (InstallShellVerbs()) return 0;
+        if (InstallShellVerbs()) {
+            const ShellVerbFiles files = ShellVerbFilePaths();
+            std::printf("kestrov: \"Convert To\" registered for MP3, WAV and WMA files:\n  %s\n  %s\n  %s\n",
+                        files.desktopEntry.c_str(), files.serviceMenu.c_str(), files.nautilusScript.c_str());
+            return 0;
+        }
         std::fprintf(stderr, "kestrov: the \"Convert To\" action could not be written under %s\n",
                      PathFolder(ShellVerbFilePaths().desktopEntry).c_str());
         return 1;

@@ -346,7 +346,7 @@ void TForm1::LoadSettings() {
     }
     if (ReadRegDword(setting::kConvToLocOpt) != 0) chkToThisFold->setChecked(true);
     const std::string folder = ReadRegString(setting::kConvToFolder);
-    if (!folder.empty()) txtToFolder->setText(Text(folder));
+    if (!folder.empty()) SetThisFolderPath(folder);
     const std::uint32_t freq = ReadRegDword(setting::kConvMp3Freq);
     SelectStoredRow(cmbFreq, freq != 0 ? std::int64_t{freq} - 1 : 1);
     const std::uint32_t bit = ReadRegDword(setting::kConvMp3Bit);
@@ -364,7 +364,7 @@ void TForm1::SaveWaveFormat() const {
 void TForm1::SaveSettings() const {
     WriteRegDword(ChosenOutputFormat(), setting::kConvTo);
     WriteRegDword(chkToThisFold->isChecked() ? 1 : 0, setting::kConvToLocOpt);
-    WriteRegString(Utf8(txtToFolder->text()), setting::kConvToFolder);
+    WriteRegString(ThisFolderPath(), setting::kConvToFolder);
     WriteRegDword(static_cast<std::uint32_t>(cmbFreq->currentIndex() + 1), setting::kConvMp3Freq);
     WriteRegDword(static_cast<std::uint32_t>(cmbBitRate->currentIndex() + 1), setting::kConvMp3Bit);
     WriteRegDword(chkMono->isChecked() ? 1 : 0, setting::kConvMono);
@@ -412,8 +412,18 @@ void TForm1::cmdChangeWaveCompClick() {
 }
 
 void TForm1::cmdBrowseClick() {
-    const std::string folder = dialogs_.ChooseFolder(this, "Save converted files in..", Utf8(txtToFolder->text()));
-    if (!folder.empty()) txtToFolder->setText(Text(folder));
+    const std::string folder = dialogs_.ChooseFolder(this, "Save converted files in..", ThisFolderPath());
+    if (!folder.empty()) SetThisFolderPath(folder);
+}
+
+std::string TForm1::ThisFolderPath() const {
+    return txtToFolder->text() == thisFolderShown_ ? thisFolderBytes_ : Utf8(txtToFolder->text());
+}
+
+void TForm1::SetThisFolderPath(const std::string& path) {
+    thisFolderBytes_ = path;
+    thisFolderShown_ = Text(path);
+    txtToFolder->setText(thisFolderShown_);
 }
 
 void TForm1::cmdShowFilesClick() {
@@ -458,7 +468,7 @@ void TForm1::SelectRow(int row) {
 std::string TForm1::DestinationFor(const std::string& sourcePath) {
     DestinationRule rule;
     rule.toThisFolder = chkToThisFold->isChecked();
-    rule.folder = Utf8(txtToFolder->text());
+    rule.folder = ThisFolderPath();
     rule.outputFormat = ChosenOutputFormat();
     return rule.DestinationFor(sourcePath);
 }

@@ -91,6 +91,11 @@ public:
     void cmdChangeWaveCompClick();
     void cmdShowFilesClick();
     void ReturnToSelector();
+    // The "This Folder" text as the file system's bytes: those it was given
+    // (Browse.., the stored setting) while the text is unchanged, so that a
+    // folder name that is not valid UTF-8 keeps naming that folder.
+    std::string ThisFolderPath() const;
+    void SetThisFolderPath(const std::string& path);
 
     // ConversionHost: called on the GUI thread by the run.
     int RowCount() override;
@@ -188,6 +193,8 @@ private:
     bool runInProgress_ = false;
     bool endAfterRun_ = false;
     bool programEnding_ = false;
+    std::string thisFolderBytes_;  // what SetThisFolderPath was given
+    QString thisFolderShown_;      // and the text it showed for it
     bool centred_ = false;
 };
 

@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFontMetrics>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QUrl>
+#include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
+
+#include "app/SettingsStore.h"
 
 namespace kestrov {
 namespace {
@@ -55,6 +59,13 @@ std::string FileSystemPath(const QString& shown) {
         resolved += "/" + bytes;
     }
     return resolved.empty() ? "/" : resolved;
+}
+
+int TypeColumnWidth(const QFontMetrics& metrics) {
+    int width = 110;
+    for (const char* extension : {".wav", ".mp3", ".wma"})
+        width = std::max(width, metrics.horizontalAdvance(Text(FileTypeDescription(extension))) + 24);
+    return width;
 }
 
 void QtDialogs::Inform(QWidget* owner, const std::string& text, Icon icon) {

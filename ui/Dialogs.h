@@ -8,6 +8,7 @@
 #include <string>
 
 class QDialog;
+class QFontMetrics;
 class QWidget;
 
 namespace kestrov {
@@ -53,5 +54,8 @@ std::string FromBytes(const QByteArray& bytes);
 // that is not valid UTF-8 comes back from Qt with replacement characters, so
 // such a part is looked up among its folder's entries.
 std::string FileSystemPath(const QString& shown);
+// Wide enough for the desktop's type names of the three source types
+// ("WMA audio file" or longer), at least 110 pixels.
+int TypeColumnWidth(const QFontMetrics& metrics);
 
 }  // namespace kestrov

@@ -382,7 +382,6 @@ void TForm1::UpdateFolderControls() {
 
 void TForm1::UpdateFormatPanel() {
     if (chkWave->isChecked()) {
-        Label11->setText(QStringLiteral("Wave (Audio CD's: Standard Wave 44100Khz 16 bit Stereo)"));
         UpdateWaveFormatLabels();
         formatPages->setCurrentIndex(0);
     } else if (chkMp3->isChecked()) {
@@ -403,6 +402,15 @@ void TForm1::UpdateWaveFormatLabels() {
         Label14->setText(Text(text));
     }
     if (acm::FormatDescription(format, text)) Label15->setText(Text(text));
+    // The heading names the chosen format; the CD format keeps its own words.
+    if (!chkWave->isChecked()) return;
+    const bool cdFormat = format->formatTag == kWaveFormatPcm && format->samplesPerSec == 44100 &&
+                          format->bitsPerSample == 16 && format->channels == 2;
+    if (cdFormat) {
+        Label11->setText(QStringLiteral("Wave (Audio CD's: Standard Wave 44100Khz 16 bit Stereo)"));
+    } else {
+        Label11->setText(QStringLiteral("Wave (%1: %2)").arg(Label14->text(), Label15->text()));
+    }
 }
 
 void TForm1::cmdChangeWaveCompClick() {

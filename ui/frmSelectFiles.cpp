@@ -269,7 +269,7 @@ FileList::FileList(TfrmFileSelector& owner) : owner_(owner) {
     headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     setColumnWidth(0, 150 + kMarkWidth);
     setColumnWidth(1, 75);
-    setColumnWidth(2, 110);
+    setColumnWidth(2, TypeColumnWidth(fontMetrics()));
     // The name takes the room the window has, so that long names are not cut.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -523,7 +523,11 @@ TfrmFileSelector::~TfrmFileSelector() = default;
 
 void TfrmFileSelector::AttachWindows(ProgramWindows& windows) { links_ = std::make_unique<Links>(*this, windows); }
 
-void TfrmFileSelector::ShowAgain() { showMaximized(); }
+void TfrmFileSelector::ShowAgain() {
+    // A conversion may have added files or changed sizes in the listed folder.
+    FillFileList();
+    showMaximized();
+}
 
 void TfrmFileSelector::AddTopLevelNodes() {
     treeFolders->setUpdatesEnabled(false);

@@ -71,6 +71,23 @@ TEST(WholeProgram, MarkAFolderConvertToMp3AndEnd) {
     unsetenv("XDG_CONFIG_HOME");
 }
 
+// Back from the conversion window (after a report or a cancel), the listed
+// folder shows the outputs the run wrote there.
+TEST(WholeProgram, TheSelectorListsItsFolderAfreshWhenShownAgain) {
+    test::TempTree tree;
+    const std::string music = tree.Folder("music/");
+    Tone(music + "one.wav", "pcm_s16le");
+    TfrmFileSelector selector;
+    selector.show();
+    selector.MarkHandedOffFile(music + "one.wav");
+    ASSERT_EQ(selector.FileRow("two.wav"), nullptr);
+    Tone(music + "two.wav", "pcm_s16le");
+    selector.hide();
+    selector.ShowAgain();
+    EXPECT_NE(selector.FileRow("two.wav"), nullptr);
+    EXPECT_TRUE(selector.IsMarkedRow(music + "one.wav") || selector.FileRow("one.wav") != nullptr);
+}
+
 // Presses the default button of every message box that shows, as a user
 // would, and records its text.
 class BoxAnswerer {

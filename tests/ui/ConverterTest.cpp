@@ -312,6 +312,7 @@ TEST(ConverterWindow, FormatChooserChangesTheRecordOnlyOnOk) {
     ASSERT_TRUE(acm::FormatDescription(chosen, description));
     EXPECT_EQ(form.Label14->text().toStdString(), name);
     EXPECT_EQ(form.Label15->text().toStdString(), description);
+    EXPECT_EQ(form.Label11->text().toStdString(), "Wave (" + name + ": " + description + ")");  // not the CD format
 
     // Opened again, the chooser starts at the new format.
     fixture.dialogs.modal = [](QDialog& dialog) {

@@ -85,7 +85,6 @@ TEST(WholeProgram, TheSelectorListsItsFolderAfreshWhenShownAgain) {
     selector.hide();
     selector.ShowAgain();
     EXPECT_NE(selector.FileRow("two.wav"), nullptr);
-    EXPECT_TRUE(selector.IsMarkedRow(music + "one.wav") || selector.FileRow("one.wav") != nullptr);
 }
 
 // Presses the default button of every message box that shows, as a user

@@ -365,6 +365,29 @@ TEST_F(Program, AClosedOutputPipeAndSighupKeepTheMarksAndTheSettings) {
         << ReadWholeFile(home_.SettingsFile());
 }
 
+// The display goes away under the running windows (the X server ends): the
+// platform ends the process at once, and the settings are saved all the same.
+TEST_F(Program, TheSettingsAreSavedWhenTheDisplayGoesAway) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    const std::string displayFile = home_.Root().string() + "/display";
+    const std::string pidFile = home_.Root().string() + "/xvfb.pid";
+    ASSERT_EQ(std::system(("Xvfb -displayfd 1 -nolisten tcp >'" + displayFile + "' 2>/dev/null & echo $! >'" +
+                           pidFile + "'").c_str()),
+              0);
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(displayFile).find('\n') != std::string::npos; }, 20s));
+    const pid_t server = static_cast<pid_t>(std::stol(ReadWholeFile(pidFile)));
+    std::string number = ReadWholeFile(displayFile);
+    number.pop_back();
+    home_.Set("DISPLAY", ":" + number);
+    const pid_t instance = StartInstance("windows");
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(kill(server, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(instance), 1);
+    EXPECT_NE(ReadWholeFile(Err("windows")).find("X11 connection broke"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(home_.SettingsFile()).find("KvConvTo="), std::string::npos)
+        << ReadWholeFile(home_.SettingsFile());
+}
+
 // A display that is named but does not answer: "<install>" still works and
 // says what it registered; a normal start says why it cannot run.
 TEST_F(Program, AnUnreachableDisplayStopsOnlyTheWindows) {

@@ -193,7 +193,9 @@ TForm1::TForm1(TfrmOverWriteFile& overwrite, TfrmConvertErr& errors, TForm2& fil
     formatPages->addWidget(wmaPage);
 
     Panel1 = new QFrame(Panel2);
-    Panel1->setFrameShape(QFrame::StyledPanel);
+    // An etched box: a styled panel loses its top line at large font sizes.
+    Panel1->setFrameShape(QFrame::Box);
+    Panel1->setFrameShadow(QFrame::Sunken);
     Label2 = Heading(QStringLiteral("Save Converted File(s)"), Panel1);
     optToDefPath = new QRadioButton(QStringLiteral("Same Folder as Original"), Panel1);
     optToDefPath->setChecked(true);

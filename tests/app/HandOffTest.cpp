@@ -15,7 +15,7 @@ namespace {
 using test::ScratchHome;
 
 std::string BlockText(HandOffMailbox& mailbox) {
-    std::vector<char> buffer(kHandOffBlockSize, '\0');
+    std::vector<char> buffer(kHandOffMailboxSize, '\0');
     mailbox.Block().CopyOut(buffer.data());
     return buffer.data();
 }

@@ -246,7 +246,7 @@ TEST_F(Program, TwoQuickHandOffsStartOneInstanceAndBothPathsArrive) {
 }
 
 std::string BlockText(HandOffMailbox& mailbox) {
-    std::vector<char> buffer(kHandOffBlockSize, '\0');
+    std::vector<char> buffer(kHandOffMailboxSize, '\0');
     mailbox.Block().CopyOut(buffer.data());
     return buffer.data();
 }

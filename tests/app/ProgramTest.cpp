@@ -182,6 +182,10 @@ TEST_F(Program, ASecondNormalStartEndsAtOnceAndSilently) {
     EXPECT_EQ(ReadWholeFile(Err("second")), "");
     EXPECT_TRUE(IsRunning(first));
     EXPECT_EQ(Holders(kInstanceEventName), std::vector<pid_t>{first});
+    // It asked the instance to bring its window to the front: the request was taken.
+    HandOffMailbox mailbox;
+    EXPECT_TRUE(WaitUntil([&] { return !mailbox.FullEvent().IsSet(); }));
+    EXPECT_EQ(ReadWholeFile(Out("first")), "");
 }
 
 TEST_F(Program, AHandOffReachesTheRunningInstanceIntact) {

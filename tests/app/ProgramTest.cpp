@@ -383,6 +383,9 @@ TEST_F(Program, TheSettingsAreSavedWhenTheDisplayGoesAway) {
     std::string number = ReadWholeFile(displayFile);
     number.pop_back();
     home_.Set("DISPLAY", ":" + number);
+    // The process ends past every destructor, so under LeakSanitizer all that
+    // is alive at that moment would count as leaked.
+    home_.Set("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
     const pid_t instance = StartInstance("windows");
     std::this_thread::sleep_for(500ms);
     ASSERT_EQ(kill(server, SIGTERM), 0);

@@ -17,16 +17,18 @@ enum class StartKind { kNormal, kHandOff, kInstall, kUninstall, kHelp, kVersion 
 struct StartRequest {
     StartKind kind = StartKind::kNormal;
     // For a hand-off: the argument after a "<at>" of its own, or the rest of
-    // an argument that starts with "<at>", unchanged. Later arguments are
-    // not looked at.
+    // an argument that starts with "<at>", unchanged; handOffPaths holds it
+    // and every later argument, each one more file (a file manager's %F).
     std::string handOffPath;
+    std::vector<std::string> handOffPaths;
 };
 
 // arguments without the program's own name.
 StartRequest ParseCommandLine(const std::vector<std::string>& arguments);
 
 // path as the instance should see it: a relative path is taken from the
-// current folder of the process that names it.
+// current folder of the process that names it, and ".", ".." and repeated
+// "/" are resolved in the text (no link is followed).
 std::string AbsoluteHandOffPath(const std::string& path);
 
 }  // namespace kestrov

@@ -1,5 +1,7 @@
 #include "app/FolderScan.h"
 
+#include <sys/stat.h>
+
 #include "support/Paths.h"
 #include "support/SFind.h"
 
@@ -10,15 +12,45 @@ bool ConvertibleTypes::IsConvertibleType(const std::string& extension) const {
            (wma && EqualsNoCase(extension, ".WMA"));
 }
 
+namespace {
+
+bool IdentityOf(const std::string& path, std::pair<std::uint64_t, std::uint64_t>& identity) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return false;
+    identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return true;
+}
+
+}  // namespace
+
+bool FolderScan::FirstSight(const std::string& path) const {
+    Identity identity;
+    return !IdentityOf(path, identity) || seen_.insert(identity).second;
+}
+
 void FolderScan::AddFolderFiles(const std::string& folder, bool recursive) const {
+    // The folders above this one, as the path names them.
+    std::set<Identity> holders;
+    for (std::size_t slash = folder.find('/'); slash != std::string::npos && slash + 1 < folder.size();
+         slash = folder.find('/', slash + 1)) {
+        Identity identity;
+        if (IdentityOf(folder.substr(0, slash + 1), identity)) holders.insert(identity);
+    }
+    Scan(folder, recursive, holders);
+}
+
+void FolderScan::Scan(const std::string& folder, bool recursive, const std::set<Identity>& holders) const {
+    Identity identity;
+    if (IdentityOf(folder, identity) && holders.contains(identity)) return;
+    if (!FirstSight(folder)) return;
     SFind find("*.*", folder);
     while (find.Next()) {
         std::string path = find.FullPath();
         if (find.IsFolder()) {
             if (!recursive) continue;
             AppendBackslash(path);
-            if (!skipFolder || !skipFolder(path)) AddFolderFiles(path, recursive);
-        } else if (types.IsConvertibleType(PathExtension(path))) {
+            if (!skipFolder || !skipFolder(path)) Scan(path, recursive, holders);
+        } else if (types.IsConvertibleType(PathExtension(path)) && FirstSight(path)) {
             if (addFile) addFile(path);
         }
     }

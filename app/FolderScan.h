@@ -3,8 +3,11 @@
 // the file selector and the command-line front end.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace kestrov {
 
@@ -25,7 +28,21 @@ struct FolderScan {
     // Called for each convertible file, in order.
     std::function<void(const std::string& path)> addFile;
 
+    // Each real folder is entered once and each real file given once by one
+    // scan object, however many links lead to them (a link to itself, to
+    // another scanned folder): they are told apart by device and inode,
+    // across every call on the object. A link up to a folder that holds the
+    // scanned one is a loop and is not entered.
     void AddFolderFiles(const std::string& folder, bool recursive) const;
+    // True the first time the object meets the file or folder at path (a
+    // path that cannot be examined counts as new each time).
+    bool FirstSight(const std::string& path) const;
+
+private:
+    using Identity = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
+    void Scan(const std::string& folder, bool recursive, const std::set<Identity>& holders) const;
+
+    mutable std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
 };
 
 }  // namespace kestrov

@@ -53,12 +53,18 @@ bool ValidName(const std::string& name) {
 }  // namespace
 
 bool MakeOwnPrivateFolder(const std::string& folder) {
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    // Without its trailing "/", so that a link in the folder's place is seen
+    // as a link and refused rather than followed.
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat info{};
-    if (lstat(folder.c_str(), &info) != 0) return false;
-    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
-    if ((info.st_mode & 0077) != 0 && chmod(folder.c_str(), 0700) != 0) return false;
-    return true;
+    bool own = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+    if (own && (info.st_mode & 0077) != 0) own = fchmod(fd, 0700) == 0;
+    close(fd);
+    return own;
 }
 
 std::string NamedObjectFolder() {

@@ -99,13 +99,41 @@ bool SelectionModel::FolderHasSingleFile(const std::string& folder) const {
     });
 }
 
-int SelectionModel::NodeStateFor(const SelectorView& view, Node node) const {
-    const Node parent = view.Parent(node);
-    if (parent != nullptr && view.NodeMark(parent) == mark::kFolderFully &&
-        !IsListed(view.NodePath(node), lstDirsToExclude)) {
-        return mark::kFolderFully;
-    }
+namespace {
+
+// "/a/b/" -> "/a/"; "/" -> "".
+std::string ParentFolder(const std::string& folder) {
+    if (folder.size() < 2) return {};
+    const std::size_t slash = folder.rfind('/', folder.size() - 2);
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+}
+
+}  // namespace
+
+bool SelectionModel::IncludedFully(const std::string& folder) const {
+    if (IsListed(folder, lstDirsToFullyBack)) return true;
+    if (IsListed(folder, lstDirsToJustFilesBack) || IsListed(folder, lstDirsToExclude)) return false;
+    const std::string parent = ParentFolder(folder);
+    return !parent.empty() && IncludedFully(parent);
+}
+
+bool SelectionModel::HoldsMarkBelow(const std::string& folder) const {
+    const auto below = [&](const std::string& entry) { return entry.size() > folder.size() && entry.starts_with(folder); };
+    return std::any_of(lstDirsToFullyBack.begin(), lstDirsToFullyBack.end(), below) ||
+           std::any_of(lstDirsToJustFilesBack.begin(), lstDirsToJustFilesBack.end(), below) ||
+           std::any_of(lstFilesToBack.begin(), lstFilesToBack.end(), below);
+}
+
+int SelectionModel::FolderMarkFor(const std::string& folder) const {
+    if (IncludedFully(folder)) return mark::kFolderFully;
+    if (IsListed(folder, lstDirsToJustFilesBack)) return mark::kFolderJustFiles;
+    if (FolderHasSingleFile(folder)) return mark::kFolderHasFiles;
+    if (HoldsMarkBelow(folder)) return mark::kFolderOnPath;
     return mark::kFolderNone;
+}
+
+int SelectionModel::NodeStateFor(const SelectorView& view, Node node) const {
+    return FolderMarkFor(view.NodePath(node));
 }
 
 void SelectionModel::RefreshDescendants(SelectorView& view, Node node) const {
@@ -113,26 +141,12 @@ void SelectionModel::RefreshDescendants(SelectorView& view, Node node) const {
     for (std::size_t i = 0; i < count; ++i) {
         const Node child = view.Child(node, i);
         view.SetNodeMark(child, NodeStateFor(view, child));
-        if (view.HasChildrenFlag(child)) RefreshDescendants(view, child);
+        RefreshDescendants(view, child);
     }
 }
 
 void SelectionModel::RefreshUpward(SelectorView& view, Node node) const {
-    if (node == nullptr) return;
-    const int own = view.NodeMark(node);
-    if (own == mark::kFolderNone || own == mark::kFolderOnPath || own == mark::kFolderHasFiles) {
-        view.SetNodeMark(node, FolderHasSingleFile(view.NodePath(node)) ? mark::kFolderHasFiles : mark::kFolderNone);
-    }
-    for (Node at = node; at != nullptr; at = view.Parent(at)) {
-        const int current = view.NodeMark(at);
-        if (current != mark::kFolderNone && current != mark::kFolderOnPath) continue;
-        bool childMarked = false;
-        const std::size_t count = view.ChildCount(at);
-        for (std::size_t i = 0; i < count && !childMarked; ++i) {
-            childMarked = view.NodeMark(view.Child(at, i)) != mark::kFolderNone;
-        }
-        view.SetNodeMark(at, childMarked ? mark::kFolderOnPath : mark::kFolderNone);
-    }
+    for (Node at = node; at != nullptr; at = view.Parent(at)) view.SetNodeMark(at, NodeStateFor(view, at));
 }
 
 std::string SelectionModel::RowPath(const SelectorView& view, std::size_t row) const {
@@ -170,9 +184,10 @@ void SelectionModel::ToggleFile(SelectorView& view, std::size_t row) {
 
 void SelectionModel::FolderMarkPressed(SelectorView& view, Node node) {
     const int before = view.NodeMark(node);
-    const Node parent = view.Parent(node);
-    const bool parentFully = parent != nullptr && view.NodeMark(parent) == mark::kFolderFully;
     const std::string path = view.NodePath(node);
+    // By path, not by the tree: the same folder may show under two top-level nodes.
+    const std::string parentPath = ParentFolder(path);
+    const bool parentFully = !parentPath.empty() && IncludedFully(parentPath);
 
     view.SelectNode(node);
     ClearMarksAtOrBelow(path);
@@ -193,8 +208,8 @@ void SelectionModel::FolderMarkPressed(SelectorView& view, Node node) {
         if (!parentFully) lstDirsToFullyBack.push_back(path);
         break;
     }
-    RefreshDescendants(view, node);
-    RefreshUpward(view, node);
+    // Every node that shows a folder at or above or below it, under any top-level node.
+    RefreshDescendants(view, nullptr);
     RefreshFileMarks(view);
 }
 
@@ -209,7 +224,7 @@ void SelectionModel::FileMarkPressed(SelectorView& view, std::size_t row) {
     } else {
         ToggleFile(view, row);
     }
-    RefreshUpward(view, view.SelectedNode());
+    RefreshDescendants(view, nullptr);
 }
 
 MarkCursor SelectionModel::FolderCursor(int folderMark) {
@@ -247,6 +262,14 @@ void SelectionModel::BuildConversionList(ConversionListTarget& lstConvert, Conve
     convert_ = &lstConvert;
     coverting_ = &lstCoverting;
     afterEachFile_ = &afterEachFile;
+    FolderScan scan;
+    scan.types = typeEnabled;
+    // A just-files folder adds its own files in its own pass; its sub-folders not at all.
+    scan.skipFolder = [this](const std::string& sub) {
+        return IsListed(sub, lstDirsToExclude) || IsListed(sub, lstDirsToJustFilesBack);
+    };
+    scan.addFile = [this](const std::string& path) { AddFileToLists(path); };
+    scan_ = &scan;
 
     // By index, and each entry copied: a handed-off file may be appended to
     // lstFilesToBack while afterEachFile lets events run.
@@ -261,23 +284,17 @@ void SelectionModel::BuildConversionList(ConversionListTarget& lstConvert, Conve
     // Single files count whatever the type switches say.
     for (std::size_t i = 0; i < lstFilesToBack.size(); ++i) {
         const std::string file = lstFilesToBack[i];
-        AddFileToLists(file);
+        if (scan.FirstSight(file)) AddFileToLists(file);
     }
 
+    scan_ = nullptr;
     convert_ = nullptr;
     coverting_ = nullptr;
     afterEachFile_ = nullptr;
 }
 
 void SelectionModel::AddFolderFiles(const std::string& folder, bool recursive) {
-    FolderScan scan;
-    scan.types = typeEnabled;
-    // A just-files folder adds its own files in its own pass; its sub-folders not at all.
-    scan.skipFolder = [this](const std::string& sub) {
-        return IsListed(sub, lstDirsToExclude) || IsListed(sub, lstDirsToJustFilesBack);
-    };
-    scan.addFile = [this](const std::string& path) { AddFileToLists(path); };
-    scan.AddFolderFiles(folder, recursive);
+    scan_->AddFolderFiles(folder, recursive);
 }
 
 void SelectionModel::AddFileToLists(const std::string& path) {
@@ -300,19 +317,33 @@ void SelectionModel::MarkHandedOffFile(SelectorView& view, const std::string& pa
     const std::string folder = PathFolder(path);
     Node selected = view.SelectedNode();
     if (selected == nullptr || view.NodePath(selected) != folder) {
-        // Down the tree one folder level at a time: "/", then "/home/", ...
-        std::size_t slash = 0;
-        for (std::size_t level = 0;; ++level) {
-            slash = folder.find('/', level == 0 ? 0 : slash + 1);
-            if (slash == std::string::npos) break;
+        // From the deepest top-level node that holds the folder ("Home (...)"
+        // rather than "/", whose way down may cross a folder that cannot be
+        // listed), then down one folder level at a time.
+        Node at = nullptr;
+        std::size_t reached = 0;
+        const std::size_t tops = view.ChildCount(nullptr);
+        for (std::size_t i = 0; i < tops; ++i) {
+            const Node top = view.Child(nullptr, i);
+            const std::string topPath = view.NodePath(top);
+            if (topPath.size() > reached && folder.starts_with(topPath)) {
+                at = top;
+                reached = topPath.size();
+            }
+        }
+        if (at == nullptr) return;
+        view.OpenNode(at);
+        for (std::size_t slash = folder.find('/', reached); slash != std::string::npos && at != nullptr;
+             slash = folder.find('/', slash + 1)) {
             const std::string prefix = folder.substr(0, slash + 1);
-            const Node parent = level == 0 ? nullptr : view.SelectedNode();
-            if (level > 0 && parent == nullptr) continue;
+            const Node parent = at;
+            at = nullptr;
             const std::size_t count = view.ChildCount(parent);
             for (std::size_t i = 0; i < count; ++i) {
                 const Node candidate = view.Child(parent, i);
                 if (view.NodePath(candidate) == prefix) {
                     view.OpenNode(candidate);
+                    at = candidate;
                     break;
                 }
             }
@@ -333,7 +364,7 @@ void SelectionModel::MarkHandedOffFile(SelectorView& view, const std::string& pa
     if (FileMark(view, row) == mark::kFileSkipped) lstFilesToBack.push_back(rowPath);
     view.SetRowMark(row, mark::kFileConverted);
     view.SelectAndShowRow(row);
-    RefreshUpward(view, selected);
+    RefreshDescendants(view, nullptr);
 }
 
 }  // namespace kestrov

@@ -165,7 +165,14 @@ public:
     void ForgetFile(const std::string& path);
     bool FolderHasSingleFile(const std::string& folder) const;
 
-    // The marks over the view.
+    // A folder's mark (ending in "/"), from the lists alone: the same
+    // wherever the folder shows. Fully when listed so, or when its parent
+    // folder is fully included and it is neither excluded nor just-files.
+    int FolderMarkFor(const std::string& folder) const;
+    bool IncludedFully(const std::string& folder) const;
+
+    // The marks over the view: each node shows FolderMarkFor of its path.
+    // RefreshDescendants with a null node refreshes the whole tree.
     int NodeStateFor(const SelectorView& view, Node node) const;
     void RefreshDescendants(SelectorView& view, Node node) const;
     void RefreshUpward(SelectorView& view, Node node) const;
@@ -197,6 +204,8 @@ public:
     void MarkHandedOffFile(SelectorView& view, const std::string& path);
 
 private:
+    // Some folder or single-file entry lies below folder.
+    bool HoldsMarkBelow(const std::string& folder) const;
     void AddFolderFiles(const std::string& folder, bool recursive);
     void AddFileToLists(const std::string& path);
     const std::string& TypeDescription(const std::string& extension);
@@ -204,6 +213,7 @@ private:
     TypeDescriber describeType_;
     std::map<std::string, std::string> descriptions_;  // per extension, for one expansion
     // Where the expansion in progress puts its rows.
+    const FolderScan* scan_ = nullptr;  // one for the whole expansion: each real file one row
     ConversionListTarget* convert_ = nullptr;
     ConversionListTarget* coverting_ = nullptr;
     const std::function<void(std::size_t)>* afterEachFile_ = nullptr;

@@ -111,7 +111,7 @@ bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::
     const ShellVerbFiles files = ShellVerbFilePaths();
     const std::string program = DesktopExecArgument(programPath);
     if (files.desktopEntry.empty() || program.empty() || programPath.empty()) return false;
-    const std::string exec = program + " " + DesktopExecArgument(kHandOffMarker) + " %f";
+    const std::string exec = program + " " + DesktopExecArgument(kHandOffMarker) + " %F";
     const std::string types = MimeTypeList(MimeTypesOf(extensions));
     std::string tryExec;
     for (char c : programPath) {

@@ -1,10 +1,18 @@
 #include "ui/Dialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
+#include <QFontMetrics>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QUrl>
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "app/SettingsStore.h"
 
 namespace kestrov {
 namespace {
@@ -29,6 +37,37 @@ std::string FromBytes(const QByteArray& bytes) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+std::string FileSystemPath(const QString& shown) {
+    std::string direct = QFile::encodeName(shown).toStdString();
+    struct stat info {};
+    if (direct.empty() || direct[0] != '/' || stat(direct.c_str(), &info) == 0) return direct;
+    std::string resolved;
+    for (const QString& part : shown.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        std::string bytes = QFile::encodeName(part).toStdString();
+        const std::string folder = resolved.empty() ? "/" : resolved + "/";
+        if (stat((folder + bytes).c_str(), &info) != 0) {
+            if (DIR* dir = opendir(folder.c_str())) {
+                while (const dirent* entry = readdir(dir)) {
+                    if (QFile::decodeName(entry->d_name) == part) {
+                        bytes = entry->d_name;
+                        break;
+                    }
+                }
+                closedir(dir);
+            }
+        }
+        resolved += "/" + bytes;
+    }
+    return resolved.empty() ? "/" : resolved;
+}
+
+int TypeColumnWidth(const QFontMetrics& metrics) {
+    int width = 110;
+    for (const char* extension : {".wav", ".mp3", ".wma"})
+        width = std::max(width, metrics.horizontalAdvance(Text(FileTypeDescription(extension))) + 24);
+    return width;
+}
+
 void QtDialogs::Inform(QWidget* owner, const std::string& text, Icon icon) {
     QMessageBox box(BoxIcon(icon), Text(kApplicationTitle), Text(text), QMessageBox::Ok, owner);
     // The end-of-run messages stay in front even when the window is behind others.
@@ -44,12 +83,13 @@ bool QtDialogs::AskYesNo(QWidget* owner, const std::string& text, Icon icon) {
 int QtDialogs::RunModal(QDialog& dialog) { return dialog.exec(); }
 
 std::string QtDialogs::ChooseFolder(QWidget* owner, const std::string& title, const std::string& start) {
-    return Utf8(QFileDialog::getExistingDirectory(owner, Text(title), Text(start)));
+    return FileSystemPath(QFileDialog::getExistingDirectory(owner, Text(title), Text(start)));
 }
 
 void QtDialogs::OpenAddress(const std::string& address) {
-    // A page that cannot be opened fails silently.
-    QDesktopServices::openUrl(QUrl(Text(address)));
+    if (QDesktopServices::openUrl(QUrl(Text(address)))) return;
+    Inform(QApplication::activeWindow(),
+           "No web browser or mail program could be started to open '" + address + "'.", Icon::Error);
 }
 
 }  // namespace kestrov

@@ -8,6 +8,7 @@
 #include <string>
 
 class QDialog;
+class QFontMetrics;
 class QWidget;
 
 namespace kestrov {
@@ -49,5 +50,12 @@ std::string Utf8(const QString& text);
 // name that is not valid UTF-8 comes back unchanged.
 QByteArray Bytes(const std::string& path);
 std::string FromBytes(const QByteArray& bytes);
+// A path as a Qt dialog shows it, back as the file system's bytes: a name
+// that is not valid UTF-8 comes back from Qt with replacement characters, so
+// such a part is looked up among its folder's entries.
+std::string FileSystemPath(const QString& shown);
+// Wide enough for the desktop's type names of the three source types
+// ("WMA audio file" or longer), at least 110 pixels.
+int TypeColumnWidth(const QFontMetrics& metrics);
 
 }  // namespace kestrov

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 
 #include "ui/Dialogs.h"
@@ -24,10 +25,45 @@ std::string RateText(const WaveFormat* format) {
     return std::to_string(format->avgBytesPerSec / 1024) + " KB/s";
 }
 
+// The manager's target tags and IEEE float after PCM: the WAV writer takes
+// float too, as kestrov-convert offers it.
+std::vector<acm::FormatTagInfo> ChooserTags() {
+    std::vector<acm::FormatTagInfo> tags = acm::FormatTags();
+    const bool listed = std::any_of(tags.begin(), tags.end(),
+                                    [](const acm::FormatTagInfo& tag) { return tag.tag == kWaveFormatIeeeFloat; });
+    if (!listed) {
+        std::string name;
+        if (!acm::FormatTagName(kWaveFormatIeeeFloat, name)) name = "IEEE Float";
+        const auto pcm = std::find_if(tags.begin(), tags.end(),
+                                      [](const acm::FormatTagInfo& tag) { return tag.tag == kWaveFormatPcm; });
+        tags.insert(pcm == tags.end() ? tags.begin() : pcm + 1, acm::FormatTagInfo{kWaveFormatIeeeFloat, name});
+    }
+    return tags;
+}
+
+// 32-bit float at each rate and channel count that PCM has.
+std::vector<acm::FormatChoice> FloatFormats() {
+    std::vector<acm::FormatChoice> formats;
+    for (const acm::FormatChoice& pcm : acm::FormatsOfTag(kWaveFormatPcm)) {
+        if (pcm.Format()->bitsPerSample != 16) continue;
+        WaveFormat format = MakePcmFormat(pcm.Format()->samplesPerSec, pcm.Format()->channels, 32);
+        format.formatTag = kWaveFormatIeeeFloat;
+        acm::FormatChoice choice;
+        choice.bytes.resize(sizeof format);
+        std::memcpy(choice.bytes.data(), &format, sizeof format);
+        formats.push_back(std::move(choice));
+    }
+    return formats;
+}
+
+std::vector<acm::FormatChoice> ChooserFormats(std::uint16_t tag) {
+    return tag == kWaveFormatIeeeFloat ? FloatFormats() : acm::FormatsOfTag(tag);
+}
+
 }  // namespace
 
 WaveFormatChooser::WaveFormatChooser(const std::uint8_t* record, QWidget* owner)
-    : QDialog(owner), tags_(acm::FormatTags()) {
+    : QDialog(owner), tags_(ChooserTags()) {
     setWindowTitle(QStringLiteral("Wave Output Format"));
     cmbTag = new QComboBox(this);
     for (const acm::FormatTagInfo& tag : tags_) cmbTag->addItem(Text(tag.name));
@@ -83,7 +119,7 @@ void WaveFormatChooser::FillFormats(int tagRow) {
     lstFormats->clear();
     formats_.clear();
     if (tagRow < 0 || tagRow >= static_cast<int>(tags_.size())) return;
-    formats_ = acm::FormatsOfTag(tags_[static_cast<std::size_t>(tagRow)].tag);
+    formats_ = ChooserFormats(tags_[static_cast<std::size_t>(tagRow)].tag);
     for (const acm::FormatChoice& choice : formats_) lstFormats->addItem(Text(ChoiceText(choice)));
     if (!formats_.empty()) lstFormats->setCurrentRow(0);
 }

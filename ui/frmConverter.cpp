@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -185,7 +186,9 @@ TForm1::TForm1(TfrmOverWriteFile& overwrite, TfrmConvertErr& errors, TForm2& fil
     formatPages->addWidget(wmaPage);
 
     Panel1 = new QFrame(Panel2);
-    Panel1->setFrameShape(QFrame::StyledPanel);
+    // An etched box: a styled panel loses its top line at large font sizes.
+    Panel1->setFrameShape(QFrame::Box);
+    Panel1->setFrameShadow(QFrame::Sunken);
     Label2 = Heading(QStringLiteral("Save Converted File(s)"), Panel1);
     optToDefPath = new QRadioButton(QStringLiteral("Same Folder as Original"), Panel1);
     optToDefPath->setChecked(true);
@@ -309,7 +312,9 @@ TForm1::TForm1(TfrmOverWriteFile& overwrite, TfrmConvertErr& errors, TForm2& fil
     ShowSettingsPanel();
 }
 
-TForm1::~TForm1() {
+TForm1::~TForm1() { SaveChoices(); }
+
+void TForm1::SaveChoices() const {
     SaveWaveFormat();
     SaveSettings();
 }
@@ -336,7 +341,7 @@ void TForm1::LoadSettings() {
     }
     if (ReadRegDword(setting::kConvToLocOpt) != 0) chkToThisFold->setChecked(true);
     const std::string folder = ReadRegString(setting::kConvToFolder);
-    if (!folder.empty()) txtToFolder->setText(Text(folder));
+    if (!folder.empty()) SetThisFolderPath(folder);
     const std::uint32_t freq = ReadRegDword(setting::kConvMp3Freq);
     SelectStoredRow(cmbFreq, freq != 0 ? std::int64_t{freq} - 1 : std::int64_t{kMp3RateDefaultRow});
     const std::uint32_t bit = ReadRegDword(setting::kConvMp3Bit);
@@ -354,7 +359,7 @@ void TForm1::SaveWaveFormat() const {
 void TForm1::SaveSettings() const {
     WriteRegDword(ChosenOutputFormat(), setting::kConvTo);
     WriteRegDword(chkToThisFold->isChecked() ? 1 : 0, setting::kConvToLocOpt);
-    WriteRegString(Utf8(txtToFolder->text()), setting::kConvToFolder);
+    WriteRegString(ThisFolderPath(), setting::kConvToFolder);
     WriteRegDword(static_cast<std::uint32_t>(cmbFreq->currentIndex() + 1), setting::kConvMp3Freq);
     WriteRegDword(static_cast<std::uint32_t>(cmbBitRate->currentIndex() + 1), setting::kConvMp3Bit);
     WriteRegDword(chkMono->isChecked() ? 1 : 0, setting::kConvMono);
@@ -372,7 +377,6 @@ void TForm1::UpdateFolderControls() {
 
 void TForm1::UpdateFormatPanel() {
     if (chkWave->isChecked()) {
-        Label11->setText(QStringLiteral("Wave (Audio CD's: Standard Wave 44100Khz 16 bit Stereo)"));
         UpdateWaveFormatLabels();
         formatPages->setCurrentIndex(0);
     } else if (chkMp3->isChecked()) {
@@ -393,6 +397,15 @@ void TForm1::UpdateWaveFormatLabels() {
         Label14->setText(Text(text));
     }
     if (acm::FormatDescription(format, text)) Label15->setText(Text(text));
+    // The heading names the chosen format; the CD format keeps its own words.
+    if (!chkWave->isChecked()) return;
+    const bool cdFormat = format->formatTag == kWaveFormatPcm && format->samplesPerSec == 44100 &&
+                          format->bitsPerSample == 16 && format->channels == 2;
+    if (cdFormat) {
+        Label11->setText(QStringLiteral("Wave (Audio CD's: Standard Wave 44100Khz 16 bit Stereo)"));
+    } else {
+        Label11->setText(QStringLiteral("Wave (%1: %2)").arg(Label14->text(), Label15->text()));
+    }
 }
 
 void TForm1::cmdChangeWaveCompClick() {
@@ -402,8 +415,18 @@ void TForm1::cmdChangeWaveCompClick() {
 }
 
 void TForm1::cmdBrowseClick() {
-    const std::string folder = dialogs_.ChooseFolder(this, "Save converted files in..", Utf8(txtToFolder->text()));
-    if (!folder.empty()) txtToFolder->setText(Text(folder));
+    const std::string folder = dialogs_.ChooseFolder(this, "Save converted files in..", ThisFolderPath());
+    if (!folder.empty()) SetThisFolderPath(folder);
+}
+
+std::string TForm1::ThisFolderPath() const {
+    return txtToFolder->text() == thisFolderShown_ ? thisFolderBytes_ : Utf8(txtToFolder->text());
+}
+
+void TForm1::SetThisFolderPath(const std::string& path) {
+    thisFolderBytes_ = path;
+    thisFolderShown_ = Text(path);
+    txtToFolder->setText(thisFolderShown_);
 }
 
 void TForm1::cmdShowFilesClick() {
@@ -448,7 +471,7 @@ void TForm1::SelectRow(int row) {
 DestinationRule TForm1::CurrentDestinationRule() const {
     DestinationRule rule;
     rule.toThisFolder = chkToThisFold->isChecked();
-    rule.folder = Utf8(txtToFolder->text());
+    rule.folder = ThisFolderPath();
     rule.outputFormat = ChosenOutputFormat();
     return rule;
 }
@@ -496,6 +519,7 @@ void TForm1::ShowSettingsPanel() {
 }
 
 void TForm1::ShowProgressPanel() {
+    runInProgress_ = true;
     cmdCancel->setEnabled(true);
     Label4->clear();
     panels->setCurrentWidget(Panel3);
@@ -503,8 +527,6 @@ void TForm1::ShowProgressPanel() {
     imgFilePc->setValue(0);
     imgTotalPc->setValue(0);
 }
-
-bool TForm1::RunInProgress() const { return !cmdConvert->isEnabled(); }
 
 void TForm1::showEvent(QShowEvent* event) {
     // A window restored from the task bar is not shown anew: a run goes on.
@@ -521,6 +543,11 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // The program's end closes every window.
+    if (programEnding_) {
+        event->accept();
+        return;
+    }
     // The window hides itself (ReturnToSelector); it never hides while a run lasts.
     event->ignore();
     if (RunInProgress()) {
@@ -533,6 +560,30 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     closeHandled_ = true;
     cmdCancelClick();
+}
+
+void TForm1::hideEvent(QHideEvent* event) {
+    // A session or display that ends later takes nothing chosen here with it.
+    if (!event->spontaneous()) SaveChoices();
+    QDialog::hideEvent(event);
+}
+
+void TForm1::RequestProgramEnd() {
+    if (RunInProgress()) {
+        cancelRequested_ = true;
+        endAfterRun_ = true;
+        return;
+    }
+    EndProgram();
+}
+
+void TForm1::EndProgram() {
+    programEnding_ = true;
+    if (links_.endProgram) {
+        links_.endProgram();
+    } else {
+        QCoreApplication::quit();
+    }
 }
 
 void TForm1::cmdCancelClick() {
@@ -666,7 +717,9 @@ void TForm1::cmdConvertClick() {
     SetTitle(kApplicationTitle);
 
     closeHandled_ = true;
-    if (cancelRequested_) {
+    if (endAfterRun_) {
+        EndProgram();
+    } else if (cancelRequested_) {
         dialogs_.Inform(this, "Conversion was cancelled.", Dialogs::Icon::Information);
         ReturnToSelector();
     } else if (errors_.HoldsText()) {
@@ -674,11 +727,7 @@ void TForm1::cmdConvertClick() {
         ReturnToSelector();
     } else {
         dialogs_.Inform(this, "All files have now been converted.", Dialogs::Icon::Information);
-        if (links_.endProgram) {
-            links_.endProgram();
-        } else {
-            QCoreApplication::quit();
-        }
+        EndProgram();
     }
 }
 
@@ -703,6 +752,7 @@ void TForm1::RunConversion(std::int64_t totalBytes) {
     while (run.Running()) loop.exec();
     // The run's last act was clearing its flag; its thread ends without
     // touching the window again.
+    runInProgress_ = false;
 }
 
 }  // namespace kestrov

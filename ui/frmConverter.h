@@ -72,7 +72,13 @@ public:
     // What the run last showed as the application title; the window's own
     // title while a run lasts.
     const std::string& ApplicationTitle() const { return applicationTitle_; }
-    bool RunInProgress() const;
+    // From the progress panel's showing until the run has ended.
+    bool RunInProgress() const { return runInProgress_; }
+    // SIGTERM, SIGHUP or the like: a run is cancelled and the program ends
+    // when it has stopped, without asking; otherwise the program ends now.
+    void RequestProgramEnd();
+    // Both saved files at once (also as the window hides).
+    void SaveChoices() const;
 
     // Handlers.
     void cmdConvertClick();
@@ -86,6 +92,11 @@ public:
     void cmdChangeWaveCompClick();
     void cmdShowFilesClick();
     void ReturnToSelector();
+    // The "This Folder" text as the file system's bytes: those it was given
+    // (Browse.., the stored setting) while the text is unchanged, so that a
+    // folder name that is not valid UTF-8 keeps naming that folder.
+    std::string ThisFolderPath() const;
+    void SetThisFolderPath(const std::string& path);
 
     // ConversionHost: called on the GUI thread by the run.
     int RowCount() override;
@@ -153,6 +164,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     // Escape does not close the window.
     void reject() override {}
 
@@ -174,6 +186,7 @@ private:
     bool OverwritePass();
     DestinationRule CurrentDestinationRule() const;
     void RunConversion(std::int64_t totalBytes);
+    void EndProgram();
 
     TfrmOverWriteFile& overwrite_;
     TfrmConvertErr& errors_;
@@ -186,6 +199,11 @@ private:
     std::string applicationTitle_;
     bool closeHandled_ = false;
     bool cancelRequested_ = false;
+    bool runInProgress_ = false;
+    bool endAfterRun_ = false;
+    bool programEnding_ = false;
+    std::string thisFolderBytes_;  // what SetThisFolderPath was given
+    QString thisFolderShown_;      // and the text it showed for it
     bool centred_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/frmOverwrite.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QFileIconProvider>
 #include <QHBoxLayout>
@@ -122,7 +123,18 @@ void TfrmOverWriteFile::AddClashingFile(const std::string& path, int row) {
 
 int TfrmOverWriteFile::ItemCount() const { return ListView1->topLevelItemCount(); }
 
+void TfrmOverWriteFile::CommitOpenEditor() {
+    const QModelIndex current = ListView1->currentIndex();
+    QWidget* editor = current.isValid() ? ListView1->indexWidget(current) : nullptr;
+    if (editor == nullptr) return;
+    QAbstractItemDelegate* delegate = ListView1->itemDelegateForIndex(current);
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TfrmOverWriteFile::Button1Click() {
+    // "&Yes" by its shortcut (or a click) leaves a rename being typed open.
+    CommitOpenEditor();
     std::vector<RenameEntry> table;
     for (int i = 0; i < ItemCount(); ++i) {
         const QTreeWidgetItem* item = ListView1->topLevelItem(i);

@@ -64,6 +64,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The caption being edited, if any, is written to its item.
+    void CommitOpenEditor();
+
     Dialogs& dialogs_;
     std::vector<RenameEntry> renameTable_;
 };

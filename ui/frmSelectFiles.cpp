@@ -269,7 +269,7 @@ FileList::FileList(TfrmFileSelector& owner) : owner_(owner) {
     headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     setColumnWidth(0, 150 + kMarkWidth);
     setColumnWidth(1, 75);
-    setColumnWidth(2, 110);
+    setColumnWidth(2, TypeColumnWidth(fontMetrics()));
     // The name takes the room the window has, so that long names are not cut.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -523,7 +523,11 @@ TfrmFileSelector::~TfrmFileSelector() = default;
 
 void TfrmFileSelector::AttachWindows(ProgramWindows& windows) { links_ = std::make_unique<Links>(*this, windows); }
 
-void TfrmFileSelector::ShowAgain() { showMaximized(); }
+void TfrmFileSelector::ShowAgain() {
+    // A conversion may have added files or changed sizes in the listed folder.
+    FillFileList();
+    showMaximized();
+}
 
 void TfrmFileSelector::AddTopLevelNodes() {
     treeFolders->setUpdatesEnabled(false);
@@ -771,16 +775,28 @@ void TfrmFileSelector::closeEvent(QCloseEvent* event) {
 
 void TfrmFileSelector::Timer1Timer() {
     if (mailbox_ == nullptr) return;
-    const std::optional<std::string> path = TakeHandedOffPath(*mailbox_);
-    if (!path) return;
-    MarkHandedOffFile(*path);
-    // Started from a terminal, the program says what became of each file handed to it.
-    if (IsMarkedRow(*path)) {
-        std::printf("Marked '%s' for conversion.\n", path->c_str());
-    } else {
-        std::printf("Received '%s', which is not a file that can be marked here.\n", path->c_str());
+    for (const std::string& path : TakeHandedOffPaths(*mailbox_)) {
+        if (path.empty()) {
+            RaiseShownWindow();  // a second start of the program
+            continue;
+        }
+        MarkHandedOffFile(path);
+        // Started from a terminal, the program says what became of each file handed to it.
+        if (IsMarkedRow(path)) {
+            std::printf("Marked '%s' for conversion.\n", path.c_str());
+        } else {
+            std::printf("Received '%s', which is not a file that can be marked here.\n", path.c_str());
+        }
     }
     std::fflush(stdout);
+}
+
+void TfrmFileSelector::RaiseShownWindow() {
+    QWidget* shown = this;
+    if (!isVisible() && links_ != nullptr && links_->windows.Converter().isVisible()) shown = &links_->windows.Converter();
+    if (shown->isMinimized()) shown->showNormal();
+    shown->raise();
+    shown->activateWindow();
 }
 
 bool TfrmFileSelector::IsMarkedRow(const std::string& path) const {

@@ -106,6 +106,8 @@ public:
     void cmdAboutClick();
     void cmdExitClick();
     void Timer1Timer();
+    // Brings the window the user works in to the front.
+    void RaiseShownWindow();
     // Keyboard: space changes the mark of the focused folder or row.
     void ToggleFocusedFolder();
     void ToggleFocusedRow();

@@ -23,7 +23,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     lstCoverting->header()->setSectionsClickable(false);
     lstCoverting->setColumnWidth(0, 320);
     lstCoverting->setColumnWidth(1, 75);
-    lstCoverting->setColumnWidth(2, 110);
+    lstCoverting->setColumnWidth(2, TypeColumnWidth(lstCoverting->fontMetrics()));
     lstCoverting->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstCoverting->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstCoverting->setMinimumSize(528, 320);

@@ -16,7 +16,7 @@ TEST(CommandLine, FormsAndTheirOrder) {
         {{}, StartKind::kNormal, ""},
         {{"<at>", "/music/My Song.mp3"}, StartKind::kHandOff, "/music/My Song.mp3"},
         {{"<at>/music/My Song.mp3"}, StartKind::kHandOff, "/music/My Song.mp3"},
-        {{"<at>", "/a.mp3", "/b.mp3"}, StartKind::kHandOff, "/a.mp3"},       // one file per hand-off
+        {{"<at>", "/a.mp3", "/b.mp3"}, StartKind::kHandOff, "/a.mp3"},       // the first of several
         {{"<install>", "<at>", "/a.wav"}, StartKind::kHandOff, "/a.wav"},   // <at> wins
         {{"<at>"}, StartKind::kHandOff, ""},                                // names no file
         {{"<at>", "<install>"}, StartKind::kHandOff, "<install>"},          // a file of that name
@@ -39,11 +39,31 @@ TEST(CommandLine, FormsAndTheirOrder) {
     }
 }
 
+TEST(CommandLine, AHandOffTakesEveryLaterArgumentAsAFile) {
+    const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
+        {{"<at>", "/a.mp3", "/b c.wav", "<install>"}, {"/a.mp3", "/b c.wav", "<install>"}},
+        {{"<at>/a.mp3", "/b.mp3"}, {"/a.mp3", "/b.mp3"}},
+        {{"<at>", "/a.mp3"}, {"/a.mp3"}},
+        {{"<at>"}, {}},
+    };
+    for (const auto& [arguments, paths] : cases) EXPECT_EQ(ParseCommandLine(arguments).handOffPaths, paths);
+}
+
 TEST(CommandLine, RelativeHandOffPathsAreTakenFromTheCurrentFolder) {
     char folder[4096];
     ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
-    EXPECT_EQ(AbsoluteHandOffPath("song.mp3"), std::string(folder) + "/song.mp3");
-    EXPECT_EQ(AbsoluteHandOffPath("/abs/song.mp3"), "/abs/song.mp3");
+    const std::string here = folder;
+    const std::string parent = here.substr(0, here.rfind('/'));
+    const std::pair<std::string, std::string> cases[] = {
+        {"song.mp3", here + "/song.mp3"},
+        {"./song.mp3", here + "/song.mp3"},
+        {"sub//./song.mp3", here + "/sub/song.mp3"},
+        {"../song.mp3", (parent.empty() ? "" : parent) + "/song.mp3"},
+        {"/abs/song.mp3", "/abs/song.mp3"},
+        {"//abs/./x/../song.mp3", "/abs/song.mp3"},
+        {"/../song.mp3", "/song.mp3"},
+    };
+    for (const auto& [given, absolute] : cases) EXPECT_EQ(AbsoluteHandOffPath(given), absolute) << given;
 }
 
 }  // namespace

@@ -1,3 +1,9 @@
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "app/HandOff.h"
@@ -9,7 +15,7 @@ namespace {
 using test::ScratchHome;
 
 std::string BlockText(HandOffMailbox& mailbox) {
-    std::vector<char> buffer(kHandOffBlockSize, '\0');
+    std::vector<char> buffer(kHandOffMailboxSize, '\0');
     mailbox.Block().CopyOut(buffer.data());
     return buffer.data();
 }
@@ -55,7 +61,86 @@ TEST(HandOff, ASenderGivesUpWhenTheSlotStaysFull) {
     EXPECT_EQ(PassFileToRunningInstance(mailbox, "/second.mp3", "/bin/false", impatient), HandOffResult::kNotTaken);
     EXPECT_EQ(TakeHandedOffPath(mailbox), "/first.mp3");
     EXPECT_EQ(HandOffProblem(HandOffResult::kNotTaken, "/second.mp3"),
-              "kestrov: no running instance took the file within 37 seconds; it was not handed over: /second.mp3");
+              "kestrov: no running instance took a file for 37 seconds; it was not handed over: /second.mp3");
+}
+
+// Many senders at once: the slot is busy for longer than the patience, but it
+// keeps changing hands, so a waiting sender keeps waiting and delivers.
+TEST(HandOff, PatienceCountsFromTheLastTimeTheSlotChangedHands) {
+    ScratchHome home;
+    SEvent instance(kInstanceEventName);
+    HandOffMailbox mailbox;
+    ASSERT_TRUE(OfferPath(mailbox, "/busy/0.mp3"));
+    std::vector<std::string> taken;
+    std::thread receiverAndOthers([&] {
+        HandOffMailbox own;
+        for (int i = 1; i <= 8; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            taken.push_back(TakeHandedOffPath(own).value_or("?"));
+            OfferPath(own, "/busy/" + std::to_string(i) + ".mp3");  // another sender, quicker than ours
+        }
+        for (int i = 0; i < 100 && taken.size() < 10; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (std::optional<std::string> path = TakeHandedOffPath(own)) taken.push_back(*path);
+        }
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const HandOffTiming patience{0, 300, 20};
+    EXPECT_EQ(PassFileToRunningInstance(mailbox, "/mine.mp3", "/bin/false", patience), HandOffResult::kDelivered);
+    EXPECT_GT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(700));
+    receiverAndOthers.join();
+    ASSERT_EQ(taken.size(), 10u);
+    EXPECT_EQ(taken.back(), "/mine.mp3");
+}
+
+// The instance goes away while a sender waits: the sender starts another.
+TEST(HandOff, AWaitingSenderStartsAnInstanceWhenNoneRuns) {
+    ScratchHome home;
+    const std::string started = home.Root().string() + "/started";
+    const std::string program = home.Root().string() + "/instance.sh";
+    std::ofstream(program) << "#!/bin/sh\ntouch '" << started << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    auto instance = std::make_unique<SEvent>(kInstanceEventName);
+    HandOffMailbox mailbox;
+    ASSERT_TRUE(OfferPath(mailbox, "/left/by/the/dead/instance.mp3"));
+    std::thread dies([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        instance.reset();
+    });
+    std::thread takesLater([&] {
+        HandOffMailbox own;
+        for (int i = 0; i < 200 && !std::filesystem::exists(started); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        TakeHandedOffPath(own);  // the started instance takes the left path
+    });
+    const HandOffTiming timing{300, 3000, 20};
+    EXPECT_EQ(PassFileToRunningInstance(mailbox, "/next.mp3", program, timing), HandOffResult::kDelivered);
+    dies.join();
+    takesLater.join();
+    EXPECT_TRUE(std::filesystem::exists(started));
+    EXPECT_EQ(TakeHandedOffPath(mailbox), "/next.mp3");
+}
+
+// Several paths of one sender arrive in their order.
+TEST(HandOff, ASenderDeliversSeveralPathsInOrder) {
+    ScratchHome home;
+    SEvent instance(kInstanceEventName);
+    HandOffMailbox mailbox;
+    std::vector<std::string> taken;
+    std::thread receiver([&] {
+        HandOffMailbox own;
+        for (int i = 0; i < 300 && taken.size() < 3; ++i) {
+            for (std::string& path : TakeHandedOffPaths(own)) taken.push_back(path);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    std::size_t delivered = 0;
+    EXPECT_EQ(PassFilesToRunningInstance(mailbox, {"/a.mp3", "/b.wav", "/c.wma"}, "/bin/false", {0, 3000, 10},
+                                         &delivered),
+              HandOffResult::kDelivered);
+    receiver.join();
+    EXPECT_EQ(delivered, 3u);
+    EXPECT_EQ(taken, (std::vector<std::string>{"/a.mp3", "/b.wav", "/c.wma"}));
 }
 
 TEST(HandOff, ASenderDeliversIntoAFreeSlot) {

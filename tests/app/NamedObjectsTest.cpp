@@ -35,6 +35,15 @@ TEST(NamedObjects, AFolderThatIsNotThisUsersOwnIsRefused) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     std::filesystem::create_directory_symlink(base + "new", base + "link");
     EXPECT_FALSE(MakeOwnPrivateFolder(base + "link"));
+    // A link another user put in the folder's place is refused however it is
+    // named, and the folder it points at keeps its mode.
+    std::filesystem::create_directory(base + "victim");
+    chmod((base + "victim").c_str(), 0755);
+    std::filesystem::create_directory_symlink(base + "victim", base + "planted");
+    EXPECT_FALSE(MakeOwnPrivateFolder(base + "planted/"));
+    EXPECT_FALSE(MakeOwnPrivateFolder(base + "planted//"));
+    stat((base + "victim").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
     std::ofstream(base + "file") << "x";
     EXPECT_FALSE(MakeOwnPrivateFolder(base + "file"));
     if (geteuid() == 0) {  // only root can give a folder away

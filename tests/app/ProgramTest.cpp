@@ -1,6 +1,7 @@
 // The program as separate processes: single instance, hand-off, the ends of
 // "<install>" and "<uninstall>". Every wait polls with a generous limit, so
 // that a loaded machine is slow but never wrong.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <dirent.h>
@@ -181,6 +182,10 @@ TEST_F(Program, ASecondNormalStartEndsAtOnceAndSilently) {
     EXPECT_EQ(ReadWholeFile(Err("second")), "");
     EXPECT_TRUE(IsRunning(first));
     EXPECT_EQ(Holders(kInstanceEventName), std::vector<pid_t>{first});
+    // It asked the instance to bring its window to the front: the request was taken.
+    HandOffMailbox mailbox;
+    EXPECT_TRUE(WaitUntil([&] { return !mailbox.FullEvent().IsSet(); }));
+    EXPECT_EQ(ReadWholeFile(Out("first")), "");
 }
 
 TEST_F(Program, AHandOffReachesTheRunningInstanceIntact) {
@@ -245,7 +250,7 @@ TEST_F(Program, TwoQuickHandOffsStartOneInstanceAndBothPathsArrive) {
 }
 
 std::string BlockText(HandOffMailbox& mailbox) {
-    std::vector<char> buffer(kHandOffBlockSize, '\0');
+    std::vector<char> buffer(kHandOffMailboxSize, '\0');
     mailbox.Block().CopyOut(buffer.data());
     return buffer.data();
 }
@@ -259,7 +264,7 @@ TEST_F(Program, AFullSlotMakesTheNextSenderWaitAndNothingIsOverwritten) {
     ASSERT_TRUE(OfferPath(mailbox, first));
 
     const pid_t sender = Start({"<at>", second}, "sender");
-    ASSERT_TRUE(WaitUntil([&] { return Holders(kSpawnEventName) == std::vector<pid_t>{sender}; }));
+    ASSERT_TRUE(WaitUntil([&] { return Holders(kHandOffFullEventName) == std::vector<pid_t>{sender}; }));  // it holds the mailbox
     std::this_thread::sleep_for(1s);  // many passes of the sender
     EXPECT_TRUE(IsRunning(sender));
     EXPECT_TRUE(mailbox.FullEvent().IsSet());
@@ -291,12 +296,124 @@ TEST_F(Program, AKilledInstanceDoesNotStopTheNextStart) {
     EXPECT_TRUE(WaitForLine(Out("next"), path));
 }
 
+// A file manager's "Convert To" over 450 files, one process per file: every
+// sender ends with success and every file is marked in the running windows.
+TEST_F(Program, FourHundredFiftySimultaneousHandOffsAreAllMarked) {
+    home_.Set("QT_QPA_PLATFORM", "offscreen");
+    const std::string folder = home_.Music() + "/many";
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> songs;
+    for (int i = 0; i < 450; ++i) {
+        songs.push_back(folder + "/song " + std::to_string(i) + ".wav");
+        std::ofstream(songs.back()) << "RIFF";
+    }
+    StartInstance("windows");
+    std::vector<pid_t> senders;
+    for (const std::string& song : songs) senders.push_back(Start({"<at>", song}, "senders"));
+    int failures = 0;
+    for (pid_t sender : senders) failures += WaitExit(sender, 120s) == 0 ? 0 : 1;
+    EXPECT_EQ(failures, 0) << ReadWholeFile(Err("senders"));
+    EXPECT_TRUE(WaitUntil([&] { return Lines(Out("windows")).size() >= songs.size(); }));
+    std::vector<std::string> lines = Lines(Out("windows"));
+    std::vector<std::string> expected;
+    for (const std::string& song : songs) expected.push_back("Marked '" + song + "' for conversion.");
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+}
+
+// Several files of one process (a file manager's %F) all arrive, in order.
+TEST_F(Program, OneHandOffOfSeveralFilesDeliversEach) {
+    StartInstance("instance");
+    const std::string music = home_.Music();
+    EXPECT_EQ(WaitExit(Start({"<at>", music + "/a.mp3", "b c.wav", "./sub//../d.wma"}, "sender", music)), 0);
+    EXPECT_TRUE(WaitUntil([&] { return Lines(Out("instance")).size() == 3; }));
+    EXPECT_EQ(Lines(Out("instance")),
+              (std::vector<std::string>{music + "/a.mp3", music + "/b c.wav", music + "/d.wma"}));
+}
+
+// The instance's standard output is a pipe nobody reads any more (the file
+// manager that started it went away): it goes on marking; SIGHUP then ends
+// it as a closed session would, with the settings saved.
+TEST_F(Program, AClosedOutputPipeAndSighupKeepTheMarksAndTheSettings) {
+    home_.Set("QT_QPA_PLATFORM", "offscreen");
+    const std::string song = home_.Music() + "/kept.wav";
+    std::filesystem::create_directories(home_.Music());
+    std::ofstream(song) << "RIFF";
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    std::vector<std::string> all{KESTROV_PROGRAM};
+    std::vector<char*> argv{all[0].data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, Err("instance").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    pid_t instance = 0;
+    ASSERT_EQ(posix_spawn(&instance, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    ASSERT_TRUE(WaitUntil([&] { return Holders(kInstanceEventName) == std::vector<pid_t>{instance}; }));
+
+    for (int time = 0; time < 2; ++time) EXPECT_EQ(WaitExit(Start({"<at>", song}, "sender")), 0);
+    // Both taken (the slot is free again) and the instance still there.
+    HandOffMailbox mailbox;
+    EXPECT_TRUE(WaitUntil([&] { return !mailbox.FullEvent().IsSet(); }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(IsRunning(instance));
+
+    ASSERT_EQ(kill(instance, SIGHUP), 0);
+    EXPECT_EQ(WaitExit(instance), 0);
+    EXPECT_NE(ReadWholeFile(home_.SettingsFile()).find("ConvTo"), std::string::npos)
+        << ReadWholeFile(home_.SettingsFile());
+}
+
+// The display goes away under the running windows (the X server ends): the
+// platform ends the process at once, and the settings are saved all the same.
+TEST_F(Program, TheSettingsAreSavedWhenTheDisplayGoesAway) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    const std::string displayFile = home_.Root().string() + "/display";
+    const std::string pidFile = home_.Root().string() + "/xvfb.pid";
+    ASSERT_EQ(std::system(("Xvfb -displayfd 1 -nolisten tcp >'" + displayFile + "' 2>/dev/null & echo $! >'" +
+                           pidFile + "'").c_str()),
+              0);
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(displayFile).find('\n') != std::string::npos; }, 20s));
+    const pid_t server = static_cast<pid_t>(std::stol(ReadWholeFile(pidFile)));
+    std::string number = ReadWholeFile(displayFile);
+    number.pop_back();
+    home_.Set("DISPLAY", ":" + number);
+    // The process ends past every destructor, so under LeakSanitizer all that
+    // is alive at that moment would count as leaked.
+    home_.Set("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
+    const pid_t instance = StartInstance("windows");
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(kill(server, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(instance), 1);
+    EXPECT_NE(ReadWholeFile(Err("windows")).find("X11 connection broke"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(home_.SettingsFile()).find("KvConvTo="), std::string::npos)
+        << ReadWholeFile(home_.SettingsFile());
+}
+
+// A display that is named but does not answer: "<install>" still works and
+// says what it registered; a normal start says why it cannot run.
+TEST_F(Program, AnUnreachableDisplayStopsOnlyTheWindows) {
+    home_.Set("DISPLAY", ":97");
+    EXPECT_EQ(WaitExit(Start({"<install>"}, "install")), 0);
+    EXPECT_NE(ReadWholeFile(Out("install")).find("registered"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(Out("install")).find(ShellVerbFilePaths().desktopEntry), std::string::npos);
+    EXPECT_EQ(WaitExit(Start({"<uninstall>"}, "uninstall")), 0);
+    EXPECT_EQ(WaitExit(Start({}, "normal")), 1);
+    EXPECT_NE(ReadWholeFile(Err("normal")).find("does not answer"), std::string::npos) << ReadWholeFile(Err("normal"));
+    EXPECT_EQ(Holders(kInstanceEventName), std::vector<pid_t>{});
+}
+
 TEST_F(Program, InstallAndUninstallEndAtOnce) {
     EXPECT_EQ(WaitExit(Start({"<install>"}, "install")), 0);
     const ShellVerbFiles files = ShellVerbFilePaths();
     const std::string program = std::filesystem::canonical(KESTROV_PROGRAM).string();
     const std::string entry = ReadWholeFile(files.desktopEntry);
-    EXPECT_NE(entry.find("\nExec=" + program + " \"<at>\" %f\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nExec=" + program + " \"<at>\" %F\n"), std::string::npos) << entry;
     EXPECT_TRUE(std::filesystem::exists(files.serviceMenu));
     EXPECT_NE(ReadWholeFile(files.nautilusScript).find("'" + program + "' '<at>'"), std::string::npos);
 

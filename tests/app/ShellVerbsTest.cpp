@@ -81,10 +81,10 @@ TEST(ShellVerbs, RegistrationWritesThreeFilesThatRunTheProgramWithTheMarker) {
     EXPECT_EQ(files.desktopEntry, home.Data() + "/applications/kestrov-convert-to.desktop");
 
     const std::string entry = ReadWholeFile(files.desktopEntry);
-    EXPECT_EQ(ValueOf(entry, "Exec="), program + " \"<at>\" %f");
+    EXPECT_EQ(ValueOf(entry, "Exec="), program + " \"<at>\" %F");
     EXPECT_EQ(ValueOf(entry, "MimeType="), "audio/mpeg;audio/x-wav;audio/x-ms-wma;");
     const std::string menu = ReadWholeFile(files.serviceMenu);
-    EXPECT_EQ(ValueOf(menu, "Exec="), program + " \"<at>\" %f");
+    EXPECT_EQ(ValueOf(menu, "Exec="), program + " \"<at>\" %F");
     EXPECT_EQ(ValueOf(menu, "MimeType="), "audio/mpeg;audio/x-wav;audio/x-ms-wma;");
     EXPECT_TRUE(IsExecutable(files.serviceMenu));
     const std::string script = ReadWholeFile(files.nautilusScript);
@@ -106,8 +106,8 @@ TEST(ShellVerbs, RegisteringAgainOverwritesTheCommand) {
     ASSERT_TRUE(RegisterConvertVerb({".mp3", ".wav", ".wma"}, "/old/place/kestrov"));
     ASSERT_TRUE(RegisterConvertVerb({".mp3", ".wav", ".wma"}, "/new place/kestrov"));
     const ShellVerbFiles files = ShellVerbFilePaths();
-    EXPECT_EQ(ValueOf(ReadWholeFile(files.desktopEntry), "Exec="), "\"/new place/kestrov\" \"<at>\" %f");
-    EXPECT_EQ(ValueOf(ReadWholeFile(files.serviceMenu), "Exec="), "\"/new place/kestrov\" \"<at>\" %f");
+    EXPECT_EQ(ValueOf(ReadWholeFile(files.desktopEntry), "Exec="), "\"/new place/kestrov\" \"<at>\" %F");
+    EXPECT_EQ(ValueOf(ReadWholeFile(files.serviceMenu), "Exec="), "\"/new place/kestrov\" \"<at>\" %F");
     const std::string script = ReadWholeFile(files.nautilusScript);
     EXPECT_NE(script.find("'/new place/kestrov'"), std::string::npos);
     EXPECT_EQ(script.find("/old/place"), std::string::npos);

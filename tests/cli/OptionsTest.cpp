@@ -146,9 +146,15 @@ TEST(FolderScan, DepthFirstInNameOrderConvertibleOnly) {
     scan.AddFolderFiles(folder.Path(), true);
     EXPECT_EQ(found, (std::vector<std::string>{"a.MP3", "b/inner/z.wma", "b/x.wav", "c.wav"}));
 
+    // One object gives each real file once, also over several calls.
     found.clear();
-    scan.types.mp3 = false;
-    scan.AddFolderFiles(folder.Path() + "/", false);
+    scan.AddFolderFiles(folder.Path() + "/b/", true);
+    EXPECT_TRUE(found.empty());
+
+    FolderScan ownFiles;
+    ownFiles.addFile = scan.addFile;
+    ownFiles.types.mp3 = false;
+    ownFiles.AddFolderFiles(folder.Path() + "/", false);
     EXPECT_EQ(found, std::vector<std::string>{"c.wav"});
 }
 

@@ -54,6 +54,15 @@ public:
                 at = node.get();
             }
         }
+        return OpenFrom(at, folder);
+    }
+    // The same, through the top-level node of that index.
+    Node OpenThrough(std::size_t top, const std::string& folder) { return OpenFrom(top_[top].get(), folder); }
+
+    // Folders that cannot be listed (a 0711 folder, for another user).
+    std::vector<std::string> unlistable;
+
+    FakeNode* OpenFrom(FakeNode* at, const std::string& folder) {
         while (at != nullptr) {
             OpenNode(at);
             if (at->path == folder) return at;
@@ -95,7 +104,7 @@ public:
     void SelectNode(Node node) override {
         selected_ = AsNode(node);
         rows_.clear();
-        if (selected_ == nullptr) return;
+        if (selected_ == nullptr || Unlistable(selected_->path)) return;
         SFind find("*.*", selected_->path);
         while (find.Next()) {
             if (find.IsFolder()) continue;
@@ -108,7 +117,7 @@ public:
     void OpenNode(Node node) override {
         FakeNode* opened = AsNode(node);
         SelectNode(opened);
-        if (opened->children.empty()) {
+        if (opened->children.empty() && !Unlistable(opened->path)) {
             SFind find("*.*", opened->path);
             while (find.Next()) {
                 if (!find.IsFolder()) continue;
@@ -138,6 +147,10 @@ public:
     void SelectAndShowRow(std::size_t row) override { rows_[row].selected = true; }
 
 private:
+    bool Unlistable(const std::string& path) const {
+        return std::find(unlistable.begin(), unlistable.end(), path) != unlistable.end();
+    }
+
     SelectionModel& model_;
     std::vector<std::string> roots_;
     std::vector<std::unique_ptr<FakeNode>> top_;

@@ -1,5 +1,7 @@
 // The marks and the expansion into the conversion list, over real folders
 // and a window-free view of them.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "app/SelectionModel.h"
@@ -227,6 +229,98 @@ TEST_F(SelectionModelTest, ConversionListOrder) {
     EXPECT_EQ(row.typeDescription, "type.wav");
     EXPECT_EQ(row.extension, ".wav");
     EXPECT_EQ(row.sourcePath, tree.Path("music/a.wav"));
+}
+
+// Links inside fully marked folders: each real folder is entered once and
+// each real file gives one row, and the expansion ends.
+TEST(SelectionLinkLoops, EachRealFileIsOneRow) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> links;  // link (relative to the tree) -> target
+        std::vector<const char*> marked;                         // folders pressed once (fully)
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"link to the parent", {{"top/music/up", ".."}}, {"top/music/"}, {"top/music/a.wav"}},
+        {"link to itself", {{"top/music/here", "."}}, {"top/music/"}, {"top/music/a.wav"}},
+        {"two links", {{"top/music/up", ".."}, {"top/music/here", "."}}, {"top/music/"}, {"top/music/a.wav"}},
+        {"link to the root", {{"top/music/z:", "/"}}, {"top/music/"}, {"top/music/a.wav"}},
+        {"link to another marked folder",
+         {{"top/music/more", "../other"}},
+         {"top/music/", "top/other/"},
+         {"top/music/a.wav", "top/music/more/o.wav"}},
+        {"a linked file beside its target", {{"top/music/b.wav", "a.wav"}}, {"top/music/"}, {"top/music/a.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        tree.File("top/music/a.wav");
+        tree.File("top/other/o.wav");
+        for (const auto& [link, target] : c.links)
+            std::filesystem::create_symlink(target, tree.Path(link));
+        SelectionModel model([](const std::string& extension) { return extension; });
+        FakeSelectorView view(model, {tree.Root()});
+        for (const char* folder : c.marked) model.FolderMarkPressed(view, view.Open(tree.Path(folder)));
+        RecordingList convert;
+        RecordingList coverting;
+        model.BuildConversionList(convert, coverting);
+        std::vector<std::string> rows;
+        for (const std::string& path : convert.Paths()) rows.push_back(path.substr(tree.Root().size()));
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+// One folder under two top-level nodes ("/" and "Home"): its mark and its
+// rows are the same wherever it shows, a handed-over file is found from the
+// deepest top-level node, and each file is one row.
+TEST(SelectionTwoRoots, AFolderIsMarkedTheSameUnderEveryTopLevelNode) {
+    enum class Through { kRoot, kHome };
+    struct Case {
+        const char* name;
+        Through markThrough;
+        bool lockedAboveHome;  // the folder above Home cannot be listed
+        std::size_t singleFiles;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"mark under Home, hand over", Through::kHome, false, 0, {"locked/u/music/a.wav", "locked/u/music/b.wav"}},
+        {"mark through /, hand over", Through::kRoot, false, 0, {"locked/u/music/a.wav", "locked/u/music/b.wav"}},
+        {"nothing marked, a 0711 folder above Home", Through::kHome, true, 1, {"locked/u/music/a.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        tree.File("locked/u/music/a.wav");
+        tree.File("locked/u/music/b.wav");
+        const std::string home = tree.Path("locked/u/");
+        const std::string music = tree.Path("locked/u/music/");
+        SelectionModel model([](const std::string& extension) { return extension; });
+        FakeSelectorView view(model, {tree.Root(), home});
+        if (c.lockedAboveHome) {
+            view.unlistable.push_back(tree.Path("locked/"));
+        } else {
+            const std::size_t top = c.markThrough == Through::kRoot ? 0 : 1;
+            model.FolderMarkPressed(view, view.OpenThrough(top, music));
+            // The other top-level node's node of the same folder, and its rows.
+            const SelectorView::Node other = view.OpenThrough(1 - top, music);
+            ASSERT_NE(other, nullptr);
+            EXPECT_EQ(view.NodeMark(other), mark::kFolderFully);
+            EXPECT_EQ(view.RowMark(view.Row("a.wav")), mark::kFileConverted);
+            view.Reset();
+        }
+        model.MarkHandedOffFile(view, music + "a.wav");
+        ASSERT_NE(view.SelectedNode(), nullptr);
+        EXPECT_EQ(view.NodePath(view.SelectedNode()), music);
+        EXPECT_EQ(view.RowMark(view.Row("a.wav")), mark::kFileConverted);
+        EXPECT_EQ(model.lstFilesToBack.size(), c.singleFiles);
+
+        RecordingList convert;
+        RecordingList coverting;
+        model.BuildConversionList(convert, coverting);
+        std::vector<std::string> rows;
+        for (const std::string& path : convert.Paths()) rows.push_back(path.substr(tree.Root().size()));
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 TEST_F(SelectionModelTest, PressOnOneOfSeveralSelectedRowsFlipsEachByItsOwnMark) {

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QMessageBox>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -66,6 +68,128 @@ TEST(WholeProgram, MarkAFolderConvertToMp3AndEnd) {
         EXPECT_EQ(test::ProbeAudio(file), "mp3,44100,2") << file;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 4);
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+// Back from the conversion window (after a report or a cancel), the listed
+// folder shows the outputs the run wrote there.
+TEST(WholeProgram, TheSelectorListsItsFolderAfreshWhenShownAgain) {
+    test::TempTree tree;
+    const std::string music = tree.Folder("music/");
+    Tone(music + "one.wav", "pcm_s16le");
+    TfrmFileSelector selector;
+    selector.show();
+    selector.MarkHandedOffFile(music + "one.wav");
+    ASSERT_EQ(selector.FileRow("two.wav"), nullptr);
+    Tone(music + "two.wav", "pcm_s16le");
+    selector.hide();
+    selector.ShowAgain();
+    EXPECT_NE(selector.FileRow("two.wav"), nullptr);
+}
+
+// Presses the default button of every message box that shows, as a user
+// would, and records its text.
+class BoxAnswerer {
+public:
+    BoxAnswerer() {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts.push_back(box->text().toStdString());
+                QAbstractButton* button = box->defaultButton();
+                if (button == nullptr) button = box->buttons().value(0);
+                if (button != nullptr) button->click();
+            }
+        });
+        timer_.start();
+    }
+    std::vector<std::string> texts;
+
+private:
+    QTimer timer_;
+};
+
+// The whole program inside the application's own event loop, with real
+// message boxes: two files handed over, Next, Convert; the end message's OK
+// must end the event loop with status 0.
+TEST(WholeProgram, ASuccessfulRunEndsTheEventLoop) {
+    test::TempTree tree;
+    const std::string music = tree.Folder("music/");
+    const std::string out = tree.Folder("out/");
+    Tone(music + "one.wav", "pcm_s16le");
+    Tone(music + "two.mp3", "libmp3lame");
+    setenv("XDG_CONFIG_HOME", tree.Folder("config/").c_str(), 1);
+
+    TfrmFileSelector selector;
+    ProgramWindows windows([&selector] { selector.ShowAgain(); });
+    selector.AttachWindows(windows);
+    selector.show();
+    BoxAnswerer answerer;
+    TForm1& converter = windows.Converter();
+
+    QTimer::singleShot(0, [&] {
+        selector.MarkHandedOffFile(music + "one.wav");
+        selector.MarkHandedOffFile(music + "two.mp3");
+        selector.cmdNext->click();
+        converter.chkWave->click();
+        converter.chkToThisFold->click();
+        converter.txtToFolder->setText(QString::fromStdString(out));
+        converter.cmdConvert->click();
+    });
+    // A program that cannot end is stopped here, with another status.
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
+    const int status = QApplication::exec();
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(answerer.texts, std::vector<std::string>{"All files have now been converted."});
+    EXPECT_FALSE(converter.isVisible());
+    EXPECT_EQ(test::ProbeAudio(out + "one.wav"), "pcm_s16le,44100,2");
+    EXPECT_EQ(test::ProbeAudio(out + "two.wav"), "pcm_s16le,44100,2");
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+// SIGTERM during a run: the run is cancelled, nothing is asked, and the
+// event loop ends with status 0 (the windows save the settings as they go).
+TEST(WholeProgram, AProgramEndDuringARunCancelsItAndEnds) {
+    test::TempTree tree;
+    const std::string music = tree.Folder("music/");
+    const std::string out = tree.Folder("out/");
+    Tone(music + "one.wav", "pcm_s16le");
+    setenv("XDG_CONFIG_HOME", tree.Folder("config/").c_str(), 1);
+
+    TfrmFileSelector selector;
+    ProgramWindows windows([&selector] { selector.ShowAgain(); });
+    selector.AttachWindows(windows);
+    selector.show();
+    BoxAnswerer answerer;
+    TForm1& converter = windows.Converter();
+    bool endAsked = false;
+    QTimer during;
+    during.setInterval(1);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (converter.RunInProgress() && !endAsked) {
+            endAsked = true;
+            converter.RequestProgramEnd();
+        }
+    });
+    during.start();
+
+    QTimer::singleShot(0, [&] {
+        selector.MarkHandedOffFile(music + "one.wav");
+        selector.cmdNext->click();
+        converter.chkMp3->click();
+        converter.chkToThisFold->click();
+        converter.txtToFolder->setText(QString::fromStdString(out));
+        converter.cmdConvert->click();
+    });
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
+    const int status = QApplication::exec();
+
+    EXPECT_TRUE(endAsked);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(answerer.texts.empty()) << answerer.texts.front();
+    EXPECT_FALSE(converter.isVisible());
+    EXPECT_EQ(ReadRegDword(setting::kConvTo), 1u);  // saved as the window hid
     unsetenv("XDG_CONFIG_HOME");
 }
 

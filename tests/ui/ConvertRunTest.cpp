@@ -377,6 +377,22 @@ TEST_F(ConvertRun, ChosenWaveFormatShapesTheNextRunsOutput) {
     EXPECT_EQ(ProbeAudio(fixture.Out("tone.wav")), "adpcm_ima_wav,22050,1");
 }
 
+// IEEE float, which kestrov-convert offers too, is in the chooser and writes float WAV.
+TEST_F(ConvertRun, TheChooserOffersIeeeFloat) {
+    WriteToneWav(fixture.Music("tone.wav"), 1.0);
+    fixture.AddSource(fixture.Music("tone.wav"));
+    ToThisFolder(&RecordingForm::chkWave);
+    fixture.dialogs.modal = [](QDialog& dialog) {
+        EXPECT_TRUE(dynamic_cast<WaveFormatChooser&>(dialog).Select(kWaveFormatIeeeFloat, 48000, 2));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    fixture.Form().cmdChangeWaveCompClick();
+    fixture.dialogs.modal = nullptr;
+    fixture.Form().cmdConvertClick();
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ProbeAudio(fixture.Out("tone.wav")), "pcm_f32le,48000,2");
+}
+
 TEST_F(ConvertRun, EmptyListRunsToItsEnd) {
     RecordingForm& form = fixture.Form();
     form.cmdConvertClick();

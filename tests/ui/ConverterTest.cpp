@@ -11,6 +11,8 @@
 #include <QTreeWidget>
 #include <cstring>
 
+#include <QFile>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "acm/Acm.h"
@@ -252,6 +254,29 @@ TEST(ConverterWindow, BrowseTakesThePickedFolderAndKeepsTheTextOnCancel) {
     EXPECT_EQ(fixture.dialogs.folderTitles, (std::vector<std::string>{"Save converted files in..", "Save converted files in.."}));
 }
 
+// A folder whose name is not valid UTF-8: the dialog's text comes back as the
+// folder's own bytes, and "This Folder" keeps naming it in the destinations
+// and in the stored setting.
+TEST(ConverterWindow, BrowseKeepsTheBytesOfAFolderNameThatIsNotUtf8) {
+    WindowsFixture fixture;
+    const std::string folder = fixture.Out("caf\xE9 \xFF");
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(FileSystemPath(QFile::decodeName(QByteArray::fromStdString(folder))), folder);
+    EXPECT_EQ(FileSystemPath(QStringLiteral("/no/such/place")), "/no/such/place");
+
+    RecordingForm& form = fixture.Form();
+    form.chkToThisFold->click();
+    form.chkMp3->click();
+    fixture.dialogs.folderAnswer = folder;
+    form.cmdBrowseClick();
+    EXPECT_EQ(form.DestinationFor("/music/a.wav"), folder + "/a.mp3");
+    fixture.DestroyWindows();
+    EXPECT_EQ(ReadRegString(setting::kConvToFolder), folder);
+    EXPECT_EQ(fixture.Form().DestinationFor("/music/a.wav"), folder + "/a.mp3");  // read back as it was
+    fixture.Form().txtToFolder->setText(QStringLiteral("/typed"));
+    EXPECT_EQ(fixture.Form().DestinationFor("/music/a.wav"), "/typed/a.mp3");
+}
+
 TEST(ConverterWindow, FormatChooserChangesTheRecordOnlyOnOk) {
     WindowsFixture fixture;
     RecordingForm& form = fixture.Form();
@@ -287,6 +312,7 @@ TEST(ConverterWindow, FormatChooserChangesTheRecordOnlyOnOk) {
     ASSERT_TRUE(acm::FormatDescription(chosen, description));
     EXPECT_EQ(form.Label14->text().toStdString(), name);
     EXPECT_EQ(form.Label15->text().toStdString(), description);
+    EXPECT_EQ(form.Label11->text().toStdString(), "Wave (" + name + ": " + description + ")");  // not the CD format
 
     // Opened again, the chooser starts at the new format.
     fixture.dialogs.modal = [](QDialog& dialog) {

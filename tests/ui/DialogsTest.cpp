@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,38 @@ TEST(OverwriteDialog, YesBuildsTheRenameTableFromChangedCaptions) {
         EXPECT_EQ(confirmed.dialog.result(), QDialog::Accepted);
         EXPECT_EQ(confirmed.dialog.RenameTable().size(), c.entries);
         for (const auto& [path, expected] : c.lookups) EXPECT_EQ(confirmed.dialog.ApplyRename(path), expected);
+    }
+}
+
+// A rename still being typed when "&Yes" is pressed by Alt+Y, or clicked:
+// it counts, inside the dialog's own modal loop, through real key events.
+TEST(OverwriteDialog, YesTakesTheRenameBeingTyped) {
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Alt+Y" : "click");
+        ScriptedDialogs dialogs;
+        TfrmOverWriteFile dialog(dialogs);
+        dialog.AddExistingFile("/out/keep.wav");
+        dialog.AddExistingFile("/out/other.wav");
+        QTimer::singleShot(0, [&] {
+            QApplication::setActiveWindow(&dialog);
+            QTreeWidgetItem* item = dialog.ListView1->topLevelItem(0);
+            dialog.ListView1->setCurrentItem(item);
+            dialog.ListView1->editItem(item, 0);
+            auto* editor = qobject_cast<QLineEdit*>(dialog.ListView1->indexWidget(dialog.ListView1->currentIndex()));
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, "/out/keep-new");
+            if (byKey) {
+                QTest::keyClick(editor, Qt::Key_Y, Qt::AltModifier);
+            } else {
+                dialog.Button1->click();
+            }
+        });
+        QTimer::singleShot(10000, &dialog, &QDialog::reject);
+        ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+        ASSERT_EQ(dialog.RenameTable().size(), 1u);
+        EXPECT_EQ(dialog.ApplyRename("/out/keep.wav"), "/out/keep-new.wav");
+        EXPECT_EQ(dialog.ApplyRename("/out/other.wav"), "/out/other.wav");
     }
 }
 

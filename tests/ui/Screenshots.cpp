@@ -57,7 +57,6 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Ostrana"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrov 3"));
-    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
 
     WindowsFixture fixture;
     RecordingForm& form = fixture.Form();

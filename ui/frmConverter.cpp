@@ -619,7 +619,7 @@ bool TForm1::WmaLibraryCheck() {
 
 bool TForm1::OverwritePass() {
     // Paths longer than the platform takes are refused before anything starts.
-    const std::string folder = Utf8(txtToFolder->text());
+    const std::string folder = ThisFolderPath();
     if (chkToThisFold->isChecked() && PathTooLong(folder)) {
         dialogs_.Inform(this,
                         "The folder '" + folder + "' is longer than a path may be (" +

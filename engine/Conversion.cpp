@@ -24,6 +24,8 @@ std::string ReaderProblem(bool haveReader, std::uint8_t code, const std::string&
     case kConvertCodecUnavailable: return "Unable to load CODEC to convert '" + source + "'.";
     case kConvertOutputFailed: return "Device output error for '" + source + "'.";
     case kConvertNoMemory: return "Insufficient memory to convert '" + source + "'.";
+    case kConvertFormatUnsupported:
+        return "Unsupported sample rate or channel count in '" + source + "'.";
     default: return "Unable to read from '" + source + "'.";
     }
 }
@@ -121,7 +123,9 @@ bool trdConversion::ConvertRow(std::int64_t& bytesBefore, std::uint32_t runStart
 
     reader.reset();  // completes and closes the output file
 
-    if (!Terminated() && fileDone) {
+    if (!Terminated() && fileDone && context.ReadFailed) {
+        ReportProblem("Unable to read from '" + sourcePath_ + "'.");
+    } else if (!Terminated() && fileDone) {
         bool failed = context.WriteFailed;
         if (!failed && temporary) failed = !ReplaceFile(temporary->Name(), destinationPath_);
         if (failed) ReportProblem("Unable to write to '" + destinationPath_ + "'.");

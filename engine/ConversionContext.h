@@ -22,6 +22,9 @@ struct ConversionContext {
     // delivery thread for protected content; read by the run after the chain is gone.
     std::atomic<bool> WriteFailed{false};
     std::atomic<bool> WmaProtected{false};
+    // Raised by a reader whose source failed to read (not its end) after it
+    // opened: the row failed, whatever reached the output.
+    std::atomic<bool> ReadFailed{false};
 };
 
 }  // namespace kestrov

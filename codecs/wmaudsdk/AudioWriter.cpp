@@ -71,6 +71,7 @@ private:
     int EncodeAttenuated(AVFrame* frame);
     bool WritePackets(AVCodecContext* encoder);
     AVFrame* NextFrame();
+    bool PrimeWithSilence();
     void Fail() { failed_ = true; }
 
     std::unique_ptr<FileIo> io_;
@@ -198,6 +199,10 @@ Result AudioWriter::SetOutputFormat(std::uint32_t bitRate, std::uint32_t sampleR
     }
     fifo_ = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, outChannels, encoder_->frame_size * 2);
     if (!packet_ || !fifo_) return kOutOfMemory;
+    // A decoder gives out each frame's second half with the next packet, so
+    // the stream's first frame never comes out: it is one frame of silence,
+    // and the first sample of the input is the first sample decoded.
+    if (!PrimeWithSilence()) return kOutOfMemory;
     Result result = OpenResampler();
     if (Failed(result)) return result;
     result = OpenMuxer();
@@ -305,6 +310,14 @@ bool AudioWriter::Convert(const std::uint8_t* data, std::uint32_t frames) {
         return false;
     }
     return EncodeFullFrames();
+}
+
+bool AudioWriter::PrimeWithSilence() {
+    const int frameSize = encoder_->frame_size;
+    const int channels = outChannels_.nb_channels;
+    std::vector<float> silence(static_cast<std::size_t>(frameSize) * static_cast<std::size_t>(channels), 0.0f);
+    void* planes[2] = {silence.data(), silence.data() + (channels > 1 ? frameSize : 0)};
+    return av_audio_fifo_write(fifo_, planes, frameSize) == frameSize;
 }
 
 AVFrame* AudioWriter::NextFrame() {

@@ -65,7 +65,7 @@ TEST_P(QualityRows, GiveTheRowsRateBitRateAndLength) {
     EXPECT_NEAR(bitRate, row.kbits * 1000.0, row.kbits * 20.0);
     const double frames = static_cast<double>(FfmpegDecode(context.CurrentOutputPath).size()) / 2;
     EXPECT_GE(frames, kSeconds * row.rate - 64);
-    EXPECT_LE(frames, kSeconds * row.rate + 2048);
+    EXPECT_LE(frames, kSeconds * row.rate + 2 * 2048);
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, QualityRows,
@@ -149,10 +149,11 @@ TEST_P(EngineReads, TheSamplesFfmpegDecodes) {
     std::vector<std::int16_t> ours(collected.pcm.size() / 2);
     std::memcpy(ours.data(), collected.pcm.data(), ours.size() * 2);
     EXPECT_EQ(ours, FfmpegDecode(path));
-    EXPECT_NEAR(static_cast<double>(ours.size()) / source.channels, 2.0 * source.rate, 2048.0);
-    const double twoBlocksMs = 2 * 2048 * 1000.0 / source.rate + 30;
-    EXPECT_NEAR(outcome.progress[0], 2000.0, twoBlocksMs);
-    EXPECT_NEAR(outcome.progress[1], outcome.progress[0], twoBlocksMs);
+    // Our writer's files carry up to two frames past the source (padding, tail).
+    EXPECT_NEAR(static_cast<double>(ours.size()) / source.channels, 2.0 * source.rate, 2 * 2048.0);
+    const double threeBlocksMs = 3 * 2048 * 1000.0 / source.rate + 30;
+    EXPECT_NEAR(outcome.progress[0], 2000.0, threeBlocksMs);
+    EXPECT_NEAR(outcome.progress[1], outcome.progress[0], threeBlocksMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, EngineReads,

@@ -404,7 +404,7 @@ TEST_P(WriterTakes, ThePcmAsGiven) {
     const std::vector<std::int16_t> decoded = FfmpegDecode(path);
     const double frames = static_cast<double>(decoded.size()) / c.expectedChannels;
     EXPECT_GE(frames, kSeconds * c.expectedRate - 64);
-    EXPECT_LE(frames, kSeconds * c.expectedRate + 2048 + 64);
+    EXPECT_LE(frames, kSeconds * c.expectedRate + 2 * 2048 + 64);
     EXPECT_NEAR(RmsDbOfMiddle(decoded), 20 * std::log10(0.5 / std::sqrt(2.0)), 1.0);
 }
 
@@ -433,7 +433,7 @@ TEST(Writer, FitsFramesTheEncoderRefuses) {
     EXPECT_EQ(Probe(path), "wmav2,44100,2,48000");
     const double frames = static_cast<double>(FfmpegDecode(path).size()) / 2;
     EXPECT_GE(frames, 3.0 * kRate);
-    EXPECT_LE(frames, 3.0 * kRate + 2048);
+    EXPECT_LE(frames, 3.0 * kRate + 2 * 2048);
 }
 
 TEST(Writer, RefusesCallsOutOfOrderAndFormatsItCannotTake) {
@@ -495,7 +495,7 @@ TEST(Library, WritesAndReadsAtOnceUnderAnyName) {
     for (std::thread& t : threads) t.join();
     for (std::size_t i = 0; i < names.size(); ++i) {
         EXPECT_GE(frames[i], static_cast<int>(44100 * (1.0 + static_cast<double>(i)))) << names[i];
-        EXPECT_LE(frames[i], static_cast<int>(44100 * (1.0 + static_cast<double>(i))) + 2048) << names[i];
+        EXPECT_LE(frames[i], static_cast<int>(44100 * (1.0 + static_cast<double>(i))) + 2 * 2048) << names[i];
     }
 }
 

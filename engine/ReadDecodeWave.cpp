@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "acm/ChannelMix.h"
 #include "acm/PcmFormat.h"
 #include "acm/PcmStream.h"
 #include "engine/Codecs.h"
@@ -205,6 +206,24 @@ bool IsDoubleFloat(const WaveFormat* f) {
     return sub[0] == kWaveFormatIeeeFloat && sub[1] == 0;
 }
 
+// A plain PCM or float record as EXTENSIBLE with these speakers.
+std::vector<std::uint8_t> ExtensibleRecord(const WaveFormat& plain, std::uint32_t mask) {
+    constexpr std::uint8_t kSubFormatTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                                                  0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    WaveFormat f = plain;
+    f.formatTag = kWaveFormatExtensible;
+    f.extraSize = 22;
+    std::vector<std::uint8_t> record(sizeof f + 22, 0);
+    std::memcpy(record.data(), &f, sizeof f);
+    std::uint8_t* ext = record.data() + sizeof f;
+    ext[0] = static_cast<std::uint8_t>(plain.bitsPerSample);
+    ext[1] = static_cast<std::uint8_t>(plain.bitsPerSample >> 8);
+    for (int i = 0; i < 4; ++i) ext[2 + i] = static_cast<std::uint8_t>(mask >> (8 * i));
+    ext[6] = static_cast<std::uint8_t>(plain.formatTag);
+    std::memcpy(ext + 10, kSubFormatTail, sizeof kSubFormatTail);
+    return record;
+}
+
 bool IsPackedFrame(const WaveFormat& f, std::uint16_t bytesPerSample) {
     return f.blockAlign == f.channels * bytesPerSample;
 }
@@ -267,8 +286,16 @@ std::uint8_t CLReadDecodeWave::Open(const std::string& sourcePath, ConversionCon
         if (!sourceBuffer_) return kConvertNoMemory;
     }
 
+    // Speakers other than the usual ones for the count travel on in an
+    // EXTENSIBLE record, so that a down-mix knows them.
+    std::vector<std::uint8_t> handed(sizeof(WaveFormat));
+    std::memcpy(handed.data(), &decodeFormat_, sizeof decodeFormat_);
+    if (channelMask_ != 0 && decodeFormat_.channels > 2 &&
+        channelMask_ != acm::DefaultChannelMask(decodeFormat_.channels)) {
+        handed = ExtensibleRecord(decodeFormat_, channelMask_);
+    }
     std::uint8_t opened = 0;
-    output_ = CreateOutputStage(context, &decodeFormat_, opened);
+    output_ = CreateOutputStage(context, reinterpret_cast<const WaveFormat*>(handed.data()), opened);
     return opened ? kConvertOk : kConvertOutputFailed;
 }
 
@@ -292,6 +319,7 @@ std::uint8_t CLReadDecodeWave::SetUpPcm(const WaveFormat* record, bool bigEndian
         decodeFormat_.avgBytesPerSec = decodeFormat_.blockAlign * decodeFormat_.samplesPerSec;
         decodeFormat_.extraSize = 0;
         fileFrameBytes_ = record->blockAlign;
+        channelMask_ = pcm.channelMask;
         if (bigEndian) {
             switch (pcm.bytesPerSample) {
                 case 2: change_ = SampleChange::kSwap16; break;

@@ -73,6 +73,7 @@ private:
     SampleChange change_ = SampleChange::kNone;
     std::uint16_t fileFrameBytes_ = 0;    // a PCM frame as the file holds it
     std::uint16_t codecBlockBytes_ = 0;   // a compressed block; 1 where any byte count is whole
+    std::uint32_t channelMask_ = 0;       // an EXTENSIBLE source's speakers
     std::uint64_t factFrames_ = 0;        // frames the "fact" chunk declares; 0 for none
     std::uint64_t framesOut_ = 0;
     std::unique_ptr<std::uint8_t[]> pcmBuffer_;

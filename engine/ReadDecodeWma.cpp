@@ -34,8 +34,11 @@ wma::Result CLWMACallBack::StatusCallback(wma::Status status, wma::Result, const
         finished_.store(true, std::memory_order_release);
         break;
     case wma::kStatusError:
-    case wma::kStatusEndOfFile:
     case wma::kStatusMissingCodec:
+        readFailed_ = true;
+        finished_.store(true, std::memory_order_release);
+        break;
+    case wma::kStatusEndOfFile:
         finished_.store(true, std::memory_order_release);
         break;
     default:
@@ -51,7 +54,7 @@ CLReadDecodeWMA::CLReadDecodeWMA(const std::string& sourcePath, ConversionContex
         error = kConvertCodecUnavailable;
         return;
     }
-    callback_ = std::make_unique<CLWMACallBack>(context.WmaProtected);
+    callback_ = std::make_unique<CLWMACallBack>(context.WmaProtected, context.ReadFailed);
     // The path goes over as the file system's own bytes.
     if (wma::Failed(createReader(sourcePath.c_str(), callback_.get(), &reader_, nullptr)) || !reader_) {
         reader_ = nullptr;

@@ -17,6 +17,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "acm/ChannelMix.h"
 #include "codecs/wmaudsdk/FileIo.h"
 #include "codecs/wmaudsdk/Counted.h"
 #include "codecs/wmaudsdk/wmaudsdk.h"
@@ -42,6 +43,7 @@ struct InputLayout {
     AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
     bool packed24 = false;  // 3-byte samples, widened to 32 bits before conversion
     AVChannelLayout channels{};
+    std::uint32_t channelMask = 0;  // an extensible record's speakers; 0 for the default
     int rate = 0;
     std::uint16_t blockAlign = 0;
 };
@@ -159,6 +161,7 @@ Result AudioWriter::SetInputFormat(const WaveFormatRecord* format) {
     }
     if (channelMask != 0 && av_popcount(channelMask) == record.channels) {
         av_channel_layout_from_mask(&layout.channels, channelMask);
+        layout.channelMask = channelMask;
     } else {
         av_channel_layout_default(&layout.channels, record.channels);
     }
@@ -227,26 +230,25 @@ AVCodecContext* AudioWriter::OpenEncoder() const {
 }
 
 Result AudioWriter::OpenResampler() {
-    if (swr_alloc_set_opts2(&resampler_, &outChannels_, AV_SAMPLE_FMT_FLTP, outRate_, &input_.channels,
-                            input_.sampleFormat, input_.rate, 0, nullptr) < 0)
-        return kOutOfMemory;
-    if (input_.rate != outRate_) av_opt_set_int(resampler_, "resampler", SWR_ENGINE_SOXR, 0);
-    // One channel goes to both at its own level; two to one as their mean.
+    // Channels mix by the rule every target shares (mono to stereo
+    // duplicates, more to fewer is the standard down-mix).
     const int in = input_.channels.nb_channels;
     const int out = outChannels_.nb_channels;
-    if (in == 1 && out == 2) {
-        const double both[2] = {1.0, 1.0};
-        swr_set_matrix(resampler_, both, 1);
-    } else if (in == 2 && out == 1) {
-        const double mean[2] = {0.5, 0.5};
-        swr_set_matrix(resampler_, mean, 2);
+    std::vector<double> matrix;
+    if (in != out) matrix = acm::ChannelMatrix(input_.channelMask, in, out);
+    // soxr first where the rate changes; swresample's own resampler when this
+    // build lacks it. A context whose set-up failed is never used again.
+    for (const int engine : {SWR_ENGINE_SOXR, SWR_ENGINE_SWR}) {
+        swr_free(&resampler_);
+        if (swr_alloc_set_opts2(&resampler_, &outChannels_, AV_SAMPLE_FMT_FLTP, outRate_, &input_.channels,
+                                input_.sampleFormat, input_.rate, 0, nullptr) < 0)
+            return kOutOfMemory;
+        if (input_.rate != outRate_) av_opt_set_int(resampler_, "resampler", engine, 0);
+        if (!matrix.empty() && swr_set_matrix(resampler_, matrix.data(), in) < 0) continue;
+        if (swr_init(resampler_) >= 0) return kOk;
     }
-    if (swr_init(resampler_) < 0) {
-        // Without soxr in this build, swresample's own resampler serves.
-        av_opt_set_int(resampler_, "resampler", SWR_ENGINE_SWR, 0);
-        if (swr_init(resampler_) < 0) return kFail;
-    }
-    return kOk;
+    swr_free(&resampler_);
+    return kFail;
 }
 
 Result AudioWriter::OpenMuxer() {

@@ -189,6 +189,8 @@ TEST(WmaRun, ReportsEachSourceAsTheReaderSeesIt) {
 
     EXPECT_EQ(host.problems, (std::vector<std::string>{
                                  "Protected WMA file cannot convert '" + out + "locked.out'.",
+                                 // Audio that nothing decodes is no success.
+                                 "Unable to read from '" + folder / "unknown.wma" + "'.",
                                  "Unable to load CODEC to convert '" + folder / "cut.wma" + "'.",
                                  "Unable to load CODEC to convert '" + folder / "text.wma" + "'.",
                                  "Unable to load CODEC to convert '" + folder / "list.wax" + "'.",
@@ -199,8 +201,8 @@ TEST(WmaRun, ReportsEachSourceAsTheReaderSeesIt) {
 }
 
 TEST(WmaCallback, CountsReferencesAndIgnoresWhatIsNotAnEnd) {
-    std::atomic<bool> wmaProtected{false};
-    CLWMACallBack callback(wmaProtected);
+    std::atomic<bool> wmaProtected{false}, readFailed{false};
+    CLWMACallBack callback(wmaProtected, readFailed);
     void* untouched = &callback;
     EXPECT_EQ(callback.QueryInterface(wma::InterfaceId{}, &untouched), wma::kNoInterface);
     EXPECT_EQ(untouched, &callback);
@@ -216,6 +218,7 @@ TEST(WmaCallback, CountsReferencesAndIgnoresWhatIsNotAnEnd) {
         EXPECT_FALSE(callback.Finished()) << status;
     }
     EXPECT_FALSE(wmaProtected);
+    EXPECT_FALSE(readFailed);
 
     TestFolder folder;
     ConversionSettings settings;
@@ -238,11 +241,13 @@ TEST(WmaCallback, CountsReferencesAndIgnoresWhatIsNotAnEnd) {
 TEST(WmaCallback, EndsOnErrorEndMissingCodecAndProtection) {
     for (wma::Status status : {wma::kStatusError, wma::kStatusEndOfFile, wma::kStatusNoRights,
                                wma::kStatusMissingCodec}) {
-        std::atomic<bool> wmaProtected{false};
-        CLWMACallBack callback(wmaProtected);
+        std::atomic<bool> wmaProtected{false}, readFailed{false};
+        CLWMACallBack callback(wmaProtected, readFailed);
         callback.StatusCallback(status, wma::kOk, nullptr);
         EXPECT_TRUE(callback.Finished()) << status;
         EXPECT_EQ(wmaProtected.load(), status == wma::kStatusNoRights) << status;
+        // An error, or audio nothing can decode: the source did not arrive.
+        EXPECT_EQ(readFailed.load(), status == wma::kStatusError || status == wma::kStatusMissingCodec) << status;
     }
 }
 

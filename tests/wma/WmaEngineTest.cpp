@@ -4,6 +4,8 @@
 #include <cmath>
 #include <thread>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/Codecs.h"
@@ -12,6 +14,8 @@
 #include "engine/ReadDecodeWma.h"
 #include "engine/WmaBinding.h"
 #include "tests/engine/RunFixtures.h"
+#include "support/Paths.h"
+#include "tests/support/Shell.h"
 #include "tests/support/TestFolder.h"
 #include "tests/wma/WmaFixtures.h"
 
@@ -315,6 +319,31 @@ TEST(WmaBinding, AMissingLibraryOrEntryPointIsCodeOneAndNoWriter) {
     EXPECT_FALSE(WmaLibraryPresent());
     SetWmaLibraryForTesting(kWmaLibraryName);
     EXPECT_TRUE(WmaLibraryPresent());
+}
+
+TEST(WmaBinding, ALibraryInstalledBetweenTwoFilesIsFoundForTheSecond) {
+    TestFolder folder;
+    const std::string library = folder / "libwmaudsdk.so";
+    SetWmaLibraryForTesting(library);
+    ConversionSettings settings;
+    settings.outputFormat = kOutputWma;
+    ConversionContext context(settings, DefaultWriterTable());
+    const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
+    context.CurrentOutputPath = folder / "first.wma";
+    std::uint8_t opened = 1;
+    { clFileOutputWMA first(context, &pcm, opened); }
+    EXPECT_EQ(opened, 0) << "no library yet";
+
+    // The library the program ships, beside this test.
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string shipped = PathFolder(self) + "/libwmaudsdk.so";
+    ASSERT_EQ(RunShell("cp '" + shipped + "' '" + library + "'").status, 0);
+    context.CurrentOutputPath = folder / "second.wma";
+    opened = 0;
+    { clFileOutputWMA second(context, &pcm, opened); }
+    EXPECT_EQ(opened, 1) << "found for the next file";
+    SetWmaLibraryForTesting(kWmaLibraryName);
 }
 
 // The run is cancelled and the reader destroyed at every moment of the

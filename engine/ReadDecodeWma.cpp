@@ -75,7 +75,12 @@ CLReadDecodeWMA::CLReadDecodeWMA(const std::string& sourcePath, ConversionContex
     reader_->GetAttributeByName(u"Duration", &type, reinterpret_cast<std::uint8_t*>(&duration), &length);
     callback_->SetProgressTotal(duration);
     callback_->SetOutput(output_.get());
-    reader_->Start();
+    // A reading that cannot start (no thread for its delivery) would never
+    // report an end: the source is not read, and the run says so.
+    if (wma::Failed(reader_->Start())) {
+        context.ReadFailed = true;
+        return;
+    }
     started_ = true;
 }
 

@@ -1,6 +1,10 @@
 // The WAV reader's header walk and blocks, on crafted files: one table of
 // layouts, each with the code it must give and the blocks it must hand on.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "engine/ReadDecodeWave.h"
@@ -384,6 +388,44 @@ TEST(WavReader, OutputStageThatDoesNotOpen) {
     EXPECT_FALSE(reader->ProcessNextBlock());
     EXPECT_TRUE(seen.blocks.empty());
     recording = nullptr;
+}
+
+// The descriptor this process holds open on `path`, or -1.
+int OpenDescriptorOf(const std::string& path) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target == path) return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
+
+TEST(WavReader, AFailedReadIsReportedNotTakenForTheEnd) {
+    TempFolder folder;
+    const std::string path = folder / "s.wav";
+    WriteBytes(path, Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(100000))}));
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "IMA ADPCM" : "PCM");
+        if (compressed) WriteBytes(path, Riff({Chunk("fmt ", ImaMono()), Chunk("data", ImaBlocks(256 * 200))}));
+        Recording seen;
+        recording = &seen;
+        ConversionSettings settings = WavSettings();
+        ConversionContext context(settings, RecordingWriters());
+        std::uint8_t code = 0;
+        CLReadDecodeWave reader(path, context, code);
+        ASSERT_EQ(code, kOk);
+        // The source's descriptor now reads a folder: every read fails (EISDIR).
+        const int fd = OpenDescriptorOf(path);
+        ASSERT_GE(fd, 0);
+        const int folderFd = open((folder / "").c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(folderFd, 0);
+        ASSERT_EQ(dup2(folderFd, fd), fd);
+        close(folderFd);
+        EXPECT_FALSE(reader.ProcessNextBlock());
+        EXPECT_TRUE(context.ReadFailed);
+        EXPECT_TRUE(seen.blocks.empty());
+        recording = nullptr;
+    }
 }
 
 TEST(WavReader, ProgressCountsBytesOfTheDataChunk) {

@@ -305,6 +305,38 @@ TEST_F(WholeSource, DamagedWmaPacketsAreSkippedAsFfmpegSkipsThem) {
     }
 }
 
+TEST_F(WholeSource, DamagedBlocksAndFramesAreSkipped) {
+    const struct {
+        const char* name;
+        const char* codec;
+    } kinds[] = {{"ima.wav", "adpcm_ima_wav"},
+                 {"msadpcm.wav", "adpcm_ms"},
+                 {"mp3-in-wav.wav", "libmp3lame -b:a 128k -f wav"},
+                 {"plain.mp3", "libmp3lame -b:a 128k"}};
+    std::mt19937 random(5);
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const Bytes bytes = ReadAll(Make(kind.name, 44100, 2, 6.0, kind.codec));
+        const std::string damaged = folder.MakeFolder(std::string("damaged-") + kind.name);
+        const std::string extension = std::string(kind.name).substr(std::string(kind.name).rfind('.'));
+        for (int i = 0; i < 8; ++i) {
+            Bytes copy = bytes;
+            const std::size_t at = 2000 + random() % (bytes.size() - 4000);
+            for (std::size_t k = 0; k < 64; ++k) copy[at + k] = static_cast<std::uint8_t>(random());
+            WriteAll(damaged + "/d" + std::to_string(i) + extension, copy);
+        }
+        const std::string out = folder / (std::string("out-") + kind.name);
+        const Result r = Convert("-t wav -o " + ShellQuote(out) + " " + ShellQuote(damaged));
+        EXPECT_EQ(r.status, 0) << r.output;
+        for (int i = 0; i < 8; ++i) {
+            const std::string name = "d" + std::to_string(i);
+            const double theirs = static_cast<double>(Decode(damaged + "/" + name + extension, 2, 44100).size()) / 2;
+            const double ours = static_cast<double>(Decode(out + "/" + name + ".wav", 2, 44100).size()) / 2;
+            EXPECT_GE(ours, theirs - 1152) << name << ": as far as ffmpeg gets, at least";
+        }
+    }
+}
+
 // ---- inputs that crashed or ate memory -------------------------------------
 
 TEST_F(WholeSource, ImpossibleFormatsGiveALineAndNoCrash) {

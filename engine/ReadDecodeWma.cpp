@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "acm/PcmStream.h"
 #include "engine/Codecs.h"
 #include "engine/WmaBinding.h"
 
@@ -63,6 +64,11 @@ CLReadDecodeWMA::CLReadDecodeWMA(const std::string& sourcePath, ConversionContex
     }
     WaveFormat format{};
     reader_->GetOutputFormat(reinterpret_cast<wma::WaveFormatRecord*>(&format), sizeof format);
+    if (format.samplesPerSec < acm::PcmStream::kMinRate || format.samplesPerSec > acm::PcmStream::kMaxRate ||
+        format.channels == 0 || format.channels > acm::PcmStream::kMaxChannels) {
+        error = kConvertFormatUnsupported;  // no target takes it
+        return;
+    }
     std::uint8_t opened = 0;
     output_ = CreateOutputStage(context, &format, opened);
     if (!opened) {

@@ -30,6 +30,7 @@ constexpr std::uint16_t kTagPcm = 0x0001;
 constexpr std::uint16_t kTagFloat = 0x0003;
 constexpr std::uint16_t kTagExtensible = 0xFFFE;
 constexpr std::uint32_t kLowestRate = 8000;
+constexpr std::uint32_t kLowestInputRate = 1000;
 constexpr std::uint32_t kHighestRate = 48000;  // the encoder's limit
 constexpr std::uint32_t kLowestBitRate = 24000;
 // How often a frame the encoder cannot fit is tried again, 6 dB quieter each time.
@@ -155,7 +156,9 @@ Result AudioWriter::SetInputFormat(const WaveFormatRecord* format) {
     } else {
         return kInvalidArgument;
     }
-    if (record.channels == 0 || record.channels > 64 || record.samplesPerSec == 0 ||
+    // Rates below kLowestInputRate would make the resampler multiply every
+    // sample into megabytes; no source that plays is that slow.
+    if (record.channels == 0 || record.channels > 64 || record.samplesPerSec < kLowestInputRate ||
         record.samplesPerSec > 1000000 || record.blockAlign != record.channels * (record.bitsPerSample / 8)) {
         return kInvalidArgument;
     }

@@ -461,6 +461,32 @@ TEST(Writer, RefusesCallsOutOfOrderAndFormatsItCannotTake) {
     EXPECT_EQ(Probe(folder / "out.wma"), "wmav2,44100,2,128000");
 }
 
+TEST(Writer, TakesChannelCountsWithoutALayoutAndRefusesRatesNoResamplerServes) {
+    TestFolder folder;
+    struct Case {
+        WriteCase input;
+        Result expected;
+    } const cases[] = {
+        {{1, 16, 9, 44100, 0, 2, 0, 0}, kOk},
+        {{1, 16, 12, 48000, 44100, 2, 0, 0}, kOk},
+        {{1, 16, 1, 1, 0, 2, 0, 0}, kInvalidArgument},
+        {{1, 16, 2, 999, 0, 2, 0, 0}, kInvalidArgument},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.input.channels) + " channels at " + std::to_string(c.input.rate) + " Hz");
+        IWMAudioWriter* writer = nullptr;
+        ASSERT_EQ(WMAudioCreateWriter((folder / "out.wma").c_str(), &writer), kOk);
+        const std::vector<std::uint8_t> format = FormatBytes(c.input);
+        EXPECT_EQ(writer->SetInputFormat(reinterpret_cast<const WaveFormatRecord*>(format.data())), c.expected);
+        if (c.expected == kOk) {
+            EXPECT_EQ(writer->SetOutputFormat(128000, c.input.outRate, 2, 0), kOk);
+            const std::vector<std::uint8_t> silence(static_cast<std::size_t>(c.input.channels) * 2 * 4410, 0);
+            EXPECT_EQ(writer->Write(silence.data(), static_cast<std::uint32_t>(silence.size())), kOk);
+        }
+        writer->Release();
+    }
+}
+
 TEST(Writer, ReportsAFullDisk) {
     IWMAudioWriter* writer = nullptr;
     ASSERT_EQ(WMAudioCreateWriter("/dev/full", &writer), kOk);

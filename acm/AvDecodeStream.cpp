@@ -7,6 +7,8 @@ namespace {
 
 // Single-sample blocks go to the decoder in packets of this many.
 constexpr std::size_t kSamplePacketBlocks = 4096;
+// Failed frames in a row after which the decoder's output for a packet is given up.
+constexpr int kMostDamagedFrames = 64;
 // MPEG data goes to the parser in pieces of at most this many bytes.
 constexpr std::size_t kParseChunk = 65536;
 
@@ -215,17 +217,23 @@ int AvDecodeStream::DecodePacket(const std::uint8_t* data, std::size_t length) {
     const int sent = avcodec_send_packet(context_.get(), packet_.get());
     packet_->data = nullptr;
     packet_->size = 0;
-    // A damaged block is skipped, as players do; the stream goes on.
-    if (sent < 0 && sent != AVERROR_INVALIDDATA) return kAcmError;
+    // A damaged block is skipped, as players do, whatever error the decoder
+    // gives for it; the stream goes on. Only running out of memory ends it.
+    if (sent == AVERROR(ENOMEM)) return kAcmError;
     return ReceiveFrames();
 }
 
 int AvDecodeStream::ReceiveFrames() {
+    int damaged = 0;
     for (;;) {
         const int received = avcodec_receive_frame(context_.get(), frame_.get());
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return kAcmOk;
-        if (received == AVERROR_INVALIDDATA) continue;
-        if (received < 0) return kAcmError;
+        if (received == AVERROR(ENOMEM)) return kAcmError;
+        if (received < 0) {
+            // A damaged frame; a decoder that only fails gives up this packet.
+            if (++damaged >= kMostDamagedFrames) return kAcmOk;
+            continue;
+        }
         const bool appended = AppendFrameAsPcm(*frame_, pcm_, held_);
         av_frame_unref(frame_.get());
         if (!appended) return kAcmError;

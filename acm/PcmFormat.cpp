@@ -75,6 +75,7 @@ std::uint16_t BytesPerSample(SampleType type) {
 bool DescribePcm(const WaveFormat* format, PcmLayout& layout) {
     if (!format) return false;
     std::uint16_t tag = format->formatTag;
+    std::uint32_t mask = 0;
     if (tag == kWaveFormatExtensible) {
         if (format->extraSize < kExtensibleSize) return false;
         // Offsets in the extension: 0 valid bits (information only), 2 channel mask, 6 GUID.
@@ -83,6 +84,7 @@ bool DescribePcm(const WaveFormat* format, PcmLayout& layout) {
         const std::uint32_t subTag = ReadLe32(guid);
         if (subTag != kWaveFormatPcm && subTag != kWaveFormatIeeeFloat) return false;
         tag = static_cast<std::uint16_t>(subTag);
+        mask = ReadLe32(WaveFormatExtra(format) + 2);
     }
     SampleType type{};
     if (!TypeOf(tag, format->bitsPerSample, type)) return false;
@@ -94,6 +96,7 @@ bool DescribePcm(const WaveFormat* format, PcmLayout& layout) {
     layout.type = type;
     layout.bytesPerSample = static_cast<std::uint16_t>(bytes);
     layout.blockAlign = format->blockAlign;
+    layout.channelMask = mask;
     return true;
 }
 

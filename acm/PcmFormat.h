@@ -17,6 +17,7 @@ struct PcmLayout {
     SampleType type = SampleType::S16;
     std::uint16_t bytesPerSample = 0;
     std::uint16_t blockAlign = 0;  // bytes of one frame, as the record gives it
+    std::uint32_t channelMask = 0;  // speakers of an EXTENSIBLE record; 0 for the default
 };
 
 // Recognises PCM (8/16/24/32-bit), IEEE float (32-bit) and EXTENSIBLE with a

@@ -1,6 +1,10 @@
 #include "acm/PcmStream.h"
 
+#include "acm/ChannelMix.h"
+
 #include <soxr.h>
+
+#include <cmath>
 
 #include <algorithm>
 #include <cstring>
@@ -121,20 +125,31 @@ inline float Mean(double sum, std::int64_t n) {
     return static_cast<float>(sum / static_cast<double>(n));
 }
 
-// Channel change of interleaved frames (see the header for the rule).
-template <typename Sample, typename Sum>
-void MixChannels(const Sample* in, std::size_t frames, int from, Sample* out, int to) {
-    if (from < to) {
-        for (std::size_t f = 0; f < frames; ++f)
-            for (int c = 0; c < to; ++c) out[f * to + c] = in[f * from + c % from];
-        return;
-    }
+// Fewer to more channels: the source channels repeat in turn.
+template <typename Sample>
+void RepeatChannels(const Sample* in, std::size_t frames, int from, Sample* out, int to) {
+    for (std::size_t f = 0; f < frames; ++f)
+        for (int c = 0; c < to; ++c) out[f * to + c] = in[f * from + c % from];
+}
+
+// More to fewer through the gains of ChannelMatrix; integers round to the
+// nearest value (ties to even) and clip.
+inline void StoreMixed(double v, std::int32_t& out) {
+    v = std::nearbyint(v);
+    out = static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+inline void StoreMixed(double v, float& out) { out = static_cast<float>(v); }
+
+template <typename Sample>
+void MixDown(const Sample* in, std::size_t frames, int from, Sample* out, int to, const double* gain) {
     for (std::size_t f = 0; f < frames; ++f) {
+        const Sample* frame = in + f * from;
         for (int c = 0; c < to; ++c) {
-            Sum sum = 0;
-            std::int64_t n = 0;
-            for (int i = c; i < from; i += to, ++n) sum += in[f * from + i];
-            out[f * to + c] = Mean(sum, n);
+            const double* row = gain + static_cast<std::size_t>(c) * from;
+            double sum = 0.0;
+            for (int i = 0; i < from; ++i)
+                if (row[i] != 0.0) sum += row[i] * static_cast<double>(frame[i]);
+            StoreMixed(sum, out[f * to + c]);
         }
     }
 }
@@ -185,7 +200,8 @@ PcmStream::PcmStream(const PcmLayout& source, const PcmLayout& destination, soxr
       destination_(destination),
       integerPath_(!resampler && !IsFloat(source) && !IsFloat(destination)),
       resampleChannels_(std::min(source.channels, destination.channels)),
-      resampler_(resampler) {}
+      resampler_(resampler),
+      mix_(ChannelMatrix(source.channelMask, source.channels, destination.channels)) {}
 
 PcmStream::~PcmStream() { soxr_delete(resampler_); }
 
@@ -300,7 +316,10 @@ void PcmStream::ConvertChunkInteger(const std::uint8_t* frames, std::size_t coun
     const std::int32_t* samples = intSource_.data();
     if (from != to) {
         intTarget_.resize(count * to);
-        MixChannels<std::int32_t, std::int64_t>(samples, count, from, intTarget_.data(), to);
+        if (from < to)
+            RepeatChannels(samples, count, from, intTarget_.data(), to);
+        else
+            MixDown(samples, count, from, intTarget_.data(), to, mix_.data());
         samples = intTarget_.data();
     }
     const std::size_t frameBytes = to * destination_.bytesPerSample;
@@ -324,7 +343,7 @@ void PcmStream::ConvertChunkFloat(const std::uint8_t* frames, std::size_t count)
     // Fewer channels before the resampler and more after it: it works on the smaller count.
     if (to < from) {
         floatMixed_.resize(count * to);
-        MixChannels<float, double>(samples, count, from, floatMixed_.data(), to);
+        MixDown(samples, count, from, floatMixed_.data(), to, mix_.data());
         samples = floatMixed_.data();
     }
     if (resampler_)
@@ -371,7 +390,7 @@ void PcmStream::PackFloat(const float* samples, std::size_t frames) {
     const int have = resampleChannels_;
     if (have < to) {
         floatTarget_.resize(frames * to);
-        MixChannels<float, double>(samples, frames, have, floatTarget_.data(), to);
+        RepeatChannels(samples, frames, have, floatTarget_.data(), to);
         samples = floatTarget_.data();
     }
     if (IsPacked(destination_)) {

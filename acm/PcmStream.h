@@ -8,10 +8,9 @@
 // a high-quality band-limited resampler (20-bit precision, 95% of the lower
 // Nyquist kept, no aliasing: the stop band starts at the lower Nyquist).
 //
-// Channels: equal counts pass through; fewer to more repeats the source
-// channels in turn (mono to stereo duplicates); more to fewer averages the
-// source channels that fall on each target channel in turn (stereo to mono is
-// the mean, six to two gives left = mean of 0, 2, 4 and right = mean of 1, 3, 5).
+// Channels: equal counts pass through; other counts mix as ChannelMix says
+// (mono to stereo duplicates, stereo to mono is the mean, 5.1 to stereo is
+// the standard down-mix, from the source's channel mask when it has one).
 //
 // Input: with kAcmConvertBlockAlign only whole source frames are taken, and a
 // trailing partial frame is left unused in sourceLengthUsed; without it, every
@@ -79,6 +78,7 @@ private:
     const bool integerPath_;         // no rate change and no float side
     const std::uint16_t resampleChannels_;  // channels through the resampler
     soxr* const resampler_;          // null without a rate change
+    const std::vector<double> mix_;  // channel gains, ChannelMatrix's layout
 
     std::vector<std::uint8_t> partial_;  // bytes of a source frame not yet whole
     std::vector<std::uint8_t> fifo_;     // output not yet handed out, from fifoRead_ on

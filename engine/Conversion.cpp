@@ -25,6 +25,8 @@ std::string ReaderProblem(bool haveReader, std::uint8_t code, const std::string&
     case kConvertCodecUnavailable: return "Unable to load CODEC to convert '" + source + "'.";
     case kConvertOutputFailed: return "Device output error for '" + source + "'.";
     case kConvertNoMemory: return "Insufficient memory to convert '" + source + "'.";
+    case kConvertFormatUnsupported:
+        return "Unsupported sample rate or channel count in '" + source + "'.";
     default: return "Unable to read from '" + source + "'.";
     }
 }
@@ -160,6 +162,10 @@ bool trdConversion::ConvertJob(std::int64_t& bytesBefore, std::uint32_t runStart
     reader.reset();
 
     if (Terminated() || !fileDone) return false;
+    if (context.ReadFailed) {
+        ReportProblem("Unable to read from '" + sourcePath_ + "'.");
+        return false;
+    }
     if (context.WmaProtected) {
         ReportProblem("Protected WMA file cannot convert '" + destinationPath_ + "'.");
         return false;

@@ -27,6 +27,9 @@ struct ConversionContext {
     std::atomic<bool> SizeLimitReached{false};
     // The file's output stage while it exists, so that the run can finish it.
     std::atomic<CLFILEOUT*> OutputStage{nullptr};
+    // Raised by a reader whose source failed to read (not its end) after it
+    // opened: the row failed, whatever reached the output.
+    std::atomic<bool> ReadFailed{false};
 };
 
 }  // namespace kestrov

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "acm/PcmFormat.h"
+
 namespace kestrov {
 
 namespace {
@@ -88,6 +90,14 @@ clACMFormatConverter::clACMFormatConverter(const WaveFormat* from, const WaveFor
     }
     if (acmStreamOpen(stream_, from, to, kAcmStreamOpenNonRealtime) != 0) {
         mid_ = *from;
+        if (mid_.formatTag == kWaveFormatExtensible) {
+            // The first leg mixes by the speakers; the middle is a plain record.
+            acm::PcmLayout layout;
+            mid_.formatTag = acm::DescribePcm(from, layout) && layout.type == acm::SampleType::F32
+                                 ? kWaveFormatIeeeFloat
+                                 : kWaveFormatPcm;
+            mid_.extraSize = 0;
+        }
         mid_.channels = to->channels;
         mid_.samplesPerSec = to->samplesPerSec;
         mid_.blockAlign = static_cast<std::uint16_t>(mid_.channels * mid_.bitsPerSample / 8);

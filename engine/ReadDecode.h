@@ -13,6 +13,7 @@ enum ConvertError : std::uint8_t {
     kConvertReadFailed = 2,        // the source cannot be opened, read or recognised
     kConvertOutputFailed = 3,      // the output stage failed to open its writer
     kConvertNoMemory = 4,          // allocating a buffer failed
+    kConvertFormatUnsupported = 5, // a sample rate or channel count no target can take
 };
 
 class CLReadDecodeBase {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "acm/PcmStream.h"
 #include "engine/Codecs.h"
 #include "engine/WmaBinding.h"
 
@@ -34,8 +35,11 @@ wma::Result CLWMACallBack::StatusCallback(wma::Status status, wma::Result, const
         finished_.store(true, std::memory_order_release);
         break;
     case wma::kStatusError:
-    case wma::kStatusEndOfFile:
     case wma::kStatusMissingCodec:
+        readFailed_ = true;
+        finished_.store(true, std::memory_order_release);
+        break;
+    case wma::kStatusEndOfFile:
         finished_.store(true, std::memory_order_release);
         break;
     default:
@@ -51,7 +55,7 @@ CLReadDecodeWMA::CLReadDecodeWMA(const std::string& sourcePath, ConversionContex
         error = kConvertCodecUnavailable;
         return;
     }
-    callback_ = std::make_unique<CLWMACallBack>(context.WmaProtected);
+    callback_ = std::make_unique<CLWMACallBack>(context.WmaProtected, context.ReadFailed);
     // The path goes over as the file system's own bytes.
     if (wma::Failed(createReader(sourcePath.c_str(), callback_.get(), &reader_, nullptr)) || !reader_) {
         reader_ = nullptr;
@@ -60,6 +64,11 @@ CLReadDecodeWMA::CLReadDecodeWMA(const std::string& sourcePath, ConversionContex
     }
     WaveFormat format{};
     reader_->GetOutputFormat(reinterpret_cast<wma::WaveFormatRecord*>(&format), sizeof format);
+    if (format.samplesPerSec < acm::PcmStream::kMinRate || format.samplesPerSec > acm::PcmStream::kMaxRate ||
+        format.channels == 0 || format.channels > acm::PcmStream::kMaxChannels) {
+        error = kConvertFormatUnsupported;  // no target takes it
+        return;
+    }
     std::uint8_t opened = 0;
     output_ = CreateOutputStage(context, &format, opened);
     if (!opened) {
@@ -72,7 +81,12 @@ CLReadDecodeWMA::CLReadDecodeWMA(const std::string& sourcePath, ConversionContex
     reader_->GetAttributeByName(u"Duration", &type, reinterpret_cast<std::uint8_t*>(&duration), &length);
     callback_->SetProgressTotal(duration);
     callback_->SetOutput(output_.get());
-    reader_->Start();
+    // A reading that cannot start (no thread for its delivery) would never
+    // report an end: the source is not read, and the run says so.
+    if (wma::Failed(reader_->Start())) {
+        context.ReadFailed = true;
+        return;
+    }
     started_ = true;
 }
 

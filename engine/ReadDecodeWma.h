@@ -24,7 +24,10 @@ namespace kestrov {
 class CLWMACallBack final : public wma::IWMAudioReadCallback {
 public:
     // wmaProtected is raised when the source turns out to be protected content.
-    explicit CLWMACallBack(std::atomic<bool>& wmaProtected) : wmaProtected_(wmaProtected) {}
+    // readFailed is raised when the reading ends on an error or finds no
+    // decoder for its audio: the source did not arrive whole.
+    CLWMACallBack(std::atomic<bool>& wmaProtected, std::atomic<bool>& readFailed)
+        : wmaProtected_(wmaProtected), readFailed_(readFailed) {}
     ~CLWMACallBack() = default;
     CLWMACallBack(const CLWMACallBack&) = delete;
     CLWMACallBack& operator=(const CLWMACallBack&) = delete;
@@ -53,6 +56,7 @@ private:
     std::atomic<std::int32_t> referenceCount_{1};
     std::atomic<CLFILEOUT*> output_{nullptr};
     std::atomic<bool>& wmaProtected_;
+    std::atomic<bool>& readFailed_;
 };
 
 class CLReadDecodeWMA : public CLReadDecodeBase {

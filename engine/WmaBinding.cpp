@@ -4,73 +4,77 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/LibraryBinding.h"
 #include "support/Library.h"
 
 namespace kestrov {
 
 namespace {
 
-struct Binding {
-    bool tried = false;
-    void* entry = nullptr;
+struct WmaReaderEntryPoints {
+    wma::CreateReaderEntry createReader = nullptr;
+};
+struct WmaWriterEntryPoints {
+    wma::CreateWriterEntry createWriter = nullptr;
 };
 
-struct Bindings {
-    std::mutex mutex;
-    std::string fileName = kWmaLibraryName;
-    Binding reader;
-    Binding writer;
-    // Never closed: a reader's delivery thread may run code of the library
-    // until the very end of the process.
-    std::vector<std::unique_ptr<SLibrary>> loaded;
-};
-
-Bindings& TheBindings() {
-    static auto* bindings = new Bindings;
-    return *bindings;
+bool FindReader(const SLibrary& library, WmaReaderEntryPoints& entries) {
+    entries.createReader = reinterpret_cast<wma::CreateReaderEntry>(library.Symbol("WMAudioCreateReader"));
+    return entries.createReader != nullptr;
+}
+bool FindWriter(const SLibrary& library, WmaWriterEntryPoints& entries) {
+    entries.createWriter = reinterpret_cast<wma::CreateWriterEntry>(library.Symbol("WMAudioCreateWriter"));
+    return entries.createWriter != nullptr;
 }
 
-void* Bind(Binding Bindings::*which, const char* entryName) {
-    Bindings& bindings = TheBindings();
-    std::lock_guard<std::mutex> lock(bindings.mutex);
-    Binding& binding = bindings.*which;
-    if (!binding.tried) {
-        binding.tried = true;
-        auto library = std::make_unique<SLibrary>(bindings.fileName);
-        if (library->IsLoaded()) {
-            binding.entry = library->Symbol(entryName);
-            bindings.loaded.push_back(std::move(library));
-        }
-    }
-    return binding.entry;
+// The reader's and the writer's bindings of one library file, each on the
+// engine's one binding rule: a missing library is looked for again on the
+// next file, one without the entry point stays refused.
+struct Bindings {
+    explicit Bindings(const std::string& name) : fileName(name), reader(name, FindReader), writer(name, FindWriter) {}
+    std::string fileName;
+    LibraryBinding<WmaReaderEntryPoints> reader;
+    LibraryBinding<WmaWriterEntryPoints> writer;
+};
+
+struct Current {
+    std::mutex mutex;
+    Bindings* bindings = new Bindings(kWmaLibraryName);
+    // Replaced bindings are kept, never closed: a reader's delivery thread
+    // may run code of a library until the very end of the process.
+    std::vector<Bindings*> replaced;
+};
+
+Current& TheCurrent() {
+    static auto* current = new Current;
+    return *current;
+}
+
+Bindings& CurrentBindings() {
+    Current& current = TheCurrent();
+    std::lock_guard<std::mutex> lock(current.mutex);
+    return *current.bindings;
 }
 
 }  // namespace
 
 wma::CreateReaderEntry BindWmaReader() {
-    return reinterpret_cast<wma::CreateReaderEntry>(Bind(&Bindings::reader, "WMAudioCreateReader"));
+    const WmaReaderEntryPoints* entries = CurrentBindings().reader.Bind();
+    return entries ? entries->createReader : nullptr;
 }
 
 wma::CreateWriterEntry BindWmaWriter() {
-    return reinterpret_cast<wma::CreateWriterEntry>(Bind(&Bindings::writer, "WMAudioCreateWriter"));
+    const WmaWriterEntryPoints* entries = CurrentBindings().writer.Bind();
+    return entries ? entries->createWriter : nullptr;
 }
 
-bool WmaLibraryPresent() {
-    Bindings& bindings = TheBindings();
-    std::string fileName;
-    {
-        std::lock_guard<std::mutex> lock(bindings.mutex);
-        fileName = bindings.fileName;
-    }
-    return IsLibraryPresent(fileName);
-}
+bool WmaLibraryPresent() { return IsLibraryPresent(CurrentBindings().fileName); }
 
 void SetWmaLibraryForTesting(const std::string& fileName) {
-    Bindings& bindings = TheBindings();
-    std::lock_guard<std::mutex> lock(bindings.mutex);
-    bindings.fileName = fileName;
-    bindings.reader = Binding{};
-    bindings.writer = Binding{};
+    Current& current = TheCurrent();
+    std::lock_guard<std::mutex> lock(current.mutex);
+    current.replaced.push_back(current.bindings);
+    current.bindings = new Bindings(fileName);
 }
 
 }  // namespace kestrov

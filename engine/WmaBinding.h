@@ -1,6 +1,7 @@
 // The engine's hold on the Windows Media Audio library (libwmaudsdk.so):
 // the reader's and the writer's entry points, each bound separately on first
-// use and kept until the process ends.
+// use (by the same rule as the other two libraries) and kept until the
+// process ends.
 #pragma once
 
 #include <string>
@@ -11,8 +12,10 @@ namespace kestrov {
 
 inline constexpr char kWmaLibraryName[] = "libwmaudsdk.so";
 
-// The entry point, or null when the library or the entry point is missing;
-// a missing one stays missing on every later call.
+// The entry point, or null when the library or the entry point is missing.
+// A library that is missing is looked for again on the next call (one
+// installed while the program runs is found for the next file); one that
+// loads without the entry point stays refused.
 wma::CreateReaderEntry BindWmaReader();
 wma::CreateWriterEntry BindWmaWriter();
 

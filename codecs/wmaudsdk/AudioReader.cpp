@@ -27,6 +27,9 @@ namespace kestrov::wma {
 
 namespace {
 
+// Failed frames in a row after which the decoder's output for a packet is given up.
+constexpr int kMostDamagedFrames = 64;
+
 bool ReadExactly(int descriptor, std::uint8_t* buffer, std::size_t size, off_t offset) {
     std::size_t done = 0;
     while (done < size) {
@@ -181,6 +184,8 @@ Result AudioReader::OpenDecoder() {
     if (codec) {
         decoder_ = avcodec_alloc_context3(codec);
         if (!decoder_) return kOutOfMemory;
+        // Damage is expected and skipped: not worth a line on stderr.
+        decoder_->log_level_offset = AV_LOG_DEBUG - AV_LOG_ERROR;
         if (avcodec_parameters_to_context(decoder_, parameters) < 0 || avcodec_open2(decoder_, codec, nullptr) < 0) {
             avcodec_free_context(&decoder_);
         }
@@ -274,8 +279,9 @@ void AudioReader::Deliver() {
         if (packet_->stream_index == streamIndex_) {
             const int sent = avcodec_send_packet(decoder_, packet_);
             av_packet_unref(packet_);
-            // A damaged packet is skipped, as players do.
-            if (sent < 0 && sent != AVERROR_INVALIDDATA) return Report(kStatusError, kFail);
+            // A damaged packet is skipped, as players do, whatever error the
+            // decoder gives for it (wmav2 answers some with a bare -1).
+            if (sent == AVERROR(ENOMEM)) return Report(kStatusError, kFail);
             if (!DecodeAvailable()) return;
         } else {
             av_packet_unref(packet_);
@@ -284,10 +290,15 @@ void AudioReader::Deliver() {
 }
 
 bool AudioReader::DecodeAvailable() {
+    int damaged = 0;
     for (;;) {
         const int received = avcodec_receive_frame(decoder_, frame_);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return !Stopping();
-        if (received == AVERROR_INVALIDDATA) continue;
+        // A damaged frame is skipped; a decoder that only fails gives up the packet.
+        if (received < 0 && received != AVERROR(ENOMEM)) {
+            if (++damaged >= kMostDamagedFrames) return !Stopping();
+            continue;
+        }
         if (received < 0) {
             Report(kStatusError, kFail);
             return false;

@@ -17,6 +17,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "acm/ChannelMix.h"
 #include "codecs/wmaudsdk/FileIo.h"
 #include "codecs/wmaudsdk/Counted.h"
 #include "codecs/wmaudsdk/wmaudsdk.h"
@@ -29,6 +30,7 @@ constexpr std::uint16_t kTagPcm = 0x0001;
 constexpr std::uint16_t kTagFloat = 0x0003;
 constexpr std::uint16_t kTagExtensible = 0xFFFE;
 constexpr std::uint32_t kLowestRate = 8000;
+constexpr std::uint32_t kLowestInputRate = 1000;
 constexpr std::uint32_t kHighestRate = 48000;  // the encoder's limit
 constexpr std::uint32_t kLowestBitRate = 24000;
 // How often a frame the encoder cannot fit is tried again, 6 dB quieter each time.
@@ -42,6 +44,7 @@ struct InputLayout {
     AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
     bool packed24 = false;  // 3-byte samples, widened to 32 bits before conversion
     AVChannelLayout channels{};
+    std::uint32_t channelMask = 0;  // an extensible record's speakers; 0 for the default
     int rate = 0;
     std::uint16_t blockAlign = 0;
 };
@@ -71,6 +74,7 @@ private:
     int EncodeAttenuated(AVFrame* frame);
     bool WritePackets(AVCodecContext* encoder);
     AVFrame* NextFrame();
+    bool PrimeWithSilence();
     void Fail() { failed_ = true; }
 
     std::unique_ptr<FileIo> io_;
@@ -152,12 +156,15 @@ Result AudioWriter::SetInputFormat(const WaveFormatRecord* format) {
     } else {
         return kInvalidArgument;
     }
-    if (record.channels == 0 || record.channels > 64 || record.samplesPerSec == 0 ||
+    // Rates below kLowestInputRate would make the resampler multiply every
+    // sample into megabytes; no source that plays is that slow.
+    if (record.channels == 0 || record.channels > 64 || record.samplesPerSec < kLowestInputRate ||
         record.samplesPerSec > 1000000 || record.blockAlign != record.channels * (record.bitsPerSample / 8)) {
         return kInvalidArgument;
     }
     if (channelMask != 0 && av_popcount(channelMask) == record.channels) {
         av_channel_layout_from_mask(&layout.channels, channelMask);
+        layout.channelMask = channelMask;
     } else {
         av_channel_layout_default(&layout.channels, record.channels);
     }
@@ -198,6 +205,10 @@ Result AudioWriter::SetOutputFormat(std::uint32_t bitRate, std::uint32_t sampleR
     }
     fifo_ = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, outChannels, encoder_->frame_size * 2);
     if (!packet_ || !fifo_) return kOutOfMemory;
+    // A decoder gives out each frame's second half with the next packet, so
+    // the stream's first frame never comes out: it is one frame of silence,
+    // and the first sample of the input is the first sample decoded.
+    if (!PrimeWithSilence()) return kOutOfMemory;
     Result result = OpenResampler();
     if (Failed(result)) return result;
     result = OpenMuxer();
@@ -222,26 +233,25 @@ AVCodecContext* AudioWriter::OpenEncoder() const {
 }
 
 Result AudioWriter::OpenResampler() {
-    if (swr_alloc_set_opts2(&resampler_, &outChannels_, AV_SAMPLE_FMT_FLTP, outRate_, &input_.channels,
-                            input_.sampleFormat, input_.rate, 0, nullptr) < 0)
-        return kOutOfMemory;
-    if (input_.rate != outRate_) av_opt_set_int(resampler_, "resampler", SWR_ENGINE_SOXR, 0);
-    // One channel goes to both at its own level; two to one as their mean.
+    // Channels mix by the rule every target shares (mono to stereo
+    // duplicates, more to fewer is the standard down-mix).
     const int in = input_.channels.nb_channels;
     const int out = outChannels_.nb_channels;
-    if (in == 1 && out == 2) {
-        const double both[2] = {1.0, 1.0};
-        swr_set_matrix(resampler_, both, 1);
-    } else if (in == 2 && out == 1) {
-        const double mean[2] = {0.5, 0.5};
-        swr_set_matrix(resampler_, mean, 2);
+    std::vector<double> matrix;
+    if (in != out) matrix = acm::ChannelMatrix(input_.channelMask, in, out);
+    // soxr first where the rate changes; swresample's own resampler when this
+    // build lacks it. A context whose set-up failed is never used again.
+    for (const int engine : {SWR_ENGINE_SOXR, SWR_ENGINE_SWR}) {
+        swr_free(&resampler_);
+        if (swr_alloc_set_opts2(&resampler_, &outChannels_, AV_SAMPLE_FMT_FLTP, outRate_, &input_.channels,
+                                input_.sampleFormat, input_.rate, 0, nullptr) < 0)
+            return kOutOfMemory;
+        if (input_.rate != outRate_) av_opt_set_int(resampler_, "resampler", engine, 0);
+        if (!matrix.empty() && swr_set_matrix(resampler_, matrix.data(), in) < 0) continue;
+        if (swr_init(resampler_) >= 0) return kOk;
     }
-    if (swr_init(resampler_) < 0) {
-        // Without soxr in this build, swresample's own resampler serves.
-        av_opt_set_int(resampler_, "resampler", SWR_ENGINE_SWR, 0);
-        if (swr_init(resampler_) < 0) return kFail;
-    }
-    return kOk;
+    swr_free(&resampler_);
+    return kFail;
 }
 
 Result AudioWriter::OpenMuxer() {
@@ -305,6 +315,14 @@ bool AudioWriter::Convert(const std::uint8_t* data, std::uint32_t frames) {
         return false;
     }
     return EncodeFullFrames();
+}
+
+bool AudioWriter::PrimeWithSilence() {
+    const int frameSize = encoder_->frame_size;
+    const int channels = outChannels_.nb_channels;
+    std::vector<float> silence(static_cast<std::size_t>(frameSize) * static_cast<std::size_t>(channels), 0.0f);
+    void* planes[2] = {silence.data(), silence.data() + (channels > 1 ? frameSize : 0)};
+    return av_audio_fifo_write(fifo_, planes, frameSize) == frameSize;
 }
 
 AVFrame* AudioWriter::NextFrame() {

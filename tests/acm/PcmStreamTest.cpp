@@ -431,7 +431,10 @@ TEST(PcmStream, ChannelChanges) {
         {"mono to stereo duplicates", 1, 2, {5, -32768, 32767}, {5, 5, -32768, -32768, 32767, 32767}},
         {"stereo to mono averages, ties to even", 2, 1, {100, 201, -3, 0, 32767, 32767, -32768, 32767, 7, 8},
          {150, -2, 32767, 0, 8}},
-        {"six to stereo alternates", 6, 2, {30, 1, 60, 2, 90, 6}, {60, 3}},
+        // 5.1: fronts at 1, centre and surrounds at -3 dB, LFE left out, rows scaled by 1 / 2.414.
+        {"six to stereo by the standard down-mix", 6, 2, {30, 1, 60, 2, 90, 6}, {56, 20}},
+        {"nine, a count with no layout, to stereo averages alternate channels", 9, 2,
+         {10, 1, 20, 2, 30, 3, 40, 4, 50}, {30, 2}},
         {"stereo to six repeats in turn", 2, 6, {1, 2}, {1, 2, 1, 2, 1, 2}},
         {"three to one", 3, 1, {1, 2, 4}, {2}},
     };

@@ -217,7 +217,10 @@ TEST_F(EndToEnd, WaveAndMp3SourcesToEveryWmaQualityRow) {
             EXPECT_EQ(std::stoi(rate), rows[row].rate);
             EXPECT_EQ(channels, "2");
             EXPECT_NEAR(std::stod(bitRate) / 1000.0, rows[row].kbps, rows[row].kbps * 0.1);
-            EXPECT_NEAR(static_cast<double>(DecodedFrames(file, 2)) / rows[row].rate, 2.0, 0.1);
+            // At most two 2048-sample frames past the source: the padded last one and the tail.
+            const double frames = static_cast<double>(DecodedFrames(file, 2));
+            EXPECT_GE(frames, 2.0 * rows[row].rate);
+            EXPECT_LE(frames, 2.0 * rows[row].rate + 2 * 2048);
         }
     }
 }

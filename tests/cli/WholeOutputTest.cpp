@@ -291,7 +291,10 @@ TEST_F(WholeOutput, FullDiskPerTargetLeavesWholeFilesOrNone) {
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_THAT(r.output, HasSubstr("Unable to write to '" + kept + "'."));
         EXPECT_THAT(r.output, ::testing::Not(HasSubstr("Converted 2 of 2")));
-        EXPECT_NEAR(Seconds(out + "/short." + target), 0.2, 0.06);
+        // Whole: none of the source is missing (a WMA file may run up to two encoder frames longer).
+        const double seconds = Seconds(out + "/short." + target);
+        EXPECT_GT(seconds, 0.19);
+        EXPECT_LT(seconds, 0.3);
         EXPECT_EQ(ReadAll(kept), "kept");
         EXPECT_THAT(Leftovers(out), ::testing::IsEmpty());
         ::umount(out.c_str());

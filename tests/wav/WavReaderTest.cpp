@@ -1,6 +1,10 @@
 // The WAV reader's header walk and blocks, on crafted files: one table of
 // layouts, each with the code it must give and the blocks it must hand on.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "engine/ReadDecodeWave.h"
@@ -79,6 +83,81 @@ Bytes Riff(const std::vector<Bytes>& chunks, std::int64_t riffSize = -1, const c
 // 8000 Hz 16-bit mono: blocks of 48000 bytes.
 Bytes Mono16() { return Fmt(1, 1, 8000, 2, 16); }
 
+// The same file with the data chunk's declared size and the RIFF size replaced.
+Bytes WithSizes(std::uint32_t riffSize, std::uint32_t dataSize, std::size_t dataBytes) {
+    Bytes b = Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(dataBytes), dataSize, false)});
+    for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<std::uint8_t>(riffSize >> (8 * i));
+    return b;
+}
+
+// A big-endian file: every field turned round, and the 16-bit samples too,
+// so that it holds Pattern(n) once read.
+Bytes Rifx(std::size_t n) {
+    auto be = [](Bytes& b, std::uint32_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    Bytes b;
+    Put(b, "RIFX");
+    be(b, static_cast<std::uint32_t>(4 + 24 + 8 + n), 4);
+    Put(b, "WAVE");
+    Put(b, "fmt ");
+    be(b, 16, 4);
+    be(b, 1, 2);
+    be(b, 2, 2);
+    be(b, 8000, 4);
+    be(b, 32000, 4);
+    be(b, 4, 2);
+    be(b, 16, 2);
+    Put(b, "data");
+    be(b, static_cast<std::uint32_t>(n), 4);
+    const Bytes samples = Pattern(n);
+    for (std::size_t i = 0; i + 1 < n; i += 2) {
+        b.push_back(samples[i + 1]);
+        b.push_back(samples[i]);
+    }
+    return b;
+}
+
+// RF64: the 32-bit sizes say "look in ds64", which holds the true ones.
+Bytes Rf64(std::size_t n) {
+    Bytes ds64;
+    Put(ds64, 0, 4);  // RIFF size, low and high: not needed to read
+    Put(ds64, 0, 4);
+    Put(ds64, static_cast<std::uint32_t>(n), 4);
+    Put(ds64, 0, 4);
+    Put(ds64, static_cast<std::uint32_t>(n / 2), 4);
+    Put(ds64, 0, 4);
+    Put(ds64, 0, 4);  // no table
+    Bytes b = Riff({Chunk("ds64", ds64), Chunk("fmt ", Mono16()), Chunk("data", Pattern(n), 0xFFFFFFFF)}, 0xFFFFFFFF);
+    std::memcpy(b.data(), "RF64", 4);
+    return b;
+}
+
+// Samples of 64-bit float.
+Bytes Doubles(std::size_t count) {
+    Bytes b(count * 8);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double v = static_cast<double>(i % 200) / 200.0 - 0.5;
+        std::memcpy(b.data() + 8 * i, &v, 8);
+    }
+    return b;
+}
+
+Bytes Fact(std::uint32_t frames) {
+    Bytes b;
+    Put(b, frames, 4);
+    return b;
+}
+
+// IMA ADPCM 8000 Hz mono in 256-byte blocks of 505 samples, and bytes that
+// decode as such blocks (a step index of 0 in every block's header).
+Bytes ImaMono() { return Fmt(0x11, 1, 8000, 256, 4, 20, 2, {0xF9, 0x01}); }
+Bytes ImaBlocks(std::size_t n) {
+    Bytes b = Pattern(n);
+    for (std::size_t at = 0; at + 4 <= n; at += 256) b[at + 2] = b[at + 3] = 0;
+    return b;
+}
+
 // ---- a writer that records what reaches it ----
 
 struct Recording {
@@ -125,7 +204,7 @@ struct WalkCase {
 void PrintTo(const WalkCase& row, std::ostream* os) { *os << row.name; }
 
 constexpr std::uint8_t kOk = kConvertOk, kCodec = kConvertCodecUnavailable, kRead = kConvertReadFailed,
-                       kOutput = kConvertOutputFailed;
+                       kOutput = kConvertOutputFailed, kFormat = kConvertFormatUnsupported;
 
 const WalkCase kWalkCases[] = {
     // Layouts that read.
@@ -133,8 +212,8 @@ const WalkCase kWalkCases[] = {
     {"ThreeSecondBlocks", [] { return Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(100000))}); }, kOk, 3, 100000},
     {"FullRecordFmt", [] { return Riff({Chunk("fmt ", Fmt(1, 1, 8000, 2, 16, 18)), Chunk("data", Pattern(10))}); }, kOk, 1, 10},
     {"OddListSkippedWithPad", [] {
-         return Riff({Chunk("fmt ", Mono16()), Chunk("LIST", Pattern(27)), Chunk("data", Pattern(999))});
-     }, kOk, 1, 999},
+         return Riff({Chunk("fmt ", Mono16()), Chunk("LIST", Pattern(27)), Chunk("data", Pattern(998))});
+     }, kOk, 1, 998},
     {"OddListWithoutPadLosesTheWalk", [] {
          return Riff({Chunk("fmt ", Mono16()), Chunk("LIST", Pattern(27), -1, false), Chunk("data", Pattern(999))});
      }, kRead},
@@ -143,7 +222,7 @@ const WalkCase kWalkCases[] = {
          return Riff({Chunk("fmt ", Fmt(1, 2, 8000, 4, 0, 14)), Chunk("data", Pattern(400))});
      }, kOk, 1, 400, 1, 16},
     {"DataBeforeFmt", [] { return Riff({Chunk("data", Pattern(20000)), Chunk("fmt ", Mono16())}); }, kOk, 1, 20000},
-    {"DataBeforeFmtBeyondTheFirstRead", [] { return Riff({Chunk("data", Pattern(100000)), Chunk("fmt ", Mono16())}); }, kRead},
+    {"DataBeforeFmtFarIntoTheFile", [] { return Riff({Chunk("data", Pattern(100000)), Chunk("fmt ", Mono16())}); }, kOk, 3, 100000},
     {"DataBeforeFmtBeyondTheRiffLength", [] {
          return Riff({Chunk("data", Pattern(2000)), Chunk("fmt ", Mono16())}, 4 + 8 + 2000);
      }, kRead},
@@ -155,7 +234,35 @@ const WalkCase kWalkCases[] = {
     {"EmptyData", [] { return Riff({Chunk("fmt ", Mono16()), Chunk("data", {})}); }, kOk, 0, 0},
     {"DataLongerThanTheFile", [] {
          return Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(100000), 200000)});
-     }, kOk, 2, 96000},
+     }, kOk, 3, 100000},
+    // What writers to a pipe leave: the data and the RIFF size unknown.
+    {"DataSize7FFFF000", [] { return WithSizes(0x7FFFF024, 0x7FFFF000, 100000); }, kOk, 3, 100000},
+    {"DataSizeFFFFFFFF", [] { return WithSizes(0xFFFFFFFF, 0xFFFFFFFF, 100000); }, kOk, 3, 100000},
+    {"DataSizeZero", [] { return WithSizes(0, 0, 100000); }, kOk, 3, 100000},
+    {"RiffSizeZero", [] { return WithSizes(0, 100000, 100000); }, kOk, 3, 100000},
+    {"UnknownSizeShortOfABlockInWholeFrames", [] { return WithSizes(0xFFFFFFFF, 0xFFFFFFFF, 999); }, kOk, 1, 998},
+    {"LargeChunksBeforeData", [] {
+         return Riff({Chunk("fmt ", Mono16()), Chunk("bext", Pattern(150001)), Chunk("iXML", Pattern(200000)),
+                      Chunk("data", Pattern(50000))});
+     }, kOk, 2, 50000},
+    {"FirstFmtCounts", [] {
+         return Riff({Chunk("fmt ", Mono16()), Chunk("fmt ", Fmt(1, 2, 44100, 4, 16)), Chunk("data", Pattern(50000))});
+     }, kOk, 2, 50000, 1, 16},
+    {"BigEndianRifx", [] { return Rifx(40000); }, kOk, 1, 40000, 1, 16},
+    {"Rf64SizesFromDs64", [] { return Rf64(100000); }, kOk, 3, 100000, 1, 16},
+    {"DoubleFloatAsFloat", [] {
+         return Riff({Chunk("fmt ", Fmt(3, 2, 8000, 16, 64, 18)), Chunk("data", Doubles(2000))});
+     }, kOk, 1, 8000, 3, 32, true},
+    {"FactTrimsBlockPadding", [] {
+         return Riff({Chunk("fmt ", ImaMono()), Chunk("fact", Fact(600)), Chunk("data", ImaBlocks(512))});
+     }, kOk, 1, 1200, 1, 16, true},
+    {"UnfinishedImaInWholeBlocks", [] {
+         return Riff({Chunk("fmt ", ImaMono()), Chunk("data", ImaBlocks(640), 0xFFFFFFFF, false)}, 0);
+     }, kOk, 1, 2020, 1, 16, true},
+    {"MpegBlockAlignZero", [] {
+         return Riff({Chunk("fmt ", Fmt(0x55, 1, 44100, 0, 0, 30, 12, {1, 0, 2, 0, 0, 0, 0xA1, 1, 1, 0, 0x71, 5})),
+                      Chunk("data", Pattern(100))});
+     }, kOk, 0, 0, 1, 16, true},
     {"EightBitMonoBlocksOfOwnFormat", [] {
          return Riff({Chunk("fmt ", Fmt(1, 1, 22050, 1, 8)), Chunk("data", Pattern(70000))});
      }, kOk, 2, 70000, 1, 8},
@@ -172,7 +279,7 @@ const WalkCase kWalkCases[] = {
     {"MuLawMono", [] { return Riff({Chunk("fmt ", Fmt(7, 1, 8000, 1, 8, 18)), Chunk("data", Pattern(8001))}); }, kOk, 1, 16002, 1, 16, true},
     {"ALawDataLongerThanTheFile", [] {
          return Riff({Chunk("fmt ", Fmt(6, 2, 8000, 2, 8, 18)), Chunk("data", Pattern(20000), 90000)});
-     }, kOk, 0, 0},
+     }, kOk, 1, 40000, 1, 16, true},
 
     // Not a wave file, or none that can be found.
     {"Empty", [] { return Bytes{}; }, kRead},
@@ -192,11 +299,15 @@ const WalkCase kWalkCases[] = {
     {"ImaAdpcmBlockAlignZero", [] {
          return Riff({Chunk("fmt ", Fmt(0x11, 1, 8000, 0, 4, 20, 2, {0xF9, 0x01})), Chunk("data", Pattern(10))});
      }, kRead},
-    {"PcmChannels65535", [] { return Riff({Chunk("fmt ", Fmt(1, 65535, 8000, 65535, 8)), Chunk("data", Pattern(10))}); }, kCodec},
+    // Rates and channel counts no target takes.
+    {"PcmChannels65535", [] { return Riff({Chunk("fmt ", Fmt(1, 65535, 8000, 65535, 8)), Chunk("data", Pattern(10))}); }, kFormat},
     {"ImaAdpcmChannels65535", [] {
          return Riff({Chunk("fmt ", Fmt(0x11, 65535, 8000, 512, 4, 20, 2, {0xF9, 0x01})), Chunk("data", Pattern(10))});
-     }, kCodec},
-    {"RateBeyondAnyConversion", [] { return Riff({Chunk("fmt ", Fmt(1, 1, 0xFFFFFFFF, 2, 16)), Chunk("data", Pattern(10))}); }, kCodec},
+     }, kFormat},
+    {"RateBeyondAnyConversion", [] { return Riff({Chunk("fmt ", Fmt(1, 1, 0xFFFFFFFF, 2, 16)), Chunk("data", Pattern(10))}); }, kFormat},
+    {"GsmClaimingOneHertz", [] {
+         return Riff({Chunk("fmt ", Fmt(0x31, 1, 1, 65, 0, 20, 2, {0x40, 0x01})), Chunk("data", Pattern(1625))});
+     }, kFormat},
     {"TwelveBitPcm", [] { return Riff({Chunk("fmt ", Fmt(1, 1, 8000, 2, 12)), Chunk("data", Pattern(10))}); }, kCodec},
     {"UnknownTag", [] { return Riff({Chunk("fmt ", Fmt(0x1234, 1, 8000, 2, 16, 18)), Chunk("data", Pattern(10))}); }, kCodec},
     {"ExtensibleUnknownSubFormat", [] { return Riff({Chunk("fmt ", Extensible(2, 48000, 16, 0x55)), Chunk("data", Pattern(10))}); }, kCodec},
@@ -277,6 +388,44 @@ TEST(WavReader, OutputStageThatDoesNotOpen) {
     EXPECT_FALSE(reader->ProcessNextBlock());
     EXPECT_TRUE(seen.blocks.empty());
     recording = nullptr;
+}
+
+// The descriptor this process holds open on `path`, or -1.
+int OpenDescriptorOf(const std::string& path) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target == path) return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
+
+TEST(WavReader, AFailedReadIsReportedNotTakenForTheEnd) {
+    TempFolder folder;
+    const std::string path = folder / "s.wav";
+    WriteBytes(path, Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(100000))}));
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "IMA ADPCM" : "PCM");
+        if (compressed) WriteBytes(path, Riff({Chunk("fmt ", ImaMono()), Chunk("data", ImaBlocks(256 * 200))}));
+        Recording seen;
+        recording = &seen;
+        ConversionSettings settings = WavSettings();
+        ConversionContext context(settings, RecordingWriters());
+        std::uint8_t code = 0;
+        CLReadDecodeWave reader(path, context, code);
+        ASSERT_EQ(code, kOk);
+        // The source's descriptor now reads a folder: every read fails (EISDIR).
+        const int fd = OpenDescriptorOf(path);
+        ASSERT_GE(fd, 0);
+        const int folderFd = open((folder / "").c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(folderFd, 0);
+        ASSERT_EQ(dup2(folderFd, fd), fd);
+        close(folderFd);
+        EXPECT_FALSE(reader.ProcessNextBlock());
+        EXPECT_TRUE(context.ReadFailed);
+        EXPECT_TRUE(seen.blocks.empty());
+        recording = nullptr;
+    }
 }
 
 TEST(WavReader, ProgressCountsBytesOfTheDataChunk) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <thread>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/Codecs.h"
@@ -12,6 +14,8 @@
 #include "engine/ReadDecodeWma.h"
 #include "engine/WmaBinding.h"
 #include "tests/engine/RunFixtures.h"
+#include "support/Paths.h"
+#include "tests/support/Shell.h"
 #include "tests/support/TestFolder.h"
 #include "tests/wma/WmaFixtures.h"
 
@@ -66,7 +70,7 @@ TEST_P(QualityRows, GiveTheRowsRateBitRateAndLength) {
     EXPECT_NEAR(bitRate, row.kbits * 1000.0, row.kbits * 20.0);
     const double frames = static_cast<double>(FfmpegDecode(context.CurrentOutputPath).size()) / 2;
     EXPECT_GE(frames, kSeconds * row.rate - 64);
-    EXPECT_LE(frames, kSeconds * row.rate + 2048);
+    EXPECT_LE(frames, kSeconds * row.rate + 2 * 2048);
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, QualityRows,
@@ -150,10 +154,11 @@ TEST_P(EngineReads, TheSamplesFfmpegDecodes) {
     std::vector<std::int16_t> ours(collected.pcm.size() / 2);
     std::memcpy(ours.data(), collected.pcm.data(), ours.size() * 2);
     EXPECT_EQ(ours, FfmpegDecode(path));
-    EXPECT_NEAR(static_cast<double>(ours.size()) / source.channels, 2.0 * source.rate, 2048.0);
-    const double twoBlocksMs = 2 * 2048 * 1000.0 / source.rate + 30;
-    EXPECT_NEAR(outcome.progress[0], 2000.0, twoBlocksMs);
-    EXPECT_NEAR(outcome.progress[1], outcome.progress[0], twoBlocksMs);
+    // Our writer's files carry up to two frames past the source (padding, tail).
+    EXPECT_NEAR(static_cast<double>(ours.size()) / source.channels, 2.0 * source.rate, 2 * 2048.0);
+    const double threeBlocksMs = 3 * 2048 * 1000.0 / source.rate + 30;
+    EXPECT_NEAR(outcome.progress[0], 2000.0, threeBlocksMs);
+    EXPECT_NEAR(outcome.progress[1], outcome.progress[0], threeBlocksMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, EngineReads,
@@ -189,6 +194,8 @@ TEST(WmaRun, ReportsEachSourceAsTheReaderSeesIt) {
 
     EXPECT_EQ(host.problems, (std::vector<std::string>{
                                  "Protected WMA file cannot convert '" + out + "locked.out'.",
+                                 // Audio that nothing decodes is no success.
+                                 "Unable to read from '" + folder / "unknown.wma" + "'.",
                                  "Unable to load CODEC to convert '" + folder / "cut.wma" + "'.",
                                  "Unable to load CODEC to convert '" + folder / "text.wma" + "'.",
                                  "Unable to load CODEC to convert '" + folder / "list.wax" + "'.",
@@ -199,8 +206,8 @@ TEST(WmaRun, ReportsEachSourceAsTheReaderSeesIt) {
 }
 
 TEST(WmaCallback, CountsReferencesAndIgnoresWhatIsNotAnEnd) {
-    std::atomic<bool> wmaProtected{false};
-    CLWMACallBack callback(wmaProtected);
+    std::atomic<bool> wmaProtected{false}, readFailed{false};
+    CLWMACallBack callback(wmaProtected, readFailed);
     void* untouched = &callback;
     EXPECT_EQ(callback.QueryInterface(wma::InterfaceId{}, &untouched), wma::kNoInterface);
     EXPECT_EQ(untouched, &callback);
@@ -216,6 +223,7 @@ TEST(WmaCallback, CountsReferencesAndIgnoresWhatIsNotAnEnd) {
         EXPECT_FALSE(callback.Finished()) << status;
     }
     EXPECT_FALSE(wmaProtected);
+    EXPECT_FALSE(readFailed);
 
     TestFolder folder;
     ConversionSettings settings;
@@ -238,11 +246,13 @@ TEST(WmaCallback, CountsReferencesAndIgnoresWhatIsNotAnEnd) {
 TEST(WmaCallback, EndsOnErrorEndMissingCodecAndProtection) {
     for (wma::Status status : {wma::kStatusError, wma::kStatusEndOfFile, wma::kStatusNoRights,
                                wma::kStatusMissingCodec}) {
-        std::atomic<bool> wmaProtected{false};
-        CLWMACallBack callback(wmaProtected);
+        std::atomic<bool> wmaProtected{false}, readFailed{false};
+        CLWMACallBack callback(wmaProtected, readFailed);
         callback.StatusCallback(status, wma::kOk, nullptr);
         EXPECT_TRUE(callback.Finished()) << status;
         EXPECT_EQ(wmaProtected.load(), status == wma::kStatusNoRights) << status;
+        // An error, or audio nothing can decode: the source did not arrive.
+        EXPECT_EQ(readFailed.load(), status == wma::kStatusError || status == wma::kStatusMissingCodec) << status;
     }
 }
 
@@ -310,6 +320,31 @@ TEST(WmaBinding, AMissingLibraryOrEntryPointIsCodeOneAndNoWriter) {
     EXPECT_FALSE(WmaLibraryPresent());
     SetWmaLibraryForTesting(kWmaLibraryName);
     EXPECT_TRUE(WmaLibraryPresent());
+}
+
+TEST(WmaBinding, ALibraryInstalledBetweenTwoFilesIsFoundForTheSecond) {
+    TestFolder folder;
+    const std::string library = folder / "libwmaudsdk.so";
+    SetWmaLibraryForTesting(library);
+    ConversionSettings settings;
+    settings.outputFormat = kOutputWma;
+    ConversionContext context(settings, DefaultWriterTable());
+    const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
+    context.CurrentOutputPath = folder / "first.wma";
+    std::uint8_t opened = 1;
+    { clFileOutputWMA first(context, &pcm, opened); }
+    EXPECT_EQ(opened, 0) << "no library yet";
+
+    // The library the program ships, beside this test.
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string shipped = PathFolder(self) + "/libwmaudsdk.so";
+    ASSERT_EQ(RunShell("cp '" + shipped + "' '" + library + "'").status, 0);
+    context.CurrentOutputPath = folder / "second.wma";
+    opened = 0;
+    { clFileOutputWMA second(context, &pcm, opened); }
+    EXPECT_EQ(opened, 1) << "found for the next file";
+    SetWmaLibraryForTesting(kWmaLibraryName);
 }
 
 // The run is cancelled and the reader destroyed at every moment of the

@@ -404,7 +404,7 @@ TEST_P(WriterTakes, ThePcmAsGiven) {
     const std::vector<std::int16_t> decoded = FfmpegDecode(path);
     const double frames = static_cast<double>(decoded.size()) / c.expectedChannels;
     EXPECT_GE(frames, kSeconds * c.expectedRate - 64);
-    EXPECT_LE(frames, kSeconds * c.expectedRate + 2048 + 64);
+    EXPECT_LE(frames, kSeconds * c.expectedRate + 2 * 2048 + 64);
     EXPECT_NEAR(RmsDbOfMiddle(decoded), 20 * std::log10(0.5 / std::sqrt(2.0)), 1.0);
 }
 
@@ -433,7 +433,7 @@ TEST(Writer, FitsFramesTheEncoderRefuses) {
     EXPECT_EQ(Probe(path), "wmav2,44100,2,48000");
     const double frames = static_cast<double>(FfmpegDecode(path).size()) / 2;
     EXPECT_GE(frames, 3.0 * kRate);
-    EXPECT_LE(frames, 3.0 * kRate + 2048);
+    EXPECT_LE(frames, 3.0 * kRate + 2 * 2048);
 }
 
 TEST(Writer, RefusesCallsOutOfOrderAndFormatsItCannotTake) {
@@ -459,6 +459,32 @@ TEST(Writer, RefusesCallsOutOfOrderAndFormatsItCannotTake) {
     EXPECT_EQ(writer->Write(pcm, 4), kOk);
     EXPECT_EQ(writer->Release(), 0u);  // finishes the file on its own
     EXPECT_EQ(Probe(folder / "out.wma"), "wmav2,44100,2,128000");
+}
+
+TEST(Writer, TakesChannelCountsWithoutALayoutAndRefusesRatesNoResamplerServes) {
+    TestFolder folder;
+    struct Case {
+        WriteCase input;
+        Result expected;
+    } const cases[] = {
+        {{1, 16, 9, 44100, 0, 2, 0, 0}, kOk},
+        {{1, 16, 12, 48000, 44100, 2, 0, 0}, kOk},
+        {{1, 16, 1, 1, 0, 2, 0, 0}, kInvalidArgument},
+        {{1, 16, 2, 999, 0, 2, 0, 0}, kInvalidArgument},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.input.channels) + " channels at " + std::to_string(c.input.rate) + " Hz");
+        IWMAudioWriter* writer = nullptr;
+        ASSERT_EQ(WMAudioCreateWriter((folder / "out.wma").c_str(), &writer), kOk);
+        const std::vector<std::uint8_t> format = FormatBytes(c.input);
+        EXPECT_EQ(writer->SetInputFormat(reinterpret_cast<const WaveFormatRecord*>(format.data())), c.expected);
+        if (c.expected == kOk) {
+            EXPECT_EQ(writer->SetOutputFormat(128000, c.input.outRate, 2, 0), kOk);
+            const std::vector<std::uint8_t> silence(static_cast<std::size_t>(c.input.channels) * 2 * 4410, 0);
+            EXPECT_EQ(writer->Write(silence.data(), static_cast<std::uint32_t>(silence.size())), kOk);
+        }
+        writer->Release();
+    }
 }
 
 TEST(Writer, ReportsAFullDisk) {
@@ -495,7 +521,7 @@ TEST(Library, WritesAndReadsAtOnceUnderAnyName) {
     for (std::thread& t : threads) t.join();
     for (std::size_t i = 0; i < names.size(); ++i) {
         EXPECT_GE(frames[i], static_cast<int>(44100 * (1.0 + static_cast<double>(i)))) << names[i];
-        EXPECT_LE(frames[i], static_cast<int>(44100 * (1.0 + static_cast<double>(i))) + 2048) << names[i];
+        EXPECT_LE(frames[i], static_cast<int>(44100 * (1.0 + static_cast<double>(i))) + 2 * 2048) << names[i];
     }
 }
 

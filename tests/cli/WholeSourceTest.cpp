@@ -1,0 +1,444 @@
+// Every sample of a source arrives, and no input crashes the program: files
+// made by ffmpeg and sox, then cut, patched or damaged the way real files
+// are, converted by kestrov-convert, and checked with ffmpeg, ffprobe and sox.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/Shell.h"
+#include "tests/support/TestFolder.h"
+
+namespace kestrov {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Result = test::ShellResult;
+using test::ShellQuote;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+Result Shell(const std::string& command) { return test::RunShell(command + " 2>&1"); }
+
+// kestrov-convert under a memory limit (the sanitizer's shadow memory needs
+// more address space than any limit allows, so it runs without one there).
+Result Convert(const std::string& arguments, int megabytes = 1024) {
+    const std::string limit = kUnderAddressSanitizer ? "" : "ulimit -v " + std::to_string(megabytes * 1024) + "; ";
+    return Shell(limit + ShellQuote(KESTROV_CONVERT) + " -q " + arguments);
+}
+
+Bytes ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void WriteAll(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+void PutLe32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void PutLe16(Bytes& b, std::size_t at, std::uint16_t v) {
+    b.at(at) = static_cast<std::uint8_t>(v);
+    b.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
+}
+// Offset of a chunk's id in a RIFF file; the walk goes chunk by chunk.
+std::size_t ChunkAt(const Bytes& b, const char* id) {
+    std::size_t at = 12;
+    while (at + 8 <= b.size()) {
+        if (std::memcmp(b.data() + at, id, 4) == 0) return at;
+        const std::uint32_t size = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | static_cast<std::uint32_t>(b[at + 7]) << 24;
+        at += 8 + size + (size & 1);
+    }
+    return std::string::npos;
+}
+Bytes Chunk(const char* id, const Bytes& body) {
+    Bytes b(id, id + 4);
+    b.resize(8);
+    PutLe32(b, 4, static_cast<std::uint32_t>(body.size()));
+    b.insert(b.end(), body.begin(), body.end());
+    if (body.size() % 2) b.push_back(0);
+    return b;
+}
+
+// Interleaved float samples as ffmpeg decodes a file (at `rate` when given).
+std::vector<float> Decode(const std::string& path, int channels, int rate = 0) {
+    const std::string resample = rate ? " -ar " + std::to_string(rate) : "";
+    const Result r = test::RunShell("ffmpeg -nostdin -v error -i " + ShellQuote(path) + " -ac " +
+                                    std::to_string(channels) + resample + " -f f32le - 2>/dev/null");
+    std::vector<float> samples(r.output.size() / sizeof(float));
+    std::memcpy(samples.data(), r.output.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+// RMS in dB of one channel over frames [first, first + count).
+double RmsDb(const std::vector<float>& s, int channels, int channel, std::size_t first, std::size_t count) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (std::size_t f = first; f < first + count && (f * channels + channel) < s.size(); ++f, ++n) {
+        const double v = s[f * channels + channel];
+        sum += v * v;
+    }
+    return n == 0 ? -999.0 : 10.0 * std::log10(sum / static_cast<double>(n) + 1e-30);
+}
+
+class WholeSource : public ::testing::Test {
+protected:
+    // A source by ffmpeg: a 1 kHz tone at -9 dBFS on every channel.
+    std::string Make(const std::string& name, int rate, int channels, double seconds, const std::string& codec) {
+        const std::string path = folder / name;
+        const Result r = Shell("ffmpeg -nostdin -v error -y -f lavfi -i 'sine=frequency=1000:sample_rate=" +
+                               std::to_string(rate) + ":duration=" + std::to_string(seconds) +
+                               "' -af volume=-0dB,aformat=channel_layouts=" + (channels == 1 ? "mono" : "stereo") +
+                               " -c:a " + codec + " " + ShellQuote(path));
+        EXPECT_EQ(r.status, 0) << r.output;
+        return path;
+    }
+
+    test::TestFolder folder;
+};
+
+// ---- short and unfinished WAV files ---------------------------------------
+
+TEST_F(WholeSource, UnfinishedHeadersReadToTheEndOfTheFile) {
+    struct Patch {
+        const char* name;
+        std::int64_t riffSize;  // -1: as written
+        std::int64_t dataSize;
+    } const patches[] = {
+        {"data-7ffff000", -1, 0x7FFFF000}, {"data-ffffffff", 0xFFFFFFFF, 0xFFFFFFFF},
+        {"data-0", -1, 0},                 {"riff-0", 0, -1},
+    };
+    struct Source {
+        const char* codec;
+        double seconds;  // longer and shorter than one three-second block
+    } const sources[] = {{"pcm_s16le", 4.5}, {"pcm_s16le", 1.25}, {"adpcm_ima_wav", 4.5}, {"adpcm_ima_wav", 1.25}};
+    for (const Source& s : sources) {
+        const std::string name = std::string(s.codec) + "-" + std::to_string(static_cast<int>(s.seconds * 100));
+        const std::string whole = Make(name + ".wav", 8000, 1, s.seconds, s.codec);
+        const long sourceFrames = std::lround(8000 * s.seconds);
+        const std::size_t wholeFrames = Decode(whole, 1, 8000).size();
+        const Bytes bytes = ReadAll(whole);
+        const std::size_t data = ChunkAt(bytes, "data");
+        ASSERT_NE(data, std::string::npos);
+        for (const Patch& p : patches) {
+            SCOPED_TRACE(name + " " + p.name);
+            Bytes patched = bytes;
+            if (p.riffSize >= 0) PutLe32(patched, 4, static_cast<std::uint32_t>(p.riffSize));
+            if (p.dataSize >= 0) PutLe32(patched, data + 4, static_cast<std::uint32_t>(p.dataSize));
+            const std::string source = folder / (name + "-" + p.name + ".wav");
+            WriteAll(source, patched);
+            const std::string out = folder.MakeFolder(name + "-" + p.name);
+            const Result r = Convert("-t wav -o " + ShellQuote(out) + " " + ShellQuote(source));
+            ASSERT_EQ(r.status, 0) << r.output;
+            // As long as the whole file: every frame of PCM; every block of
+            // ADPCM, as its fact count has it (ffmpeg counts whole blocks).
+            const std::vector<float> decoded = Decode(out + "/" + name + "-" + p.name + ".wav", 1, 8000);
+            EXPECT_EQ(decoded.size(), wholeFrames);
+            EXPECT_GE(static_cast<long>(decoded.size()), sourceFrames);
+        }
+    }
+}
+
+TEST_F(WholeSource, FilesWrittenToAPipeKeepEverySample) {
+    // What ffmpeg and sox leave when they cannot go back to fill in the sizes.
+    const struct {
+        const char* name;
+        std::string command;
+    } writers[] = {
+        {"ffmpeg", "ffmpeg -nostdin -v error -f lavfi -i 'sine=frequency=1000:sample_rate=8000:duration=10.5' "
+                   "-c:a pcm_s16le -f wav - | cat"},
+        {"sox", "sox -n -r 8000 -c 1 -b 16 -t wav - synth 10.5 sine 1000 | cat"},
+        {"sox-short", "sox -n -r 8000 -c 1 -b 16 -t wav - synth 1.5 sine 1000 | cat"},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        const std::string source = folder / (std::string(w.name) + ".wav");
+        ASSERT_EQ(Shell(w.command + " > " + ShellQuote(source)).status, 0);
+        const double seconds = std::string(w.name) == "sox-short" ? 1.5 : 10.5;
+        const Result r = Convert("-t wav -o " + ShellQuote(folder / "out") + " " + ShellQuote(source));
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::vector<float> ours = Decode(folder / ("out/" + std::string(w.name) + ".wav"), 1, 8000);
+        EXPECT_EQ(ours.size(), Decode(source, 1, 8000).size()) << "as much as ffmpeg reads";
+        EXPECT_NEAR(static_cast<double>(ours.size()), seconds * 8000, 1.0);
+    }
+}
+
+// ---- layouts that other readers read --------------------------------------
+
+TEST_F(WholeSource, LayoutsOtherReadersTakeConvertWhole) {
+    const std::string plain = Make("plain.wav", 44100, 2, 2.0, "pcm_s16le");
+    const Bytes plainBytes = ReadAll(plain);
+    const std::size_t data = ChunkAt(plainBytes, "data");
+    const std::size_t fmt = ChunkAt(plainBytes, "fmt ");
+    ASSERT_NE(data, std::string::npos);
+    ASSERT_NE(fmt, std::string::npos);
+    auto insertBeforeData = [&](const Bytes& chunks) {
+        Bytes b = plainBytes;
+        b.insert(b.begin() + static_cast<std::ptrdiff_t>(data), chunks.begin(), chunks.end());
+        PutLe32(b, 4, static_cast<std::uint32_t>(b.size() - 8));
+        return b;
+    };
+    // Field recorders: broadcast and iXML chunks far over 100 KB ahead of the audio.
+    WriteAll(folder / "bext.wav", insertBeforeData([] {
+                 Bytes c = Chunk("bext", Bytes(150001, 0x20));
+                 const Bytes more = Chunk("iXML", Bytes(300000, 0x3C));
+                 c.insert(c.end(), more.begin(), more.end());
+                 return c;
+             }()));
+    // A second "fmt " that claims another format: the first counts.
+    WriteAll(folder / "two-fmt.wav", insertBeforeData([] {
+                 Bytes body(16, 0);
+                 body[0] = 1, body[2] = 1;                         // PCM, mono
+                 body[4] = 0x40, body[5] = 0x1F;                   // 8000 Hz
+                 body[12] = 2, body[14] = 16;                      // block align 2, 16 bits
+                 return Chunk("fmt ", body);
+             }()));
+    ASSERT_EQ(Shell("sox " + ShellQuote(plain) + " -B " + ShellQuote(folder / "rifx.wav")).status, 0);
+    ASSERT_EQ(Shell("ffmpeg -nostdin -v error -i " + ShellQuote(plain) + " -rf64 always -c:a pcm_s24le " +
+                    ShellQuote(folder / "rf64.wav")).status, 0);
+    ASSERT_EQ(Shell("ffmpeg -nostdin -v error -i " + ShellQuote(plain) + " -c:a pcm_f64le " +
+                    ShellQuote(folder / "f64.wav")).status, 0);
+    // MPEG audio in a wave file whose block align is 0.
+    const std::string mp3 = Make("mp3-in-wav.wav", 44100, 2, 2.0, "libmp3lame -b:a 128k -f wav");
+    Bytes mp3Bytes = ReadAll(mp3);
+    PutLe16(mp3Bytes, ChunkAt(mp3Bytes, "fmt ") + 8 + 12, 0);
+    WriteAll(mp3, mp3Bytes);
+
+    const std::vector<float> reference = Decode(plain, 2);
+    const double referenceDb = RmsDb(reference, 2, 0, 4410, 70000);
+    EXPECT_EQ(Shell("head -c 4 " + ShellQuote(folder / "rifx.wav")).output, "RIFX");
+    EXPECT_EQ(Shell("head -c 4 " + ShellQuote(folder / "rf64.wav")).output, "RF64");
+    for (const char* name : {"bext", "two-fmt", "rifx", "rf64", "f64", "mp3-in-wav"}) {
+        SCOPED_TRACE(name);
+        const std::string source = folder / (std::string(name) + ".wav");
+        const Result r = Convert("-t wav -o " + ShellQuote(folder / "out") + " " + ShellQuote(source));
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string out = folder / ("out/" + std::string(name) + ".wav");
+        EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 " +
+                        ShellQuote(out)).output,
+                  "pcm_s16le,44100,2\n");
+        const std::vector<float> ours = Decode(out, 2);
+        const bool mpeg = std::string(name) == "mp3-in-wav";
+        EXPECT_NEAR(static_cast<double>(ours.size()) / 2, static_cast<double>(Decode(source, 2).size()) / 2,
+                    mpeg ? 2400.0 : 0.0);
+        EXPECT_NEAR(RmsDb(ours, 2, 0, 4410, 70000), referenceDb, mpeg ? 0.5 : 0.01);
+        EXPECT_NEAR(RmsDb(ours, 2, 1, 4410, 70000), referenceDb, mpeg ? 0.5 : 0.01);
+    }
+}
+
+// ---- WMA ------------------------------------------------------------------
+
+// Where the energy of frames [first, first + count) lies, in frames.
+double EnergyCentre(const std::vector<float>& s, std::size_t first, std::size_t count) {
+    double weighted = 0, total = 0;
+    for (std::size_t i = first; i < first + count && i < s.size(); ++i) {
+        weighted += static_cast<double>(i) * s[i] * s[i];
+        total += static_cast<double>(s[i]) * s[i];
+    }
+    return total > 0 ? weighted / total : -1.0;
+}
+
+TEST_F(WholeSource, WmaStartsWithTheFirstSampleOnEveryRow) {
+    // A 20 ms burst at t = 0, and a 10 ms one at exactly one second to find the offset by.
+    const std::string expr = "if(lt(t\\,0.02)\\,0.5*sin(2*PI*1000*t)\\,0)+"
+                             "if(between(t\\,1\\,1.01)\\,0.5*sin(2*PI*1000*t)\\,0)";
+    const std::string source = folder / "burst.wav";
+    const Result made = Shell("ffmpeg -nostdin -v error -f lavfi -i \"aevalsrc=" + expr + "|" + expr +
+                              ":s=44100:d=2\" -c:a pcm_s16le " + ShellQuote(source));
+    ASSERT_EQ(made.status, 0) << made.output;
+    const int rates[8] = {44100, 44100, 44100, 44100, 44100, 32000, 32000, 32000};
+    for (int row = 0; row < 8; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        const std::string out = folder.MakeFolder("row" + std::to_string(row));
+        const Result r = Convert("-t wma --wma-quality " + std::to_string(row) + " -o " + ShellQuote(out) + " " +
+                                 ShellQuote(source));
+        ASSERT_EQ(r.status, 0) << r.output;
+        const int rate = rates[row];
+        const std::vector<float> reference = Decode(source, 1, rate);
+        const std::vector<float> decoded = Decode(out + "/burst.wma", 1);
+        const auto half = static_cast<std::size_t>(rate / 2);
+        EXPECT_NEAR(EnergyCentre(decoded, half, 2 * half), EnergyCentre(reference, half, 2 * half), 32.0);
+        const auto burst = static_cast<std::size_t>(rate / 50);
+        EXPECT_NEAR(RmsDb(decoded, 1, 0, 0, burst), RmsDb(reference, 1, 0, 0, burst), 1.0);
+    }
+}
+
+TEST_F(WholeSource, DamagedWmaPacketsAreSkippedAsFfmpegSkipsThem) {
+    const std::string good = Make("good.wma", 44100, 2, 10.0, "wmav2 -b:a 128k");
+    const Bytes bytes = ReadAll(good);
+    ASSERT_GT(bytes.size(), 100000u);
+    const std::string damaged = folder.MakeFolder("damaged");
+    std::mt19937 random(13);
+    constexpr int kCopies = 48;
+    for (int i = 0; i < kCopies; ++i) {
+        Bytes copy = bytes;
+        const std::size_t at = 8000 + random() % (bytes.size() - 16000);
+        for (std::size_t k = 0; k < 8; ++k) copy[at + k] = static_cast<std::uint8_t>(random());
+        WriteAll(damaged + "/d" + std::to_string(i) + ".wma", copy);
+    }
+    const Result r = Convert("-t wav -o " + ShellQuote(folder / "out") + " " + ShellQuote(damaged));
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (int i = 0; i < kCopies; ++i) {
+        const std::string name = "d" + std::to_string(i);
+        const double theirs = static_cast<double>(Decode(damaged + "/" + name + ".wma", 2, 44100).size()) / 2;
+        const double ours = static_cast<double>(Decode(folder / ("out/" + name + ".wav"), 2, 44100).size()) / 2;
+        EXPECT_NEAR(ours, theirs, 2048.0) << name;
+        EXPECT_GT(ours, 9.0 * 44100) << name;
+    }
+}
+
+TEST_F(WholeSource, DamagedBlocksAndFramesAreSkipped) {
+    const struct {
+        const char* name;
+        const char* codec;
+    } kinds[] = {{"ima.wav", "adpcm_ima_wav"},
+                 {"msadpcm.wav", "adpcm_ms"},
+                 {"mp3-in-wav.wav", "libmp3lame -b:a 128k -f wav"},
+                 {"plain.mp3", "libmp3lame -b:a 128k"}};
+    std::mt19937 random(5);
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const Bytes bytes = ReadAll(Make(kind.name, 44100, 2, 6.0, kind.codec));
+        const std::string damaged = folder.MakeFolder(std::string("damaged-") + kind.name);
+        const std::string extension = std::string(kind.name).substr(std::string(kind.name).rfind('.'));
+        for (int i = 0; i < 8; ++i) {
+            Bytes copy = bytes;
+            const std::size_t at = 2000 + random() % (bytes.size() - 4000);
+            for (std::size_t k = 0; k < 64; ++k) copy[at + k] = static_cast<std::uint8_t>(random());
+            WriteAll(damaged + "/d" + std::to_string(i) + extension, copy);
+        }
+        const std::string out = folder / (std::string("out-") + kind.name);
+        const Result r = Convert("-t wav -o " + ShellQuote(out) + " " + ShellQuote(damaged));
+        EXPECT_EQ(r.status, 0) << r.output;
+        for (int i = 0; i < 8; ++i) {
+            const std::string name = "d" + std::to_string(i);
+            const double theirs = static_cast<double>(Decode(damaged + "/" + name + extension, 2, 44100).size()) / 2;
+            const double ours = static_cast<double>(Decode(out + "/" + name + ".wav", 2, 44100).size()) / 2;
+            EXPECT_GE(ours, theirs - 1152) << name << ": as far as ffmpeg gets, at least";
+        }
+    }
+}
+
+// ---- inputs that crashed or ate memory -------------------------------------
+
+TEST_F(WholeSource, ImpossibleFormatsGiveALineAndNoCrash) {
+    // A WMA whose stream properties claim 9 or 12 channels: nothing decodes it.
+    const std::string wma = Make("stereo.wma", 44100, 2, 1.0, "wmav2 -b:a 128k");
+    const Bytes wmaBytes = ReadAll(wma);
+    const Bytes record = {0x61, 0x01, 0x02, 0x00, 0x44, 0xAC, 0x00, 0x00};
+    const auto found = std::search(wmaBytes.begin(), wmaBytes.end(), record.begin(), record.end());
+    ASSERT_NE(found, wmaBytes.end());
+    const std::size_t channelsAt = static_cast<std::size_t>(found - wmaBytes.begin()) + 2;
+    // GSM 6.10 claiming 1 Hz.
+    const std::string gsm = Make("gsm.wav", 8000, 1, 1.0, "libgsm_ms");
+    Bytes gsmBytes = ReadAll(gsm);
+    const std::size_t fmt = ChunkAt(gsmBytes, "fmt ");
+    PutLe32(gsmBytes, fmt + 8 + 4, 1);
+    PutLe32(gsmBytes, fmt + 8 + 8, 1);
+    WriteAll(gsm, gsmBytes);
+
+    struct Case {
+        std::string source;
+        const char* line;
+    };
+    std::vector<Case> cases;
+    for (int channels : {9, 12}) {
+        Bytes b = wmaBytes;
+        b[channelsAt] = static_cast<std::uint8_t>(channels);
+        const std::string path = folder / ("claims" + std::to_string(channels) + ".wma");
+        WriteAll(path, b);
+        cases.push_back({path, "Unable to read from '"});
+    }
+    cases.push_back({gsm, "Unsupported sample rate or channel count in '"});
+    for (const Case& c : cases) {
+        for (const char* target : {"wav", "mp3", "wma"}) {
+            SCOPED_TRACE(c.source + " to " + target);
+            const Result r = Convert("-t " + std::string(target) + " -o " + ShellQuote(folder / "out") +
+                                     " --overwrite " + ShellQuote(c.source));
+            EXPECT_EQ(r.status, 1) << r.output;  // a problem line, not a signal (-1)
+            EXPECT_THAT(r.output, ::testing::HasSubstr(c.line + c.source + "'."));
+        }
+    }
+}
+
+TEST_F(WholeSource, ChannelCountsWithoutALayoutConvert) {
+    const std::string tone = "0.5*sin(2*PI*1000*t)";
+    std::string all = tone;
+    for (int c = 1; c < 9; ++c) all += "|" + tone;
+    const std::string source = folder / "nine.wav";
+    ASSERT_EQ(Shell("ffmpeg -nostdin -v error -f lavfi -i 'aevalsrc=" + all + ":s=44100:d=1' -c:a pcm_s16le " +
+                    ShellQuote(source)).status, 0);
+    for (const char* target : {"wav", "mp3", "wma"}) {
+        SCOPED_TRACE(target);
+        const Result r = Convert("-t " + std::string(target) + " -o " + ShellQuote(folder / "out") + " " +
+                                 ShellQuote(source));
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::vector<float> out = Decode(folder / ("out/nine." + std::string(target)), 2, 44100);
+        // The mean of the channels that fall on each side: the tone's own level.
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_NEAR(RmsDb(out, 2, channel, 4410, 30000), 20 * std::log10(0.5 / std::sqrt(2.0)), 0.5);
+    }
+}
+
+// ---- down-mix --------------------------------------------------------------
+
+TEST_F(WholeSource, SurroundDownMixMatchesFfmpegOnEveryTarget) {
+    struct Layout {
+        const char* name;
+        int channels;
+    } const layouts[] = {{"5.1", 6}, {"quad", 4}};
+    for (const Layout& layout : layouts) {
+        for (int active = 0; active < layout.channels; ++active) {
+            std::string expr;
+            for (int c = 0; c < layout.channels; ++c)
+                expr += std::string(c ? "|" : "") + (c == active ? "0.35*sin(2*PI*1000*t)" : "0");
+            const std::string name = std::string(layout.name) + "-" + std::to_string(active);
+            SCOPED_TRACE(name);
+            const std::string source = folder / (name + ".wav");
+            ASSERT_EQ(Shell("ffmpeg -nostdin -v error -f lavfi -i 'aevalsrc=" + expr + ":s=44100:d=1:c=" +
+                            layout.name + "' -c:a pcm_s16le " + ShellQuote(source)).status, 0);
+            const std::string reference = folder / (name + "-ffmpeg.wav");
+            ASSERT_EQ(Shell("ffmpeg -nostdin -v error -i " + ShellQuote(source) + " -ac 2 " + ShellQuote(reference))
+                          .status, 0);
+            const std::vector<float> theirs = Decode(reference, 2);
+            for (const char* target : {"wav", "mp3", "wma"}) {
+                SCOPED_TRACE(target);
+                const std::string out = folder.MakeFolder(name + "-" + target);
+                const Result r = Convert("-t " + std::string(target) + " -o " + ShellQuote(out) + " " +
+                                         ShellQuote(source));
+                ASSERT_EQ(r.status, 0) << r.output;
+                const std::vector<float> ours = Decode(out + "/" + name + "." + target, 2, 44100);
+                const bool lossy = std::string(target) == "mp3";
+                for (int channel = 0; channel < 2; ++channel) {
+                    const double want = RmsDb(theirs, 2, channel, 4410, 30000);
+                    const double got = RmsDb(ours, 2, channel, 4410, 30000);
+                    if (want < -80)
+                        EXPECT_LT(got, -60) << "channel " << channel;
+                    else
+                        EXPECT_NEAR(got, want, lossy ? 0.5 : 0.1) << "channel " << channel;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kestrov

@@ -520,6 +520,7 @@ void TForm1::ShowSettingsPanel() {
 
 void TForm1::ShowProgressPanel() {
     runInProgress_ = true;
+    runFinished_ = false;
     cmdCancel->setEnabled(true);
     Label4->clear();
     panels->setCurrentWidget(Panel3);
@@ -592,7 +593,9 @@ void TForm1::cmdCancelClick() {
         ReturnToSelector();
         return;
     }
-    if (dialogs_.AskYesNo(this, "Cancel Conversion and Quit?", Dialogs::Icon::Question)) cancelRequested_ = true;
+    // A Yes given after the last file was finished cancels nothing: the run is reported as it went.
+    if (dialogs_.AskYesNo(this, "Cancel Conversion and Quit?", Dialogs::Icon::Question) && !runFinished_)
+        cancelRequested_ = true;
 }
 
 void TForm1::ReturnToSelector() {
@@ -746,7 +749,10 @@ void TForm1::RunConversion(std::int64_t totalBytes) {
             terminateSent = true;
             run.Terminate();
         }
-        if (!run.Running()) loop.quit();
+        if (!run.Running()) {
+            runFinished_ = true;
+            loop.quit();
+        }
     });
     poll.start();
     while (run.Running()) loop.exec();

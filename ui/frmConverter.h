@@ -200,6 +200,7 @@ private:
     bool closeHandled_ = false;
     bool cancelRequested_ = false;
     bool runInProgress_ = false;
+    bool runFinished_ = false;  // the run's thread is done; the window has not yet said how it went
     bool endAfterRun_ = false;
     bool programEnding_ = false;
     std::string thisFolderBytes_;  // what SetThisFolderPath was given

@@ -1,10 +1,12 @@
 // Convert on real files: the checks before the run, the overwrite dialog
 // with a rename, the progress panel, the three ends of a run and cancelling.
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -299,6 +301,33 @@ TEST_F(ConvertRun, CancelStopsTheRunAndASecondConvertIsNotCancelled) {
     EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
     EXPECT_EQ(ProbeAudio(fixture.Out("next.mp3")), "mp3,44100,2");
     EXPECT_EQ(ProbeAudio(fixture.Out("long.mp3")), "mp3,44100,2");
+}
+
+TEST_F(ConvertRun, YesGivenAfterTheLastFileFinishedReportsTheRunAsItWent) {
+    WriteToneWav(fixture.Music("song.wav"), 0.5);
+    RecordingForm& form = fixture.Form();
+    form.show();
+    fixture.AddSource(fixture.Music("song.wav"));
+    ToThisFolder(&RecordingForm::chkMp3);
+
+    // The question stays open until the run has finished its only file.
+    fixture.dialogs.whileAsking = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 20000 && (form.converted.empty() || form.converted.back() != "Converted 1 of 1"))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(200);
+    };
+    form.onFetch = [&](const std::string& caption) {
+        if (caption == "Converted 0 of 1") QTimer::singleShot(0, &form, [&] { form.cmdCancel->click(); });
+    };
+    form.cmdConvertClick();
+
+    EXPECT_EQ(fixture.dialogs.asked, std::vector<std::string>{"Cancel Conversion and Quit?"});
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(fixture.programEnded, 1);
+    EXPECT_EQ(fixture.returnedToSelector, 0);
+    EXPECT_EQ(ProbeAudio(fixture.Out("song.mp3")), "mp3,44100,2");
 }
 
 TEST_F(ConvertRun, MissingWmaLibraryShowsItsMessageAndStartsNothing) {

@@ -86,6 +86,7 @@ public:
     void Inform(QWidget*, const std::string& text, Icon) override { informed.push_back(text); }
     bool AskYesNo(QWidget*, const std::string& text, Icon) override {
         asked.push_back(text);
+        if (whileAsking) whileAsking();
         return answerYes;
     }
     int RunModal(QDialog& dialog) override {
@@ -105,6 +106,7 @@ public:
     void OpenAddress(const std::string& address) override { opened.push_back(address); }
 
     bool answerYes = true;
+    std::function<void()> whileAsking;  // what goes on while the question is open
     std::function<int(QDialog&)> modal;
     std::string folderAnswer;
     std::vector<std::string> informed;

@@ -805,7 +805,7 @@ bool TfrmFileSelector::IsMarkedRow(const std::string& path) const {
     const std::string name = PathFileName(path);
     for (std::size_t row = 0; row < RowCount(); ++row)
         if (RowCaption(row) + RowExtension(row) == name)
-            return RowMark(row) == mark::kFileConverted && IsRowSelected(row);
+            return RowMark(row) == mark::kFileConverted;
     return false;
 }
 

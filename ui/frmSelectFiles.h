@@ -115,7 +115,8 @@ public:
     void FillFileList();
     void SortFileList(int key);
     void MarkHandedOffFile(const std::string& path) { selection_.MarkHandedOffFile(*this, path); }
-    // The path's row is in the file list, marked and selected.
+    // The path's row is in the file list and will be converted, whether marked
+    // by itself or through its folder.
     bool IsMarkedRow(const std::string& path) const;
 
     // SelectorView.

@@ -323,6 +323,39 @@ TEST_F(SelectorWindowTest, HandedOffFileOpensTheTreeAndIsMarked) {
     EXPECT_EQ(Window().Selection().lstFilesToBack.size(), 1u);
 }
 
+TEST_F(SelectorWindowTest, AHandedOffFileAlreadyIncludedIsReportedAsMarked) {
+    test::ScratchHome scratch;
+    HandOffMailbox mailbox;
+    window = std::make_unique<TfrmFileSelector>(&mailbox);
+    window->show();
+    const std::string inMarkedFolder = homePath + "music/live/x.wav";
+    const std::string markedTwice = homePath + "music/a.wav";
+    QTreeWidgetItem* music = OpenMusic();
+    Window().lstFiles->setCurrentItem(Row("a.wav"));
+    Key(Window().lstFiles, Qt::Key_Space);
+    Row("a.wav")->setSelected(false);
+    Click(TreeViewport(), ButtonPoint(music));
+    QTreeWidgetItem* live = ChildNamed(music, QStringLiteral("live"));
+    ASSERT_NE(live, nullptr);
+    Window().treeFolders->setCurrentItem(live);
+    Key(Window().treeFolders, Qt::Key_Space);
+    ASSERT_EQ(Mark(live), 5);
+
+    testing::internal::CaptureStdout();
+    // One through its folder's mark, one marked by itself and no longer selected.
+    for (const std::string& path : {inMarkedFolder, markedTwice}) {
+        bool offered = false;
+        for (int i = 0; i < 50 && !offered; ++i) {
+            offered = OfferPath(mailbox, path);
+            if (!offered) QTest::qWait(20);
+        }
+        EXPECT_TRUE(offered) << path;
+    }
+    QTest::qWait(300);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said, "Marked '" + inMarkedFolder + "' for conversion.\nMarked '" + markedTwice + "' for conversion.\n");
+}
+
 TEST_F(SelectorWindowTest, NextFillsBothListsAndShowsTheConversionWindow) {
     test::ScratchHome scratch;
     test::ScriptedDialogs dialogs;

@@ -153,9 +153,16 @@ SPendingFile::Placing SPendingFile::Place(bool mayReplace) {
 SPendingFile::Placing SPendingFile::CopyInPlace() {
     FileDescriptor in(::open(name_.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.Get() < 0) return Placing::Failed;
-    FileDescriptor out(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    struct stat complete {};
+    if (::fstat(in.Get(), &complete) != 0) return Placing::Failed;
+    FileDescriptor out(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
     if (out.Get() < 0) return Placing::Failed;
-    const bool ok = CopyContents(in.Get(), out.Get());
+    // Room for the whole new file before the old one is touched: a disk too
+    // full for it leaves the destination as it was.
+    if (complete.st_size > 0 && ::fallocate(out.Get(), FALLOC_FL_KEEP_SIZE, 0, complete.st_size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        return Placing::Failed;
+    const bool ok = CopyContents(in.Get(), out.Get()) && ::ftruncate(out.Get(), complete.st_size) == 0;
     return out.Close() && ok ? Placing::Done : Placing::Failed;
 }
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -313,6 +314,61 @@ TEST_F(WholeOutput, FolderProblemsNameTheFolder) {
     ::umount(out.c_str());
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.output, HasSubstr("Unable to create a file in '" + out + "/'."));
+}
+
+// A folder that takes no new file, with a destination its user may write: the
+// complete file is copied in place, and only when the disk holds all of it.
+TEST_F(WholeOutput, DestinationInAFolderWithoutNewFilesIsReplacedInPlaceOnlyWhenItFits) {
+    if (::geteuid() != 0 || Shell("command -v setpriv").status != 0)
+        GTEST_SKIP() << "needs root to run as another user";
+    struct Case {
+        std::string what;
+        std::string tmpfsSize;
+        double oldSeconds;
+        double newSeconds;
+        bool replaced;
+    };
+    const std::vector<Case> cases = {
+        {"a longer file with room", "1m", 1.0, 20.0, true},
+        {"a shorter file", "1m", 20.0, 1.0, true},
+        {"a disk too full for the new file", "300k", 1.0, 20.0, false},
+    };
+    ::chmod(folder.Path().c_str(), 0755);
+    const std::string temporary = folder.MakeFolder("tmp");
+    ASSERT_EQ(Shell("chown nobody " + ShellQuote(temporary)).status, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = folder / "new.wav";
+        Tone(source, c.newSeconds);
+        const std::string out = folder.MakeFolder("out");
+        if (::mount("tmpfs", out.c_str(), "tmpfs", 0, ("size=" + c.tmpfsSize).c_str()) != 0)
+            GTEST_SKIP() << "cannot mount a small tmpfs here";
+        const std::string destination = out + "/new.mp3";
+        Tone(destination, c.oldSeconds, "libmp3lame");
+        ASSERT_EQ(Shell("chown nobody " + ShellQuote(destination) + " && chmod 640 " + ShellQuote(destination) +
+                        " && chmod 555 " + ShellQuote(out))
+                      .status,
+                  0);
+        const std::string before = Sha256(destination);
+        const auto r = Shell("TMPDIR=" + ShellQuote(temporary) +
+                             " setpriv --reuid=nobody --regid=nogroup --clear-groups " + ShellQuote(KESTROV_CONVERT) +
+                             " --overwrite -t mp3 -o " + ShellQuote(out) + " " + ShellQuote(source) + " </dev/null");
+        if (c.replaced) {
+            EXPECT_EQ(r.status, 0) << r.output;
+            EXPECT_NEAR(Seconds(destination), c.newSeconds, 0.1);
+            struct stat info {};
+            ASSERT_EQ(::stat(destination.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0640u);
+        } else {
+            EXPECT_EQ(r.status, 1) << r.output;
+            EXPECT_THAT(r.output, HasSubstr("Unable to write to '" + destination + "'."));
+            EXPECT_EQ(Sha256(destination), before);
+        }
+        EXPECT_THAT(Leftovers(out), ::testing::IsEmpty());
+        EXPECT_THAT(Leftovers(temporary), ::testing::IsEmpty());
+        ::umount(out.c_str());
+        std::filesystem::remove_all(out);
+    }
 }
 
 }  // namespace

@@ -37,6 +37,11 @@ bool IsSameFile(const std::string& a, const std::string& b) {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+bool IsFolder(const std::string& path) {
+    bool isFolder = false;
+    return PathExists(path, &isFolder) && isFolder;
+}
+
 }  // namespace
 
 trdConversion::trdConversion(bool createSuspended, std::int64_t totalBytes, ConversionHost& host,
@@ -115,6 +120,8 @@ bool trdConversion::ConvertJob(std::int64_t& bytesBefore, std::uint32_t runStart
             ReportProblem("'" + sourcePath_ + "' was not converted: it would replace itself.");
         } else if (!mayReplace_ && PathExists(destinationPath_)) {
             ReportProblem("'" + destinationPath_ + "' exists and was not replaced.");
+        } else if (IsFolder(destinationPath_)) {
+            ReportProblem("Unable to write to '" + destinationPath_ + "': it is a folder.");
         } else if (PathExists(destinationPath_) && ::access(destinationPath_.c_str(), W_OK) != 0) {
             // A file its owner made read-only is not replaced behind that.
             ReportProblem("Unable to write to '" + destinationPath_ + "': it is read-only.");

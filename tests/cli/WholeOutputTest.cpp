@@ -307,6 +307,14 @@ TEST_F(WholeOutput, FolderProblemsNameTheFolder) {
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.output, HasSubstr("Unable to create the folder '" + folder / "plain-file/sub" + "'."));
 
+    // A folder under the destination's name is no file to replace.
+    const std::string taken = folder.MakeFolder("taken/a.mp3");
+    r = Convert("--overwrite -t mp3 -o " + ShellQuote(folder / "taken") + " " + ShellQuote(source));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.output, HasSubstr("Unable to write to '" + taken + "': it is a folder."));
+    EXPECT_TRUE(std::filesystem::is_directory(taken));
+    EXPECT_THAT(Leftovers(folder / "taken"), ::testing::IsEmpty());
+
     // A destination folder that goes away before its row.
     const std::string out = folder.MakeFolder("ro");
     if (::mount("tmpfs", out.c_str(), "tmpfs", MS_RDONLY, "size=16k") != 0) GTEST_SKIP() << "no tmpfs";

@@ -1,5 +1,6 @@
 #include "engine/Conversion.h"
 
+#include <climits>
 #include <chrono>
 #include <new>
 #include <sys/stat.h>
@@ -114,7 +115,7 @@ bool trdConversion::ConvertJob(std::int64_t& bytesBefore, std::uint32_t runStart
     try {
         if (PathTooLong(sourcePath_)) {
             ReportProblem("Path too long to convert '" + sourcePath_ + "'.");
-        } else if (PathTooLong(destinationPath_)) {
+        } else if (PathTooLong(destinationPath_) || PathFileName(destinationPath_).size() > NAME_MAX) {
             ReportProblem("Path too long to write '" + destinationPath_ + "'.");
         } else if (IsSameFile(sourcePath_, destinationPath_)) {
             ReportProblem("'" + sourcePath_ + "' was not converted: it would replace itself.");

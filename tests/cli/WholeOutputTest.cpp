@@ -255,6 +255,15 @@ TEST_F(WholeOutput, NameOf255BytesIsReplaced) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NEAR(Seconds(folder / (stem + ".wav")), 1.5, 0.06);
     EXPECT_THAT(Leftovers(folder.Path()), ::testing::IsEmpty());
+
+    // Numbered past the longest name a folder takes: refused before it converts.
+    const std::string other = folder.MakeFolder("other");
+    Tone(other + "/" + stem + ".wav", 0.5);
+    const auto numbered = Convert("-t mp3 -o " + ShellQuote(folder.Path()) + " " + ShellQuote(folder / (stem + ".wav")) +
+                                  " " + ShellQuote(other + "/" + stem + ".wav"));
+    EXPECT_EQ(numbered.status, 1) << numbered.output;
+    EXPECT_THAT(numbered.output, HasSubstr("Path too long to write '" + folder / (stem + " (2).mp3") + "'."));
+    EXPECT_NEAR(Seconds(folder / (stem + ".mp3")), 1.5, 0.1);
 }
 
 TEST_F(WholeOutput, ProtectedSourceNeverReplacesAGoodDestination) {

@@ -207,15 +207,19 @@ TEST_F(ConvertRun, ClashingRowRenamedInTheDialogConvertsToo) {
     fixture.AddSource(fixture.Music("other/song.wav"));
     ToThisFolder(&RecordingForm::chkMp3);
     int items = 0;
+    std::string heading;
     fixture.dialogs.modal = [&](QDialog& dialog) {
         auto& overwrite = dynamic_cast<TfrmOverWriteFile&>(dialog);
         items = overwrite.ItemCount();
+        heading = overwrite.Label1->text().toStdString();
         overwrite.ListView1->topLevelItem(0)->setText(0, QString::fromStdString(fixture.Out("song short")));
         overwrite.Button1->click();
         return overwrite.result();
     };
     fixture.Form().cmdConvertClick();
     EXPECT_EQ(items, 1);
+    EXPECT_EQ(heading, "Overwrite these existing files? A file of the same name as another file converts only when "
+                       "you rename it; otherwise it is not converted.");
     EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
     EXPECT_EQ(ProbeAudio(fixture.Out("song.mp3")), "mp3,44100,2");
     EXPECT_EQ(ProbeAudio(fixture.Out("song short.mp3")), "mp3,44100,2");

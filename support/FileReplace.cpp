@@ -132,9 +132,13 @@ SPendingFile::Placing SPendingFile::Place(bool mayReplace) {
 
     if (::fchmod(fd_, exists ? (existing.st_mode & 07777) : NewFileMode()) != 0) return Placing::Failed;
     if (mayReplace) {
-        if (::rename(name_.c_str(), target_.c_str()) != 0) return Placing::Failed;
-        placed_ = true;
-        return Placing::Done;
+        if (::rename(name_.c_str(), target_.c_str()) == 0) {
+            placed_ = true;
+            return Placing::Done;
+        }
+        // A shared (sticky) folder lets us write another user's file but not replace it.
+        if ((errno == EPERM || errno == EACCES) && ::access(target_.c_str(), W_OK) == 0) return CopyInPlace();
+        return Placing::Failed;
     }
     // Never over a file that another process created meanwhile.
     if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {

@@ -333,8 +333,9 @@ TEST_F(WholeOutput, FolderProblemsNameTheFolder) {
     EXPECT_THAT(r.output, HasSubstr("Unable to create a file in '" + out + "/'."));
 }
 
-// A folder that takes no new file, with a destination its user may write: the
-// complete file is copied in place, and only when the disk holds all of it.
+// A destination its user may write in a folder that takes no new file, or in a
+// shared folder where another user's file cannot be replaced: the complete
+// file is copied in place, and only when the disk holds all of it.
 TEST_F(WholeOutput, DestinationInAFolderWithoutNewFilesIsReplacedInPlaceOnlyWhenItFits) {
     if (::geteuid() != 0 || Shell("command -v setpriv").status != 0)
         GTEST_SKIP() << "needs root to run as another user";
@@ -344,11 +345,15 @@ TEST_F(WholeOutput, DestinationInAFolderWithoutNewFilesIsReplacedInPlaceOnlyWhen
         double oldSeconds;
         double newSeconds;
         bool replaced;
+        std::string folderMode = "555";
+        std::string owner = "nobody";  // of the destination
+        std::string fileMode = "640";
     };
     const std::vector<Case> cases = {
         {"a longer file with room", "1m", 1.0, 20.0, true},
         {"a shorter file", "1m", 20.0, 1.0, true},
         {"a disk too full for the new file", "300k", 1.0, 20.0, false},
+        {"another user's file in a shared folder", "1m", 1.0, 2.0, true, "1777", "root", "666"},
     };
     ::chmod(folder.Path().c_str(), 0755);
     const std::string temporary = folder.MakeFolder("tmp");
@@ -362,8 +367,8 @@ TEST_F(WholeOutput, DestinationInAFolderWithoutNewFilesIsReplacedInPlaceOnlyWhen
             GTEST_SKIP() << "cannot mount a small tmpfs here";
         const std::string destination = out + "/new.mp3";
         Tone(destination, c.oldSeconds, "libmp3lame");
-        ASSERT_EQ(Shell("chown nobody " + ShellQuote(destination) + " && chmod 640 " + ShellQuote(destination) +
-                        " && chmod 555 " + ShellQuote(out))
+        ASSERT_EQ(Shell("chown " + c.owner + " " + ShellQuote(destination) + " && chmod " + c.fileMode + " " +
+                        ShellQuote(destination) + " && chmod " + c.folderMode + " " + ShellQuote(out))
                       .status,
                   0);
         const std::string before = Sha256(destination);
@@ -375,7 +380,7 @@ TEST_F(WholeOutput, DestinationInAFolderWithoutNewFilesIsReplacedInPlaceOnlyWhen
             EXPECT_NEAR(Seconds(destination), c.newSeconds, 0.1);
             struct stat info {};
             ASSERT_EQ(::stat(destination.c_str(), &info), 0);
-            EXPECT_EQ(info.st_mode & 0777, 0640u);
+            EXPECT_EQ(info.st_mode & 0777, std::stoul(c.fileMode, nullptr, 8));
         } else {
             EXPECT_EQ(r.status, 1) << r.output;
             EXPECT_THAT(r.output, HasSubstr("Unable to write to '" + destination + "'."));

@@ -1,7 +1,7 @@
 #include "engine/Conversion.h"
 
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>

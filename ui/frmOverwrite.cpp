@@ -27,6 +27,12 @@ constexpr int kExtensionRole = Qt::UserRole;
 constexpr int kComputedRole = Qt::UserRole + 1;
 constexpr int kRowRole = Qt::UserRole + 2;
 
+constexpr char kOverwriteHeading[] = "Overwrite these existing files?";
+// Yes replaces nothing for a clash: such a file converts only under a new name.
+constexpr char kClashHeading[] =
+    "Overwrite these existing files? A file of the same name as another file converts only when you rename it; "
+    "otherwise it is not converted.";
+
 }  // namespace
 
 QIcon FileTypeIcon(const std::string& path) {
@@ -43,7 +49,8 @@ TfrmOverWriteFile::TfrmOverWriteFile(Dialogs& dialogs, QWidget* parent) : QDialo
     Image1 = new QLabel(this);
     Image1->setPixmap(picture::OverwriteQuestion(32));
     Image1->setFixedSize(32, 32);
-    Label1 = new QLabel(QStringLiteral("Overwrite these existing files?"), this);
+    Label1 = new QLabel(QString::fromLatin1(kOverwriteHeading), this);
+    Label1->setWordWrap(true);
 
     ListView1 = new QTreeWidget(this);
     ListView1->setRootIsDecorated(false);
@@ -98,6 +105,7 @@ TfrmOverWriteFile::TfrmOverWriteFile(Dialogs& dialogs, QWidget* parent) : QDialo
 void TfrmOverWriteFile::ClearOverwriteList() {
     ListView1->clear();
     renameTable_.clear();
+    Label1->setText(QString::fromLatin1(kOverwriteHeading));
 }
 
 void TfrmOverWriteFile::AddExistingFile(const std::string& path, int row) {
@@ -117,6 +125,7 @@ void TfrmOverWriteFile::AddClashingFile(const std::string& path, int row) {
     AddExistingFile(path, row);
     QTreeWidgetItem* item = ListView1->topLevelItem(ItemCount() - 1);
     item->setText(1, QStringLiteral("Same name as another file: rename it"));
+    Label1->setText(QString::fromLatin1(kClashHeading));
     item->setToolTip(0, Text(path + " is also the destination of another file in the list; give this one a new name, "
                                     "or it is not converted."));
 }

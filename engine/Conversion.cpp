@@ -163,7 +163,7 @@ bool trdConversion::ConvertJob(std::int64_t& bytesBefore, std::uint32_t runStart
     // their file too before it is removed.
     bool finished = false;
     try {
-        if (CLFILEOUT* stage = context.OutputStage.load()) finished = stage->Finish();
+        if (CLFILEOUT* stage = context.outputStage.load()) finished = stage->Finish();
     } catch (...) {
         finished = false;
     }

@@ -26,12 +26,12 @@ CLFILEOUT::CLFILEOUT(ConversionContext& context, const WaveFormat* decodedFormat
     if (const WriterEntry* entry = context.writers.Find(context.settings.outputFormat))
         writer_ = entry->create(context, decodedFormat, opened);
     if (!writer_) opened = 0;
-    context.OutputStage = this;
+    context.outputStage = this;
 }
 
 CLFILEOUT::~CLFILEOUT() {
     if (!Finish()) context_.WriteFailed = true;
-    if (context_.OutputStage == this) context_.OutputStage = nullptr;
+    if (context_.outputStage == this) context_.outputStage = nullptr;
 }
 
 void CLFILEOUT::Write(const std::uint8_t* data, std::uint32_t length) {

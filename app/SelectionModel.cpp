@@ -81,18 +81,18 @@ SelectionModel::SelectionModel(TypeDescriber describeType) : describeType_(std::
 
 void SelectionModel::ClearMarksAtOrBelow(const std::string& path) {
     for (PathList* list :
-         {&lstDirsToFullyBack, &lstDirsToJustFilesBack, &lstDirsToExclude, &lstFilesToBack, &lstFilesToExclude}) {
+         {&foldersWithSubfolders, &foldersOwnFilesOnly, &excludedFolders, &singleFiles, &excludedFiles}) {
         RemoveAtOrBelow(*list, path);
     }
 }
 
 void SelectionModel::ForgetFile(const std::string& path) {
-    std::erase(lstFilesToBack, path);
-    std::erase(lstFilesToExclude, path);
+    std::erase(singleFiles, path);
+    std::erase(excludedFiles, path);
 }
 
 bool SelectionModel::FolderHasSingleFile(const std::string& folder) const {
-    return std::any_of(lstFilesToBack.begin(), lstFilesToBack.end(), [&](const std::string& file) {
+    return std::any_of(singleFiles.begin(), singleFiles.end(), [&](const std::string& file) {
         std::string holder = PathFolder(file);
         AppendBackslash(holder);
         return holder == folder;
@@ -111,22 +111,22 @@ std::string ParentFolder(const std::string& folder) {
 }  // namespace
 
 bool SelectionModel::IncludedFully(const std::string& folder) const {
-    if (IsListed(folder, lstDirsToFullyBack)) return true;
-    if (IsListed(folder, lstDirsToJustFilesBack) || IsListed(folder, lstDirsToExclude)) return false;
+    if (IsListed(folder, foldersWithSubfolders)) return true;
+    if (IsListed(folder, foldersOwnFilesOnly) || IsListed(folder, excludedFolders)) return false;
     const std::string parent = ParentFolder(folder);
     return !parent.empty() && IncludedFully(parent);
 }
 
 bool SelectionModel::HoldsMarkBelow(const std::string& folder) const {
     const auto below = [&](const std::string& entry) { return entry.size() > folder.size() && entry.starts_with(folder); };
-    return std::any_of(lstDirsToFullyBack.begin(), lstDirsToFullyBack.end(), below) ||
-           std::any_of(lstDirsToJustFilesBack.begin(), lstDirsToJustFilesBack.end(), below) ||
-           std::any_of(lstFilesToBack.begin(), lstFilesToBack.end(), below);
+    return std::any_of(foldersWithSubfolders.begin(), foldersWithSubfolders.end(), below) ||
+           std::any_of(foldersOwnFilesOnly.begin(), foldersOwnFilesOnly.end(), below) ||
+           std::any_of(singleFiles.begin(), singleFiles.end(), below);
 }
 
 int SelectionModel::FolderMarkFor(const std::string& folder) const {
     if (IncludedFully(folder)) return mark::kFolderFully;
-    if (IsListed(folder, lstDirsToJustFilesBack)) return mark::kFolderJustFiles;
+    if (IsListed(folder, foldersOwnFilesOnly)) return mark::kFolderJustFiles;
     if (FolderHasSingleFile(folder)) return mark::kFolderHasFiles;
     if (HoldsMarkBelow(folder)) return mark::kFolderOnPath;
     return mark::kFolderNone;
@@ -161,8 +161,8 @@ int SelectionModel::FileMark(const SelectorView& view, std::size_t row) const {
     const std::string path = RowPath(view, row);
     const int folderMark = view.NodeMark(selected);
     bool included = folderMark == mark::kFolderJustFiles || folderMark == mark::kFolderFully ||
-                    IsListed(path, lstFilesToBack);
-    if (included && IsListed(path, lstFilesToExclude)) included = false;
+                    IsListed(path, singleFiles);
+    if (included && IsListed(path, excludedFiles)) included = false;
     return included ? mark::kFileConverted : mark::kFileSkipped;
 }
 
@@ -174,10 +174,10 @@ void SelectionModel::ToggleFile(SelectorView& view, std::size_t row) {
     const std::string path = RowPath(view, row);
     ForgetFile(path);
     if (view.RowMark(row) == mark::kFileSkipped) {
-        if (FileMark(view, row) == mark::kFileSkipped) lstFilesToBack.push_back(path);
+        if (FileMark(view, row) == mark::kFileSkipped) singleFiles.push_back(path);
         view.SetRowMark(row, mark::kFileConverted);
     } else {
-        if (FileMark(view, row) == mark::kFileConverted) lstFilesToExclude.push_back(path);
+        if (FileMark(view, row) == mark::kFileConverted) excludedFiles.push_back(path);
         view.SetRowMark(row, mark::kFileSkipped);
     }
 }
@@ -194,18 +194,18 @@ void SelectionModel::FolderMarkPressed(SelectorView& view, Node node) {
     switch (before) {
     case mark::kFolderFully:
         view.SetNodeMark(node, mark::kFolderJustFiles);
-        lstDirsToJustFilesBack.push_back(path);
+        foldersOwnFilesOnly.push_back(path);
         break;
     case mark::kFolderOnPath:
     case mark::kFolderHasFiles:
     case mark::kFolderJustFiles:
         view.SetNodeMark(node, mark::kFolderNone);
-        if (parentFully) lstDirsToExclude.push_back(path);
+        if (parentFully) excludedFolders.push_back(path);
         break;
     default:  // kFolderNone
         view.SetNodeMark(node, mark::kFolderFully);
         // Under a fully marked parent the folder is included through it.
-        if (!parentFully) lstDirsToFullyBack.push_back(path);
+        if (!parentFully) foldersWithSubfolders.push_back(path);
         break;
     }
     // Every node that shows a folder at or above or below it, under any top-level node.
@@ -237,14 +237,14 @@ MarkCursor SelectionModel::FileCursor(const SelectorView& view, std::size_t row)
     return FileMark(view, row) == mark::kFileConverted ? MarkCursor::kEmptyBox : MarkCursor::kTick;
 }
 
-void SelectionModel::NextClick(ConversionListTarget& lstConvert, ConversionListTarget& lstCoverting,
-                               NextStepWindows& windows) {
-    lstCoverting.Clear();
+void SelectionModel::Next(ConversionListTarget& conversionRows, ConversionListTarget& fileListRows,
+                          NextStepWindows& windows) {
+    fileListRows.Clear();
     windows.PrepareFileListWindow();
     windows.ShowFileListWindow();
     windows.HideSelector();
-    BuildConversionList(lstConvert, lstCoverting, [&](std::size_t rows) { windows.ShowAddedCount(rows); });
-    if (lstCoverting.RowCount() >= 1) {
+    BuildConversionList(conversionRows, fileListRows, [&](std::size_t rows) { windows.ShowAddedCount(rows); });
+    if (fileListRows.RowCount() >= 1) {
         windows.ShowConversionWindow();
         windows.HideFileListWindow();
         return;
@@ -254,42 +254,42 @@ void SelectionModel::NextClick(ConversionListTarget& lstConvert, ConversionListT
     windows.ShowSelector();
 }
 
-void SelectionModel::BuildConversionList(ConversionListTarget& lstConvert, ConversionListTarget& lstCoverting,
+void SelectionModel::BuildConversionList(ConversionListTarget& conversionRows, ConversionListTarget& fileListRows,
                                          const std::function<void(std::size_t rows)>& afterEachFile) {
-    lstConvert.Clear();
-    lstCoverting.Clear();
+    conversionRows.Clear();
+    fileListRows.Clear();
     descriptions_.clear();
-    convert_ = &lstConvert;
-    coverting_ = &lstCoverting;
+    conversionRows_ = &conversionRows;
+    fileListRows_ = &fileListRows;
     afterEachFile_ = &afterEachFile;
     FolderScan scan;
     scan.types = typeEnabled;
     // A just-files folder adds its own files in its own pass; its sub-folders not at all.
     scan.skipFolder = [this](const std::string& sub) {
-        return IsListed(sub, lstDirsToExclude) || IsListed(sub, lstDirsToJustFilesBack);
+        return IsListed(sub, excludedFolders) || IsListed(sub, foldersOwnFilesOnly);
     };
     scan.addFile = [this](const std::string& path) { AddFileToLists(path); };
     scan_ = &scan;
 
     // By index, and each entry copied: a handed-off file may be appended to
-    // lstFilesToBack while afterEachFile lets events run.
-    for (std::size_t i = 0; i < lstDirsToFullyBack.size(); ++i) {
-        const std::string folder = lstDirsToFullyBack[i];
+    // singleFiles while afterEachFile lets events run.
+    for (std::size_t i = 0; i < foldersWithSubfolders.size(); ++i) {
+        const std::string folder = foldersWithSubfolders[i];
         AddFolderFiles(folder, true);
     }
-    for (std::size_t i = 0; i < lstDirsToJustFilesBack.size(); ++i) {
-        const std::string folder = lstDirsToJustFilesBack[i];
+    for (std::size_t i = 0; i < foldersOwnFilesOnly.size(); ++i) {
+        const std::string folder = foldersOwnFilesOnly[i];
         AddFolderFiles(folder, false);
     }
     // Single files count whatever the type switches say.
-    for (std::size_t i = 0; i < lstFilesToBack.size(); ++i) {
-        const std::string file = lstFilesToBack[i];
+    for (std::size_t i = 0; i < singleFiles.size(); ++i) {
+        const std::string file = singleFiles[i];
         if (scan.FirstSight(file)) AddFileToLists(file);
     }
 
     scan_ = nullptr;
-    convert_ = nullptr;
-    coverting_ = nullptr;
+    conversionRows_ = nullptr;
+    fileListRows_ = nullptr;
     afterEachFile_ = nullptr;
 }
 
@@ -298,13 +298,13 @@ void SelectionModel::AddFolderFiles(const std::string& folder, bool recursive) {
 }
 
 void SelectionModel::AddFileToLists(const std::string& path) {
-    if (!IsListed(path, lstFilesToExclude)) {
+    if (!IsListed(path, excludedFiles)) {
         const std::string extension = PathExtension(path);
         const ConversionListRow row{PathWithoutExtension(path), TypeDescription(extension), extension, path};
-        convert_->AddRow(row);
-        coverting_->AddRow(row);
+        conversionRows_->AddRow(row);
+        fileListRows_->AddRow(row);
     }
-    if (*afterEachFile_) (*afterEachFile_)(coverting_->RowCount());
+    if (*afterEachFile_) (*afterEachFile_)(fileListRows_->RowCount());
 }
 
 const std::string& SelectionModel::TypeDescription(const std::string& extension) {
@@ -361,7 +361,7 @@ void SelectionModel::MarkHandedOffFile(SelectorView& view, const std::string& pa
     if (FileMark(view, row) != mark::kFileSkipped) return;
     const std::string rowPath = RowPath(view, row);
     ForgetFile(rowPath);
-    if (FileMark(view, row) == mark::kFileSkipped) lstFilesToBack.push_back(rowPath);
+    if (FileMark(view, row) == mark::kFileSkipped) singleFiles.push_back(rowPath);
     view.SetRowMark(row, mark::kFileConverted);
     view.SelectAndShowRow(row);
     RefreshDescendants(view, nullptr);

@@ -30,7 +30,7 @@ namespace mark {
 inline constexpr int kBlank = 0;            // picture only, never assigned
 inline constexpr int kFolderNone = 1;       // empty box
 inline constexpr int kFolderOnPath = 2;     // green arrow: a child folder carries a mark
-inline constexpr int kFolderHasFiles = 3;   // holds single files of lstFilesToBack
+inline constexpr int kFolderHasFiles = 3;   // holds single files of singleFiles
 inline constexpr int kFolderJustFiles = 4;  // its own files are converted
 inline constexpr int kFolderFully = 5;      // its files and all sub-folders are converted
 inline constexpr int kFileSkipped = 1;      // empty box
@@ -150,11 +150,11 @@ public:
     explicit SelectionModel(TypeDescriber describeType = {});
 
     // The user's choices, in the order they were made.
-    PathList lstDirsToFullyBack;      // "Fully": a folder with all its sub-folders
-    PathList lstDirsToJustFilesBack;  // "Just files": a folder's own files
-    PathList lstDirsToExclude;        // "Exclude": a sub-folder of a fully marked folder left out
-    PathList lstFilesToBack;          // "Single files"
-    PathList lstFilesToExclude;       // "Files to exclude": unmarked inside an including folder
+    PathList foldersWithSubfolders;  // "Fully": a folder with all its sub-folders
+    PathList foldersOwnFilesOnly;    // "Just files": a folder's own files
+    PathList excludedFolders;        // "Exclude": a sub-folder of a fully marked folder left out
+    PathList singleFiles;            // "Single files"
+    PathList excludedFiles;          // "Files to exclude": unmarked inside an including folder
 
     // The "Convert [From]" switches; they filter folder scans and the file
     // list, never the single files.
@@ -193,10 +193,10 @@ public:
 
     // Next: the conversion list, then the conversion window; or, when
     // nothing comes of the marks, a message and back to the selector.
-    void NextClick(ConversionListTarget& lstConvert, ConversionListTarget& lstCoverting, NextStepWindows& windows);
+    void Next(ConversionListTarget& conversionRows, ConversionListTarget& fileListRows, NextStepWindows& windows);
     // Fills both lists from the five lists: fully marked folders, then
     // just-files folders, then single files, each in the order marked.
-    void BuildConversionList(ConversionListTarget& lstConvert, ConversionListTarget& lstCoverting,
+    void BuildConversionList(ConversionListTarget& conversionRows, ConversionListTarget& fileListRows,
                              const std::function<void(std::size_t rows)>& afterEachFile = {});
 
     // A file handed over by another process: opens the tree down to its
@@ -214,8 +214,8 @@ private:
     std::map<std::string, std::string> descriptions_;  // per extension, for one expansion
     // Where the expansion in progress puts its rows.
     const FolderScan* scan_ = nullptr;  // one for the whole expansion: each real file one row
-    ConversionListTarget* convert_ = nullptr;
-    ConversionListTarget* coverting_ = nullptr;
+    ConversionListTarget* conversionRows_ = nullptr;
+    ConversionListTarget* fileListRows_ = nullptr;
     const std::function<void(std::size_t)>* afterEachFile_ = nullptr;
 };
 

@@ -74,7 +74,7 @@ std::string WaveFormatFilePath() {
     return folder + "DizaRoravode.bin";
 }
 
-std::uint32_t ReadRegDword(const std::string& valueName) {
+std::uint32_t ReadSettingNumber(const std::string& valueName) {
     SettingsKey key;
     const QVariant value = key->value(ToQString(valueName));
     if (value.typeId() != QMetaType::QString) return 0;  // missing, a list or a byte array
@@ -84,12 +84,12 @@ std::uint32_t ReadRegDword(const std::string& valueName) {
     return static_cast<std::uint32_t>(number);
 }
 
-void WriteRegDword(std::uint32_t value, const std::string& valueName) {
+void WriteSettingNumber(const std::string& valueName, std::uint32_t value) {
     SettingsKey key;
     key->setValue(ToQString(valueName), QString::number(value));
 }
 
-std::string ReadRegString(const std::string& valueName) {
+std::string ReadSettingText(const std::string& valueName) {
     SettingsKey key;
     const QVariant value = key->value(ToQString(valueName));
     std::string text;
@@ -104,7 +104,7 @@ std::string ReadRegString(const std::string& valueName) {
     return text;
 }
 
-void WriteRegString(const std::string& text, const std::string& valueName) {
+void WriteSettingText(const std::string& valueName, const std::string& text) {
     SettingsKey key;
     const QString unicode = ToQString(text);
     if (unicode.toUtf8().toStdString() == text) {
@@ -115,7 +115,7 @@ void WriteRegString(const std::string& text, const std::string& valueName) {
     }
 }
 
-bool RegValueExists(const std::string& valueName) {
+bool SettingExists(const std::string& valueName) {
     SettingsKey key;
     return key->contains(ToQString(valueName));
 }
@@ -136,12 +136,12 @@ std::string FileTypeDescription(const std::string& extension) {
 }
 
 void ShowFirstRunHelp(PageOpener& opener) {
-    if (!RegValueExists(setting::kShownConvHelp)) {
-        WriteRegDword(0, setting::kShownConvHelp);
-        WriteRegDword(0, setting::kShownConvVerChgs);
+    if (!SettingExists(setting::kShownConvHelp)) {
+        WriteSettingNumber(setting::kShownConvHelp, 0);
+        WriteSettingNumber(setting::kShownConvVerChgs, 0);
         opener.OpenPage(ProgramFolder() + kHelpPage);
-    } else if (!RegValueExists(setting::kShownConvVerChgs)) {
-        WriteRegDword(0, setting::kShownConvVerChgs);
+    } else if (!SettingExists(setting::kShownConvVerChgs)) {
+        WriteSettingNumber(setting::kShownConvVerChgs, 0);
         opener.OpenPage(ProgramFolder() + kVersionChangesPage);
     }
 }

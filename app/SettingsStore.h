@@ -42,14 +42,14 @@ std::string WaveFormatFilePath();
 
 // A value that is not a whole number from -2^31 to 2^32-1 reads as 0; a
 // negative one gives its 32-bit two's complement (-1 reads as 0xFFFFFFFF).
-std::uint32_t ReadRegDword(const std::string& valueName);
-void WriteRegDword(std::uint32_t value, const std::string& valueName);
+std::uint32_t ReadSettingNumber(const std::string& valueName);
+void WriteSettingNumber(const std::string& valueName, std::uint32_t value);
 // Empty when missing, or when longer than the longest path.
-std::string ReadRegString(const std::string& valueName);
+std::string ReadSettingText(const std::string& valueName);
 // Bytes are kept as they are, also when they are not UTF-8.
-void WriteRegString(const std::string& text, const std::string& valueName);
+void WriteSettingText(const std::string& valueName, const std::string& text);
 // Never creates anything.
-bool RegValueExists(const std::string& valueName);
+bool SettingExists(const std::string& valueName);
 
 // The MIME database's comment of the type of files with that extension
 // (".mp3" gives "MP3 audio"); with no match, the extension without its dot in

@@ -28,7 +28,7 @@
 #include "app/ShellVerbs.h"
 #include "support/Paths.h"
 #include "ui/ProgramWindows.h"
-#include "ui/frmSelectFiles.h"
+#include "ui/SelectorWindow.h"
 
 #ifndef KESTROV_VERSION
 #define KESTROV_VERSION "0"
@@ -155,7 +155,7 @@ void IgnoreBrokenPipes() {
 // When the display goes away the platform plug-in ends the process with
 // exit(), past the windows' destructors: the conversion window's choices are
 // saved on the way out all the same.
-const TForm1* converterToSave = nullptr;
+const ConversionWindow* converterToSave = nullptr;
 
 void SaveChoicesAtExit() {
     if (converterToSave != nullptr) converterToSave->SaveChoices();
@@ -167,7 +167,7 @@ void SaveChoicesAtExit() {
 // dialog, the error report and the file list window. Destroyed in reverse,
 // the conversion window first saves the settings.
 int RunWindows(HandOffMailbox& mailbox) {
-    TfrmFileSelector selector(&mailbox);
+    SelectorWindow selector(&mailbox);
     ProgramWindows windows([&selector] { selector.ShowAgain(); });
     selector.AttachWindows(windows);
     QTimer stopTimer;

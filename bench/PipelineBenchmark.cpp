@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/BlockAlignDataXfer.h"
+#include "engine/Rechunker.h"
 #include "engine/FormatConverter.h"
 
 namespace kestrov {
@@ -24,12 +24,12 @@ std::vector<std::uint8_t> ToneBlock(std::size_t bytes) {
 
 void BM_ReChunker(benchmark::State& state) {
     const auto input = ToneBlock(529200);
-    clBlockAlignDataXfer xfer(4608, true);
+    Rechunker rechunker(4608, true);
     for (auto _ : state) {
-        xfer.SetInput(input.data(), static_cast<std::uint32_t>(input.size()));
+        rechunker.SetInput(input.data(), static_cast<std::uint32_t>(input.size()));
         std::uint32_t n = 0;
         std::uint64_t sum = 0;
-        while (const std::uint8_t* block = xfer.NextBlock(n)) sum += block[0];
+        while (const std::uint8_t* block = rechunker.NextBlock(n)) sum += block[0];
         benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
@@ -39,7 +39,7 @@ BENCHMARK(BM_ReChunker);
 void Convert(benchmark::State& state, const WaveFormat& from, const WaveFormat& to) {
     const auto input = ToneBlock(529200 / 4 / from.blockAlign * 4 * from.blockAlign);
     std::uint8_t failed = 0;
-    clACMFormatConverter converter(&from, &to, failed);
+    FormatConverter converter(&from, &to, failed);
     if (failed) {
         state.SkipWithError("conversion unavailable");
         return;

@@ -10,7 +10,7 @@
 
 #include "ui/Dialogs.h"
 #include "ui/ProgramWindows.h"
-#include "ui/frmSelectFiles.h"
+#include "ui/SelectorWindow.h"
 
 namespace kestrov {
 namespace {
@@ -51,8 +51,8 @@ Folders& TheFolders() {
     return folders;
 }
 
-QTreeWidgetItem* NodeOf(TfrmFileSelector& window, const std::string& path) {
-    QTreeWidgetItem* home = window.treeFolders->topLevelItem(1);
+QTreeWidgetItem* NodeOf(SelectorWindow& window, const std::string& path) {
+    QTreeWidgetItem* home = window.folderTree->topLevelItem(1);
     window.OpenNode(home);
     for (int i = 0; i < home->childCount(); ++i) {
         if (window.ItemPath(home->child(i)) == path) return home->child(i);
@@ -62,9 +62,9 @@ QTreeWidgetItem* NodeOf(TfrmFileSelector& window, const std::string& path) {
 
 void BM_ListFolderOf10000Files(benchmark::State& state) {
     Folders& folders = TheFolders();
-    TfrmFileSelector window;
+    SelectorWindow window;
     window.show();
-    window.treeFolders->setCurrentItem(NodeOf(window, folders.many));
+    window.folderTree->setCurrentItem(NodeOf(window, folders.many));
     for (auto _ : state) {
         window.FillFileList();
         QCoreApplication::processEvents();  // and draw it
@@ -86,13 +86,13 @@ public:
 void BM_NextOverAMarkedTreeOf50000Files(benchmark::State& state) {
     Folders& folders = TheFolders();
     SilentDialogs dialogs;
-    TfrmFileSelector window;
+    SelectorWindow window;
     ProgramWindows windows([&] { window.ShowAgain(); }, &dialogs);
     window.AttachWindows(windows);
     window.show();
     window.Selection().FolderMarkPressed(window, NodeOf(window, folders.big));
     for (auto _ : state) {
-        window.cmdNextClick();
+        window.Next();
         state.PauseTiming();
         windows.Converter().hide();
         window.ShowAgain();

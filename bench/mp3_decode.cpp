@@ -7,7 +7,7 @@
 
 #include "engine/Codecs.h"
 #include "engine/ConversionContext.h"
-#include "engine/FileOutput.h"
+#include "engine/OutputStage.h"
 
 int main(int argc, char** argv) {
     using namespace kestrov;
@@ -18,15 +18,15 @@ int main(int argc, char** argv) {
     ConversionSettings settings;
     settings.outputFormat = kOutputWav;
     ConversionContext context(settings, DefaultWriterTable());
-    context.CurrentOutputPath = argv[2];
+    context.outputPath = argv[2];
     std::uint8_t code = 0;
     {
-        const std::unique_ptr<CLReadDecodeBase> reader = CreateMp3Reader(argv[1], context, code);
+        const std::unique_ptr<Reader> reader = CreateMp3Reader(argv[1], context, code);
         if (code == kConvertOk)
             while (reader->ProcessNextBlock()) {
             }
     }
-    if (code != kConvertOk || context.WriteFailed) {
+    if (code != kConvertOk || context.writeFailed) {
         std::fprintf(stderr, "kestrov-mp3-decode: failed with code %d\n", code);
         return 1;
     }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/ConversionContext.h"
-#include "engine/FileOutputMp3.h"
+#include "engine/Mp3Writer.h"
 #include "bench/BenchWavFile.h"
 
 using kestrov::bench::File;
@@ -42,11 +42,11 @@ int main(int argc, char** argv) {
     settings.mp3SampleRate = argc > 4 ? static_cast<std::uint32_t>(std::atoi(argv[4])) : 44100;
     settings.mp3Stereo = argc > 5 && std::strcmp(argv[5], "mono") == 0 ? 0 : 1;
     kestrov::ConversionContext context(settings, kestrov::DefaultWriterTable());
-    context.CurrentOutputPath = argv[2];
+    context.outputPath = argv[2];
 
     std::uint8_t opened = 0;
     {
-        kestrov::clFileOutputMp3 writer(context, &format, opened);
+        kestrov::Mp3Writer writer(context, &format, opened);
         if (!opened) {
             std::fprintf(stderr, "the MP3 writer did not open (libbladeenc.so, or %s)\n", argv[2]);
             return 1;
@@ -61,5 +61,5 @@ int main(int argc, char** argv) {
         }
         if (!writer.Finish()) return 1;
     }
-    return context.WriteFailed ? 1 : 0;
+    return context.writeFailed ? 1 : 0;
 }

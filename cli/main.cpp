@@ -13,7 +13,7 @@
 #include "cli/ConsoleHost.h"
 #include "cli/Options.h"
 #include "cli/WaveFormatNames.h"
-#include "engine/Conversion.h"
+#include "engine/ConversionRun.h"
 #include "support/Paths.h"
 #include "support/SFile.h"
 
@@ -115,7 +115,7 @@ int Run(const CliOptions& options) {
     std::signal(SIGHUP, OnInterrupt);
     bool cancelled = false;
     {
-        trdConversion run(false, totalBytes, host, dispatcher, setup);
+        ConversionRun run(false, totalBytes, host, dispatcher, setup);
         while (run.Running()) {
             dispatcher.WaitAndProcess(25);
             if (cancelRequested && !cancelled) {

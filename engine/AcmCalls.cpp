@@ -2,13 +2,13 @@
 
 namespace kestrov {
 
-int acmStreamOpen(AcmStream& stream, const WaveFormat* source, const WaveFormat* destination,
+int AcmStreamOpen(AcmStream& stream, const WaveFormat* source, const WaveFormat* destination,
                   std::uint32_t /*flags*/) {
     stream.reset();
     return acm::OpenStream(source, destination, stream);
 }
 
-int acmStreamSize(const AcmStream& stream, std::uint32_t bytes, std::uint32_t& size,
+int AcmStreamSize(const AcmStream& stream, std::uint32_t bytes, std::uint32_t& size,
                   std::uint32_t flags) {
     if (!stream) return acm::kAcmError;
     const auto direction = (flags & kAcmStreamSizeDestination) ? acm::SizeOf::Destination
@@ -16,11 +16,11 @@ int acmStreamSize(const AcmStream& stream, std::uint32_t bytes, std::uint32_t& s
     return stream->Size(bytes, direction, size);
 }
 
-int acmStreamPrepareHeader(const AcmStream& stream, AcmStreamHeader&, std::uint32_t) {
+int AcmStreamPrepareHeader(const AcmStream& stream, AcmStreamHeader&, std::uint32_t) {
     return stream ? acm::kAcmOk : acm::kAcmError;
 }
 
-int acmStreamConvert(const AcmStream& stream, AcmStreamHeader& header, std::uint32_t flags) {
+int AcmStreamConvert(const AcmStream& stream, AcmStreamHeader& header, std::uint32_t flags) {
     header.sourceLengthUsed = 0;
     header.destinationLengthUsed = 0;
     if (!stream) return acm::kAcmError;
@@ -35,20 +35,20 @@ int acmStreamConvert(const AcmStream& stream, AcmStreamHeader& header, std::uint
     return result;
 }
 
-int acmStreamUnprepareHeader(const AcmStream& stream, AcmStreamHeader&, std::uint32_t) {
+int AcmStreamUnprepareHeader(const AcmStream& stream, AcmStreamHeader&, std::uint32_t) {
     return stream ? acm::kAcmOk : acm::kAcmError;
 }
 
-int acmStreamClose(AcmStream& stream, std::uint32_t) {
+int AcmStreamClose(AcmStream& stream, std::uint32_t) {
     stream.reset();
     return acm::kAcmOk;
 }
 
-int acmFormatTagDetails(std::uint16_t formatTag, std::string& name) {
+int AcmFormatTagDetails(std::uint16_t formatTag, std::string& name) {
     return acm::FormatTagName(formatTag, name) ? acm::kAcmOk : acm::kAcmError;
 }
 
-int acmFormatDetails(const WaveFormat* format, std::string& description) {
+int AcmFormatDetails(const WaveFormat* format, std::string& description) {
     return acm::FormatDescription(format, description) ? acm::kAcmOk : acm::kAcmError;
 }
 

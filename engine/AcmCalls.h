@@ -33,19 +33,19 @@ struct AcmStreamHeader {
 };
 
 // 0 = open; anything else means the conversion is unavailable.
-int acmStreamOpen(AcmStream& stream, const WaveFormat* source, const WaveFormat* destination,
+int AcmStreamOpen(AcmStream& stream, const WaveFormat* source, const WaveFormat* destination,
                   std::uint32_t flags);
 // 0 = size valid.
-int acmStreamSize(const AcmStream& stream, std::uint32_t bytes, std::uint32_t& size,
+int AcmStreamSize(const AcmStream& stream, std::uint32_t bytes, std::uint32_t& size,
                   std::uint32_t flags);
-int acmStreamPrepareHeader(const AcmStream& stream, AcmStreamHeader& header, std::uint32_t flags);
+int AcmStreamPrepareHeader(const AcmStream& stream, AcmStreamHeader& header, std::uint32_t flags);
 // Fills the used lengths of the header.
-int acmStreamConvert(const AcmStream& stream, AcmStreamHeader& header, std::uint32_t flags);
-int acmStreamUnprepareHeader(const AcmStream& stream, AcmStreamHeader& header, std::uint32_t flags);
-int acmStreamClose(AcmStream& stream, std::uint32_t flags);
+int AcmStreamConvert(const AcmStream& stream, AcmStreamHeader& header, std::uint32_t flags);
+int AcmStreamUnprepareHeader(const AcmStream& stream, AcmStreamHeader& header, std::uint32_t flags);
+int AcmStreamClose(AcmStream& stream, std::uint32_t flags);
 // 0 = name valid.
-int acmFormatTagDetails(std::uint16_t formatTag, std::string& name);
+int AcmFormatTagDetails(std::uint16_t formatTag, std::string& name);
 // 0 = description valid.
-int acmFormatDetails(const WaveFormat* format, std::string& description);
+int AcmFormatDetails(const WaveFormat* format, std::string& description);
 
 }  // namespace kestrov

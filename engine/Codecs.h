@@ -2,23 +2,23 @@
 // writer tables name them.
 #pragma once
 
-#include "engine/FileOutput.h"
+#include "engine/OutputStage.h"
 #include "engine/Readers.h"
 
 namespace kestrov {
 
-std::unique_ptr<CLReadDecodeBase> CreateWaveReader(const std::string& sourcePath, ConversionContext& context,
-                                                   std::uint8_t& code);
-std::unique_ptr<CLReadDecodeBase> CreateMp3Reader(const std::string& sourcePath, ConversionContext& context,
-                                                  std::uint8_t& code);
-std::unique_ptr<CLReadDecodeBase> CreateWmaReader(const std::string& sourcePath, ConversionContext& context,
-                                                  std::uint8_t& code);
+std::unique_ptr<Reader> CreateWaveReader(const std::string& sourcePath, ConversionContext& context,
+                                         std::uint8_t& code);
+std::unique_ptr<Reader> CreateMp3Reader(const std::string& sourcePath, ConversionContext& context,
+                                        std::uint8_t& code);
+std::unique_ptr<Reader> CreateWmaReader(const std::string& sourcePath, ConversionContext& context,
+                                        std::uint8_t& code);
 
-std::unique_ptr<clFileOutputBase> CreateWaveWriter(ConversionContext& context, const WaveFormat* inputFormat,
-                                                   std::uint8_t& opened);
-std::unique_ptr<clFileOutputBase> CreateMp3Writer(ConversionContext& context, const WaveFormat* inputFormat,
-                                                  std::uint8_t& opened);
-std::unique_ptr<clFileOutputBase> CreateWmaWriter(ConversionContext& context, const WaveFormat* inputFormat,
-                                                  std::uint8_t& opened);
+std::unique_ptr<Writer> CreateWaveWriter(ConversionContext& context, const WaveFormat* inputFormat,
+                                         std::uint8_t& opened);
+std::unique_ptr<Writer> CreateMp3Writer(ConversionContext& context, const WaveFormat* inputFormat,
+                                        std::uint8_t& opened);
+std::unique_ptr<Writer> CreateWmaWriter(ConversionContext& context, const WaveFormat* inputFormat,
+                                        std::uint8_t& opened);
 
 }  // namespace kestrov

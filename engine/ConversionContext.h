@@ -11,25 +11,25 @@
 namespace kestrov {
 
 struct WriterTable;
-class CLFILEOUT;
+class OutputStage;
 
 struct ConversionContext {
     ConversionContext(const ConversionSettings& s, const WriterTable& w) : settings(s), writers(w) {}
 
     const ConversionSettings& settings;
     const WriterTable& writers;
-    std::string CurrentOutputPath;
+    std::string outputPath;
     // Raised by a writer whose file write failed, and by the WMA reader's
     // delivery thread for protected content; read by the run after the chain is gone.
-    std::atomic<bool> WriteFailed{false};
-    std::atomic<bool> WmaProtected{false};
+    std::atomic<bool> writeFailed{false};
+    std::atomic<bool> protectedSource{false};
     // Raised by the WAV writer when the data would pass what its header can describe.
-    std::atomic<bool> SizeLimitReached{false};
+    std::atomic<bool> sizeLimitReached{false};
     // The file's output stage while it exists, so that the run can finish it.
-    std::atomic<CLFILEOUT*> outputStage{nullptr};
+    std::atomic<OutputStage*> outputStage{nullptr};
     // Raised by a reader whose source failed to read (not its end) after it
     // opened: the row failed, whatever reached the output.
-    std::atomic<bool> ReadFailed{false};
+    std::atomic<bool> readFailed{false};
 };
 
 }  // namespace kestrov

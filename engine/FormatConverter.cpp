@@ -54,7 +54,7 @@ namespace {
 std::uint32_t ConvertOnce(const AcmStream& stream, const std::uint8_t* source, std::uint32_t length,
                           std::uint32_t flags, OutputArray& out) {
     std::uint32_t estimate = 0;
-    if (acmStreamSize(stream, length, estimate, kAcmStreamSizeSource) != 0)
+    if (AcmStreamSize(stream, length, estimate, kAcmStreamSizeSource) != 0)
         estimate = FallbackEstimate(length);
     out.Reserve(std::max<std::uint32_t>(estimate, 1));
 
@@ -63,9 +63,9 @@ std::uint32_t ConvertOnce(const AcmStream& stream, const std::uint8_t* source, s
     header.sourceLength = length;
     header.destination = out.End();
     header.destinationLength = out.Room();
-    acmStreamPrepareHeader(stream, header, 0);
-    acmStreamConvert(stream, header, flags);
-    acmStreamUnprepareHeader(stream, header, 0);
+    AcmStreamPrepareHeader(stream, header, 0);
+    AcmStreamConvert(stream, header, flags);
+    AcmStreamUnprepareHeader(stream, header, 0);
     out.Grow(std::min(header.destinationLengthUsed, header.destinationLength));
     return std::min(header.sourceLengthUsed, length);
 }
@@ -81,14 +81,14 @@ void Drain(const AcmStream& stream, std::uint32_t flags, OutputArray& out) {
 
 }  // namespace
 
-clACMFormatConverter::clACMFormatConverter(const WaveFormat* from, const WaveFormat* to,
-                                           std::uint8_t& failed) {
+FormatConverter::FormatConverter(const WaveFormat* from, const WaveFormat* to,
+                                 std::uint8_t& failed) {
     failed = 0;
     if (SameFormat(*from, *to)) {
         passThrough_ = true;
         return;
     }
-    if (acmStreamOpen(stream_, from, to, kAcmStreamOpenNonRealtime) != 0) {
+    if (AcmStreamOpen(stream_, from, to, kAcmStreamOpenNonRealtime) != 0) {
         mid_ = *from;
         if (mid_.formatTag == kWaveFormatExtensible) {
             // The first leg mixes by the speakers; the middle is a plain record.
@@ -102,24 +102,24 @@ clACMFormatConverter::clACMFormatConverter(const WaveFormat* from, const WaveFor
         mid_.samplesPerSec = to->samplesPerSec;
         mid_.blockAlign = static_cast<std::uint16_t>(mid_.channels * mid_.bitsPerSample / 8);
         mid_.avgBytesPerSec = mid_.blockAlign * mid_.samplesPerSec;
-        if (acmStreamOpen(preStream_, from, &mid_, kAcmStreamOpenNonRealtime) != 0 ||
-            acmStreamOpen(stream_, &mid_, to, kAcmStreamOpenNonRealtime) != 0) {
-            acmStreamClose(preStream_, 0);
-            acmStreamClose(stream_, 0);
+        if (AcmStreamOpen(preStream_, from, &mid_, kAcmStreamOpenNonRealtime) != 0 ||
+            AcmStreamOpen(stream_, &mid_, to, kAcmStreamOpenNonRealtime) != 0) {
+            AcmStreamClose(preStream_, 0);
+            AcmStreamClose(stream_, 0);
             failed = 1;
             return;
         }
     }
-    blockTransfer_ = std::make_unique<clBlockAlignDataXfer>(std::uint32_t{to->blockAlign}, false);
+    rechunker_ = std::make_unique<Rechunker>(std::uint32_t{to->blockAlign}, false);
 }
 
-clACMFormatConverter::~clACMFormatConverter() {
-    acmStreamClose(stream_, 0);
-    acmStreamClose(preStream_, 0);
+FormatConverter::~FormatConverter() {
+    AcmStreamClose(stream_, 0);
+    AcmStreamClose(preStream_, 0);
 }
 
-void clACMFormatConverter::ConvertFirstLeg(const std::uint8_t* data, std::uint32_t length, bool end,
-                                           std::vector<std::uint8_t>& out) {
+void FormatConverter::ConvertFirstLeg(const std::uint8_t* data, std::uint32_t length, bool end,
+                                      std::vector<std::uint8_t>& out) {
     std::vector<std::uint8_t> joined;
     if (!preCarry_.empty()) {
         joined.swap(preCarry_);
@@ -140,31 +140,31 @@ void clACMFormatConverter::ConvertFirstLeg(const std::uint8_t* data, std::uint32
     out.assign(legOut.Data(), legOut.Data() + legOut.Length());
 }
 
-std::uint32_t clACMFormatConverter::StreamFlags() {
+std::uint32_t FormatConverter::StreamFlags() {
     std::uint32_t flags = kAcmStreamConvertBlockAlign;
     if (firstConvert_) flags |= kAcmStreamConvertStart;
     firstConvert_ = false;
     return flags;
 }
 
-void clACMFormatConverter::ConvertThroughStream(const std::uint8_t* data, std::uint32_t length,
-                                                OutputArray& out) {
-    blockTransfer_->SetInput(data, length);
+void FormatConverter::ConvertThroughStream(const std::uint8_t* data, std::uint32_t length,
+                                           OutputArray& out) {
+    rechunker_->SetInput(data, length);
     std::uint32_t n = 0;
-    while (const std::uint8_t* block = blockTransfer_->NextBlock(n)) {
+    while (const std::uint8_t* block = rechunker_->NextBlock(n)) {
         if (n == 0) break;
         const std::uint32_t before = out.Length();
         const std::uint32_t used = ConvertOnce(stream_, block, n, StreamFlags(), out);
-        if (used < n) blockTransfer_->GiveBack(n - used);
+        if (used < n) rechunker_->GiveBack(n - used);
         // The manager always takes input or gives output; a stream that does
         // neither would only hand out the same block again.
         if (used == 0 && out.Length() == before) break;
     }
 }
 
-std::unique_ptr<std::uint8_t[]> clACMFormatConverter::Convert(const std::uint8_t* data,
-                                                              std::uint32_t length,
-                                                              std::uint32_t& outLength) {
+std::unique_ptr<std::uint8_t[]> FormatConverter::Convert(const std::uint8_t* data,
+                                                         std::uint32_t length,
+                                                         std::uint32_t& outLength) {
     outLength = length;
     if (!stream_) return nullptr;
     std::vector<std::uint8_t> intermediate;
@@ -179,7 +179,7 @@ std::unique_ptr<std::uint8_t[]> clACMFormatConverter::Convert(const std::uint8_t
     return out.Release(outLength);
 }
 
-std::unique_ptr<std::uint8_t[]> clACMFormatConverter::Finish(std::uint32_t& outLength) {
+std::unique_ptr<std::uint8_t[]> FormatConverter::Finish(std::uint32_t& outLength) {
     outLength = 0;
     if (!stream_) return nullptr;
     OutputArray out;
@@ -189,7 +189,7 @@ std::unique_ptr<std::uint8_t[]> clACMFormatConverter::Finish(std::uint32_t& outL
         ConvertThroughStream(intermediate.data(), static_cast<std::uint32_t>(intermediate.size()), out);
     }
     std::uint32_t held = 0;
-    if (const std::uint8_t* partial = blockTransfer_->TakeHeld(held))
+    if (const std::uint8_t* partial = rechunker_->TakeHeld(held))
         ConvertOnce(stream_, partial, held, StreamFlags() | kAcmStreamConvertEnd, out);
     Drain(stream_, kAcmStreamConvertBlockAlign, out);
     if (out.Length() == 0) return nullptr;

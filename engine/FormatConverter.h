@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "engine/AcmCalls.h"
-#include "engine/BlockAlignDataXfer.h"
+#include "engine/Rechunker.h"
 
 namespace kestrov {
 
 class OutputArray;
 
-class clACMFormatConverter {
+class FormatConverter {
 public:
     // failed is set when no stream could be opened.
-    clACMFormatConverter(const WaveFormat* from, const WaveFormat* to, std::uint8_t& failed);
-    ~clACMFormatConverter();
-    clACMFormatConverter(const clACMFormatConverter&) = delete;
-    clACMFormatConverter& operator=(const clACMFormatConverter&) = delete;
+    FormatConverter(const WaveFormat* from, const WaveFormat* to, std::uint8_t& failed);
+    ~FormatConverter();
+    FormatConverter(const FormatConverter&) = delete;
+    FormatConverter& operator=(const FormatConverter&) = delete;
 
     // A new array of outLength converted bytes, or null: use the input
     // unchanged (outLength = length then).
@@ -45,7 +45,7 @@ private:
     std::uint32_t StreamFlags();
 
     AcmStream stream_;
-    std::unique_ptr<clBlockAlignDataXfer> blockTransfer_;
+    std::unique_ptr<Rechunker> rechunker_;
     bool firstConvert_ = true;
     AcmStream preStream_;
     std::vector<std::uint8_t> preCarry_;

@@ -21,10 +21,10 @@ const ReaderTable& DefaultReaderTable() {
     return table;
 }
 
-std::unique_ptr<CLReadDecodeBase> CreateReader(const ReaderTable& readers, const std::string& sourcePath,
-                                               ConversionContext& context, std::uint8_t& code) {
-    context.WriteFailed = false;
-    context.WmaProtected = false;
+std::unique_ptr<Reader> CreateReader(const ReaderTable& readers, const std::string& sourcePath,
+                                     ConversionContext& context, std::uint8_t& code) {
+    context.writeFailed = false;
+    context.protectedSource = false;
     const ReaderEntry* entry = readers.Find(PathExtension(sourcePath));
     if (!entry || !entry->create) return nullptr;
     code = kConvertOk;

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "engine/ConversionContext.h"
-#include "engine/ReadDecode.h"
+#include "engine/Reader.h"
 
 namespace kestrov {
 
 // Builds a reader for sourcePath; sets code to 0 first and to a ConvertError
 // when it fails. A reader that failed is still returned, to be destroyed.
-using ReaderFactory = std::unique_ptr<CLReadDecodeBase> (*)(const std::string& sourcePath,
-                                                            ConversionContext& context,
-                                                            std::uint8_t& code);
+using ReaderFactory = std::unique_ptr<Reader> (*)(const std::string& sourcePath,
+                                                  ConversionContext& context,
+                                                  std::uint8_t& code);
 
 struct ReaderEntry {
     std::string extension;  // with its dot, compared without regard to case
@@ -32,7 +32,7 @@ const ReaderTable& DefaultReaderTable();
 
 // Clears the context's flags, then builds the reader for the source's
 // extension; none for an extension without a reader (code untouched then).
-std::unique_ptr<CLReadDecodeBase> CreateReader(const ReaderTable& readers, const std::string& sourcePath,
-                                               ConversionContext& context, std::uint8_t& code);
+std::unique_ptr<Reader> CreateReader(const ReaderTable& readers, const std::string& sourcePath,
+                                     ConversionContext& context, std::uint8_t& code);
 
 }  // namespace kestrov

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kestrov::ConversionSettings settings;
     settings.outputFormat = kestrov::kOutputWav;
     kestrov::ConversionContext context(settings, kestrov::DefaultWriterTable());
-    context.CurrentOutputPath = output;
+    context.outputPath = output;
     std::uint8_t code = 0;
     auto reader = kestrov::CreateWaveReader(source, context, code);
     for (int block = 0; block < kMostBlocks && reader->ProcessNextBlock(); ++block) {

@@ -6,7 +6,7 @@ namespace kestrov {
 namespace {
 
 std::string SettingOr(const char* name, const char* fallback) {
-    const std::string value = ReadRegString(name);
+    const std::string value = ReadSettingText(name);
     return value.empty() ? std::string(fallback) : value;
 }
 

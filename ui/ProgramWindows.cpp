@@ -6,7 +6,7 @@
 #include <QThread>
 
 #include "support/MessageBox.h"
-#include "ui/formAbout.h"
+#include "ui/AboutBox.h"
 
 namespace kestrov {
 namespace {
@@ -37,12 +37,12 @@ ProgramWindows::ProgramWindows(std::function<void()> returnToSelector, Dialogs* 
     dialogs_ = dialogs;
     SetMessageBoxHandler(ShowSupportBox);
     // The conversion window uses the other three; they are made first.
-    overwrite_ = std::make_unique<TfrmOverWriteFile>(*dialogs_);
-    errors_ = std::make_unique<TfrmConvertErr>();
-    fileList_ = std::make_unique<TForm2>();
-    ConverterLinks links;
+    overwrite_ = std::make_unique<OverwriteDialog>(*dialogs_);
+    errors_ = std::make_unique<ErrorReportWindow>();
+    fileList_ = std::make_unique<FileListWindow>();
+    ConversionWindowLinks links;
     links.returnToSelector = std::move(returnToSelector);
-    converter_ = std::make_unique<TForm1>(*overwrite_, *errors_, *fileList_, *dialogs_, std::move(links));
+    converter_ = std::make_unique<ConversionWindow>(*overwrite_, *errors_, *fileList_, *dialogs_, std::move(links));
 }
 
 ProgramWindows::~ProgramWindows() {
@@ -54,7 +54,7 @@ ProgramWindows::~ProgramWindows() {
 }
 
 void ProgramWindows::ShowAbout(QWidget* owner) {
-    TfrmAbout about(*dialogs_, owner);
+    AboutBox about(*dialogs_, owner);
     dialogs_->RunModal(about);
 }
 

@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "ui/Dialogs.h"
-#include "ui/frmConverter.h"
-#include "ui/frmErrors.h"
-#include "ui/frmOverwrite.h"
-#include "ui/frmShowList.h"
+#include "ui/ConversionWindow.h"
+#include "ui/ErrorReportWindow.h"
+#include "ui/OverwriteDialog.h"
+#include "ui/FileListWindow.h"
 
 namespace kestrov {
 
@@ -27,10 +27,10 @@ public:
     ProgramWindows& operator=(const ProgramWindows&) = delete;
 
     Dialogs& UserDialogs() { return *dialogs_; }
-    TForm1& Converter() { return *converter_; }
-    TfrmOverWriteFile& Overwrite() { return *overwrite_; }
-    TfrmConvertErr& Errors() { return *errors_; }
-    TForm2& FileList() { return *fileList_; }
+    ConversionWindow& Converter() { return *converter_; }
+    OverwriteDialog& Overwrite() { return *overwrite_; }
+    ErrorReportWindow& Errors() { return *errors_; }
+    FileListWindow& FileList() { return *fileList_; }
 
     // Shows the about box modally; it lives while it is shown.
     void ShowAbout(QWidget* owner);
@@ -38,10 +38,10 @@ public:
 private:
     std::unique_ptr<QtDialogs> ownDialogs_;
     Dialogs* dialogs_;
-    std::unique_ptr<TfrmOverWriteFile> overwrite_;
-    std::unique_ptr<TfrmConvertErr> errors_;
-    std::unique_ptr<TForm2> fileList_;
-    std::unique_ptr<TForm1> converter_;
+    std::unique_ptr<OverwriteDialog> overwrite_;
+    std::unique_ptr<ErrorReportWindow> errors_;
+    std::unique_ptr<FileListWindow> fileList_;
+    std::unique_ptr<ConversionWindow> converter_;
 };
 
 }  // namespace kestrov

@@ -65,29 +65,29 @@ std::vector<acm::FormatChoice> ChooserFormats(std::uint16_t tag) {
 WaveFormatChooser::WaveFormatChooser(const std::uint8_t* record, QWidget* owner)
     : QDialog(owner), tags_(ChooserTags()) {
     setWindowTitle(QStringLiteral("Wave Output Format"));
-    cmbTag = new QComboBox(this);
-    for (const acm::FormatTagInfo& tag : tags_) cmbTag->addItem(Text(tag.name));
-    lstFormats = new QListWidget(this);
-    lstFormats->setMinimumHeight(lstFormats->fontMetrics().height() * 12);
-    lstFormats->setMinimumWidth(lstFormats->fontMetrics().averageCharWidth() * 36);
+    tagList = new QComboBox(this);
+    for (const acm::FormatTagInfo& tag : tags_) tagList->addItem(Text(tag.name));
+    formatList = new QListWidget(this);
+    formatList->setMinimumHeight(formatList->fontMetrics().height() * 12);
+    formatList->setMinimumWidth(formatList->fontMetrics().averageCharWidth() * 36);
     size_ = new QLabel(this);
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&Format:"), cmbTag);
-    form->addRow(QStringLiteral("&Attributes:"), lstFormats);
+    form->addRow(QStringLiteral("&Format:"), tagList);
+    form->addRow(QStringLiteral("&Attributes:"), formatList);
     form->addRow(QStringLiteral("Data rate:"), size_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    connect(cmbTag, &QComboBox::currentIndexChanged, this, [this](int row) { FillFormats(row); });
-    connect(lstFormats, &QListWidget::currentRowChanged, this, [this](int) {
+    connect(tagList, &QComboBox::currentIndexChanged, this, [this](int row) { FillFormats(row); });
+    connect(formatList, &QListWidget::currentRowChanged, this, [this](int) {
         const acm::FormatChoice* choice = Chosen();
         size_->setText(choice != nullptr ? Text(RateText(choice->Format())) : QString());
         buttons->button(QDialogButtonBox::Ok)->setEnabled(choice != nullptr);
     });
-    connect(lstFormats, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+    connect(formatList, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -98,7 +98,7 @@ WaveFormatChooser::WaveFormatChooser(const std::uint8_t* record, QWidget* owner)
     int tagRow = 0;
     for (std::size_t i = 0; i < tags_.size(); ++i)
         if (tags_[i].tag == current.formatTag) tagRow = static_cast<int>(i);
-    cmbTag->setCurrentIndex(tagRow);
+    tagList->setCurrentIndex(tagRow);
     FillFormats(tagRow);
     int formatRow = -1;
     const std::size_t currentSize = sizeof(WaveFormat) + current.extraSize;
@@ -112,26 +112,26 @@ WaveFormatChooser::WaveFormatChooser(const std::uint8_t* record, QWidget* owner)
             (f->bitsPerSample == current.bitsPerSample || current.bitsPerSample == 0))
             formatRow = static_cast<int>(i);
     }
-    lstFormats->setCurrentRow(formatRow < 0 && !formats_.empty() ? 0 : formatRow);
+    formatList->setCurrentRow(formatRow < 0 && !formats_.empty() ? 0 : formatRow);
 }
 
 void WaveFormatChooser::FillFormats(int tagRow) {
-    lstFormats->clear();
+    formatList->clear();
     formats_.clear();
     if (tagRow < 0 || tagRow >= static_cast<int>(tags_.size())) return;
     formats_ = ChooserFormats(tags_[static_cast<std::size_t>(tagRow)].tag);
-    for (const acm::FormatChoice& choice : formats_) lstFormats->addItem(Text(ChoiceText(choice)));
-    if (!formats_.empty()) lstFormats->setCurrentRow(0);
+    for (const acm::FormatChoice& choice : formats_) formatList->addItem(Text(ChoiceText(choice)));
+    if (!formats_.empty()) formatList->setCurrentRow(0);
 }
 
 bool WaveFormatChooser::Select(std::uint16_t tag, std::uint32_t rate, std::uint16_t channels, std::uint16_t bits) {
     for (std::size_t t = 0; t < tags_.size(); ++t) {
         if (tags_[t].tag != tag) continue;
-        cmbTag->setCurrentIndex(static_cast<int>(t));
+        tagList->setCurrentIndex(static_cast<int>(t));
         for (std::size_t i = 0; i < formats_.size(); ++i) {
             const WaveFormat* f = formats_[i].Format();
             if (f->samplesPerSec == rate && f->channels == channels && (bits == 0 || f->bitsPerSample == bits)) {
-                lstFormats->setCurrentRow(static_cast<int>(i));
+                formatList->setCurrentRow(static_cast<int>(i));
                 return true;
             }
         }
@@ -140,7 +140,7 @@ bool WaveFormatChooser::Select(std::uint16_t tag, std::uint32_t rate, std::uint1
 }
 
 const acm::FormatChoice* WaveFormatChooser::Chosen() const {
-    const int row = lstFormats->currentRow();
+    const int row = formatList->currentRow();
     return row >= 0 && row < static_cast<int>(formats_.size()) ? &formats_[static_cast<std::size_t>(row)] : nullptr;
 }
 

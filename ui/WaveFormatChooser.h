@@ -21,8 +21,8 @@ public:
     // record: the 5096-byte chosen-format buffer.
     WaveFormatChooser(const std::uint8_t* record, QWidget* owner);
 
-    QComboBox* cmbTag;        // "Format:"
-    QListWidget* lstFormats;  // "Attributes:"
+    QComboBox* tagList;       // "Format:"
+    QListWidget* formatList;  // "Attributes:"
     QDialogButtonBox* buttons;
 
     // Selects a tag and the first of its formats that matches rate and

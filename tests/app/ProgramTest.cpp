@@ -420,8 +420,8 @@ TEST_F(Program, InstallAndUninstallEndAtOnce) {
     // A new user's "<uninstall>" changes nothing but the first-run markers.
     std::filesystem::remove(home_.SettingsFile());
     EXPECT_EQ(WaitExit(Start({"<uninstall>"}, "uninstall")), 0);
-    EXPECT_TRUE(RegValueExists(setting::kShownConvHelp));
-    EXPECT_TRUE(RegValueExists(setting::kShownConvVerChgs));
+    EXPECT_TRUE(SettingExists(setting::kShownConvHelp));
+    EXPECT_TRUE(SettingExists(setting::kShownConvVerChgs));
     EXPECT_NE(ReadWholeFile(Err("uninstall")).find("conv-help/help.htm"), std::string::npos);  // no display here
     EXPECT_EQ(Holders(kInstanceEventName), std::vector<pid_t>{});
     EXPECT_EQ(ChildPids(), std::vector<pid_t>{});

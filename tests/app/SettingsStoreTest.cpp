@@ -37,7 +37,7 @@ TEST(SettingsStore, DwordReadsFromStoredText) {
     for (const Case& c : cases) {
         ScratchHome home;
         if (c.stored != nullptr) home.WriteSettings(c.stored);
-        EXPECT_EQ(ReadRegDword(c.name), c.expected) << (c.stored ? c.stored : "(no file)");
+        EXPECT_EQ(ReadSettingNumber(c.name), c.expected) << (c.stored ? c.stored : "(no file)");
     }
 }
 
@@ -56,31 +56,31 @@ TEST(SettingsStore, StringReadsFromStoredText) {
     for (const Case& c : cases) {
         ScratchHome home;
         home.WriteSettings(c.stored);
-        EXPECT_EQ(ReadRegString(setting::kConvToFolder), c.expected) << c.stored.substr(0, 60);
+        EXPECT_EQ(ReadSettingText(setting::kConvToFolder), c.expected) << c.stored.substr(0, 60);
     }
 }
 
 TEST(SettingsStore, WritesReadBack) {
     ScratchHome home;
     for (std::uint32_t value : {0u, 1u, 2u, 8u, 0xFFFFFFFFu}) {
-        WriteRegDword(value, setting::kConvWmaQual);
-        EXPECT_EQ(ReadRegDword(setting::kConvWmaQual), value);
+        WriteSettingNumber(setting::kConvWmaQual, value);
+        EXPECT_EQ(ReadSettingNumber(setting::kConvWmaQual), value);
     }
     const std::string texts[] = {"/mnt/Müzik/Ünïcode 音楽/", "/a,b;c=d \"q\" \\x/", " padded ",
                                  "/raw\xff\xfe bytes/", "@ByteArray(x)", ""};
     for (const std::string& text : texts) {
-        WriteRegString(text, setting::kConvToFolder);
-        EXPECT_EQ(ReadRegString(setting::kConvToFolder), text);
+        WriteSettingText(setting::kConvToFolder, text);
+        EXPECT_EQ(ReadSettingText(setting::kConvToFolder), text);
     }
     // An empty folder text is stored: it exists, and reads as no folder.
-    EXPECT_TRUE(RegValueExists(setting::kConvToFolder));
-    EXPECT_FALSE(RegValueExists(setting::kConvMono));
-    EXPECT_EQ(ReadRegDword(setting::kConvMono), 0u);
+    EXPECT_TRUE(SettingExists(setting::kConvToFolder));
+    EXPECT_FALSE(SettingExists(setting::kConvMono));
+    EXPECT_EQ(ReadSettingNumber(setting::kConvMono), 0u);
 }
 
 TEST(SettingsStore, IsTheFileOfTheOrganisationAndApplication) {
     ScratchHome home;
-    WriteRegDword(2, setting::kConvTo);
+    WriteSettingNumber(setting::kConvTo, 2);
     QSettings settings(QStringLiteral("Ostrana"), QStringLiteral("Kestrov 3"));
     EXPECT_EQ(settings.fileName().toStdString(), home.SettingsFile());
     EXPECT_EQ(settings.value(QStringLiteral("KvConvTo")).toInt(), 2);
@@ -131,8 +131,8 @@ TEST(SettingsStore, FirstRunHelpOpensEachPageOnce) {
         } else {
             EXPECT_EQ(first.opened, std::vector<std::string>{ProgramFolder() + c.page});
         }
-        EXPECT_TRUE(RegValueExists(setting::kShownConvHelp));
-        EXPECT_TRUE(RegValueExists(setting::kShownConvVerChgs));
+        EXPECT_TRUE(SettingExists(setting::kShownConvHelp));
+        EXPECT_TRUE(SettingExists(setting::kShownConvVerChgs));
 
         RecordingOpener second;
         ShowFirstRunHelp(second);

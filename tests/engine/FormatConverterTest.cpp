@@ -10,7 +10,7 @@ namespace kestrov {
 namespace {
 
 // Converts in blocks of `block` bytes, then drains.
-std::vector<std::uint8_t> ConvertAll(clACMFormatConverter& converter, const std::vector<std::uint8_t>& input,
+std::vector<std::uint8_t> ConvertAll(FormatConverter& converter, const std::vector<std::uint8_t>& input,
                                      std::size_t block) {
     std::vector<std::uint8_t> out;
     for (std::size_t at = 0; at < input.size(); at += block) {
@@ -38,7 +38,7 @@ acm::FormatChoice Choice(std::uint16_t tag, std::uint32_t rate, std::uint16_t ch
 TEST(FormatConverter, IdenticalFormatsPassThrough) {
     const WaveFormat cd = MakePcmFormat(44100, 2, 16);
     std::uint8_t failed = 1;
-    clACMFormatConverter converter(&cd, &cd, failed);
+    FormatConverter converter(&cd, &cd, failed);
     EXPECT_EQ(failed, 0);
     EXPECT_TRUE(converter.IsPassThrough());
     EXPECT_FALSE(converter.IsTwoStreamChain());
@@ -54,7 +54,7 @@ TEST(FormatConverter, CodecAtAnotherRateAndChannelCountGoesThroughTwoStreams) {
     const WaveFormat cd = MakePcmFormat(44100, 2, 16);
     const acm::FormatChoice ima = Choice(kWaveFormatImaAdpcm, 22050, 1);
     std::uint8_t failed = 1;
-    clACMFormatConverter converter(&cd, ima.Format(), failed);
+    FormatConverter converter(&cd, ima.Format(), failed);
     ASSERT_EQ(failed, 0);
     ASSERT_TRUE(converter.IsTwoStreamChain());
     const WaveFormat& mid = converter.IntermediateFormat();
@@ -79,7 +79,7 @@ TEST(FormatConverter, EightBitMonoIntermediateHasBlockAlignOne) {
     const WaveFormat source = MakePcmFormat(44100, 2, 8);
     const acm::FormatChoice ima = Choice(kWaveFormatImaAdpcm, 22050, 1);
     std::uint8_t failed = 1;
-    clACMFormatConverter converter(&source, ima.Format(), failed);
+    FormatConverter converter(&source, ima.Format(), failed);
     ASSERT_EQ(failed, 0);
     ASSERT_TRUE(converter.IsTwoStreamChain());
     EXPECT_EQ(+converter.IntermediateFormat().blockAlign, 1);
@@ -91,7 +91,7 @@ TEST(FormatConverter, ImpossibleChainFails) {
     const acm::FormatChoice ima = Choice(kWaveFormatImaAdpcm, 22050, 1);
     const WaveFormat cd = MakePcmFormat(44100, 2, 16);
     std::uint8_t failed = 0;
-    clACMFormatConverter converter(ima.Format(), &cd, failed);
+    FormatConverter converter(ima.Format(), &cd, failed);
     EXPECT_EQ(failed, 1);
 }
 
@@ -104,7 +104,7 @@ TEST(FormatConverter, BlockSizesDoNotChangeTheResult) {
     std::vector<std::uint8_t> reference;
     for (std::size_t block : {pcm.size(), std::size_t{16384}, std::size_t{4001}, std::size_t{6}}) {
         std::uint8_t failed = 1;
-        clACMFormatConverter converter(&source, &target, failed);
+        FormatConverter converter(&source, &target, failed);
         ASSERT_EQ(failed, 0);
         const auto out = ConvertAll(converter, pcm, block);
         EXPECT_NEAR(static_cast<double>(out.size() / 3), 48000.0, 2.0) << block;
@@ -121,8 +121,8 @@ TEST(FormatConverter, WidthChangeKeepsEverySample) {
     const WaveFormat wide = MakePcmFormat(44100, 2, 24);
     const auto pcm = test::Pack(test::Noise(10000, 2, 0.9), acm::SampleType::S16);
     std::uint8_t failed = 1;
-    clACMFormatConverter up(&source, &wide, failed);
-    clACMFormatConverter down(&wide, &source, failed);
+    FormatConverter up(&source, &wide, failed);
+    FormatConverter down(&wide, &source, failed);
     ASSERT_EQ(failed, 0);
     EXPECT_EQ(ConvertAll(down, ConvertAll(up, pcm, 999), 1001), pcm);
 }

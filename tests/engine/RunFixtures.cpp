@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/FileOutput.h"
-#include "engine/FileOutputWave.h"
+#include "engine/OutputStage.h"
+#include "engine/WavWriter.h"
 #include "support/Paths.h"
 #include "support/SFile.h"
 
@@ -19,7 +19,7 @@ bool NameStartsWith(const std::string& path, const char* prefix) {
     return PathFileName(path).rfind(prefix, 0) == 0;
 }
 
-class RawReader : public CLReadDecodeBase {
+class RawReader : public Reader {
 public:
     RawReader(const std::string& source, ConversionContext& context, std::uint8_t& code)
         : context_(context), slow_(NameStartsWith(source, "slow_")),
@@ -38,7 +38,7 @@ public:
         }
         data_.resize(PathFileSize(source));
         data_.resize(file.Read(data_.data(), static_cast<std::uint32_t>(data_.size()), kSeekStart));
-        if (NameStartsWith(source, "protected_")) context.WmaProtected = true;
+        if (NameStartsWith(source, "protected_")) context.protectedSource = true;
         const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
         std::uint8_t opened = 0;
         output_ = CreateOutputStage(context, &pcm, opened);
@@ -69,25 +69,25 @@ private:
     bool throws_;
     std::vector<std::uint8_t> data_;
     std::size_t position_ = 0;
-    std::unique_ptr<CLFILEOUT> output_;
+    std::unique_ptr<OutputStage> output_;
 };
 
-std::unique_ptr<CLReadDecodeBase> CreateRawReader(const std::string& source, ConversionContext& context,
-                                                  std::uint8_t& code) {
+std::unique_ptr<Reader> CreateRawReader(const std::string& source, ConversionContext& context,
+                                        std::uint8_t& code) {
     return std::make_unique<RawReader>(source, context, code);
 }
 
-class RawWriter : public clFileOutputBase {
+class RawWriter : public Writer {
 public:
     RawWriter(ConversionContext& context, bool failing, std::uint8_t& opened, bool finishFails = false)
-        : context_(context), file_(context.CurrentOutputPath, SFile::kWrite, SFile::kCreateAlways, false),
+        : context_(context), file_(context.outputPath, SFile::kWrite, SFile::kCreateAlways, false),
           failing_(failing), finishFails_(finishFails) {
         opened = file_.IsOpen() ? 1 : 0;
     }
     bool Finish() override { return !finishFails_; }
     bool Write(const std::uint8_t* data, std::uint32_t length) override {
         if (failing_ || !file_.Write(data, length, kSeekCurrent)) {
-            context_.WriteFailed = true;
+            context_.writeFailed = true;
             return false;
         }
         return true;
@@ -100,25 +100,25 @@ private:
     bool finishFails_;
 };
 
-std::unique_ptr<clFileOutputBase> CreateRawWriter(ConversionContext& context, const WaveFormat*,
-                                                  std::uint8_t& opened) {
+std::unique_ptr<Writer> CreateRawWriter(ConversionContext& context, const WaveFormat*,
+                                        std::uint8_t& opened) {
     return std::make_unique<RawWriter>(context, false, opened);
 }
 
-std::unique_ptr<clFileOutputBase> CreateFailingWriter(ConversionContext& context, const WaveFormat*,
-                                                      std::uint8_t& opened) {
+std::unique_ptr<Writer> CreateFailingWriter(ConversionContext& context, const WaveFormat*,
+                                            std::uint8_t& opened) {
     return std::make_unique<RawWriter>(context, true, opened);
 }
 
-std::unique_ptr<clFileOutputBase> CreateFailingEndWriter(ConversionContext& context, const WaveFormat*,
-                                                         std::uint8_t& opened) {
+std::unique_ptr<Writer> CreateFailingEndWriter(ConversionContext& context, const WaveFormat*,
+                                               std::uint8_t& opened) {
     return std::make_unique<RawWriter>(context, false, opened, true);
 }
 
 // The WAV writer with room for 8 data bytes.
-std::unique_ptr<clFileOutputBase> CreateSmallWaveWriter(ConversionContext& context, const WaveFormat* inputFormat,
-                                                        std::uint8_t& opened) {
-    return std::make_unique<clFileOutputWave>(context, inputFormat, opened, 8);
+std::unique_ptr<Writer> CreateSmallWaveWriter(ConversionContext& context, const WaveFormat* inputFormat,
+                                              std::uint8_t& opened) {
+    return std::make_unique<WavWriter>(context, inputFormat, opened, 8);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Conversion.h"
+#include "engine/ConversionRun.h"
 
 namespace kestrov::test {
 
@@ -73,7 +73,7 @@ private:
 
 // Runs the main thread's side until the run ends; onIdle is called between polls.
 template <typename OnIdle>
-void PumpUntilDone(trdConversion& run, QueuedDispatcher& dispatcher, OnIdle onIdle) {
+void PumpUntilDone(ConversionRun& run, QueuedDispatcher& dispatcher, OnIdle onIdle) {
     while (run.Running()) {
         dispatcher.WaitAndProcess(25);
         onIdle();
@@ -81,7 +81,7 @@ void PumpUntilDone(trdConversion& run, QueuedDispatcher& dispatcher, OnIdle onId
     dispatcher.ProcessPending();
 }
 
-inline void PumpUntilDone(trdConversion& run, QueuedDispatcher& dispatcher) {
+inline void PumpUntilDone(ConversionRun& run, QueuedDispatcher& dispatcher) {
     PumpUntilDone(run, dispatcher, [] {});
 }
 

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include "engine/FileOutput.h"
-#include "engine/ReadDecodeMp3.h"
+#include "engine/OutputStage.h"
+#include "engine/Mp3Reader.h"
 #include "tests/support/Shell.h"
 
 namespace kestrov::test {
@@ -105,7 +105,7 @@ namespace {
 
 ReaderRun* collecting = nullptr;
 
-class CollectingWriter : public clFileOutputBase {
+class CollectingWriter : public Writer {
 public:
     bool Write(const std::uint8_t* data, std::uint32_t length) override {
         collecting->writeLengths.push_back(length);
@@ -116,8 +116,8 @@ public:
     }
 };
 
-std::unique_ptr<clFileOutputBase> CreateCollectingWriter(ConversionContext&, const WaveFormat* inputFormat,
-                                                         std::uint8_t& opened) {
+std::unique_ptr<Writer> CreateCollectingWriter(ConversionContext&, const WaveFormat* inputFormat,
+                                               std::uint8_t& opened) {
     opened = 1;
     collecting->stageCreated = true;
     const WaveFormat f = *inputFormat;
@@ -136,7 +136,7 @@ ReaderRun RunReader(const std::string& mp3, XaudioBinding& binding, int maxBlock
     const WriterTable writers{{{kOutputWav, CreateCollectingWriter}}};
     ConversionContext context(settings, writers);
     {
-        CLReadDecodeMP3 reader(mp3, context, run.code, binding);
+        Mp3Reader reader(mp3, context, run.code, binding);
         reader.GetProgress(run.progress);
         run.bytesAfterConstructor = run.samples.size() * 2;
         if (run.code == kConvertOk) {

@@ -7,15 +7,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/Conversion.h"
-#include "engine/ReadDecodeMp3.h"
+#include "engine/ConversionRun.h"
+#include "engine/Mp3Reader.h"
 #include "tests/engine/RunFixtures.h"
 #include "tests/mp3dec/Mp3Fixtures.h"
 
 namespace kestrov::test {
 namespace {
 
-constexpr std::uint32_t kBlockLimit = CLReadDecodeMP3::kBufferSize * 8 / 10;
+constexpr std::uint32_t kBlockLimit = Mp3Reader::kBufferSize * 8 / 10;
 
 struct SourceCase {
     const char* name;
@@ -270,10 +270,10 @@ TEST_P(SilentDecoderTest, EndsWithoutPcm) {
 INSTANTIATE_TEST_SUITE_P(Mp3Dec, SilentDecoderTest, ::testing::Values(XAUDIO_STUB_EMPTY, XAUDIO_STUB_STALLING));
 
 // The run's problem lines for MP3 sources, word for word.
-std::unique_ptr<CLReadDecodeBase> CreateReaderLackingAName(const std::string& source, ConversionContext& context,
-                                                           std::uint8_t& code) {
+std::unique_ptr<Reader> CreateReaderLackingAName(const std::string& source, ConversionContext& context,
+                                                 std::uint8_t& code) {
     static XaudioBinding lacking(XAUDIO_STUB_NO_SEEK);
-    return std::make_unique<CLReadDecodeMP3>(source, context, code, lacking);
+    return std::make_unique<Mp3Reader>(source, context, code, lacking);
 }
 
 TEST(Mp3RunTest, ReportsTheProblemLines) {
@@ -290,7 +290,7 @@ TEST(Mp3RunTest, ReportsTheProblemLines) {
     setup.settings.outputFormat = 0;
     setup.writers = &TestWriters();  // target 0 writes the PCM bytes as they come
     {
-        trdConversion run(false, 100000, host, dispatcher, setup);
+        ConversionRun run(false, 100000, host, dispatcher, setup);
         PumpUntilDone(run, dispatcher);
     }
     EXPECT_THAT(host.problems, ::testing::ElementsAre("Unable to read from '" + empty + "'.",
@@ -304,7 +304,7 @@ TEST(Mp3RunTest, ReportsTheProblemLines) {
     RecordingHost lackingHost({good, text}, out);
     setup.readers = &lackingReaders;
     {
-        trdConversion run(false, 100000, lackingHost, dispatcher, setup);
+        ConversionRun run(false, 100000, lackingHost, dispatcher, setup);
         PumpUntilDone(run, dispatcher);
     }
     EXPECT_THAT(lackingHost.problems, ::testing::ElementsAre("Unable to load CODEC to convert '" + good + "'.",

@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 
 #include "engine/ConversionContext.h"
-#include "engine/FileOutputMp3.h"
+#include "engine/Mp3Writer.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/Shell.h"
 
@@ -117,10 +117,10 @@ inline WriterOutcome WriteMp3(const std::string& path, const ConversionSettings&
                               const std::vector<std::uint8_t>& pcm, const std::vector<std::uint32_t>& blocks = {},
                               BladeEncBinding& binding = BladeEncBinding::Shared()) {
     ConversionContext context(settings, DefaultWriterTable());
-    context.CurrentOutputPath = path;
+    context.outputPath = path;
     WriterOutcome outcome;
     {
-        clFileOutputMp3 writer(context, &input, outcome.opened, binding);
+        Mp3Writer writer(context, &input, outcome.opened, binding);
         if (outcome.opened) {
             std::size_t at = 0;
             for (std::uint32_t n : blocks) {
@@ -134,7 +134,7 @@ inline WriterOutcome WriteMp3(const std::string& path, const ConversionSettings&
         }
         outcome.finished = writer.Finish();
     }
-    outcome.writeFailed = context.WriteFailed;
+    outcome.writeFailed = context.writeFailed;
     return outcome;
 }
 

@@ -39,7 +39,7 @@ BE_ERR ForwardTag(HBE_STREAM s, std::uint8_t* out, std::uint32_t size, std::uint
     return recorder.real->getInfoTag(s, out, size, bytes);
 }
 
-class Mp3Writer : public ::testing::Test {
+class Mp3WriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         recorder = Recorder{};
@@ -52,7 +52,7 @@ protected:
     TestFolder folder;
 };
 
-TEST_F(Mp3Writer, ConfigurationRecordFromTheSettings) {
+TEST_F(Mp3WriterTest, ConfigurationRecordFromTheSettings) {
     struct Row {
         std::uint32_t rate;
         bool stereo;
@@ -81,7 +81,7 @@ TEST_F(Mp3Writer, ConfigurationRecordFromTheSettings) {
 }
 
 // Chunks are all samplesPerChunk values but the last; no frame is lost or doubled.
-TEST_F(Mp3Writer, ChunksAreWholeExceptTheLast) {
+TEST_F(Mp3WriterTest, ChunksAreWholeExceptTheLast) {
     struct Row {
         const char* what;
         WaveFormat input;
@@ -127,7 +127,7 @@ TEST_F(Mp3Writer, ChunksAreWholeExceptTheLast) {
     }
 }
 
-TEST_F(Mp3Writer, SplitWritesGiveTheBytesOfOneWrite) {
+TEST_F(Mp3WriterTest, SplitWritesGiveTheBytesOfOneWrite) {
     const WaveFormat input = MakePcmFormat(44100, 2, 16);
     const std::vector<std::uint8_t> pcm = TonePcm(44100, 2, 1.5, 440.0);
     for (bool stereo : {true, false}) {
@@ -142,16 +142,16 @@ TEST_F(Mp3Writer, SplitWritesGiveTheBytesOfOneWrite) {
 }
 
 // A failed chunk drops the rest of its block; the next block goes on.
-TEST_F(Mp3Writer, FailedEncodingStopsTheBlockOnly) {
+TEST_F(Mp3WriterTest, FailedEncodingStopsTheBlockOnly) {
     recorder.failChunk = 1;
     const WaveFormat input = MakePcmFormat(44100, 2, 16);
     const std::vector<std::uint8_t> pcm = TonePcm(44100, 2, 1.0);
     const ConversionSettings settings = Mp3Settings(44100, true, 128);
     ConversionContext ctx(settings, DefaultWriterTable());
-    ctx.CurrentOutputPath = folder / "fail.mp3";
+    ctx.outputPath = folder / "fail.mp3";
     {
         std::uint8_t opened = 0;
-        clFileOutputMp3 writer(ctx, &input, opened, recording);
+        Mp3Writer writer(ctx, &input, opened, recording);
         ASSERT_EQ(opened, 1);
         EXPECT_FALSE(writer.Write(pcm.data(), 4608 * 4)) << "the second of four chunks fails";
         EXPECT_EQ(recorder.chunkValues.size(), 2u) << "the last two chunks of the block are dropped";
@@ -159,11 +159,11 @@ TEST_F(Mp3Writer, FailedEncodingStopsTheBlockOnly) {
         EXPECT_EQ(recorder.chunkValues.size(), 4u);
         EXPECT_FALSE(writer.Finish()) << "the file misses the dropped chunks";
     }
-    EXPECT_FALSE(ctx.WriteFailed);
+    EXPECT_FALSE(ctx.writeFailed);
     EXPECT_EQ(ProbeStream(folder / "fail.mp3"), "mp3,44100,2");
 }
 
-TEST_F(Mp3Writer, DestinationInAMissingFolderDoesNotOpen) {
+TEST_F(Mp3WriterTest, DestinationInAMissingFolderDoesNotOpen) {
     const std::string path = folder / "no-such-folder/out.mp3";
     const WriterOutcome outcome =
         WriteMp3(path, Mp3Settings(44100, true, 128), MakePcmFormat(44100, 2, 16), TonePcm(44100, 2, 0.1));
@@ -172,7 +172,7 @@ TEST_F(Mp3Writer, DestinationInAMissingFolderDoesNotOpen) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST_F(Mp3Writer, RefusedConfigurationLeavesAnEmptyFile) {
+TEST_F(Mp3WriterTest, RefusedConfigurationLeavesAnEmptyFile) {
     const std::string path = folder / "refused.mp3";
     const WriterOutcome outcome =
         WriteMp3(path, Mp3Settings(22050, true, 128), MakePcmFormat(44100, 2, 16), TonePcm(44100, 2, 0.1));
@@ -181,8 +181,8 @@ TEST_F(Mp3Writer, RefusedConfigurationLeavesAnEmptyFile) {
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
 }
 
-// A disk that fills up does not stop the encoding; the run learns it from WriteFailed.
-TEST_F(Mp3Writer, FullDiskRaisesWriteFailed) {
+// A disk that fills up does not stop the encoding; the run learns it from writeFailed.
+TEST_F(Mp3WriterTest, FullDiskRaisesWriteFailed) {
     const std::string mountPoint = folder.MakeFolder("small");
     if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << ")";
@@ -203,7 +203,7 @@ TEST_F(Mp3Writer, FullDiskRaisesWriteFailed) {
 
 const WaveFormat kStereo = MakePcmFormat(44100, 2, 16);
 
-TEST_F(Mp3Writer, AbsentLibraryDoesNotOpenAndIsLookedForAgain) {
+TEST_F(Mp3WriterTest, AbsentLibraryDoesNotOpenAndIsLookedForAgain) {
     const std::string library = folder / "lib/libbladeenc.so";
     BladeEncBinding binding(library);
     const std::string out = folder / "absent.mp3";
@@ -217,7 +217,7 @@ TEST_F(Mp3Writer, AbsentLibraryDoesNotOpenAndIsLookedForAgain) {
     EXPECT_EQ(ProbeStream(out), "mp3,44100,2");
 }
 
-TEST_F(Mp3Writer, LibraryLackingAnEntryPointIsRefusedForGood) {
+TEST_F(Mp3WriterTest, LibraryLackingAnEntryPointIsRefusedForGood) {
     for (const char* missing : {"beInitStream", "beEncodeChunk", "beDeinitStream", "beCloseStream", "beVersion"}) {
         const std::string incomplete = std::string(KESTROV_INCOMPLETE_ENCODERS) + "libbladeenc-without-" + missing + ".so";
         ASSERT_TRUE(std::filesystem::exists(incomplete)) << incomplete;

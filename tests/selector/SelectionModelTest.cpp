@@ -71,9 +71,9 @@ protected:
     std::string Lists() const {
         std::string text;
         const std::pair<const char*, const PathList*> lists[] = {
-            {"F:", &model.lstDirsToFullyBack}, {" J:", &model.lstDirsToJustFilesBack},
-            {" X:", &model.lstDirsToExclude},  {" S:", &model.lstFilesToBack},
-            {" E:", &model.lstFilesToExclude}};
+            {"F:", &model.foldersWithSubfolders}, {" J:", &model.foldersOwnFilesOnly},
+            {" X:", &model.excludedFolders},  {" S:", &model.singleFiles},
+            {" E:", &model.excludedFiles}};
         for (const auto& [name, list] : lists) {
             text += name;
             for (std::size_t i = 0; i < list->size(); ++i) {
@@ -312,7 +312,7 @@ TEST(SelectionTwoRoots, AFolderIsMarkedTheSameUnderEveryTopLevelNode) {
         ASSERT_NE(view.SelectedNode(), nullptr);
         EXPECT_EQ(view.NodePath(view.SelectedNode()), music);
         EXPECT_EQ(view.RowMark(view.Row("a.wav")), mark::kFileConverted);
-        EXPECT_EQ(model.lstFilesToBack.size(), c.singleFiles);
+        EXPECT_EQ(model.singleFiles.size(), c.singleFiles);
 
         RecordingList convert;
         RecordingList coverting;
@@ -364,12 +364,12 @@ public:
 
 TEST_F(SelectionModelTest, NextMovesToTheConversionWindowOrSaysNothingIsSelected) {
     RecordingWindows windows;
-    model.NextClick(convert, coverting, windows);
+    model.Next(convert, coverting, windows);
     EXPECT_EQ(windows.steps, "prepare showList hideSelector nothing hideList showSelector ");
 
     ClickFolder("other/");
     windows.steps.clear();
-    model.NextClick(convert, coverting, windows);
+    model.Next(convert, coverting, windows);
     EXPECT_EQ(windows.steps, "prepare showList hideSelector 1 showConversion hideList ");
     EXPECT_EQ(Lists(), "F:other/ J: X: S: E:");  // unchanged by Next
 }
@@ -389,13 +389,13 @@ TEST_F(HandOffMarkTest, OpensTheTreeDownToTheFileAndMarksIt) {
     EXPECT_EQ(rootView.RowMark(row), 6);
     EXPECT_TRUE(rootView.IsRowSelected(row));
     EXPECT_EQ(rootView.Mark(rootView.SelectedNode()), 3);
-    EXPECT_EQ(model.lstFilesToBack, (PathList{tree.Path("music/live/x.wav")}));
+    EXPECT_EQ(model.singleFiles, (PathList{tree.Path("music/live/x.wav")}));
 
     // Already marked: nothing changes, the row is not selected again.
     rootView.Rows()[row].selected = false;
     model.MarkHandedOffFile(rootView, tree.Path("music/live/x.wav"));
     EXPECT_FALSE(rootView.IsRowSelected(row));
-    EXPECT_EQ(model.lstFilesToBack.size(), 1u);
+    EXPECT_EQ(model.singleFiles.size(), 1u);
 }
 
 TEST_F(HandOffMarkTest, IncludedOrExcludedThroughTheFolder) {
@@ -408,8 +408,8 @@ TEST_F(HandOffMarkTest, IncludedOrExcludedThroughTheFolder) {
     EXPECT_FALSE(rootView.IsRowSelected(rootView.Row("a.wav")));
     model.MarkHandedOffFile(rootView, tree.Path("music/b.mp3"));
     EXPECT_EQ(rootView.RowMark(rootView.Row("b.mp3")), 6);
-    EXPECT_TRUE(model.lstFilesToExclude.empty());
-    EXPECT_TRUE(model.lstFilesToBack.empty());  // converted once, through the folder
+    EXPECT_TRUE(model.excludedFiles.empty());
+    EXPECT_TRUE(model.singleFiles.empty());  // converted once, through the folder
 }
 
 TEST_F(HandOffMarkTest, PathsThatLeadToNoRowMarkNothing) {
@@ -417,7 +417,7 @@ TEST_F(HandOffMarkTest, PathsThatLeadToNoRowMarkNothing) {
     for (const std::string& path : {tree.Path("music/none.wav"), tree.Path("music/notes.txt"),
                                     tree.Path("music/c.wma"), tree.Path("MUSIC/a.wav"), std::string("a.wav")}) {
         model.MarkHandedOffFile(rootView, path);
-        EXPECT_TRUE(model.lstFilesToBack.empty()) << path;
+        EXPECT_TRUE(model.singleFiles.empty()) << path;
         for (const auto& row : rootView.Rows()) EXPECT_EQ(row.mark, 1) << path;
     }
 }

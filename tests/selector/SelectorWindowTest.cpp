@@ -18,7 +18,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/ProgramWindows.h"
 #include "ui/SelectorPictures.h"
-#include "ui/frmSelectFiles.h"
+#include "ui/SelectorWindow.h"
 
 namespace kestrov {
 namespace {
@@ -75,36 +75,36 @@ protected:
         }
     }
 
-    TfrmFileSelector& Window() {
+    SelectorWindow& Window() {
         if (!window) {
-            window = std::make_unique<TfrmFileSelector>();
+            window = std::make_unique<SelectorWindow>();
             window->show();
         }
         return *window;
     }
-    QTreeWidgetItem* HomeNode() { return Window().treeFolders->topLevelItem(1); }
+    QTreeWidgetItem* HomeNode() { return Window().folderTree->topLevelItem(1); }
     QTreeWidgetItem* ChildNamed(QTreeWidgetItem* node, const QString& name) {
         for (int i = 0; i < node->childCount(); ++i) {
             if (node->child(i)->text(0) == name) return node->child(i);
         }
         return nullptr;
     }
-    QPoint MarkPoint(QTreeWidgetItem* node) { return Window().treeFolders->MarkRect(node).center(); }
+    QPoint MarkPoint(QTreeWidgetItem* node) { return Window().folderTree->MarkRect(node).center(); }
     QPoint LabelPoint(QTreeWidgetItem* node) {
-        const QRect cell = Window().treeFolders->visualItemRect(node);
+        const QRect cell = Window().folderTree->visualItemRect(node);
         for (int x = cell.left(); x < cell.right(); ++x) {
             const QPoint point(x, cell.center().y());
-            if (Window().treeFolders->HitTest(node, point) == TreeHitPart::kLabel) return point;
+            if (Window().folderTree->HitTest(node, point) == TreeHitPart::kLabel) return point;
         }
         ADD_FAILURE() << "no label";
         return {};
     }
     QPoint ButtonPoint(QTreeWidgetItem* node) {
-        const QRect cell = Window().treeFolders->visualItemRect(node);
-        return QPoint(cell.left() - Window().treeFolders->indentation() / 2, cell.center().y());
+        const QRect cell = Window().folderTree->visualItemRect(node);
+        return QPoint(cell.left() - Window().folderTree->indentation() / 2, cell.center().y());
     }
-    QWidget* TreeViewport() { return Window().treeFolders->viewport(); }
-    QWidget* ListViewport() { return Window().lstFiles->viewport(); }
+    QWidget* TreeViewport() { return Window().folderTree->viewport(); }
+    QWidget* ListViewport() { return Window().fileList->viewport(); }
     int Mark(QTreeWidgetItem* node) { return Window().NodeMark(node); }
     // Opens home/music through the tree as a user does.
     QTreeWidgetItem* OpenMusic() {
@@ -121,28 +121,28 @@ protected:
         return names;
     }
     QTreeWidgetItem* Row(const std::string& name) { return Window().FileRow(name); }
-    QPoint RowMarkPoint(const std::string& name) { return Window().lstFiles->MarkRect(Row(name)).center(); }
+    QPoint RowMarkPoint(const std::string& name) { return Window().fileList->MarkRect(Row(name)).center(); }
     int RowMark(const std::string& name) { return Row(name)->data(0, Qt::UserRole + 1).toInt(); }
     qint64 CursorKey(QWidget* viewport) { return viewport->cursor().pixmap().cacheKey(); }
     qint64 ShapeKey(MarkCursor cursor) { return picture::MarkCursorShape(cursor).pixmap().cacheKey(); }
 
     TempTree tree;
     std::string homePath;
-    std::unique_ptr<TfrmFileSelector> window;
+    std::unique_ptr<SelectorWindow> window;
 
 private:
     std::string savedHome_;
 };
 
 TEST_F(SelectorWindowTest, FirstLevelOfTheTree) {
-    TfrmFileSelector& w = Window();
+    SelectorWindow& w = Window();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Kestrov Derid Avizuzezu"));
     EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
-    ASSERT_GE(w.treeFolders->topLevelItemCount(), 2);
-    EXPECT_EQ(w.ItemPath(w.treeFolders->topLevelItem(0)), "/");
+    ASSERT_GE(w.folderTree->topLevelItemCount(), 2);
+    EXPECT_EQ(w.ItemPath(w.folderTree->topLevelItem(0)), "/");
     EXPECT_EQ(w.ItemPath(HomeNode()), homePath);
-    for (int i = 0; i < w.treeFolders->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* node = w.treeFolders->topLevelItem(i);
+    for (int i = 0; i < w.folderTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = w.folderTree->topLevelItem(i);
         const std::string path = w.ItemPath(node);
         EXPECT_TRUE(std::filesystem::is_directory(path)) << path;
         EXPECT_EQ(path.back(), '/');
@@ -151,16 +151,16 @@ TEST_F(SelectorWindowTest, FirstLevelOfTheTree) {
         EXPECT_EQ(node->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
         EXPECT_EQ(Mark(node), 1);
     }
-    EXPECT_EQ(w.treeFolders->currentItem(), nullptr);
-    EXPECT_EQ(w.lstFiles->topLevelItemCount(), 0);
-    EXPECT_EQ(w.panLocation->text(), QStringLiteral(" Supported Audio Files in ''"));
+    EXPECT_EQ(w.folderTree->currentItem(), nullptr);
+    EXPECT_EQ(w.fileList->topLevelItemCount(), 0);
+    EXPECT_EQ(w.locationLine->text(), QStringLiteral(" Supported Audio Files in ''"));
 }
 
 TEST_F(SelectorWindowTest, OpeningReadsSubFoldersOnceSortedWithTheirButtons) {
     Click(TreeViewport(), ButtonPoint(HomeNode()));
     QTreeWidgetItem* home = HomeNode();
     EXPECT_TRUE(home->isExpanded());
-    EXPECT_EQ(Window().treeFolders->currentItem(), home);
+    EXPECT_EQ(Window().folderTree->currentItem(), home);
     QStringList names;
     for (int i = 0; i < home->childCount(); ++i) names << home->child(i)->text(0);
     EXPECT_EQ(names, (QStringList{".hidden", "alpha", "Beta", "empty", "music"}));
@@ -186,30 +186,30 @@ TEST_F(SelectorWindowTest, AFolderOpensOnlyFromItsButtonOrName) {
     EXPECT_FALSE(music->isExpanded());
 
     // The keyboard opens nothing while the pointer rests elsewhere.
-    Window().treeFolders->setCurrentItem(music);
-    QCursor::setPos(Window().treeFolders->viewport()->mapToGlobal(QPoint(-100, -100)));
-    Key(Window().treeFolders, Qt::Key_Right);
+    Window().folderTree->setCurrentItem(music);
+    QCursor::setPos(Window().folderTree->viewport()->mapToGlobal(QPoint(-100, -100)));
+    Key(Window().folderTree, Qt::Key_Right);
     EXPECT_FALSE(music->isExpanded());
     QCursor::setPos(TreeViewport()->mapToGlobal(LabelPoint(music)));
     const bool pointerMoves = TreeViewport()->mapFromGlobal(QCursor::pos()) == LabelPoint(music);
     EXPECT_TRUE(pointerMoves);  // the offscreen platform keeps a pointer position
     if (pointerMoves) {
-        Key(Window().treeFolders, Qt::Key_Right);
+        Key(Window().folderTree, Qt::Key_Right);
         EXPECT_TRUE(music->isExpanded());
-        Window().treeFolders->collapseItem(music);
+        Window().folderTree->collapseItem(music);
     }
 
-    Window().treeFolders->setCurrentItem(HomeNode());
+    Window().folderTree->setCurrentItem(HomeNode());
     DoubleClick(TreeViewport(), LabelPoint(music));
     EXPECT_TRUE(music->isExpanded());
-    EXPECT_EQ(Window().treeFolders->currentItem(), music);
+    EXPECT_EQ(Window().folderTree->currentItem(), music);
     ASSERT_NE(ChildNamed(music, "live"), nullptr);
     EXPECT_EQ(Mark(ChildNamed(music, "live")), 1);  // under a folder marked 4
 }
 
 TEST_F(SelectorWindowTest, FileListSortingAndTypeSwitches) {
     OpenMusic();
-    EXPECT_EQ(Window().panLocation->text(), QString::fromStdString(" Supported Audio Files in '" + homePath + "music/'"));
+    EXPECT_EQ(Window().locationLine->text(), QString::fromStdString(" Supported Audio Files in '" + homePath + "music/'"));
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.wav", "B.mp3", "c.wma"}));
     EXPECT_EQ(Row("a.wav")->text(1), QStringLiteral("     3KB"));
     EXPECT_EQ(Row("c.wma")->text(1), QStringLiteral("     0KB"));
@@ -226,19 +226,19 @@ TEST_F(SelectorWindowTest, FileListSortingAndTypeSwitches) {
         {0, {"a.wav", "B.mp3", "c.wma"}},
     };
     for (const Step& step : steps) {
-        const QHeaderView* header = Window().lstFiles->header();
+        const QHeaderView* header = Window().fileList->header();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(step.column) + 10, header->height() / 2));
         EXPECT_EQ(ListedNames(), step.order) << step.column;
     }
-    Window().lstFilesColumnClick(1);  // Size keeps its own direction: descending again
+    Window().SortByColumn(1);  // Size keeps its own direction: descending again
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.wav", "B.mp3", "c.wma"}));
 
     Click(ListViewport(), RowMarkPoint("a.wav"));
     EXPECT_EQ(RowMark("a.wav"), 6);
-    QTest::mouseClick(Window().chkWave, Qt::LeftButton);
+    QTest::mouseClick(Window().wavFiles, Qt::LeftButton);
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"B.mp3", "c.wma"}));
-    QTest::mouseClick(Window().chkWave, Qt::LeftButton);
+    QTest::mouseClick(Window().wavFiles, Qt::LeftButton);
     EXPECT_EQ(RowMark("a.wav"), 6);  // back, with its mark
     EXPECT_EQ(Window().sortColumn, 1);
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.wav", "B.mp3", "c.wma"}));
@@ -254,20 +254,20 @@ TEST_F(SelectorWindowTest, PressesOnMarkPicturesAndTheHoverCursors) {
     EXPECT_EQ(CursorKey(TreeViewport()), ShapeKey(MarkCursor::kJustFiles));  // set again after the press
     Send(TreeViewport(), QEvent::MouseMove, LabelPoint(music));
     EXPECT_EQ(TreeViewport()->cursor().shape(), Qt::ArrowCursor);
-    EXPECT_EQ(Window().Selection().lstDirsToFullyBack, (PathList{homePath + "music/"}));
+    EXPECT_EQ(Window().Selection().foldersWithSubfolders, (PathList{homePath + "music/"}));
     for (const char* name : {"a.wav", "B.mp3", "c.wma"}) EXPECT_EQ(RowMark(name), 6) << name;
 
     Send(ListViewport(), QEvent::MouseMove, RowMarkPoint("B.mp3"));
     EXPECT_EQ(CursorKey(ListViewport()), ShapeKey(MarkCursor::kEmptyBox));
     Click(ListViewport(), RowMarkPoint("B.mp3"));
     EXPECT_EQ(RowMark("B.mp3"), 1);
-    EXPECT_EQ(Window().Selection().lstFilesToExclude, (PathList{homePath + "music/B.mp3"}));
+    EXPECT_EQ(Window().Selection().excludedFiles, (PathList{homePath + "music/B.mp3"}));
     EXPECT_FALSE(Row("B.mp3")->isSelected());  // a press on the mark leaves the selection
     Send(ListViewport(), QEvent::MouseMove, RowMarkPoint("B.mp3"));
     EXPECT_EQ(CursorKey(ListViewport()), ShapeKey(MarkCursor::kTick));
 
     // A press beside the mark selects the row as usual and marks nothing.
-    const QRect cell = Window().lstFiles->visualItemRect(Row("c.wma"));
+    const QRect cell = Window().fileList->visualItemRect(Row("c.wma"));
     Click(ListViewport(), QPoint(cell.left() + 60, cell.center().y()));
     EXPECT_TRUE(Row("c.wma")->isSelected());
     EXPECT_EQ(RowMark("c.wma"), 6);
@@ -285,23 +285,23 @@ TEST_F(SelectorWindowTest, OneOfSeveralSelectedRowsFlipsThemAll) {
     EXPECT_EQ(RowMark("a.wav"), 1);
     EXPECT_EQ(RowMark("B.mp3"), 1);
     EXPECT_EQ(RowMark("c.wma"), 6);
-    EXPECT_EQ(Window().Selection().lstFilesToBack, (PathList{homePath + "music/c.wma"}));
+    EXPECT_EQ(Window().Selection().singleFiles, (PathList{homePath + "music/c.wma"}));
     EXPECT_EQ(Window().SelectedRowCount(), 2u);
 }
 
 TEST_F(SelectorWindowTest, SpaceChangesTheMarkOfTheFocusedFolderOrRow) {
     QTreeWidgetItem* music = OpenMusic();
-    Key(Window().treeFolders, Qt::Key_Space);
+    Key(Window().folderTree, Qt::Key_Space);
     EXPECT_EQ(Mark(music), 5);
-    Window().lstFiles->setCurrentItem(Row("B.mp3"));
-    Key(Window().lstFiles, Qt::Key_Space);
+    Window().fileList->setCurrentItem(Row("B.mp3"));
+    Key(Window().fileList, Qt::Key_Space);
     EXPECT_EQ(RowMark("B.mp3"), 1);
 }
 
 TEST_F(SelectorWindowTest, HandedOffFileOpensTheTreeAndIsMarked) {
     test::ScratchHome scratch;  // the mailbox's runtime folder
     HandOffMailbox mailbox;
-    window = std::make_unique<TfrmFileSelector>(&mailbox);
+    window = std::make_unique<SelectorWindow>(&mailbox);
     window->show();
     const std::string file = homePath + "music/live/x.wav";
     ASSERT_TRUE(OfferPath(mailbox, file));
@@ -311,16 +311,16 @@ TEST_F(SelectorWindowTest, HandedOffFileOpensTheTreeAndIsMarked) {
         row = Window().FileRow("x.wav");
     }
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(Window().ItemPath(Window().treeFolders->currentItem()), homePath + "music/live/");
-    EXPECT_TRUE(Window().treeFolders->currentItem()->parent()->isExpanded());
+    EXPECT_EQ(Window().ItemPath(Window().folderTree->currentItem()), homePath + "music/live/");
+    EXPECT_TRUE(Window().folderTree->currentItem()->parent()->isExpanded());
     EXPECT_EQ(RowMark("x.wav"), 6);
     EXPECT_TRUE(row->isSelected());
-    EXPECT_EQ(Mark(Window().treeFolders->currentItem()), 3);
+    EXPECT_EQ(Mark(Window().folderTree->currentItem()), 3);
 
     row->setSelected(false);
     Window().MarkHandedOffFile(file);  // already marked: nothing changes
     EXPECT_FALSE(row->isSelected());
-    EXPECT_EQ(Window().Selection().lstFilesToBack.size(), 1u);
+    EXPECT_EQ(Window().Selection().singleFiles.size(), 1u);
 }
 
 TEST_F(SelectorWindowTest, NextFillsBothListsAndShowsTheConversionWindow) {
@@ -330,7 +330,7 @@ TEST_F(SelectorWindowTest, NextFillsBothListsAndShowsTheConversionWindow) {
     ProgramWindows windows([&] { ++returned; }, &dialogs);
     Window().AttachWindows(windows);
 
-    Window().cmdNextClick();
+    Window().Next();
     EXPECT_EQ(dialogs.informed, (std::vector<std::string>{"No files are selected to be converted."}));
     EXPECT_TRUE(Window().isVisible());
     EXPECT_FALSE(windows.FileList().isVisible());
@@ -339,19 +339,19 @@ TEST_F(SelectorWindowTest, NextFillsBothListsAndShowsTheConversionWindow) {
     Click(TreeViewport(), MarkPoint(music));
     Click(TreeViewport(), MarkPoint(music));  // own files only
     Click(ListViewport(), RowMarkPoint("c.wma"));  // left out
-    Window().cmdNextClick();
+    Window().Next();
     EXPECT_FALSE(Window().isVisible());
     EXPECT_TRUE(windows.Converter().isVisible());
     EXPECT_FALSE(windows.FileList().isVisible());
-    QTreeWidget* convert = windows.Converter().lstConvert;
+    QTreeWidget* convert = windows.Converter().conversionRows;
     ASSERT_EQ(convert->topLevelItemCount(), 2);
     EXPECT_EQ(convert->topLevelItem(0)->text(0).toStdString(), homePath + "music/B");
     EXPECT_EQ(convert->topLevelItem(1)->text(0).toStdString(), homePath + "music/a");
     EXPECT_EQ(windows.Converter().RowSourcePath(1), homePath + "music/a.wav");
-    QTreeWidget* shown = windows.FileList().lstCoverting;
+    QTreeWidget* shown = windows.FileList().fileListRows;
     ASSERT_EQ(shown->topLevelItemCount(), 2);
     EXPECT_EQ(shown->topLevelItem(1)->text(1), QStringLiteral("     3KB"));
-    EXPECT_EQ(windows.FileList().Label4->text(), QStringLiteral("2 Files"));
+    EXPECT_EQ(windows.FileList().fileCount->text(), QStringLiteral("2 Files"));
 }
 
 }  // namespace

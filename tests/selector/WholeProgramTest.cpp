@@ -15,7 +15,7 @@
 #include "tests/selector/TempTree.h"
 #include "tests/ui/UiFixtures.h"
 #include "ui/ProgramWindows.h"
-#include "ui/frmSelectFiles.h"
+#include "ui/SelectorWindow.h"
 
 namespace kestrov {
 namespace {
@@ -39,7 +39,7 @@ TEST(WholeProgram, MarkAFolderConvertToMp3AndEnd) {
     setenv("XDG_CONFIG_HOME", tree.Folder("config/").c_str(), 1);
 
     test::ScriptedDialogs dialogs;
-    TfrmFileSelector selector;
+    SelectorWindow selector;
     ProgramWindows windows([&selector] { selector.ShowAgain(); }, &dialogs);
     selector.AttachWindows(windows);
     selector.show();
@@ -53,14 +53,14 @@ TEST(WholeProgram, MarkAFolderConvertToMp3AndEnd) {
         selector.Selection().FolderMarkPressed(selector, folder);
     ASSERT_EQ(selector.NodeMark(folder), mark::kFolderFully);
 
-    selector.cmdNextClick();
-    TForm1& converter = windows.Converter();
+    selector.Next();
+    ConversionWindow& converter = windows.Converter();
     ASSERT_TRUE(converter.isVisible());
-    converter.chkMp3->click();
-    converter.cmbBitRate->setCurrentIndex(2);  // 192 Kbps
-    converter.chkToThisFold->click();
-    converter.txtToFolder->setText(QString::fromStdString(out));
-    converter.cmdConvertClick();
+    converter.mp3Button->click();
+    converter.bitRateList->setCurrentIndex(2);  // 192 Kbps
+    converter.thisFolderOption->click();
+    converter.folderEdit->setText(QString::fromStdString(out));
+    converter.Convert();
 
     EXPECT_EQ(dialogs.informed, std::vector<std::string>{"All files have now been converted."});
     for (const char* name : {"one", "two", "three", "four"}) {
@@ -77,7 +77,7 @@ TEST(WholeProgram, TheSelectorListsItsFolderAfreshWhenShownAgain) {
     test::TempTree tree;
     const std::string music = tree.Folder("music/");
     Tone(music + "one.wav", "pcm_s16le");
-    TfrmFileSelector selector;
+    SelectorWindow selector;
     selector.show();
     selector.MarkHandedOffFile(music + "one.wav");
     ASSERT_EQ(selector.FileRow("two.wav"), nullptr);
@@ -120,21 +120,21 @@ TEST(WholeProgram, ASuccessfulRunEndsTheEventLoop) {
     Tone(music + "two.mp3", "libmp3lame");
     setenv("XDG_CONFIG_HOME", tree.Folder("config/").c_str(), 1);
 
-    TfrmFileSelector selector;
+    SelectorWindow selector;
     ProgramWindows windows([&selector] { selector.ShowAgain(); });
     selector.AttachWindows(windows);
     selector.show();
     BoxAnswerer answerer;
-    TForm1& converter = windows.Converter();
+    ConversionWindow& converter = windows.Converter();
 
     QTimer::singleShot(0, [&] {
         selector.MarkHandedOffFile(music + "one.wav");
         selector.MarkHandedOffFile(music + "two.mp3");
-        selector.cmdNext->click();
-        converter.chkWave->click();
-        converter.chkToThisFold->click();
-        converter.txtToFolder->setText(QString::fromStdString(out));
-        converter.cmdConvert->click();
+        selector.nextButton->click();
+        converter.wavButton->click();
+        converter.thisFolderOption->click();
+        converter.folderEdit->setText(QString::fromStdString(out));
+        converter.convertButton->click();
     });
     // A program that cannot end is stopped here, with another status.
     QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
@@ -157,12 +157,12 @@ TEST(WholeProgram, AProgramEndDuringARunCancelsItAndEnds) {
     Tone(music + "one.wav", "pcm_s16le");
     setenv("XDG_CONFIG_HOME", tree.Folder("config/").c_str(), 1);
 
-    TfrmFileSelector selector;
+    SelectorWindow selector;
     ProgramWindows windows([&selector] { selector.ShowAgain(); });
     selector.AttachWindows(windows);
     selector.show();
     BoxAnswerer answerer;
-    TForm1& converter = windows.Converter();
+    ConversionWindow& converter = windows.Converter();
     bool endAsked = false;
     QTimer during;
     during.setInterval(1);
@@ -176,11 +176,11 @@ TEST(WholeProgram, AProgramEndDuringARunCancelsItAndEnds) {
 
     QTimer::singleShot(0, [&] {
         selector.MarkHandedOffFile(music + "one.wav");
-        selector.cmdNext->click();
-        converter.chkMp3->click();
-        converter.chkToThisFold->click();
-        converter.txtToFolder->setText(QString::fromStdString(out));
-        converter.cmdConvert->click();
+        selector.nextButton->click();
+        converter.mp3Button->click();
+        converter.thisFolderOption->click();
+        converter.folderEdit->setText(QString::fromStdString(out));
+        converter.convertButton->click();
     });
     QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
     const int status = QApplication::exec();
@@ -189,7 +189,7 @@ TEST(WholeProgram, AProgramEndDuringARunCancelsItAndEnds) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(answerer.texts.empty()) << answerer.texts.front();
     EXPECT_FALSE(converter.isVisible());
-    EXPECT_EQ(ReadRegDword(setting::kConvTo), 1u);  // saved as the window hid
+    EXPECT_EQ(ReadSettingNumber(setting::kConvTo), 1u);  // saved as the window hid
     unsetenv("XDG_CONFIG_HOME");
 }
 

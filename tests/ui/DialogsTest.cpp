@@ -14,8 +14,8 @@
 #include "app/SettingsStore.h"
 #include "tests/ui/UiFixtures.h"
 #include "ui/Addresses.h"
-#include "ui/formAbout.h"
-#include "ui/frmOverwrite.h"
+#include "ui/AboutBox.h"
+#include "ui/OverwriteDialog.h"
 
 namespace kestrov::test {
 namespace {
@@ -29,20 +29,20 @@ struct Confirmed {
         for (const auto& [path, caption] : items) dialog.AddExistingFile(path);
         for (std::size_t i = 0; i < items.size(); ++i)
             if (!items[i].second.empty())
-                dialog.ListView1->topLevelItem(static_cast<int>(i))->setText(0, QString::fromStdString(items[i].second));
-        dialog.Button1Click();
+                dialog.existingFiles->topLevelItem(static_cast<int>(i))->setText(0, QString::fromStdString(items[i].second));
+        dialog.Confirm();
     }
     ScriptedDialogs dialogs;
-    TfrmOverWriteFile dialog;
+    OverwriteDialog dialog;
 };
 
 TEST(OverwriteDialog, ItemsShowTheDestinationWithoutItsExtension) {
     ScratchHome home;
     ScriptedDialogs dialogs;
-    TfrmOverWriteFile dialog(dialogs);
+    OverwriteDialog dialog(dialogs);
     dialog.AddExistingFile("/out/Track 01.mp3");
     ASSERT_EQ(dialog.ItemCount(), 1);
-    const QTreeWidgetItem* item = dialog.ListView1->topLevelItem(0);
+    const QTreeWidgetItem* item = dialog.existingFiles->topLevelItem(0);
     EXPECT_EQ(item->text(0).toStdString(), "/out/Track 01");
     EXPECT_EQ(item->text(1).toStdString(), FileTypeDescription(".mp3"));
     EXPECT_TRUE(item->flags() & Qt::ItemIsEditable);
@@ -81,22 +81,22 @@ TEST(OverwriteDialog, YesTakesTheRenameBeingTyped) {
     for (const bool byKey : {true, false}) {
         SCOPED_TRACE(byKey ? "Alt+Y" : "click");
         ScriptedDialogs dialogs;
-        TfrmOverWriteFile dialog(dialogs);
+        OverwriteDialog dialog(dialogs);
         dialog.AddExistingFile("/out/keep.wav");
         dialog.AddExistingFile("/out/other.wav");
         QTimer::singleShot(0, [&] {
             QApplication::setActiveWindow(&dialog);
-            QTreeWidgetItem* item = dialog.ListView1->topLevelItem(0);
-            dialog.ListView1->setCurrentItem(item);
-            dialog.ListView1->editItem(item, 0);
-            auto* editor = qobject_cast<QLineEdit*>(dialog.ListView1->indexWidget(dialog.ListView1->currentIndex()));
+            QTreeWidgetItem* item = dialog.existingFiles->topLevelItem(0);
+            dialog.existingFiles->setCurrentItem(item);
+            dialog.existingFiles->editItem(item, 0);
+            auto* editor = qobject_cast<QLineEdit*>(dialog.existingFiles->indexWidget(dialog.existingFiles->currentIndex()));
             ASSERT_NE(editor, nullptr);
             editor->selectAll();
             QTest::keyClicks(editor, "/out/keep-new");
             if (byKey) {
                 QTest::keyClick(editor, Qt::Key_Y, Qt::AltModifier);
             } else {
-                dialog.Button1->click();
+                dialog.yesButton->click();
             }
         });
         QTimer::singleShot(10000, &dialog, &QDialog::reject);
@@ -115,8 +115,8 @@ TEST(OverwriteDialog, ClearingForgetsTheTableAndOverlongNamesAreRefused) {
 
     confirmed.dialog.setResult(QDialog::Rejected);
     confirmed.dialog.AddExistingFile("/out/a.mp3");
-    confirmed.dialog.ListView1->topLevelItem(0)->setText(0, QString::fromStdString("/" + std::string(kMaxPathLength, 'n')));
-    confirmed.dialog.Button1Click();
+    confirmed.dialog.existingFiles->topLevelItem(0)->setText(0, QString::fromStdString("/" + std::string(kMaxPathLength, 'n')));
+    confirmed.dialog.Confirm();
     EXPECT_EQ(confirmed.dialog.result(), QDialog::Rejected);  // stays open
     ASSERT_EQ(confirmed.dialogs.informed.size(), 1u);
     EXPECT_NE(confirmed.dialogs.informed[0].find("longer than a path may be"), std::string::npos);
@@ -124,24 +124,24 @@ TEST(OverwriteDialog, ClearingForgetsTheTableAndOverlongNamesAreRefused) {
 
 TEST(OverwriteDialog, RightButtonOpensTheRenameMenuOnlyOverASelectedItem) {
     ScriptedDialogs dialogs;
-    TfrmOverWriteFile dialog(dialogs);
+    OverwriteDialog dialog(dialogs);
     dialog.AddExistingFile("/out/a.mp3");
     dialog.show();
-    dialog.ListView1MouseUp(Qt::RightButton, QPoint(5, 5));
-    EXPECT_FALSE(dialog.PopupMenu1->isVisible());
-    dialog.ListView1->setCurrentItem(dialog.ListView1->topLevelItem(0));
-    dialog.ListView1MouseUp(Qt::LeftButton, QPoint(5, 5));
-    EXPECT_FALSE(dialog.PopupMenu1->isVisible());
-    dialog.ListView1MouseUp(Qt::RightButton, QPoint(5, 5));
-    EXPECT_TRUE(dialog.PopupMenu1->isVisible());
-    EXPECT_EQ(dialog.PopupMenu1->defaultAction(), dialog.Rename1);
-    dialog.PopupMenu1->hide();
-    dialog.Rename1Click();
-    EXPECT_NE(dialog.ListView1->findChild<QLineEdit*>(), nullptr);  // the caption's editor
+    dialog.ListMouseUp(Qt::RightButton, QPoint(5, 5));
+    EXPECT_FALSE(dialog.renameMenu->isVisible());
+    dialog.existingFiles->setCurrentItem(dialog.existingFiles->topLevelItem(0));
+    dialog.ListMouseUp(Qt::LeftButton, QPoint(5, 5));
+    EXPECT_FALSE(dialog.renameMenu->isVisible());
+    dialog.ListMouseUp(Qt::RightButton, QPoint(5, 5));
+    EXPECT_TRUE(dialog.renameMenu->isVisible());
+    EXPECT_EQ(dialog.renameMenu->defaultAction(), dialog.renameAction);
+    dialog.renameMenu->hide();
+    dialog.RenameSelected();
+    EXPECT_NE(dialog.existingFiles->findChild<QLineEdit*>(), nullptr);  // the caption's editor
 }
 
 TEST(ErrorReport, KeepsProblemsInOrderUntilCleared) {
-    TfrmConvertErr report;
+    ErrorReportWindow report;
     EXPECT_FALSE(report.HoldsText());
     report.AddProblemLine("Unable to read from '/m/<a>.wav'.");
     report.AddProblemLine("Unable to write to '/o/b.mp3'.");
@@ -153,7 +153,7 @@ TEST(ErrorReport, KeepsProblemsInOrderUntilCleared) {
 }
 
 TEST(FileList, CloseOnlyHidesAndKeepsTheRows) {
-    TForm2 list;
+    FileListWindow list;
     list.SetHeading("Adding Selected Files");
     list.AddFileRow("/m/a", QIcon(), "12 KB", "WAV File", ".wav");
     list.SetCountCaption("1 Files");
@@ -161,34 +161,34 @@ TEST(FileList, CloseOnlyHidesAndKeepsTheRows) {
     list.close();
     EXPECT_FALSE(list.isVisible());
     list.show();
-    EXPECT_EQ(list.lstCoverting->topLevelItemCount(), 1);
-    EXPECT_EQ(list.lstCoverting->topLevelItem(0)->text(1).toStdString(), "12 KB");
-    EXPECT_EQ(list.Label4->text().toStdString(), "1 Files");
+    EXPECT_EQ(list.fileListRows->topLevelItemCount(), 1);
+    EXPECT_EQ(list.fileListRows->topLevelItem(0)->text(1).toStdString(), "12 KB");
+    EXPECT_EQ(list.fileCount->text().toStdString(), "1 Files");
     EXPECT_EQ(list.windowTitle().toStdString(), "Kestrov Derid Avizuzezu");
 }
 
 TEST(AboutBox, ShowsTheVersionAndOpensItsLinks) {
     ScratchHome home;
-    WriteRegString("https://example.org/help.htm", setting::kSupportPage);
+    WriteSettingText(setting::kSupportPage, "https://example.org/help.htm");
     ScriptedDialogs dialogs;
     {
-        TfrmAbout about(dialogs, nullptr, "3.1.4");
-        EXPECT_EQ(about.Label2->text().toStdString(), "Version X");
+        AboutBox about(dialogs, nullptr, "3.1.4");
+        EXPECT_EQ(about.versionLine->text().toStdString(), "Version X");
         about.show();
-        EXPECT_EQ(about.Label2->text().toStdString(), "Version 3  r1");
-        EXPECT_EQ(about.Label10->text() + about.Label1->text(), QStringLiteral("Kestrov Dizaz Oduzorizi"));
-        about.Label8Click();
-        about.Label9Click();
-        about.Image3Click();
+        EXPECT_EQ(about.versionLine->text().toStdString(), "Version 3  r1");
+        EXPECT_EQ(about.nameInitial->text() + about.nameRest->text(), QStringLiteral("Kestrov Dizaz Oduzorizi"));
+        about.OpenSupportPage();
+        about.WriteSupportMail();
+        about.OpenHomePage();
     }
     EXPECT_EQ(dialogs.opened, (std::vector<std::string>{"https://example.org/help.htm",
                                                         std::string("mailto:") + kDefaultSupportMail,
                                                         kDefaultHomePage}));
-    TfrmAbout unversioned(dialogs, nullptr, "");
+    AboutBox unversioned(dialogs, nullptr, "");
     unversioned.show();
-    EXPECT_EQ(unversioned.Label2->text().toStdString(), "Version X");
+    EXPECT_EQ(unversioned.versionLine->text().toStdString(), "Version X");
     std::string text;
-    EXPECT_TRUE(VersionText(TfrmAbout::KestrovVersion(), text));
+    EXPECT_TRUE(VersionText(AboutBox::KestrovVersion(), text));
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 
 #include "tests/ui/UiFixtures.h"
 #include "ui/WaveFormatChooser.h"
-#include "ui/formAbout.h"
-#include "ui/frmSelectFiles.h"
+#include "ui/AboutBox.h"
+#include "ui/SelectorWindow.h"
 
 using namespace kestrov;
 using namespace kestrov::test;
@@ -59,21 +59,21 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Kestrov 3"));
 
     WindowsFixture fixture;
-    RecordingForm& form = fixture.Form();
+    RecordingConversionWindow& form = fixture.Form();
     WriteToneWav(fixture.Music("Long Concert Recording, Part One.wav"), 800.0);
     WriteToneWav(fixture.Music("Track 02.wav"), 1.0);
     fixture.AddSource(fixture.Music("Long Concert Recording, Part One.wav"));
     fixture.AddSource(fixture.Music("Track 02.wav"));
 
     form.show();
-    for (auto [button, name] : {std::pair{form.chkWave, "converter-wav"}, std::pair{form.chkMp3, "converter-mp3"},
-                                std::pair{form.chkWMA, "converter-wma"}}) {
+    for (auto [button, name] : {std::pair{form.wavButton, "converter-wav"}, std::pair{form.mp3Button, "converter-mp3"},
+                                std::pair{form.wmaButton, "converter-wma"}}) {
         button->click();
         Save(form, name);
     }
-    form.chkToThisFold->click();
-    form.chkMp3->click();
-    form.txtToFolder->setText(QString::fromStdString(fixture.Out()));
+    form.thisFolderOption->click();
+    form.mp3Button->click();
+    form.folderEdit->setText(QString::fromStdString(fixture.Out()));
     Save(form, "converter-this-folder");
 
     // The progress panel a while into the run; then the run is cancelled.
@@ -83,29 +83,29 @@ int main(int argc, char** argv) {
         grabbed = true;
         QTimer::singleShot(5600, &form, [&] {
             Save(form, "converter-progress");
-            form.cmdCancel->click();
+            form.backButton->click();
         });
     };
-    form.cmdConvertClick();
+    form.Convert();
     if (!grabbed || fixture.dialogs.informed != std::vector<std::string>{"Conversion was cancelled."}) {
         std::fprintf(stderr, "kestrov-ui-screenshots: the run ended before its progress was drawn (%d, %s)\n", grabbed ? 1 : 0, fixture.dialogs.informed.empty() ? "" : fixture.dialogs.informed[0].c_str());
         ++failures;
     }
 
-    TfrmOverWriteFile& overwrite = fixture.Overwrite();
+    OverwriteDialog& overwrite = fixture.Overwrite();
     overwrite.ClearOverwriteList();
     overwrite.AddExistingFile(fixture.Out("Long Concert Recording, Part One.mp3"));
     overwrite.AddExistingFile(fixture.Out("Track 02.mp3"));
     ShowAndSave(overwrite, "overwrite");
 
-    TfrmConvertErr& errors = fixture.Errors();
+    ErrorReportWindow& errors = fixture.Errors();
     errors.Clear();
     errors.AddProblemLine("Unable to read from '" + fixture.Music("broken.wav") + "'.");
     errors.AddProblemLine("'.ogg' file type is not supported. Error whilst converting '" + fixture.Music("tune.ogg") +
                           "'.");
     ShowAndSave(errors, "error-report");
 
-    TForm2& list = fixture.FileList();
+    FileListWindow& list = fixture.FileList();
     list.SetHeading("Files To Be Converted");
     list.AddFileRow(PathWithoutExtension(fixture.Music("Long Concert Recording, Part One.wav")),
                     FileTypeIcon("a.wav"), "15,504 KB", "WAV audio", ".wav");
@@ -117,11 +117,11 @@ int main(int argc, char** argv) {
     WaveFormatChooser chooser(form.Settings().waveFormat.data(), &form);
     ShowAndSave(chooser, "format-chooser");
 
-    TfrmAbout about(fixture.dialogs, nullptr);
+    AboutBox about(fixture.dialogs, nullptr);
     ShowAndSave(about, "about");
 
     // The main window with a marked file: the tree opened down to it, its row marked.
-    TfrmFileSelector selector;
+    SelectorWindow selector;
     selector.resize(1100, 700);
     selector.show();
     selector.MarkHandedOffFile(fixture.Music("Track 02.wav"));

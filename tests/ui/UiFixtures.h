@@ -22,10 +22,10 @@
 #include "app/SettingsStore.h"
 #include "support/Paths.h"
 #include "ui/Dialogs.h"
-#include "ui/frmConverter.h"
-#include "ui/frmErrors.h"
-#include "ui/frmOverwrite.h"
-#include "ui/frmShowList.h"
+#include "ui/ConversionWindow.h"
+#include "ui/ErrorReportWindow.h"
+#include "ui/OverwriteDialog.h"
+#include "ui/FileListWindow.h"
 #include "tests/support/Shell.h"
 
 namespace kestrov::test {
@@ -92,8 +92,8 @@ public:
         shownModally.push_back(&dialog);
         if (modal) return modal(dialog);
         // By default every dialog is confirmed; the overwrite dialog by its "&Yes".
-        if (auto* overwrite = dynamic_cast<TfrmOverWriteFile*>(&dialog)) {
-            overwrite->Button1Click();
+        if (auto* overwrite = dynamic_cast<OverwriteDialog*>(&dialog)) {
+            overwrite->Confirm();
             return overwrite->result();
         }
         return QDialog::Accepted;
@@ -115,19 +115,19 @@ public:
 };
 
 // The conversion window with a record of what the run showed.
-class RecordingForm : public TForm1 {
+class RecordingConversionWindow : public ConversionWindow {
 public:
-    using TForm1::TForm1;
+    using ConversionWindow::ConversionWindow;
 
     void SetConvertedCaption(const std::string& caption) override {
-        TForm1::SetConvertedCaption(caption);
+        ConversionWindow::SetConvertedCaption(caption);
         converted.push_back(caption);
         onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
-        progressPanelShown = progressPanelShown && panels->currentWidget() == Panel3 && !cmdConvert->isEnabled();
+        progressPanelShown = progressPanelShown && panels->currentWidget() == progressPanel && !convertButton->isEnabled();
         if (onFetch) onFetch(caption);
     }
     void SetTitle(const std::string& title) override {
-        TForm1::SetTitle(title);
+        ConversionWindow::SetTitle(title);
         titles.push_back(title);
         windowTitles.push_back(windowTitle().toStdString());
     }
@@ -147,21 +147,21 @@ public:
     WindowsFixture() { std::filesystem::create_directories(Out()); }
     ~WindowsFixture() { DestroyWindows(); }
 
-    RecordingForm& Form() {
+    RecordingConversionWindow& Form() {
         if (!form_) {
-            overwrite_ = std::make_unique<TfrmOverWriteFile>(dialogs);
-            errors_ = std::make_unique<TfrmConvertErr>();
-            fileList_ = std::make_unique<TForm2>();
-            ConverterLinks links;
+            overwrite_ = std::make_unique<OverwriteDialog>(dialogs);
+            errors_ = std::make_unique<ErrorReportWindow>();
+            fileList_ = std::make_unique<FileListWindow>();
+            ConversionWindowLinks links;
             links.returnToSelector = [this] { ++returnedToSelector; };
             links.endProgram = [this] { ++programEnded; };
-            form_ = std::make_unique<RecordingForm>(*overwrite_, *errors_, *fileList_, dialogs, std::move(links));
+            form_ = std::make_unique<RecordingConversionWindow>(*overwrite_, *errors_, *fileList_, dialogs, std::move(links));
         }
         return *form_;
     }
-    TfrmOverWriteFile& Overwrite() { return Form(), *overwrite_; }
-    TfrmConvertErr& Errors() { return Form(), *errors_; }
-    TForm2& FileList() { return Form(), *fileList_; }
+    OverwriteDialog& Overwrite() { return Form(), *overwrite_; }
+    ErrorReportWindow& Errors() { return Form(), *errors_; }
+    FileListWindow& FileList() { return Form(), *fileList_; }
 
     // Destroys the windows, which saves the settings.
     void DestroyWindows() {
@@ -190,10 +190,10 @@ public:
     int programEnded = 0;
 
 private:
-    std::unique_ptr<TfrmOverWriteFile> overwrite_;
-    std::unique_ptr<TfrmConvertErr> errors_;
-    std::unique_ptr<TForm2> fileList_;
-    std::unique_ptr<RecordingForm> form_;
+    std::unique_ptr<OverwriteDialog> overwrite_;
+    std::unique_ptr<ErrorReportWindow> errors_;
+    std::unique_ptr<FileListWindow> fileList_;
+    std::unique_ptr<RecordingConversionWindow> form_;
 };
 
 }  // namespace kestrov::test

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "acm/Acm.h"
-#include "engine/ReadDecodeWave.h"
+#include "engine/WavReader.h"
 #include "tests/acm/Signals.h"
 #include "tests/wav/WavTestSupport.h"
 
@@ -182,9 +182,9 @@ TEST(WavEndToEnd, OneChannelCodecDecodesToOneChannelPcm) {
     ASSERT_TRUE(RunTool(Ffmpeg(22050, 1, "adpcm_ms") + " " + Quoted(source)));
     ConversionSettings settings = WavSettings();
     ConversionContext context(settings, DefaultWriterTable());
-    context.CurrentOutputPath = folder / "out.wav";
+    context.outputPath = folder / "out.wav";
     std::uint8_t code = 0;
-    CLReadDecodeWave reader(source, context, code);
+    WavReader reader(source, context, code);
     ASSERT_EQ(code, kConvertOk);
     const WaveFormat& pcm = reader.DecodeFormat();
     EXPECT_EQ(Field(pcm.formatTag), kWaveFormatPcm);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "engine/ReadDecodeWave.h"
+#include "engine/WavReader.h"
 #include "tests/wav/WavTestSupport.h"
 
 namespace kestrov::test {
@@ -168,7 +168,7 @@ struct Recording {
 };
 Recording* recording = nullptr;
 
-class RecordingWriter : public clFileOutputBase {
+class RecordingWriter : public Writer {
 public:
     bool Write(const std::uint8_t* data, std::uint32_t length) override {
         recording->blocks.push_back(length);
@@ -177,8 +177,8 @@ public:
     }
 };
 
-std::unique_ptr<clFileOutputBase> CreateRecordingWriter(ConversionContext&, const WaveFormat* input,
-                                                        std::uint8_t& opened) {
+std::unique_ptr<Writer> CreateRecordingWriter(ConversionContext&, const WaveFormat* input,
+                                              std::uint8_t& opened) {
     recording->format = *input;
     opened = recording->refuse ? 0 : 1;
     return std::make_unique<RecordingWriter>();
@@ -412,7 +412,7 @@ TEST(WavReader, AFailedReadIsReportedNotTakenForTheEnd) {
         ConversionSettings settings = WavSettings();
         ConversionContext context(settings, RecordingWriters());
         std::uint8_t code = 0;
-        CLReadDecodeWave reader(path, context, code);
+        WavReader reader(path, context, code);
         ASSERT_EQ(code, kOk);
         // The source's descriptor now reads a folder: every read fails (EISDIR).
         const int fd = OpenDescriptorOf(path);
@@ -422,7 +422,7 @@ TEST(WavReader, AFailedReadIsReportedNotTakenForTheEnd) {
         ASSERT_EQ(dup2(folderFd, fd), fd);
         close(folderFd);
         EXPECT_FALSE(reader.ProcessNextBlock());
-        EXPECT_TRUE(context.ReadFailed);
+        EXPECT_TRUE(context.readFailed);
         EXPECT_TRUE(seen.blocks.empty());
         recording = nullptr;
     }
@@ -436,7 +436,7 @@ TEST(WavReader, ProgressCountsBytesOfTheDataChunk) {
     ConversionSettings settings = WavSettings();
     ConversionContext context(settings, RecordingWriters());
     std::uint8_t code = 0;
-    CLReadDecodeWave reader(folder / "s.wav", context, code);
+    WavReader reader(folder / "s.wav", context, code);
     ASSERT_EQ(code, kOk);
     std::vector<std::uint32_t> done;
     bool more = true;

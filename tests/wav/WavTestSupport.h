@@ -120,7 +120,7 @@ inline std::vector<float> DecodeWithFfmpeg(const std::string& path) {
 }
 
 // The whole chain for one file, as the run drives it: reader, output stage,
-// writer in the settings' target format. The reader's code, and WriteFailed.
+// writer in the settings' target format. The reader's code, and writeFailed.
 struct Outcome {
     std::uint8_t code = 0;
     bool writeFailed = false;
@@ -129,14 +129,14 @@ struct Outcome {
 inline Outcome ConvertInProcess(const std::string& source, const std::string& destination,
                                 const ConversionSettings& settings) {
     ConversionContext context(settings, DefaultWriterTable());
-    context.CurrentOutputPath = destination;
+    context.outputPath = destination;
     Outcome outcome;
     auto reader = CreateWaveReader(source, context, outcome.code);
     if (outcome.code == 0)
         while (reader->ProcessNextBlock()) {
         }
     reader.reset();
-    outcome.writeFailed = context.WriteFailed;
+    outcome.writeFailed = context.writeFailed;
     return outcome;
 }
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "acm/FormatCatalog.h"
-#include "engine/FileOutputWave.h"
+#include "engine/WavWriter.h"
 #include "tests/wav/WavTestSupport.h"
 
 namespace kestrov::test {
@@ -46,7 +46,7 @@ TEST_P(WavWriterLayout, HeaderSizesAndData) {
     const std::string path = folder / "out.wav";
     const ConversionSettings settings = Choosing(c.target);
     ConversionContext context(settings, DefaultWriterTable());
-    context.CurrentOutputPath = path;
+    context.outputPath = path;
 
     const WaveFormat input = MakePcmFormat(44100, 2, 16);
     std::uint32_t inputBytes = 0;
@@ -54,7 +54,7 @@ TEST_P(WavWriterLayout, HeaderSizesAndData) {
     const std::vector<std::uint8_t> source = StereoPcm(inputBytes);
     {
         std::uint8_t opened = 0;
-        clFileOutputWave writer(context, &input, opened);
+        WavWriter writer(context, &input, opened);
         ASSERT_EQ(opened, 1);
         std::uint32_t at = 0;
         for (std::uint32_t n : c.blocks) {
@@ -63,7 +63,7 @@ TEST_P(WavWriterLayout, HeaderSizesAndData) {
         }
         EXPECT_TRUE(writer.Finish());
     }
-    EXPECT_FALSE(context.WriteFailed);
+    EXPECT_FALSE(context.writeFailed);
 
     const std::vector<std::uint8_t> file = ReadBytes(path);
     const WaveFormat& chosen = *settings.WaveFormatRecord();
@@ -116,12 +116,12 @@ TEST(WavWriter, ImaAdpcmTargetPutsDataAtForty) {
     const std::string path = folder / "ima.wav";
     const ConversionSettings settings = Choosing(acm::ImaAdpcmChoice(44100, 2).bytes);
     ConversionContext context(settings, DefaultWriterTable());
-    context.CurrentOutputPath = path;
+    context.outputPath = path;
     const WaveFormat input = MakePcmFormat(44100, 2, 16);
     const auto pcm = StereoPcm(4 * 44100);
     {
         std::uint8_t opened = 0;
-        clFileOutputWave writer(context, &input, opened);
+        WavWriter writer(context, &input, opened);
         writer.Write(pcm.data(), static_cast<std::uint32_t>(pcm.size()));
         EXPECT_TRUE(writer.Finish());
     }
@@ -136,16 +136,16 @@ TEST(WavWriter, ImaAdpcmTargetPutsDataAtForty) {
 TEST(WavWriter, FailedWritesRaiseWriteFailed) {
     const ConversionSettings settings = WavSettings();
     ConversionContext context(settings, DefaultWriterTable());
-    context.CurrentOutputPath = "/dev/full";  // opens, but every write fails
+    context.outputPath = "/dev/full";  // opens, but every write fails
     const WaveFormat input = MakePcmFormat(44100, 2, 16);
     const auto pcm = StereoPcm(400);
     std::uint8_t opened = 0;
-    clFileOutputWave writer(context, &input, opened);
+    WavWriter writer(context, &input, opened);
     EXPECT_EQ(opened, 1);
-    EXPECT_TRUE(context.WriteFailed) << "the header written at creation";
-    context.WriteFailed = false;
+    EXPECT_TRUE(context.writeFailed) << "the header written at creation";
+    context.writeFailed = false;
     EXPECT_FALSE(writer.Write(pcm.data(), static_cast<std::uint32_t>(pcm.size())));
-    EXPECT_TRUE(context.WriteFailed);
+    EXPECT_TRUE(context.writeFailed);
     EXPECT_EQ(writer.DataBytes(), 0u) << "a failed block does not count";
 }
 
@@ -153,18 +153,18 @@ TEST(WavWriter, RefusesToGrowPastTheSizeFields) {
     TempFolder folder;
     const ConversionSettings settings = WavSettings();
     ConversionContext context(settings, DefaultWriterTable());
-    context.CurrentOutputPath = folder / "limit.wav";
+    context.outputPath = folder / "limit.wav";
     const WaveFormat input = MakePcmFormat(44100, 2, 16);
     const auto pcm = StereoPcm(600);
     {
         std::uint8_t opened = 0;
-        clFileOutputWave writer(context, &input, opened, 1000);
+        WavWriter writer(context, &input, opened, 1000);
         EXPECT_TRUE(writer.Write(pcm.data(), 600));
         EXPECT_TRUE(writer.Write(pcm.data(), 400)) << "exactly up to the limit";
-        EXPECT_FALSE(context.WriteFailed);
+        EXPECT_FALSE(context.writeFailed);
         EXPECT_FALSE(writer.Write(pcm.data(), 4));
-        EXPECT_TRUE(context.WriteFailed);
-        EXPECT_TRUE(context.SizeLimitReached);
+        EXPECT_TRUE(context.writeFailed);
+        EXPECT_TRUE(context.sizeLimitReached);
         EXPECT_FALSE(writer.Finish());
     }
     const auto file = ReadBytes(folder / "limit.wav");
@@ -176,12 +176,12 @@ TEST(WavWriter, NothingFollowsARefusedBlock) {
     TempFolder folder;
     const ConversionSettings settings = WavSettings();
     ConversionContext context(settings, DefaultWriterTable());
-    context.CurrentOutputPath = folder / "gap.wav";
+    context.outputPath = folder / "gap.wav";
     const WaveFormat input = MakePcmFormat(44100, 2, 16);
     const auto pcm = StereoPcm(600);
     {
         std::uint8_t opened = 0;
-        clFileOutputWave writer(context, &input, opened, 1000);
+        WavWriter writer(context, &input, opened, 1000);
         EXPECT_TRUE(writer.Write(pcm.data(), 600));
         EXPECT_FALSE(writer.Write(pcm.data(), 600));
         EXPECT_FALSE(writer.Write(pcm.data(), 400)) << "it would fit, but leave a gap in the audio";
@@ -199,9 +199,9 @@ TEST(WavWriter, FailuresToOpen) {
         // The file cannot be created: nothing is written.
         const ConversionSettings settings = WavSettings();
         ConversionContext context(settings, DefaultWriterTable());
-        context.CurrentOutputPath = folder / "missing/out.wav";
+        context.outputPath = folder / "missing/out.wav";
         std::uint8_t opened = 1;
-        clFileOutputWave writer(context, &input, opened);
+        WavWriter writer(context, &input, opened);
         EXPECT_EQ(opened, 0);
         EXPECT_FALSE(writer.Write(reinterpret_cast<const std::uint8_t*>("abcd"), 4));
         EXPECT_FALSE(writer.Finish());
@@ -212,10 +212,10 @@ TEST(WavWriter, FailuresToOpen) {
         unknown.formatTag = 0x1234;
         const ConversionSettings settings = Choosing(RecordBytes(unknown));
         ConversionContext context(settings, DefaultWriterTable());
-        context.CurrentOutputPath = folder / "unknown.wav";
+        context.outputPath = folder / "unknown.wav";
         {
             std::uint8_t opened = 1;
-            clFileOutputWave writer(context, &input, opened);
+            WavWriter writer(context, &input, opened);
             EXPECT_EQ(opened, 0);
             EXPECT_FALSE(writer.Write(reinterpret_cast<const std::uint8_t*>("abcd"), 4));
             EXPECT_FALSE(writer.Finish());

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Codecs.h"
-#include "engine/Conversion.h"
-#include "engine/FileOutputWma.h"
-#include "engine/ReadDecodeWma.h"
+#include "engine/ConversionRun.h"
+#include "engine/WmaWriter.h"
+#include "engine/WmaReader.h"
 #include "engine/WmaBinding.h"
 #include "tests/engine/RunFixtures.h"
 #include "support/Paths.h"
@@ -35,7 +35,7 @@ std::vector<std::uint8_t> Sine16(int rate, int channels, double seconds) {
 // Pushes PCM through an output stage for the settings' target, as a reader does.
 void WriteThroughStage(ConversionContext& context, const WaveFormat& format, const std::vector<std::uint8_t>& pcm) {
     std::uint8_t opened = 0;
-    std::unique_ptr<CLFILEOUT> stage = CreateOutputStage(context, &format, opened);
+    std::unique_ptr<OutputStage> stage = CreateOutputStage(context, &format, opened);
     ASSERT_EQ(opened, 1);
     for (std::size_t at = 0; at < pcm.size(); at += 4096) {
         const std::size_t n = std::min<std::size_t>(4096, pcm.size() - at);
@@ -59,16 +59,16 @@ TEST_P(QualityRows, GiveTheRowsRateBitRateAndLength) {
     settings.wmaSampleRate = row.rate;
     settings.wmaBitrate = row.kbits;
     ConversionContext context(settings, DefaultWriterTable());
-    context.CurrentOutputPath = folder / "out.wma";
+    context.outputPath = folder / "out.wma";
     constexpr double kSeconds = 3.0;
     WriteThroughStage(context, MakePcmFormat(44100, 2, 16), Sine16(44100, 2, kSeconds));
-    EXPECT_FALSE(context.WriteFailed);
+    EXPECT_FALSE(context.writeFailed);
 
-    const std::string probe = Probe(context.CurrentOutputPath);
+    const std::string probe = Probe(context.outputPath);
     EXPECT_EQ(probe.substr(0, probe.rfind(',')), "wmav2," + std::to_string(row.rate) + ",2");
     const double bitRate = std::stod(probe.substr(probe.rfind(',') + 1));
     EXPECT_NEAR(bitRate, row.kbits * 1000.0, row.kbits * 20.0);
-    const double frames = static_cast<double>(FfmpegDecode(context.CurrentOutputPath).size()) / 2;
+    const double frames = static_cast<double>(FfmpegDecode(context.outputPath).size()) / 2;
     EXPECT_GE(frames, kSeconds * row.rate - 64);
     EXPECT_LE(frames, kSeconds * row.rate + 2 * 2048);
 }
@@ -85,7 +85,7 @@ struct Collected {
 };
 Collected collected;
 
-class CollectingWriter : public clFileOutputBase {
+class CollectingWriter : public Writer {
 public:
     bool Write(const std::uint8_t* data, std::uint32_t length) override {
         collected.pcm.insert(collected.pcm.end(), data, data + length);
@@ -93,8 +93,8 @@ public:
     }
 };
 
-std::unique_ptr<clFileOutputBase> CreateCollectingWriter(ConversionContext&, const WaveFormat* format,
-                                                         std::uint8_t& opened) {
+std::unique_ptr<Writer> CreateCollectingWriter(ConversionContext&, const WaveFormat* format,
+                                               std::uint8_t& opened) {
     collected = Collected{};
     collected.format = *format;
     opened = 1;
@@ -114,7 +114,7 @@ struct ReadOutcome {
 
 ReadOutcome ReadThroughEngine(const std::string& path, ConversionContext& context) {
     ReadOutcome outcome;
-    std::unique_ptr<CLReadDecodeBase> reader = CreateWmaReader(path, context, outcome.code);
+    std::unique_ptr<Reader> reader = CreateWmaReader(path, context, outcome.code);
     while (reader->ProcessNextBlock() && outcome.blocks < 4000) ++outcome.blocks;
     reader->GetProgress(outcome.progress);
     return outcome;
@@ -137,7 +137,7 @@ TEST_P(EngineReads, TheSamplesFfmpegDecodes) {
         settings.outputFormat = kOutputWma;
         settings.wmaSampleRate = static_cast<std::uint32_t>(source.rate);
         ConversionContext context(settings, DefaultWriterTable());
-        context.CurrentOutputPath = path;
+        context.outputPath = path;
         WriteThroughStage(context, MakePcmFormat(44100, 2, 16), Sine16(44100, 2, 2.0));
     } else {
         ASSERT_TRUE(MakeTone(path, source.codec, source.rate, source.channels, 2.0));
@@ -147,7 +147,7 @@ TEST_P(EngineReads, TheSamplesFfmpegDecodes) {
     ConversionContext context(settings, CollectingWriters());
     const ReadOutcome outcome = ReadThroughEngine(path, context);
     EXPECT_EQ(outcome.code, kConvertOk);
-    EXPECT_FALSE(context.WmaProtected);
+    EXPECT_FALSE(context.protectedSource);
     EXPECT_EQ(+collected.format.formatTag, kWaveFormatPcm);
     EXPECT_EQ(+collected.format.channels, source.channels);
     EXPECT_EQ(+collected.format.samplesPerSec, static_cast<std::uint32_t>(source.rate));
@@ -189,7 +189,7 @@ TEST(WmaRun, ReportsEachSourceAsTheReaderSeesIt) {
     ConversionSetup setup;
     setup.settings.outputFormat = 0;
     setup.writers = &TestWriters();
-    trdConversion run(false, 1000, host, dispatcher, setup);
+    ConversionRun run(false, 1000, host, dispatcher, setup);
     PumpUntilDone(run, dispatcher);
 
     EXPECT_EQ(host.problems, (std::vector<std::string>{
@@ -207,7 +207,7 @@ TEST(WmaRun, ReportsEachSourceAsTheReaderSeesIt) {
 
 TEST(WmaCallback, CountsReferencesAndIgnoresWhatIsNotAnEnd) {
     std::atomic<bool> wmaProtected{false}, readFailed{false};
-    CLWMACallBack callback(wmaProtected, readFailed);
+    WmaReadCallback callback(wmaProtected, readFailed);
     void* untouched = &callback;
     EXPECT_EQ(callback.QueryInterface(wma::InterfaceId{}, &untouched), wma::kNoInterface);
     EXPECT_EQ(untouched, &callback);
@@ -229,10 +229,10 @@ TEST(WmaCallback, CountsReferencesAndIgnoresWhatIsNotAnEnd) {
     ConversionSettings settings;
     settings.outputFormat = 0;
     ConversionContext context(settings, TestWriters());
-    context.CurrentOutputPath = folder / "raw.out";
+    context.outputPath = folder / "raw.out";
     const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
     std::uint8_t opened = 0;
-    std::unique_ptr<CLFILEOUT> stage = CreateOutputStage(context, &pcm, opened);
+    std::unique_ptr<OutputStage> stage = CreateOutputStage(context, &pcm, opened);
     callback.SetOutput(stage.get());
     const std::uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     callback.SampleCallback(data, 0, 500);
@@ -247,7 +247,7 @@ TEST(WmaCallback, EndsOnErrorEndMissingCodecAndProtection) {
     for (wma::Status status : {wma::kStatusError, wma::kStatusEndOfFile, wma::kStatusNoRights,
                                wma::kStatusMissingCodec}) {
         std::atomic<bool> wmaProtected{false}, readFailed{false};
-        CLWMACallBack callback(wmaProtected, readFailed);
+        WmaReadCallback callback(wmaProtected, readFailed);
         callback.StatusCallback(status, wma::kOk, nullptr);
         EXPECT_TRUE(callback.Finished()) << status;
         EXPECT_EQ(wmaProtected.load(), status == wma::kStatusNoRights) << status;
@@ -273,27 +273,27 @@ TEST(WmaWriter, RaisesWriteFailedAndFailsWithoutAFile) {
     settings.outputFormat = kOutputWma;
     {
         ConversionContext context(settings, DefaultWriterTable());
-        context.CurrentOutputPath = "/dev/full";
+        context.outputPath = "/dev/full";
         const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
         std::uint8_t opened = 0;
-        clFileOutputWMA writer(context, &pcm, opened);
+        WmaWriter writer(context, &pcm, opened);
         EXPECT_EQ(opened, 1);
         const std::vector<std::uint8_t> source = Sine16(44100, 2, 10.0);
         int failures = 0;
         for (std::size_t at = 0; at + 16384 <= source.size(); at += 16384)
             failures += writer.Write(source.data() + at, 16384) ? 0 : 1;
         EXPECT_GT(failures, 0);
-        EXPECT_TRUE(context.WriteFailed);
+        EXPECT_TRUE(context.writeFailed);
     }
     ConversionContext context(settings, DefaultWriterTable());
-    context.CurrentOutputPath = "/no/such/folder/out.wma";
+    context.outputPath = "/no/such/folder/out.wma";
     const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
     std::uint8_t opened = 1;
-    clFileOutputWMA writer(context, &pcm, opened);
+    WmaWriter writer(context, &pcm, opened);
     EXPECT_EQ(opened, 0);
     const std::uint8_t data[4] = {};
     EXPECT_FALSE(writer.Write(data, 4));
-    EXPECT_FALSE(context.WriteFailed);
+    EXPECT_FALSE(context.writeFailed);
 }
 
 TEST(WmaBinding, AMissingLibraryOrEntryPointIsCodeOneAndNoWriter) {
@@ -306,14 +306,14 @@ TEST(WmaBinding, AMissingLibraryOrEntryPointIsCodeOneAndNoWriter) {
         ConversionSettings settings;
         settings.outputFormat = kOutputWma;
         ConversionContext context(settings, DefaultWriterTable());
-        context.CurrentOutputPath = folder / "out.wma";
+        context.outputPath = folder / "out.wma";
         std::uint8_t code = 0;
-        CLReadDecodeWMA reader(path, context, code);
+        WmaReader reader(path, context, code);
         EXPECT_EQ(code, kConvertCodecUnavailable) << library;
         EXPECT_FALSE(reader.ProcessNextBlock());
         const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
         std::uint8_t opened = 1;
-        clFileOutputWMA writer(context, &pcm, opened);
+        WmaWriter writer(context, &pcm, opened);
         EXPECT_EQ(opened, 0) << library;
     }
     SetWmaLibraryForTesting("/no/such/libwmaudsdk.so");
@@ -330,9 +330,9 @@ TEST(WmaBinding, ALibraryInstalledBetweenTwoFilesIsFoundForTheSecond) {
     settings.outputFormat = kOutputWma;
     ConversionContext context(settings, DefaultWriterTable());
     const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
-    context.CurrentOutputPath = folder / "first.wma";
+    context.outputPath = folder / "first.wma";
     std::uint8_t opened = 1;
-    { clFileOutputWMA first(context, &pcm, opened); }
+    { WmaWriter first(context, &pcm, opened); }
     EXPECT_EQ(opened, 0) << "no library yet";
 
     // The library the program ships, beside this test.
@@ -340,9 +340,9 @@ TEST(WmaBinding, ALibraryInstalledBetweenTwoFilesIsFoundForTheSecond) {
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string shipped = PathFolder(self) + "/libwmaudsdk.so";
     ASSERT_EQ(RunShell("cp '" + shipped + "' '" + library + "'").status, 0);
-    context.CurrentOutputPath = folder / "second.wma";
+    context.outputPath = folder / "second.wma";
     opened = 0;
-    { clFileOutputWMA second(context, &pcm, opened); }
+    { WmaWriter second(context, &pcm, opened); }
     EXPECT_EQ(opened, 1) << "found for the next file";
     SetWmaLibraryForTesting(kWmaLibraryName);
 }
@@ -358,7 +358,7 @@ TEST(WmaReader, DestroyedWhileDeliveringStopsFirst) {
     for (int i = 0; i < 60; ++i) {
         ConversionContext context(settings, CollectingWriters());
         std::uint8_t code = 0;
-        auto reader = std::make_unique<CLReadDecodeWMA>(path, context, code);
+        auto reader = std::make_unique<WmaReader>(path, context, code);
         ASSERT_EQ(code, kConvertOk);
         std::this_thread::sleep_for(std::chrono::microseconds(i * 97 % 3000));
         reader.reset();

@@ -1,0 +1,83 @@
+// The output stage and the writer interface. A reader creates one output
+// stage with its decoded format; the stage owns the one writer that the
+// run's target format names, found in the writer table.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "acm/WaveFormat.h"
+#include "engine/ConversionContext.h"
+
+namespace kestrov {
+
+class Writer {
+public:
+    // Frees what the writer holds; the file is completed by Finish.
+    virtual ~Writer() = default;
+    // Converts as needed and appends to the output; false on failure.
+    virtual bool Write(const std::uint8_t* data, std::uint32_t length) {
+        (void)data;
+        (void)length;
+        return false;
+    }
+    // Completes the output (converter drain, held partial block, encoder
+    // flush, final header) and closes it; false when any of it failed. Called
+    // once, after the last Write.
+    virtual bool Finish() { return true; }
+};
+
+// Creates a writer on context.outputPath for input in inputFormat
+// (valid only during the call). Sets opened = 1 first and back to 0 when the
+// file, the encoder or the converter cannot be set up; the writer is kept.
+using WriterFactory = std::unique_ptr<Writer> (*)(ConversionContext& context,
+                                                  const WaveFormat* inputFormat,
+                                                  std::uint8_t& opened);
+
+struct WriterEntry {
+    std::uint8_t outputFormat;
+    WriterFactory create;
+};
+
+struct WriterTable {
+    std::vector<WriterEntry> entries;
+    const WriterEntry* Find(std::uint8_t outputFormat) const;
+};
+
+// The writers of this build: WAV, MP3 and WMA.
+const WriterTable& DefaultWriterTable();
+
+// Thread model: a reader's delivery thread may still hand over a block while
+// the run finishes the stage after a cancel; the two never overlap, and
+// blocks after the end are dropped.
+class OutputStage {
+public:
+    // opened is 0 unless a writer for the context's target format opened.
+    // The stage makes itself known to the run through the context.
+    OutputStage(ConversionContext& context, const WaveFormat* decodedFormat, std::uint8_t& opened);
+    // A stage its run did not finish (a reader used on its own, a row that
+    // threw) is finished here, its result in the context's writeFailed.
+    ~OutputStage();
+    OutputStage(const OutputStage&) = delete;
+    OutputStage& operator=(const OutputStage&) = delete;
+
+    // Hands one decoded block to the writer.
+    void Write(const std::uint8_t* data, std::uint32_t length);
+    // The end of the output: the writer's Finish, once; later calls give the
+    // first one's result. False when the writer could not complete its file.
+    bool Finish();
+
+private:
+    ConversionContext& context_;
+    std::unique_ptr<Writer> writer_;
+    std::mutex mutex_;
+    bool finished_ = false;
+    bool finishResult_ = true;
+};
+
+std::unique_ptr<OutputStage> CreateOutputStage(ConversionContext& context,
+                                               const WaveFormat* decodedFormat, std::uint8_t& opened);
+
+}  // namespace kestrov

@@ -1,0 +1,120 @@
+#include "engine/WmaReader.h"
+
+#include <chrono>
+#include <thread>
+
+#include "acm/PcmStream.h"
+#include "engine/Codecs.h"
+#include "engine/WmaBinding.h"
+
+namespace kestrov {
+
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(25);
+
+}  // namespace
+
+wma::Result WmaReadCallback::QueryInterface(const wma::InterfaceId&, void**) { return wma::kNoInterface; }
+
+std::uint32_t WmaReadCallback::AddRef() { return static_cast<std::uint32_t>(++referenceCount_); }
+
+std::uint32_t WmaReadCallback::Release() { return static_cast<std::uint32_t>(--referenceCount_); }
+
+wma::Result WmaReadCallback::SampleCallback(const std::uint8_t* data, std::uint32_t length, std::uint32_t time) {
+    if (length == 0) return wma::kOk;
+    if (OutputStage* output = output_.load(std::memory_order_acquire)) output->Write(data, length);
+    progressDone_.store(time, std::memory_order_relaxed);
+    return wma::kOk;
+}
+
+wma::Result WmaReadCallback::StatusCallback(wma::Status status, wma::Result, const void*) {
+    switch (status) {
+    case wma::kStatusNoRights:
+        wmaProtected_ = true;
+        finished_.store(true, std::memory_order_release);
+        break;
+    case wma::kStatusError:
+    case wma::kStatusMissingCodec:
+        readFailed_ = true;
+        finished_.store(true, std::memory_order_release);
+        break;
+    case wma::kStatusEndOfFile:
+        finished_.store(true, std::memory_order_release);
+        break;
+    default:
+        break;
+    }
+    return wma::kOk;
+}
+
+WmaReader::WmaReader(const std::string& sourcePath, ConversionContext& context, std::uint8_t& error) {
+    error = kConvertOk;
+    const wma::CreateReaderEntry createReader = BindWmaReader();
+    if (!createReader) {
+        error = kConvertCodecUnavailable;
+        return;
+    }
+    callback_ = std::make_unique<WmaReadCallback>(context.protectedSource, context.readFailed);
+    // The path goes over as the file system's own bytes.
+    if (wma::Failed(createReader(sourcePath.c_str(), callback_.get(), &reader_, nullptr)) || !reader_) {
+        reader_ = nullptr;
+        error = kConvertCodecUnavailable;
+        return;
+    }
+    WaveFormat format{};
+    reader_->GetOutputFormat(reinterpret_cast<wma::WaveFormatRecord*>(&format), sizeof format);
+    if (format.samplesPerSec < acm::PcmStream::kMinRate || format.samplesPerSec > acm::PcmStream::kMaxRate ||
+        format.channels == 0 || format.channels > acm::PcmStream::kMaxChannels) {
+        error = kConvertFormatUnsupported;  // no target takes it
+        return;
+    }
+    std::uint8_t opened = 0;
+    output_ = CreateOutputStage(context, &format, opened);
+    if (!opened) {
+        error = kConvertOutputFailed;
+        return;
+    }
+    std::uint32_t duration = 0;
+    wma::AttributeType type = wma::kAttributeDword;
+    std::uint16_t length = sizeof duration;
+    reader_->GetAttributeByName(u"Duration", &type, reinterpret_cast<std::uint8_t*>(&duration), &length);
+    callback_->SetProgressTotal(duration);
+    callback_->SetOutput(output_.get());
+    // A reading that cannot start (no thread for its delivery) would never
+    // report an end: the source is not read, and the run says so.
+    if (wma::Failed(reader_->Start())) {
+        context.readFailed = true;
+        return;
+    }
+    started_ = true;
+}
+
+WmaReader::~WmaReader() {
+    if (reader_) {
+        reader_->Stop();
+        reader_->Release();
+        reader_ = nullptr;
+    }
+    callback_.reset();
+    output_.reset();
+}
+
+bool WmaReader::ProcessNextBlock() {
+    if (!started_) return false;
+    const bool finished = callback_->Finished();
+    std::this_thread::sleep_for(kPollInterval);
+    return !finished;
+}
+
+void WmaReader::GetProgress(std::uint32_t progress[2]) {
+    progress[0] = callback_ ? callback_->ProgressTotal() : 0;
+    progress[1] = callback_ ? callback_->ProgressDone() : 0;
+}
+
+std::unique_ptr<Reader> CreateWmaReader(const std::string& sourcePath, ConversionContext& context,
+                                        std::uint8_t& code) {
+    return std::make_unique<WmaReader>(sourcePath, context, code);
+}
+
+}  // namespace kestrov

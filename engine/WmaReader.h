@@ -1,0 +1,85 @@
+// The WMA reader: the Windows Media Audio library reads and decodes on a
+// thread of its own and pushes PCM and status changes into the callback,
+// which writes each piece straight into the output stage. ProcessNextBlock
+// only waits, 25 ms a call, until the callback has seen an end.
+//
+// Thread model: the constructor, ProcessNextBlock, GetProgress and the
+// destructor run on the conversion run's worker; the callback's operations
+// on the library's delivery thread. Between the reader's start and its stop
+// only the delivery thread touches the output stage. The flags and progress
+// values the two share are atomics; no lock is taken.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "codecs/wmaudsdk/wmaudsdk.h"
+#include "engine/OutputStage.h"
+#include "engine/Reader.h"
+
+namespace kestrov {
+
+class WmaReadCallback final : public wma::IWMAudioReadCallback {
+public:
+    // wmaProtected is raised when the source turns out to be protected content.
+    // readFailed is raised when the reading ends on an error or finds no
+    // decoder for its audio: the source did not arrive whole.
+    WmaReadCallback(std::atomic<bool>& wmaProtected, std::atomic<bool>& readFailed)
+        : wmaProtected_(wmaProtected), readFailed_(readFailed) {}
+    ~WmaReadCallback() = default;
+    WmaReadCallback(const WmaReadCallback&) = delete;
+    WmaReadCallback& operator=(const WmaReadCallback&) = delete;
+
+    // Answers no interface, leaving object untouched.
+    wma::Result QueryInterface(const wma::InterfaceId& id, void** object) override;
+    // The count only: the reader owns and deletes the callback.
+    std::uint32_t AddRef() override;
+    std::uint32_t Release() override;
+    wma::Result SampleCallback(const std::uint8_t* data, std::uint32_t length, std::uint32_t time) override;
+    wma::Result StatusCallback(wma::Status status, wma::Result result, const void* detail) override;
+
+    // Given before the library is started.
+    void SetOutput(OutputStage* output) { output_.store(output, std::memory_order_release); }
+    void SetProgressTotal(std::uint32_t total) { progressTotal_.store(total, std::memory_order_relaxed); }
+
+    bool Finished() const { return finished_.load(std::memory_order_acquire); }
+    std::uint32_t ProgressTotal() const { return progressTotal_.load(std::memory_order_relaxed); }
+    std::uint32_t ProgressDone() const { return progressDone_.load(std::memory_order_relaxed); }
+    std::int32_t ReferenceCount() const { return referenceCount_.load(); }
+
+private:
+    std::atomic<bool> finished_{false};
+    std::atomic<std::uint32_t> progressTotal_{0};
+    std::atomic<std::uint32_t> progressDone_{0};
+    std::atomic<std::int32_t> referenceCount_{1};
+    std::atomic<OutputStage*> output_{nullptr};
+    std::atomic<bool>& wmaProtected_;
+    std::atomic<bool>& readFailed_;
+};
+
+class WmaReader : public Reader {
+public:
+    // error is set to 0 first: 1 when the library or the source cannot be
+    // opened, 3 when the output stage cannot open its writer.
+    WmaReader(const std::string& sourcePath, ConversionContext& context, std::uint8_t& error);
+    // Stops the library (no callback follows), releases it, deletes the
+    // callback, then destroys the output stage, which completes the file.
+    ~WmaReader() override;
+    WmaReader(const WmaReader&) = delete;
+    WmaReader& operator=(const WmaReader&) = delete;
+
+    // Waits 25 ms; true while the reading had not finished before the wait.
+    bool ProcessNextBlock() override;
+    // progress[0] = "Duration", progress[1] = the latest sample's time stamp.
+    void GetProgress(std::uint32_t progress[2]) override;
+
+private:
+    wma::IWMAudioReader* reader_ = nullptr;
+    std::unique_ptr<OutputStage> output_;
+    std::unique_ptr<WmaReadCallback> callback_;
+    bool started_ = false;
+};
+
+}  // namespace kestrov

@@ -1,0 +1,37 @@
+// The WMA writer: the Windows Media Audio library encodes and writes the
+// file; the writer tells it the reader's PCM format and the wanted bit rate,
+// sample rate and channel count, and passes every block on unchanged.
+#pragma once
+
+#include <cstdint>
+
+#include "codecs/wmaudsdk/wmaudsdk.h"
+#include "engine/OutputStage.h"
+
+namespace kestrov {
+
+class WmaWriter : public Writer {
+public:
+    // Writes to context.outputPath at the settings' wmaBitrate
+    // (kbit/s), wmaSampleRate and wmaChannels. opened = 1 first, 0 when the
+    // library or the file cannot be had; a format the library refuses
+    // raises writeFailed.
+    WmaWriter(ConversionContext& context, const WaveFormat* inputFormat, std::uint8_t& opened);
+    // Releases the library's writer.
+    ~WmaWriter() override;
+    WmaWriter(const WmaWriter&) = delete;
+    WmaWriter& operator=(const WmaWriter&) = delete;
+
+    // False without a writer, and false with writeFailed raised when the library's write fails.
+    bool Write(const std::uint8_t* data, std::uint32_t length) override;
+    // The library's flush (last frames, final headers, close); false when it
+    // or the format calls failed, or any write did.
+    bool Finish() override;
+
+private:
+    ConversionContext& context_;
+    wma::IWMAudioWriter* writer_ = nullptr;
+    bool formatFailed_ = false;
+};
+
+}  // namespace kestrov

@@ -1,0 +1,435 @@
+// Convert on real files: the checks before the run, the overwrite dialog
+// with a rename, the progress panel, the three ends of a run and cancelling.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "engine/WmaBinding.h"
+#include "support/Paths.h"
+#include "tests/ui/UiFixtures.h"
+#include "ui/Addresses.h"
+#include "ui/WaveFormatChooser.h"
+#include "ui/OverwriteDialog.h"
+
+namespace kestrov::test {
+namespace {
+
+constexpr char kAllConverted[] = "All files have now been converted.";
+constexpr char kCancelled[] = "Conversion was cancelled.";
+
+class ConvertRun : public testing::Test {
+protected:
+    void ToThisFolder(QToolButton* RecordingConversionWindow::*format) {
+        RecordingConversionWindow& form = fixture.Form();
+        form.thisFolderOption->setChecked(true);
+        form.folderEdit->setText(QString::fromStdString(fixture.Out()));
+        (form.*format)->setChecked(true);
+    }
+
+    WindowsFixture fixture;
+};
+
+TEST_F(ConvertRun, ConvertsRenamesAnExistingDestinationAndEndsTheProgram) {
+    WriteToneWav(fixture.Music("first.wav"), 1.0);
+    WriteToneWav(fixture.Music("second.wav"), 1.0);
+    WriteText(fixture.Out("second.mp3"), "keep me");
+    RecordingConversionWindow& form = fixture.Form();
+    form.show();
+    fixture.AddSource(fixture.Music("first.wav"));
+    fixture.AddSource(fixture.Music("second.wav"));
+    ToThisFolder(&RecordingConversionWindow::mp3Button);
+
+    std::vector<std::string> listed;
+    fixture.dialogs.modal = [&](QDialog& dialog) {
+        auto& overwrite = dynamic_cast<OverwriteDialog&>(dialog);
+        for (int i = 0; i < overwrite.ItemCount(); ++i)
+            listed.push_back(overwrite.existingFiles->topLevelItem(i)->text(0).toStdString());
+        overwrite.existingFiles->topLevelItem(0)->setText(0, QString::fromStdString(fixture.Out("second renamed")));
+        overwrite.yesButton->click();
+        return overwrite.result();
+    };
+    // Closing from the title bar during the run asks; on No the window stays and the run goes on.
+    bool stayedOpen = false;
+    form.onFetch = [&](const std::string& caption) {
+        if (caption == "Converted 0 of 2") {
+            fixture.dialogs.answerYes = false;
+            form.close();
+            stayedOpen = form.isVisible();
+        }
+    };
+    form.convertButton->click();
+
+    EXPECT_EQ(listed, std::vector<std::string>{fixture.Out("second")});
+    EXPECT_EQ(ReadWholeFile(fixture.Out("second.mp3")), "keep me");
+    EXPECT_EQ(ProbeAudio(fixture.Out("first.mp3")), "mp3,44100,2");
+    EXPECT_EQ(ProbeAudio(fixture.Out("second renamed.mp3")), "mp3,44100,2");
+
+    ASSERT_FALSE(form.converted.empty());
+    EXPECT_EQ(form.converted.front(), "Converted 0 of 2");
+    EXPECT_EQ(form.converted.back(), "Converted 2 of 2");
+    EXPECT_TRUE(form.onGuiThread);
+    EXPECT_TRUE(form.progressPanelShown);
+    EXPECT_EQ(fixture.dialogs.asked, std::vector<std::string>{"Cancel Conversion and Quit?"});
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_FALSE(form.titles.empty());
+    EXPECT_EQ(form.titles[form.titles.size() - 2], "XRQ 100% Converted");
+    EXPECT_EQ(form.windowTitles[form.windowTitles.size() - 2], "XRQ 100% Converted");
+    EXPECT_EQ(form.windowTitle().toStdString(), "Kestrov Dizaz Oduzorizi");  // after the run
+
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(fixture.programEnded, 1);
+    EXPECT_EQ(fixture.returnedToSelector, 0);
+    EXPECT_FALSE(fixture.Errors().HoldsText());
+}
+
+TEST_F(ConvertRun, DecliningTheOverwriteDialogStartsNothing) {
+    WriteToneWav(fixture.Music("song.wav"), 0.2);
+    WriteText(fixture.Music("song.mp3"), "old");
+    RecordingConversionWindow& form = fixture.Form();
+    fixture.AddSource(fixture.Music("song.wav"));
+    form.mp3Button->setChecked(true);
+    fixture.dialogs.modal = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
+    form.Convert();
+    EXPECT_EQ(ReadWholeFile(fixture.Music("song.mp3")), "old");
+    EXPECT_TRUE(form.converted.empty());
+    EXPECT_EQ(form.panels->currentWidget(), form.settingsPanel);
+    EXPECT_TRUE(form.convertButton->isEnabled());
+    EXPECT_TRUE(fixture.dialogs.informed.empty());
+}
+
+TEST_F(ConvertRun, NamesThatAreNotUtf8ConvertAndAreListedUnchanged) {
+    const std::string latin1 = "caf\xe9 \xff.wav";  // bytes a Latin-1 system wrote
+    WriteToneWav(fixture.Music(latin1), 0.3);
+    WriteText(fixture.Out("caf\xe9 \xff.mp3"), "older");
+    fixture.AddSource(fixture.Music(latin1));
+    ToThisFolder(&RecordingConversionWindow::mp3Button);
+
+    fixture.Form().Convert();
+
+    // The existing destination was listed and confirmed as it was, not renamed.
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ProbeAudio(fixture.Out("caf\xe9 \xff.mp3")), "mp3,44100,2");
+}
+
+// The windows' default settings (WAV, "Same Folder as Original") on a folder
+// of WAV and MP3 files, then MP3 on the same folder: the overwrite dialog,
+// run for real in its event loop and confirmed by its default button, lists
+// no source, and every source keeps its bytes.
+TEST_F(ConvertRun, DefaultSettingsLeaveEverySourceAsItWas) {
+    const std::string music = fixture.Music();
+    const auto tone = [&](const std::string& name, const std::string& codec) {
+        const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=500:duration=0.5 -ac 2 " +
+                                    codec + " " + ShellQuote(music + name);
+        ASSERT_EQ(RunShell(command).status, 0) << command;
+    };
+    tone("hi-res.wav", "-ar 48000 -c:a pcm_s24le");
+    tone("plain.wav", "-c:a pcm_s16le");
+    tone("cut.wav", "-c:a pcm_s16le");
+    std::filesystem::resize_file(music + "cut.wav", 60);
+    tone("one.mp3", "-c:a libmp3lame");
+    tone("two.mp3", "-c:a libmp3lame");
+    tone("song.wav", "-c:a pcm_s16le");
+    tone("song.mp3", "-c:a libmp3lame");
+    const std::vector<std::string> names = {"hi-res.wav", "plain.wav", "cut.wav", "one.mp3",
+                                            "two.mp3",    "song.wav",  "song.mp3"};
+    std::map<std::string, std::string> sums;
+    for (const std::string& name : names) {
+        sums[name] = Capture("sha256sum < " + ShellQuote(music + name));
+        fixture.AddSource(music + name);
+    }
+
+    std::vector<std::vector<std::string>> listed;
+    fixture.dialogs.modal = [&](QDialog& dialog) {
+        auto* overwrite = dynamic_cast<OverwriteDialog*>(&dialog);
+        if (overwrite == nullptr) return static_cast<int>(QDialog::Accepted);  // the error report
+        listed.emplace_back();
+        for (int i = 0; i < overwrite->ItemCount(); ++i)
+            listed.back().push_back(PathFileName(overwrite->existingFiles->topLevelItem(i)->text(0).toStdString()) + " | " +
+                                    overwrite->existingFiles->topLevelItem(i)->text(1).toStdString());
+        // What a user pressing Enter does: the default button, inside the dialog's own loop.
+        QTimer::singleShot(0, overwrite, [overwrite] {
+            for (QPushButton* button : overwrite->findChildren<QPushButton*>())
+                if (button->isDefault()) button->click();
+        });
+        return dialog.exec();
+    };
+    RecordingConversionWindow& form = fixture.Form();
+    ASSERT_TRUE(form.wavButton->isChecked());
+    ASSERT_TRUE(form.sameFolderOption->isChecked());
+    form.Convert();
+    const std::string wavReport = fixture.Errors().ReportText();
+    form.show();  // back from the file selector
+    form.mp3Button->setChecked(true);
+    form.Convert();
+    const std::string mp3Report = fixture.Errors().ReportText();
+
+    for (const std::string& name : names)
+        EXPECT_EQ(Capture("sha256sum < " + ShellQuote(music + name)), sums[name]) << name << " was changed";
+    // Only the row that would replace another row's source is listed, for a new name; left as it is, it is not converted.
+    ASSERT_EQ(listed.size(), 2u);
+    const std::vector<std::string> clash = {"song | Same name as another file: rename it"};
+    EXPECT_EQ(listed[0], clash);
+    EXPECT_EQ(listed[1], clash);
+    for (const char* name : {"hi-res.wav", "plain.wav", "cut.wav"})
+        EXPECT_NE(wavReport.find("'" + music + name + "' was not converted: it would replace itself."),
+                  std::string::npos)
+            << wavReport;
+    EXPECT_NE(wavReport.find("'" + music + "song.mp3' was not converted: it would replace '" + music + "song.wav'"),
+              std::string::npos)
+        << wavReport;
+    EXPECT_EQ(ProbeAudio(music + "one.wav"), "pcm_s16le,44100,2");
+    EXPECT_EQ(ProbeAudio(music + "two.wav"), "pcm_s16le,44100,2");
+    EXPECT_NE(mp3Report.find("'" + music + "one.mp3' was not converted: it would replace itself."), std::string::npos)
+        << mp3Report;
+    EXPECT_NE(mp3Report.find("'" + music + "song.wav' was not converted: it would replace '" + music + "song.mp3'"),
+              std::string::npos)
+        << mp3Report;
+    EXPECT_EQ(ProbeAudio(music + "plain.mp3"), "mp3,44100,2");
+    EXPECT_EQ(ProbeAudio(music + "hi-res.mp3"), "mp3,44100,2");
+}
+
+// Two rows with one destination: the later is listed; renamed there, both convert.
+TEST_F(ConvertRun, ClashingRowRenamedInTheDialogConvertsToo) {
+    WriteToneWav(fixture.Music("song.wav"), 2.0);
+    std::filesystem::create_directories(fixture.Music("other"));
+    WriteToneWav(fixture.Music("other/song.wav"), 0.5);
+    fixture.AddSource(fixture.Music("song.wav"));
+    fixture.AddSource(fixture.Music("other/song.wav"));
+    ToThisFolder(&RecordingConversionWindow::mp3Button);
+    int items = 0;
+    std::string heading;
+    fixture.dialogs.modal = [&](QDialog& dialog) {
+        auto& overwrite = dynamic_cast<OverwriteDialog&>(dialog);
+        items = overwrite.ItemCount();
+        heading = overwrite.question->text().toStdString();
+        overwrite.existingFiles->topLevelItem(0)->setText(0, QString::fromStdString(fixture.Out("song short")));
+        overwrite.yesButton->click();
+        return overwrite.result();
+    };
+    fixture.Form().Convert();
+    EXPECT_EQ(items, 1);
+    EXPECT_EQ(heading, "Overwrite these existing files? A file of the same name as another file converts only when "
+                       "you rename it; otherwise it is not converted.");
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ProbeAudio(fixture.Out("song.mp3")), "mp3,44100,2");
+    EXPECT_EQ(ProbeAudio(fixture.Out("song short.mp3")), "mp3,44100,2");
+    EXPECT_GT(std::filesystem::file_size(fixture.Out("song.mp3")), 2 * std::filesystem::file_size(fixture.Out("song short.mp3")))
+        << "the longer source kept the name";
+}
+
+// A new name that is another row's destination: the row that kept its name converts.
+TEST_F(ConvertRun, RenamingOntoAnotherRowsDestinationRefusesTheRenamedRow) {
+    WriteToneWav(fixture.Music("song.wav"), 2.0);
+    std::filesystem::create_directories(fixture.Music("other"));
+    WriteToneWav(fixture.Music("other/song.wav"), 0.5);
+    WriteToneWav(fixture.Music("take.wav"), 1.0);
+    for (const char* name : {"song.wav", "other/song.wav", "take.wav"}) fixture.AddSource(fixture.Music(name));
+    ToThisFolder(&RecordingConversionWindow::mp3Button);
+    fixture.dialogs.modal = [&](QDialog& dialog) {
+        auto* overwrite = dynamic_cast<OverwriteDialog*>(&dialog);
+        if (overwrite == nullptr) return static_cast<int>(QDialog::Accepted);  // the error report
+        overwrite->existingFiles->topLevelItem(0)->setText(0, QString::fromStdString(fixture.Out("take")));
+        overwrite->yesButton->click();
+        return overwrite->result();
+    };
+    fixture.Form().Convert();
+    EXPECT_EQ(fixture.Errors().ReportText(), "'" + fixture.Music("other/song.wav") + "' was not converted: '" +
+                                                 fixture.Music("take.wav") + "' converts to '" + fixture.Out("take.mp3") +
+                                                 "' too.");
+    const auto seconds = [](const std::string& path) {
+        return std::stod(Capture("ffprobe -v error -show_entries format=duration -of csv=p=0 " + ShellQuote(path)));
+    };
+    EXPECT_NEAR(seconds(fixture.Out("take.mp3")), 1.0, 0.1);
+    EXPECT_NEAR(seconds(fixture.Out("song.mp3")), 2.0, 0.1);
+}
+
+TEST_F(ConvertRun, MissingThisFolderIsCreatedOrNamedBeforeTheRun) {
+    WriteToneWav(fixture.Music("a.wav"), 0.3);
+    WriteText(fixture.Out("file"), "a file, not a folder");
+    fixture.AddSource(fixture.Music("a.wav"));
+    RecordingConversionWindow& form = fixture.Form();
+    form.thisFolderOption->setChecked(true);
+    form.folderEdit->setText(QString::fromStdString(fixture.Out("file/sub")));
+    form.Convert();
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{"Unable to create the folder '" + fixture.Out("file/sub") +
+                                                                 "'. Please choose another folder."});
+    EXPECT_TRUE(form.converted.empty());
+
+    fixture.dialogs.informed.clear();
+    form.folderEdit->setText(QString::fromStdString(fixture.Out("new/deeper")));
+    form.Convert();
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ProbeAudio(fixture.Out("new/deeper/a.wav")), "pcm_s16le,44100,2");
+}
+
+TEST_F(ConvertRun, ProblemsGoToTheErrorReportAndBackToTheSelector) {
+    WriteToneWav(fixture.Music("good.wav"), 0.3);
+    WriteText(fixture.Music("broken.wav"), std::string(3000, 'x'));
+    WriteText(fixture.Music("tune.ogg"), "not audio we read");
+    fixture.AddSource(fixture.Music("broken.wav"));
+    fixture.AddSource(fixture.Music("good.wav"));
+    fixture.AddSource(fixture.Music("tune.ogg"));
+    ToThisFolder(&RecordingConversionWindow::wavButton);
+    fixture.Errors().AddProblemLine("left over from an earlier run");
+
+    fixture.Form().Convert();
+
+    ASSERT_EQ(fixture.dialogs.shownModally, std::vector<QDialog*>{&fixture.Errors()});
+    EXPECT_EQ(fixture.Errors().ReportText(),
+              "Unable to read from '" + fixture.Music("broken.wav") + "'.\n'.ogg' file type is not supported. "
+              "Error whilst converting '" + fixture.Music("tune.ogg") + "'.");
+    EXPECT_EQ(ProbeAudio(fixture.Out("good.wav")), "pcm_s16le,44100,2");
+    EXPECT_TRUE(fixture.dialogs.informed.empty());
+    EXPECT_EQ(fixture.returnedToSelector, 1);
+    EXPECT_EQ(fixture.programEnded, 0);
+    EXPECT_FALSE(fixture.Form().isVisible());
+}
+
+TEST_F(ConvertRun, CancelStopsTheRunAndASecondConvertIsNotCancelled) {
+    WriteToneWav(fixture.Music("long.wav"), 30.0);
+    WriteToneWav(fixture.Music("next.wav"), 0.5);
+    WriteText(fixture.Out("long.mp3"), "existing");
+    RecordingConversionWindow& form = fixture.Form();
+    form.show();
+    fixture.AddSource(fixture.Music("long.wav"));
+    fixture.AddSource(fixture.Music("next.wav"));
+    ToThisFolder(&RecordingConversionWindow::mp3Button);
+
+    // "<< Back" during the first row, answered Yes.
+    form.onFetch = [&](const std::string& caption) {
+        if (caption == "Converted 0 of 2") QTimer::singleShot(0, &form, [&] { form.backButton->click(); });
+    };
+    form.Convert();
+
+    EXPECT_EQ(fixture.dialogs.asked, std::vector<std::string>{"Cancel Conversion and Quit?"});
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kCancelled});
+    EXPECT_EQ(fixture.returnedToSelector, 1);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(ReadWholeFile(fixture.Out("long.mp3")), "existing");  // the temporary output was dropped
+    EXPECT_FALSE(std::filesystem::exists(fixture.Out("next.mp3")));
+    EXPECT_EQ(form.converted.back(), "Converted 0 of 2");  // no second row started
+
+    // Back again from the selector: the next run is not cancelled.
+    form.onFetch = nullptr;
+    fixture.dialogs.informed.clear();
+    std::filesystem::remove(fixture.Out("long.mp3"));
+    form.show();
+    EXPECT_EQ(form.panels->currentWidget(), form.settingsPanel);
+    form.Convert();
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ProbeAudio(fixture.Out("next.mp3")), "mp3,44100,2");
+    EXPECT_EQ(ProbeAudio(fixture.Out("long.mp3")), "mp3,44100,2");
+}
+
+TEST_F(ConvertRun, MissingWmaLibraryShowsItsMessageAndStartsNothing) {
+    struct Case {
+        QToolButton* RecordingConversionWindow::*target;
+        std::string source;
+        std::string expectedStart;  // empty: no message, the run goes ahead
+        bool answerYes;
+    };
+    const std::vector<Case> cases = {
+        {&RecordingConversionWindow::wmaButton, "a.wav", "Unable to convert to a Microsoft Audio 4 file", true},
+        {&RecordingConversionWindow::mp3Button, "x.Wma", "Unable to convert from a Microsoft Audio 4 file", false},
+        {&RecordingConversionWindow::mp3Button, "a.wav", "", false},
+    };
+    SetWmaLibraryForTesting("libkestrov-no-such-wma.so");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source + " " + c.expectedStart);
+        WindowsFixture local;
+        WriteToneWav(local.Music("a.wav"), 0.2);
+        WriteText(local.Music("x.Wma"), "wma");
+        local.AddSource(local.Music("a.wav"));
+        local.AddSource(local.Music(c.source));
+        local.Form().thisFolderOption->setChecked(true);
+        local.Form().folderEdit->setText(QString::fromStdString(local.Out()));
+        (local.Form().*c.target)->setChecked(true);
+        local.dialogs.answerYes = c.answerYes;
+        local.Form().Convert();
+        if (c.expectedStart.empty()) {
+            EXPECT_TRUE(local.dialogs.asked.empty());
+            EXPECT_FALSE(local.Form().converted.empty());
+            continue;
+        }
+        ASSERT_EQ(local.dialogs.asked.size(), 1u);
+        const std::string& text = local.dialogs.asked[0];
+        EXPECT_EQ(text.rfind(c.expectedStart, 0), 0u);
+        EXPECT_NE(text.find("installed. To install the correct components, download and install the 'Windows Media "
+                            "Audio 4 Codec' from the Kestrov Download page.\r\n\r\nJump to Kestrov's Download Page?"),
+                  std::string::npos);
+        EXPECT_EQ(local.dialogs.opened,
+                  c.answerYes ? std::vector<std::string>{DownloadPageAddress()} : std::vector<std::string>{});
+        EXPECT_TRUE(local.Form().converted.empty());
+        EXPECT_EQ(local.Form().panels->currentWidget(), local.Form().settingsPanel);
+        EXPECT_TRUE(std::filesystem::is_empty(local.Out()));
+    }
+    SetWmaLibraryForTesting(kWmaLibraryName);
+}
+
+TEST_F(ConvertRun, PathsLongerThanThePlatformTakesAreRefusedBeforeTheRun) {
+    WriteToneWav(fixture.Music("a.wav"), 0.2);
+    fixture.AddSource(fixture.Music("a.wav"));
+    RecordingConversionWindow& form = fixture.Form();
+    form.thisFolderOption->setChecked(true);
+    for (const std::size_t length : {kMaxPathLength + 1, kMaxPathLength - 3}) {
+        fixture.dialogs.informed.clear();
+        form.folderEdit->setText(QString::fromStdString("/" + std::string(length - 1, 'd')));
+        form.Convert();
+        ASSERT_EQ(fixture.dialogs.informed.size(), 1u);
+        EXPECT_NE(fixture.dialogs.informed[0].find("longer than a path may be"), std::string::npos);
+        EXPECT_TRUE(form.converted.empty());
+        EXPECT_TRUE(form.convertButton->isEnabled());
+    }
+}
+
+TEST_F(ConvertRun, ChosenWaveFormatShapesTheNextRunsOutput) {
+    WriteToneWav(fixture.Music("tone.wav"), 1.0);
+    fixture.AddSource(fixture.Music("tone.wav"));
+    ToThisFolder(&RecordingConversionWindow::wavButton);
+    fixture.dialogs.modal = [](QDialog& dialog) {
+        EXPECT_TRUE(dynamic_cast<WaveFormatChooser&>(dialog).Select(kWaveFormatImaAdpcm, 22050, 1));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    fixture.Form().ChangeWaveFormat();
+    fixture.dialogs.modal = nullptr;
+    fixture.Form().Convert();
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ProbeAudio(fixture.Out("tone.wav")), "adpcm_ima_wav,22050,1");
+}
+
+// IEEE float, which kestrov-convert offers too, is in the chooser and writes float WAV.
+TEST_F(ConvertRun, TheChooserOffersIeeeFloat) {
+    WriteToneWav(fixture.Music("tone.wav"), 1.0);
+    fixture.AddSource(fixture.Music("tone.wav"));
+    ToThisFolder(&RecordingConversionWindow::wavButton);
+    fixture.dialogs.modal = [](QDialog& dialog) {
+        EXPECT_TRUE(dynamic_cast<WaveFormatChooser&>(dialog).Select(kWaveFormatIeeeFloat, 48000, 2));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    fixture.Form().ChangeWaveFormat();
+    fixture.dialogs.modal = nullptr;
+    fixture.Form().Convert();
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ProbeAudio(fixture.Out("tone.wav")), "pcm_f32le,48000,2");
+}
+
+TEST_F(ConvertRun, EmptyListRunsToItsEnd) {
+    RecordingConversionWindow& form = fixture.Form();
+    form.Convert();
+    EXPECT_EQ(form.converted, std::vector<std::string>{"Converted 0 of 0"});
+    EXPECT_EQ(form.titles.front(), "XRQ 100% Converted");
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+}
+
+}  // namespace
+}  // namespace kestrov::test

@@ -1,0 +1,35 @@
+// The list of files to be converted: shows the list growing while the
+// selection is expanded, and again from the conversion window. Never modal;
+// closing only hides it.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <string>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace kestrov {
+
+class FileListWindow : public QDialog {
+public:
+    explicit FileListWindow(QWidget* parent = nullptr);
+
+    // One row: caption = the full path without its extension.
+    void AddFileRow(const std::string& caption, const QIcon& icon, const std::string& sizeText,
+                    const std::string& typeDescription, const std::string& extension);
+    void ClearRows();
+    void SetHeading(const std::string& text);
+    void SetCountCaption(const std::string& text);
+
+    QLabel* listHeading;
+    QTreeWidget* fileListRows;
+    QLabel* fileCount;
+    QPushButton* closeButton;
+
+    void Close() { hide(); }
+};
+
+}  // namespace kestrov

@@ -1,0 +1,201 @@
+#include "ui/OverwriteDialog.h"
+
+#include <QAbstractItemDelegate>
+#include <QAction>
+#include <QFileIconProvider>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeDatabase>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/SettingsStore.h"
+#include "support/Paths.h"
+#include "ui/Dialogs.h"
+#include "ui/Pictures.h"
+
+namespace kestrov {
+namespace {
+
+// Where an item keeps its extension (sub-item 1) and its computed path (sub-item 2).
+constexpr int kExtensionRole = Qt::UserRole;
+constexpr int kComputedRole = Qt::UserRole + 1;
+constexpr int kRowRole = Qt::UserRole + 2;
+
+constexpr char kOverwriteHeading[] = "Overwrite these existing files?";
+// Yes replaces nothing for a clash: such a file converts only under a new name.
+constexpr char kClashHeading[] =
+    "Overwrite these existing files? A file of the same name as another file converts only when you rename it; "
+    "otherwise it is not converted.";
+
+}  // namespace
+
+QIcon FileTypeIcon(const std::string& path) {
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(Text(path), QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+    if (icon.isNull()) icon = QFileIconProvider().icon(QFileIconProvider::File);
+    return icon;
+}
+
+OverwriteDialog::OverwriteDialog(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(dialogs) {
+    setWindowTitle(QStringLiteral("Kestrov Dizaz Oduzorizi - Overwrite Existing File(s)?"));
+
+    questionIcon = new QLabel(this);
+    questionIcon->setPixmap(picture::OverwriteQuestion(32));
+    questionIcon->setFixedSize(32, 32);
+    question = new QLabel(QString::fromLatin1(kOverwriteHeading), this);
+    question->setWordWrap(true);
+
+    existingFiles = new QTreeWidget(this);
+    existingFiles->setRootIsDecorated(false);
+    existingFiles->setColumnCount(2);
+    existingFiles->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type")});
+    existingFiles->header()->setSectionsClickable(false);
+    existingFiles->header()->setStretchLastSection(true);
+    existingFiles->setColumnWidth(0, 270);
+    existingFiles->setColumnWidth(1, 150);
+    existingFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+    // In-place editing the list view's usual way: a click on the selected
+    // item's caption, or F2.
+    existingFiles->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    existingFiles->setMinimumSize(440, 150);
+    existingFiles->setTextElideMode(Qt::ElideMiddle);  // the file name stays readable
+    existingFiles->viewport()->installEventFilter(this);
+
+    renameHint = new QLabel(
+        QStringLiteral("Tip: Right click on a file above to give it a new name (existing file will not be overwritten)."),
+        this);
+    renameHint->setWordWrap(true);
+
+    yesButton = new QPushButton(QStringLiteral("&Yes"), this);
+    yesButton->setDefault(true);
+    noButton = new QPushButton(QStringLiteral("&No, Cancel"), this);
+
+    renameMenu = new QMenu(this);
+    renameAction = renameMenu->addAction(QStringLiteral("&Rename"));
+    renameMenu->setDefaultAction(renameAction);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(questionIcon, 0, Qt::AlignTop);
+    auto* right = new QVBoxLayout;
+    right->addWidget(question);
+    right->addWidget(existingFiles, 1);
+    right->addWidget(renameHint);
+    top->addLayout(right, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(yesButton);
+    buttons->addWidget(noButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(buttons);
+    resize(533, 243);
+
+    connect(yesButton, &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(noButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(renameAction, &QAction::triggered, this, [this] { RenameSelected(); });
+}
+
+void OverwriteDialog::ClearOverwriteList() {
+    existingFiles->clear();
+    renameTable_.clear();
+    question->setText(QString::fromLatin1(kOverwriteHeading));
+}
+
+void OverwriteDialog::AddExistingFile(const std::string& path, int row) {
+    const std::string extension = PathExtension(path);
+    auto* item = new QTreeWidgetItem(existingFiles);
+    item->setText(0, Text(PathWithoutExtension(path)));
+    item->setToolTip(0, Text(path));
+    item->setText(1, Text(FileTypeDescription(extension)));
+    item->setData(0, kExtensionRole, Bytes(extension));
+    item->setData(0, kComputedRole, Bytes(path));
+    item->setData(0, kRowRole, row);
+    item->setIcon(0, FileTypeIcon(path));
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+}
+
+void OverwriteDialog::AddClashingFile(const std::string& path, int row) {
+    AddExistingFile(path, row);
+    QTreeWidgetItem* item = existingFiles->topLevelItem(ItemCount() - 1);
+    item->setText(1, QStringLiteral("Same name as another file: rename it"));
+    question->setText(QString::fromLatin1(kClashHeading));
+    item->setToolTip(0, Text(path + " is also the destination of another file in the list; give this one a new name, "
+                                    "or it is not converted."));
+}
+
+int OverwriteDialog::ItemCount() const { return existingFiles->topLevelItemCount(); }
+
+void OverwriteDialog::CommitOpenEditor() {
+    const QModelIndex current = existingFiles->currentIndex();
+    QWidget* editor = current.isValid() ? existingFiles->indexWidget(current) : nullptr;
+    if (editor == nullptr) return;
+    QAbstractItemDelegate* delegate = existingFiles->itemDelegateForIndex(current);
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void OverwriteDialog::Confirm() {
+    // "&Yes" by its shortcut (or a click) leaves a rename being typed open.
+    CommitOpenEditor();
+    std::vector<RenameEntry> table;
+    for (int i = 0; i < ItemCount(); ++i) {
+        const QTreeWidgetItem* item = existingFiles->topLevelItem(i);
+        const std::string computed = FromBytes(item->data(0, kComputedRole).toByteArray());
+        // An unchanged caption is no rename, also for a name that is not valid UTF-8.
+        if (item->text(0) == Text(PathWithoutExtension(computed))) continue;
+        const std::string newPath = Utf8(item->text(0)) + FromBytes(item->data(0, kExtensionRole).toByteArray());
+        if (newPath == computed) continue;
+        // A name longer than a path may be is refused here, never cut.
+        if (PathTooLong(newPath)) {
+            dialogs_.Inform(this,
+                            "The new name '" + newPath + "' is longer than a path may be (" +
+                                std::to_string(kMaxPathLength) + " bytes). Please give a shorter name.",
+                            Dialogs::Icon::Error);
+            return;
+        }
+        table.push_back({computed, newPath, item->data(0, kRowRole).toInt()});
+    }
+    renameTable_ = std::move(table);
+    accept();
+}
+
+std::string OverwriteDialog::ApplyRename(const std::string& path) const {
+    for (const RenameEntry& entry : renameTable_)
+        if (entry.computed == path) return entry.newPath;
+    return path;
+}
+
+std::string OverwriteDialog::ApplyRename(const std::string& path, int row) const {
+    for (const RenameEntry& entry : renameTable_)
+        if (entry.computed == path && entry.row == row) return entry.newPath;
+    for (const RenameEntry& entry : renameTable_)
+        if (entry.computed == path && entry.row == -1) return entry.newPath;
+    return path;
+}
+
+void OverwriteDialog::RenameSelected() {
+    QTreeWidgetItem* item = existingFiles->currentItem();
+    if (item != nullptr && item->isSelected()) existingFiles->editItem(item, 0);
+}
+
+void OverwriteDialog::ListMouseUp(Qt::MouseButton button, const QPoint& pos) {
+    if (button != Qt::RightButton || existingFiles->selectedItems().isEmpty()) return;
+    renameMenu->popup(existingFiles->viewport()->mapToGlobal(pos));
+}
+
+bool OverwriteDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == existingFiles->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        ListMouseUp(mouse->button(), mouse->position().toPoint());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace kestrov

@@ -1,0 +1,882 @@
+#include "ui/SelectorWindow.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSplitter>
+#include <QStorageInfo>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+#include "app/HandOff.h"
+#include "app/SettingsStore.h"
+#include "support/Paths.h"
+#include "support/SFind.h"
+#include "ui/Dialogs.h"
+#include "ui/ElidedLabel.h"
+#include "ui/ProgramWindows.h"
+#include "ui/OverwriteDialog.h"
+#include "ui/SelectorPictures.h"
+
+namespace kestrov {
+
+namespace {
+
+constexpr char kCaption[] = "Kestrov Derid Avizuzezu";
+constexpr char kNothingSelected[] = "No files are selected to be converted.";
+
+// Item data: a node's path, a row's caption and extension as bytes (names
+// need not be UTF-8), and the mark of either.
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kMarkRole = Qt::UserRole + 1;
+constexpr int kCaptionRole = Qt::UserRole + 2;
+constexpr int kExtensionRole = Qt::UserRole + 3;
+
+// The mark picture stands before the icon, with a gap of 2.
+constexpr int kMarkWidth = picture::kMarkSize + 3;
+
+QRect MarkRectIn(const QRect& cell) {
+    return QRect(cell.left() + 1, cell.top() + (cell.height() - picture::kMarkSize) / 2, picture::kMarkSize,
+                 picture::kMarkSize);
+}
+
+// Draws column 0's mark picture, and the rest of the cell after it.
+class MarkDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (index.column() != 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->drawPixmap(MarkRectIn(option.rect), picture::MarkPicture(index.data(kMarkRole).toInt()));
+        QStyleOptionViewItem rest = option;
+        rest.rect.setLeft(option.rect.left() + kMarkWidth);
+        QStyledItemDelegate::paint(painter, rest, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.column() == 0) size.rwidth() += kMarkWidth;
+        size.setHeight(std::max(size.height(), picture::kMarkSize + 2));
+        return size;
+    }
+};
+
+// The hourglass while the window reads folders.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// File systems that hold no user files, left out of the tree's top level.
+bool IsPseudoFileSystem(const QByteArray& type) {
+    static const std::set<QByteArray> pseudo = {
+        "autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs", "devpts", "devtmpfs",
+        "efivarfs", "fusectl", "hugetlbfs", "mqueue", "nsfs", "proc", "pstore", "ramfs", "rpc_pipefs",
+        "securityfs", "squashfs", "sysfs", "tmpfs", "tracefs", "overlay", "fuse.portal", "fuse.gvfsd-fuse"};
+    return pseudo.count(type) != 0;
+}
+
+bool UnderSystemFolder(const QString& root) {
+    for (const char* system : {"/proc", "/sys", "/dev", "/run", "/var/run", "/var/lock", "/boot", "/snap"}) {
+        const QString folder = QString::fromLatin1(system);
+        if (root == folder || root.startsWith(folder + QLatin1Char('/'))) {
+            // Removable media are mounted under /run/media/USER.
+            if (!root.startsWith(QStringLiteral("/run/media/"))) return true;
+        }
+    }
+    return false;
+}
+
+struct TopLevelFolder {
+    QString text;
+    std::string path;
+    QIcon icon;
+};
+
+// "/", the home folder, and each mounted volume the user can reach.
+std::vector<TopLevelFolder> TopLevelFolders() {
+    QFileIconProvider icons;
+    std::vector<TopLevelFolder> folders;
+    folders.push_back({QStringLiteral("File System (/)"), "/", icons.icon(QFileIconProvider::Computer)});
+    std::string home = QDir::homePath().toStdString();
+    AppendBackslash(home);
+    if (home != "/") {
+        folders.push_back({QStringLiteral("Home (%1)").arg(QDir::homePath()), home,
+                           QIcon::fromTheme(QStringLiteral("user-home"), icons.icon(QFileIconProvider::Folder))});
+    }
+    QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
+    std::sort(volumes.begin(), volumes.end(),
+              [](const QStorageInfo& a, const QStorageInfo& b) { return a.rootPath() < b.rootPath(); });
+    for (const QStorageInfo& volume : volumes) {
+        const QString root = volume.rootPath();
+        std::string path = root.toStdString();
+        AppendBackslash(path);
+        const QFileInfo info(root);
+        if (!volume.isValid() || path == "/" || path == home || IsPseudoFileSystem(volume.fileSystemType()) ||
+            UnderSystemFolder(root) || !info.isDir() || !info.isReadable() || !info.isExecutable()) {
+            continue;
+        }
+        const QString name = volume.displayName();
+        const QString text = name.isEmpty() || name == root ? root : QStringLiteral("%1 (%2)").arg(name, root);
+        folders.push_back({text, path, icons.icon(QFileIconProvider::Drive)});
+    }
+    return folders;
+}
+
+const QIcon& FolderIcon() {
+    static const QIcon icon = QFileIconProvider().icon(QFileIconProvider::Folder);
+    return icon;
+}
+
+// The small icon of a file's type, asked once for each extension: a folder
+// of many files lists quickly.
+QIcon TypeIcon(const std::string& path) {
+    static std::map<std::string, QIcon> icons;
+    std::string extension = PathExtension(path);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    auto found = icons.find(extension);
+    if (found == icons.end()) found = icons.emplace(extension, FileTypeIcon("x" + extension)).first;
+    return found->second;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the tree
+
+FolderTree::FolderTree(SelectorWindow& owner) : owner_(owner) {
+    setHeaderHidden(true);
+    setIndentation(19);
+    setUniformRowHeights(true);
+    setExpandsOnDoubleClick(false);  // the window decides (ExpandFolderNode)
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    setItemDelegate(new MarkDelegate(this));
+    setIconSize(QSize(16, 16));
+}
+
+QRect FolderTree::MarkRect(const QTreeWidgetItem* item) const {
+    return MarkRectIn(visualItemRect(item));
+}
+
+TreeHitPart FolderTree::HitTest(const QTreeWidgetItem* item, const QPoint& point) const {
+    if (item == nullptr) return TreeHitPart::kNone;
+    const QRect cell = visualItemRect(item);
+    if (point.y() < cell.top() || point.y() > cell.bottom()) return TreeHitPart::kNone;
+    if (point.x() < cell.left()) {
+        const bool button = item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+        return button && point.x() >= cell.left() - indentation() ? TreeHitPart::kButton : TreeHitPart::kNone;
+    }
+    if (MarkRect(item).contains(point)) return TreeHitPart::kStateImage;
+    const int iconLeft = cell.left() + kMarkWidth;
+    const int textLeft = iconLeft + iconSize().width() + 4;
+    if (point.x() < iconLeft) return TreeHitPart::kStateImage;  // the gap belongs to the mark
+    if (point.x() < textLeft) return TreeHitPart::kIcon;
+    if (point.x() < textLeft + fontMetrics().horizontalAdvance(item->text(0)) + 6) return TreeHitPart::kLabel;
+    return TreeHitPart::kRightOfLabel;
+}
+
+void FolderTree::mousePressEvent(QMouseEvent* event) {
+    bool handled = false;
+    owner_.FolderTreePressed(event, &handled);
+    if (!handled) QTreeWidget::mousePressEvent(event);
+    owner_.FolderTreeHovered(event->position().toPoint());
+}
+
+void FolderTree::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    QTreeWidgetItem* item = itemAt(point);
+    const TreeHitPart part = HitTest(item, point);
+    if (part == TreeHitPart::kStateImage || part == TreeHitPart::kButton) {
+        mousePressEvent(event);  // the second press of a double-click
+        return;
+    }
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (part == TreeHitPart::kLabel && event->button() == Qt::LeftButton) {
+        if (item->isExpanded()) {
+            collapseItem(item);
+        } else {
+            owner_.ExpandFolderNode(item, point);
+        }
+    }
+}
+
+void FolderTree::mouseMoveEvent(QMouseEvent* event) {
+    QTreeWidget::mouseMoveEvent(event);
+    owner_.FolderTreeHovered(event->position().toPoint());
+}
+
+void FolderTree::keyPressEvent(QKeyEvent* event) {
+    QTreeWidgetItem* item = currentItem();
+    switch (event->key()) {
+    case Qt::Key_Space:
+        owner_.ToggleFocusedFolder();
+        return;
+    case Qt::Key_Right:
+    case Qt::Key_Plus:
+    case Qt::Key_Asterisk:
+        if (item != nullptr && !item->isExpanded()) {
+            // Opens only when the pointer happens to rest on the node's button or name.
+            owner_.ExpandFolderNode(item, viewport()->mapFromGlobal(QCursor::pos()));
+            return;
+        }
+        if (event->key() != Qt::Key_Right) return;
+        break;
+    default:
+        break;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- the file list
+
+FileList::FileList(SelectorWindow& owner) : owner_(owner) {
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    setItemDelegate(new MarkDelegate(this));
+    setIconSize(QSize(16, 16));
+    setAllColumnsShowFocus(true);
+    setColumnCount(3);
+    setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type")});
+    headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    setColumnWidth(0, 150 + kMarkWidth);
+    setColumnWidth(1, 75);
+    setColumnWidth(2, TypeColumnWidth(fontMetrics()));
+    // The name takes the room the window has, so that long names are not cut.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(0, Qt::AscendingOrder);
+}
+
+QRect FileList::MarkRect(const QTreeWidgetItem* item) const {
+    return MarkRectIn(visualRect(indexFromItem(item, 0)));
+}
+
+bool FileList::InMarkZone(const QTreeWidgetItem* item, const QPoint& point) const {
+    return item != nullptr && MarkRect(item).adjusted(-1, 0, 1, 0).contains(point);
+}
+
+void FileList::mousePressEvent(QMouseEvent* event) {
+    bool handled = false;
+    owner_.FileListPressed(event, &handled);
+    if (!handled) QTreeWidget::mousePressEvent(event);
+}
+
+void FileList::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (InMarkZone(itemAt(event->position().toPoint()), event->position().toPoint())) {
+        mousePressEvent(event);  // the second press of a double-click
+        return;
+    }
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void FileList::mouseMoveEvent(QMouseEvent* event) {
+    QTreeWidget::mouseMoveEvent(event);
+    owner_.FileListHovered(event->position().toPoint());
+}
+
+void FileList::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space) {
+        owner_.ToggleFocusedRow();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- the windows Next goes through
+
+struct SelectorWindow::Links {
+    class ConverterList : public ConversionListTarget {
+    public:
+        explicit ConverterList(ConversionWindow& form) : form_(form) {}
+        void Clear() override { form_.ClearConversionList(); }
+        void AddRow(const ConversionListRow& row) override {
+            form_.AddConversionRow(
+                {row.caption, row.typeDescription, row.extension, row.sourcePath, TypeIcon(row.sourcePath)});
+        }
+        std::size_t RowCount() const override { return static_cast<std::size_t>(form_.RowCount()); }
+
+    private:
+        ConversionWindow& form_;
+    };
+
+    class ShownList : public ConversionListTarget {
+    public:
+        explicit ShownList(FileListWindow& form) : form_(form) {}
+        void Clear() override { form_.ClearRows(); }
+        void AddRow(const ConversionListRow& row) override {
+            form_.AddFileRow(row.caption, TypeIcon(row.sourcePath), FileSizeText(row.sourcePath),
+                             row.typeDescription, row.extension);
+        }
+        std::size_t RowCount() const override { return static_cast<std::size_t>(form_.fileListRows->topLevelItemCount()); }
+
+    private:
+        FileListWindow& form_;
+    };
+
+    class Steps : public NextStepWindows {
+    public:
+        Steps(SelectorWindow& selector, ProgramWindows& windows) : selector_(selector), windows_(windows) {}
+        void PrepareFileListWindow() override {
+            windows_.FileList().SetCountCaption("");
+            windows_.FileList().SetHeading("Adding Selected Files");
+        }
+        void ShowFileListWindow() override { windows_.FileList().show(); }
+        void HideFileListWindow() override { windows_.FileList().hide(); }
+        void ShowSelector() override { selector_.ShowAgain(); }
+        void HideSelector() override { selector_.hide(); }
+        void ShowConversionWindow() override { windows_.Converter().show(); }
+        // The count after every file; the windows' events at most every
+        // 50 ms, since each repaint of a long list lays out all its rows.
+        void ShowAddedCount(std::size_t rows) override {
+            windows_.FileList().SetCountCaption(std::to_string(rows) + " Files");
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastPump_ >= std::chrono::milliseconds(50)) {
+                QCoreApplication::processEvents();
+                lastPump_ = std::chrono::steady_clock::now();
+            }
+        }
+        void TellNothingSelected() override {
+            windows_.UserDialogs().Inform(nullptr, kNothingSelected, Dialogs::Icon::Information);
+        }
+
+    private:
+        SelectorWindow& selector_;
+        ProgramWindows& windows_;
+        std::chrono::steady_clock::time_point lastPump_{};
+    };
+
+    Links(SelectorWindow& selector, ProgramWindows& programWindows)
+        : windows(programWindows),
+          convert(programWindows.Converter()),
+          shown(programWindows.FileList()),
+          steps(selector, programWindows) {}
+
+    ProgramWindows& windows;
+    ConverterList convert;
+    ShownList shown;
+    Steps steps;
+};
+
+// ---------------------------------------------------------------- the window
+
+SelectorWindow::SelectorWindow(HandOffMailbox* mailbox, QWidget* parent)
+    : QWidget(parent), mailbox_(mailbox) {
+    setWindowTitle(QString::fromLatin1(kCaption));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The button bar.
+    buttonBar = new QFrame(this);
+    buttonBar->setMinimumHeight(56);
+    auto* bar = new QHBoxLayout(buttonBar);
+    bar->setContentsMargins(10, 2, 6, 2);
+    auto makeButton = [this](picture::SelectorButton kind, const char* name) {
+        auto* button = new QToolButton(buttonBar);
+        button->setAutoRaise(true);
+        button->setIcon(picture::SelectorButtonPicture(kind));
+        button->setIconSize(QSize(picture::kButtonPictureWidth, picture::kButtonPictureHeight));
+        button->setFixedSize(57, 52);
+        button->setToolTip(QString::fromLatin1(name));
+        button->setAccessibleName(QString::fromLatin1(name));
+        return button;
+    };
+    exitButton = makeButton(picture::SelectorButton::Exit, "Exit");
+    helpButton = makeButton(picture::SelectorButton::Help, "Help");
+    aboutButton = makeButton(picture::SelectorButton::About, "About");
+    nextButton = makeButton(picture::SelectorButton::Next, "Next");
+    bar->addWidget(exitButton);
+    bar->addWidget(helpButton);
+    bar->addWidget(aboutButton);
+    bar->addSpacing(12);
+    typeFilters = new QGroupBox(QStringLiteral("Convert [From]"), buttonBar);
+    auto* types = new QHBoxLayout(typeFilters);
+    types->setContentsMargins(8, 2, 8, 2);
+    mp3Files = new QCheckBox(QStringLiteral("Mp3 File(s)"), typeFilters);
+    wavFiles = new QCheckBox(QStringLiteral("Wave File(s)"), typeFilters);
+    wmaFiles = new QCheckBox(QStringLiteral("WMA File(s)"), typeFilters);
+    for (QCheckBox* box : {mp3Files, wavFiles, wmaFiles}) {
+        box->setChecked(true);
+        types->addWidget(box);
+    }
+    bar->addWidget(typeFilters);
+    bar->addStretch(1);
+    bar->addWidget(nextButton);
+    layout->addWidget(buttonBar);
+
+    // The tree and the list, with the divider.
+    divider = new QSplitter(Qt::Horizontal, this);
+    divider->setHandleWidth(8);
+    divider->setChildrenCollapsible(false);
+    auto* left = new QWidget(divider);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(6, 4, 0, 6);
+    leftLayout->setSpacing(2);
+    foldersHeading = new QLabel(QStringLiteral(" Folders"), left);
+    foldersHeading->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    folderTree = new FolderTree(*this);
+    leftLayout->addWidget(foldersHeading);
+    leftLayout->addWidget(folderTree, 1);
+    auto* right = new QWidget(divider);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 4, 6, 6);
+    rightLayout->setSpacing(2);
+    locationLine = new ElidedLabel(QString(), right);
+    locationLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    fileList = new FileList(*this);
+    rightLayout->addWidget(locationLine);
+    rightLayout->addWidget(fileList, 1);
+    // The divider stops 50 pixels from either edge.
+    left->setMinimumWidth(50);
+    right->setMinimumWidth(50);
+    divider->addWidget(left);
+    divider->addWidget(right);
+    divider->setStretchFactor(1, 1);
+    divider->setSizes({320, 700});
+    layout->addWidget(divider, 1);
+
+    // The key.
+    keyPanel = new QFrame(this);
+    keyPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* key = new QGridLayout(keyPanel);
+    key->setContentsMargins(8, 3, 8, 3);
+    key->setVerticalSpacing(1);
+    key->addWidget(new QLabel(QStringLiteral("Key:"), keyPanel), 0, 0, 2, 1, Qt::AlignTop);
+    const std::pair<int, const char*> entries[6] = {
+        {mark::kFolderOnPath, "To Selected Files and Folders"},
+        {mark::kFolderHasFiles, "Contains Files to be Converted"},
+        {mark::kFolderFully, "Convert All Files in Folder (inc Sub-folders)"},
+        {mark::kFolderJustFiles, "Convert All Files in Folder (exc sub-folders)"},
+        {mark::kFileConverted, "This File will be Converted"},
+        {mark::kFileSkipped, "File Will not be Converted"}};
+    for (int i = 0; i < 6; ++i) {
+        auto* image = new QLabel(keyPanel);
+        image->setPixmap(picture::MarkPicture(entries[i].first));
+        image->setFixedSize(picture::kMarkSize, picture::kMarkSize);
+        const int row = i % 2;
+        const int column = 1 + (i / 2) * 2;
+        key->addWidget(image, row, column);
+        key->addWidget(new QLabel(QString::fromLatin1(entries[i].second), keyPanel), row, column + 1);
+    }
+    key->setColumnStretch(7, 1);
+    layout->addWidget(keyPanel);
+
+    QObject::connect(exitButton, &QToolButton::clicked, this, [this] { ExitProgram(); });
+    QObject::connect(helpButton, &QToolButton::clicked, this, [this] { ShowHelp(); });
+    QObject::connect(aboutButton, &QToolButton::clicked, this, [this] { ShowAboutBox(); });
+    QObject::connect(nextButton, &QToolButton::clicked, this, [this] { Next(); });
+    QObject::connect(wavFiles, &QCheckBox::clicked, this, [this] { ToggleWavFiles(); });
+    QObject::connect(mp3Files, &QCheckBox::clicked, this, [this] { ToggleMp3Files(); });
+    QObject::connect(wmaFiles, &QCheckBox::clicked, this, [this] { ToggleWmaFiles(); });
+    QObject::connect(folderTree, &QTreeWidget::currentItemChanged, this, [this] { FolderChanged(); });
+    // Every way of opening goes through ExpandFolderNode; this only makes
+    // sure an opened folder has its sub-folders.
+    QObject::connect(folderTree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        if (item->childCount() == 0) ReadSubFolders(item);
+    });
+    QObject::connect(fileList->header(), &QHeaderView::sectionClicked, this,
+                     [this](int column) { SortByColumn(column); });
+
+    AddTopLevelNodes();
+    FillFileList();  // nothing selected: an empty list, the caption ends in two apostrophes
+
+    handOffTimer = new QTimer(this);
+    handOffTimer->setInterval(100);
+    QObject::connect(handOffTimer, &QTimer::timeout, this, [this] { TakeHandedOffFiles(); });
+    handOffTimer->start();
+
+    setWindowState(Qt::WindowMaximized);
+}
+
+SelectorWindow::~SelectorWindow() = default;
+
+void SelectorWindow::AttachWindows(ProgramWindows& windows) { links_ = std::make_unique<Links>(*this, windows); }
+
+void SelectorWindow::ShowAgain() {
+    // A conversion may have added files or changed sizes in the listed folder.
+    FillFileList();
+    showMaximized();
+}
+
+void SelectorWindow::AddTopLevelNodes() {
+    folderTree->setUpdatesEnabled(false);
+    folderTree->clear();
+    for (const TopLevelFolder& folder : TopLevelFolders()) {
+        auto* node = new QTreeWidgetItem(folderTree, QStringList{folder.text});
+        node->setData(0, kPathRole, Bytes(folder.path));
+        node->setData(0, kMarkRole, mark::kFolderNone);
+        node->setIcon(0, folder.icon);
+        // The expand button shows before anything is read.
+        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+    folderTree->setUpdatesEnabled(true);
+}
+
+std::string SelectorWindow::ItemPath(const QTreeWidgetItem* item) const {
+    return item == nullptr ? std::string() : FromBytes(item->data(0, kPathRole).toByteArray());
+}
+
+QTreeWidgetItem* SelectorWindow::FileRow(const std::string& fileName) const {
+    for (int i = 0; i < fileList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = fileList->topLevelItem(i);
+        if (FromBytes(row->data(0, kCaptionRole).toByteArray()) + FromBytes(row->data(0, kExtensionRole).toByteArray()) ==
+            fileName) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+bool SelectorWindow::ExpandFolderNode(QTreeWidgetItem* node, const QPoint& point) {
+    if (node == nullptr) return false;
+    if (!expandByProgram_) {
+        const TreeHitPart part = folderTree->HitTest(node, point);
+        if (part != TreeHitPart::kButton && part != TreeHitPart::kLabel) return false;
+    }
+    SelectNode(node);
+    // A folder's sub-folders are read the first time it opens.
+    if (node->childCount() == 0) ReadSubFolders(node);
+    folderTree->expandItem(node);
+    return true;
+}
+
+void SelectorWindow::ReadSubFolders(QTreeWidgetItem* node) {
+    BusyCursor busy;
+    struct Entry {
+        std::string name;
+        std::string path;
+    };
+    std::vector<Entry> entries;
+    SFind find("*.*", ItemPath(node));
+    while (find.Next()) {
+        if (!find.IsFolder()) continue;  // hidden folders count like any other; files never show here
+        std::string path = find.FullPath();
+        AppendBackslash(path);
+        entries.push_back({find.EntryName(), std::move(path)});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return FolderTextLess(a.name, b.name); });
+    QList<QTreeWidgetItem*> children;
+    children.reserve(static_cast<qsizetype>(entries.size()));
+    for (const Entry& entry : entries) {
+        auto* child = new QTreeWidgetItem(QStringList{QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size()))});
+        child->setData(0, kPathRole, Bytes(entry.path));
+        child->setIcon(0, FolderIcon());
+        child->setChildIndicatorPolicy(FolderHasSubFolder(entry.path) ? QTreeWidgetItem::ShowIndicator
+                                                                       : QTreeWidgetItem::DontShowIndicator);
+        children.push_back(child);
+    }
+    folderTree->setUpdatesEnabled(false);
+    node->addChildren(children);
+    for (QTreeWidgetItem* child : children) child->setData(0, kMarkRole, selection_.NodeStateFor(*this, child));
+    // A folder found to hold no sub-folders loses its button.
+    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    folderTree->setUpdatesEnabled(true);
+}
+
+const std::string& SelectorWindow::TypeDescription(const std::string& extension) {
+    auto found = descriptions_.find(extension);
+    if (found == descriptions_.end()) found = descriptions_.emplace(extension, FileTypeDescription(extension)).first;
+    return found->second;
+}
+
+void SelectorWindow::FillFileList() {
+    fileList->setUpdatesEnabled(false);
+    fileList->clear();
+    QString caption = QStringLiteral(" Supported Audio Files in '");
+    const QTreeWidgetItem* selected = folderTree->currentItem();
+    QList<QTreeWidgetItem*> rows;
+    if (selected != nullptr) {
+        const std::string folder = ItemPath(selected);
+        caption += QString::fromUtf8(folder.data(), static_cast<qsizetype>(folder.size()));
+        BusyCursor busy;
+        SFind find("*.*", folder);
+        while (find.Next()) {
+            if (find.IsFolder()) continue;
+            const std::string& path = find.FullPath();
+            const std::string extension = PathExtension(path);
+            if (!selection_.IsConvertibleType(extension)) continue;
+            const std::string name = PathWithoutExtension(find.EntryName());
+            auto* row = new QTreeWidgetItem(QStringList{
+                QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+                QString::fromStdString(FileSizeText(path)), QString::fromStdString(TypeDescription(extension))});
+            row->setData(0, kCaptionRole, Bytes(name));
+            row->setData(0, kExtensionRole, Bytes(extension));
+            row->setIcon(0, TypeIcon(path));
+            row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+            rows.push_back(row);
+        }
+    }
+    caption += QLatin1Char('\'');
+    locationLine->setText(caption);
+    fileList->addTopLevelItems(rows);
+    selection_.RefreshFileMarks(*this);
+    fileList->setUpdatesEnabled(true);
+    SortFileList(sortColumn == 1 || sortColumn == 2 ? sortColumn + 1 : 1);
+}
+
+void SelectorWindow::SortFileList(int key) {
+    const int column = key - 1;
+    const bool descending = sortDescending[column];
+    auto text = [column](const QTreeWidgetItem* row) {
+        if (column == 0) {
+            QByteArray caption = row->data(0, kCaptionRole).toByteArray();
+            for (char& c : caption) {
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            }
+            return caption;
+        }
+        return row->text(column).toUtf8();
+    };
+    QList<QTreeWidgetItem*> rows = fileList->invisibleRootItem()->takeChildren();
+    std::vector<std::pair<QByteArray, QTreeWidgetItem*>> keyed;
+    keyed.reserve(static_cast<std::size_t>(rows.size()));
+    for (QTreeWidgetItem* row : rows) keyed.emplace_back(text(row), row);
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
+        const int order = std::string_view(a.first.constData(), static_cast<std::size_t>(a.first.size()))
+                              .compare(std::string_view(b.first.constData(), static_cast<std::size_t>(b.first.size())));
+        return descending ? order > 0 : order < 0;
+    });
+    rows.clear();
+    for (const auto& entry : keyed) rows.push_back(entry.second);
+    fileList->addTopLevelItems(rows);
+    fileList->header()->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void SelectorWindow::SortByColumn(int column) {
+    if (column < 0 || column > 2) return;
+    sortDescending[column] = !sortDescending[column];
+    sortColumn = column;
+    SortFileList(column + 1);
+}
+
+void SelectorWindow::FolderTreePressed(QMouseEvent* event, bool* handled) {
+    const QPoint point = event->position().toPoint();
+    QTreeWidgetItem* node = folderTree->itemAt(point);
+    if (node == nullptr) return;
+    const TreeHitPart part = folderTree->HitTest(node, point);
+    if (part == TreeHitPart::kStateImage) {
+        selection_.FolderMarkPressed(*this, node);
+        folderTree->setFocus(Qt::MouseFocusReason);
+        *handled = true;
+    } else if (part == TreeHitPart::kButton) {
+        if (node->isExpanded()) {
+            folderTree->collapseItem(node);
+        } else {
+            ExpandFolderNode(node, point);
+        }
+        *handled = true;
+    }
+}
+
+void SelectorWindow::FolderTreeHovered(const QPoint& point) {
+    QTreeWidgetItem* node = folderTree->itemAt(point);
+    if (node != nullptr && folderTree->HitTest(node, point) == TreeHitPart::kStateImage) {
+        folderTree->viewport()->setCursor(picture::MarkCursorShape(SelectionModel::FolderCursor(NodeMark(node))));
+    } else {
+        folderTree->viewport()->unsetCursor();
+    }
+}
+
+void SelectorWindow::FileListPressed(QMouseEvent* event, bool* handled) {
+    const QPoint point = event->position().toPoint();
+    QTreeWidgetItem* row = fileList->itemAt(point);
+    if (!fileList->InMarkZone(row, point)) return;
+    *handled = true;
+    std::unique_ptr<BusyCursor> busy;
+    if (SelectedRowCount() >= 2) busy = std::make_unique<BusyCursor>();
+    selection_.FileMarkPressed(*this, static_cast<std::size_t>(fileList->indexOfTopLevelItem(row)));
+}
+
+void SelectorWindow::FileListHovered(const QPoint& point) {
+    if (SelectedRowCount() > 1) return;
+    QTreeWidgetItem* row = fileList->itemAt(point);
+    if (fileList->InMarkZone(row, point)) {
+        const auto index = static_cast<std::size_t>(fileList->indexOfTopLevelItem(row));
+        fileList->viewport()->setCursor(picture::MarkCursorShape(selection_.FileCursor(*this, index)));
+    } else {
+        fileList->viewport()->unsetCursor();
+    }
+}
+
+void SelectorWindow::ToggleFocusedFolder() {
+    if (QTreeWidgetItem* node = folderTree->currentItem()) selection_.FolderMarkPressed(*this, node);
+}
+
+void SelectorWindow::ToggleFocusedRow() {
+    if (QTreeWidgetItem* row = fileList->currentItem()) {
+        selection_.FileMarkPressed(*this, static_cast<std::size_t>(fileList->indexOfTopLevelItem(row)));
+    }
+}
+
+void SelectorWindow::TypeSwitched() {
+    selection_.typeEnabled.wav = wavFiles->isChecked();
+    selection_.typeEnabled.mp3 = mp3Files->isChecked();
+    selection_.typeEnabled.wma = wmaFiles->isChecked();
+    FillFileList();
+}
+
+void SelectorWindow::ToggleWavFiles() { TypeSwitched(); }
+void SelectorWindow::ToggleMp3Files() { TypeSwitched(); }
+void SelectorWindow::ToggleWmaFiles() { TypeSwitched(); }
+
+void SelectorWindow::Next() {
+    if (links_ == nullptr) return;
+    selection_.Next(links_->convert, links_->shown, links_->steps);
+}
+
+void SelectorWindow::ShowHelp() {
+    const std::string page = ProgramFolder() + kHelpPage;
+    const std::string address = QUrl::fromLocalFile(QString::fromStdString(page)).toString().toStdString();
+    if (links_ != nullptr) links_->windows.UserDialogs().OpenAddress(address);
+}
+
+void SelectorWindow::ShowAboutBox() {
+    if (links_ != nullptr) links_->windows.ShowAbout(nullptr);
+}
+
+void SelectorWindow::ExitProgram() { QCoreApplication::quit(); }
+
+void SelectorWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QCoreApplication::quit();  // closing the main window ends the program
+}
+
+void SelectorWindow::TakeHandedOffFiles() {
+    if (mailbox_ == nullptr) return;
+    for (const std::string& path : TakeHandedOffPaths(*mailbox_)) {
+        if (path.empty()) {
+            RaiseShownWindow();  // a second start of the program
+            continue;
+        }
+        MarkHandedOffFile(path);
+        // Started from a terminal, the program says what became of each file handed to it.
+        if (IsMarkedRow(path)) {
+            std::printf("Marked '%s' for conversion.\n", path.c_str());
+        } else {
+            std::printf("Received '%s', which is not a file that can be marked here.\n", path.c_str());
+        }
+    }
+    std::fflush(stdout);
+}
+
+void SelectorWindow::RaiseShownWindow() {
+    QWidget* shown = this;
+    if (!isVisible() && links_ != nullptr && links_->windows.Converter().isVisible()) shown = &links_->windows.Converter();
+    if (shown->isMinimized()) shown->showNormal();
+    shown->raise();
+    shown->activateWindow();
+}
+
+bool SelectorWindow::IsMarkedRow(const std::string& path) const {
+    const Node node = SelectedNode();
+    if (node == nullptr || NodePath(node) != PathFolder(path)) return false;
+    const std::string name = PathFileName(path);
+    for (std::size_t row = 0; row < RowCount(); ++row)
+        if (RowCaption(row) + RowExtension(row) == name)
+            return RowMark(row) == mark::kFileConverted && IsRowSelected(row);
+    return false;
+}
+
+// ---------------------------------------------------------------- SelectorView
+
+std::size_t SelectorWindow::ChildCount(Node parent) const {
+    return static_cast<std::size_t>(parent == nullptr ? folderTree->topLevelItemCount() : Item(parent)->childCount());
+}
+
+SelectorView::Node SelectorWindow::Child(Node parent, std::size_t index) const {
+    const int at = static_cast<int>(index);
+    return parent == nullptr ? folderTree->topLevelItem(at) : Item(parent)->child(at);
+}
+
+SelectorView::Node SelectorWindow::Parent(Node node) const { return Item(node)->parent(); }
+std::string SelectorWindow::NodePath(Node node) const { return ItemPath(Item(node)); }
+int SelectorWindow::NodeMark(Node node) const { return Item(node)->data(0, kMarkRole).toInt(); }
+void SelectorWindow::SetNodeMark(Node node, int value) { Item(node)->setData(0, kMarkRole, value); }
+
+bool SelectorWindow::HasChildrenFlag(Node node) const {
+    const QTreeWidgetItem* item = Item(node);
+    return item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+}
+
+SelectorView::Node SelectorWindow::SelectedNode() const { return folderTree->currentItem(); }
+
+void SelectorWindow::SelectNode(Node node) {
+    QTreeWidgetItem* item = Item(node);
+    if (folderTree->currentItem() != item) {
+        folderTree->setCurrentItem(item);  // lists its files
+    } else if (item != nullptr) {
+        item->setSelected(true);
+    }
+}
+
+void SelectorWindow::OpenNode(Node node) {
+    expandByProgram_ = true;
+    ExpandFolderNode(Item(node), QPoint());
+    expandByProgram_ = false;
+}
+
+std::size_t SelectorWindow::RowCount() const { return static_cast<std::size_t>(fileList->topLevelItemCount()); }
+
+std::string SelectorWindow::RowCaption(std::size_t row) const {
+    return FromBytes(fileList->topLevelItem(static_cast<int>(row))->data(0, kCaptionRole).toByteArray());
+}
+
+std::string SelectorWindow::RowExtension(std::size_t row) const {
+    return FromBytes(fileList->topLevelItem(static_cast<int>(row))->data(0, kExtensionRole).toByteArray());
+}
+
+int SelectorWindow::RowMark(std::size_t row) const {
+    return fileList->topLevelItem(static_cast<int>(row))->data(0, kMarkRole).toInt();
+}
+
+void SelectorWindow::SetRowMark(std::size_t row, int value) {
+    fileList->topLevelItem(static_cast<int>(row))->setData(0, kMarkRole, value);
+}
+
+bool SelectorWindow::IsRowSelected(std::size_t row) const {
+    return fileList->topLevelItem(static_cast<int>(row))->isSelected();
+}
+
+std::size_t SelectorWindow::SelectedRowCount() const {
+    return static_cast<std::size_t>(fileList->selectionModel()->selectedRows().size());
+}
+
+void SelectorWindow::SelectAndShowRow(std::size_t row) {
+    QTreeWidgetItem* item = fileList->topLevelItem(static_cast<int>(row));
+    item->setSelected(true);
+    fileList->scrollToItem(item);
+}
+
+}  // namespace kestrov

@@ -81,8 +81,15 @@ void ConversionPlan::Rename(int row, const std::string& destination) {
 void ConversionPlan::FindObstacles() {
     PathIndex sources;
     for (int row = 0; row < Size(); ++row) sources.Add(KeyOf(jobs_[row].source), row);
+    // Rows under the rule's name claim their destinations before renamed rows:
+    // a new name never takes the destination of a row that kept its own.
+    std::vector<int> order;
+    order.reserve(jobs_.size());
+    for (bool renamed : {false, true})
+        for (int row = 0; row < Size(); ++row)
+            if (jobs_[static_cast<std::size_t>(row)].renamed == renamed) order.push_back(row);
     PathIndex claimed;
-    for (int row = 0; row < Size(); ++row) {
+    for (const int row : order) {
         PlannedJob& job = jobs_[static_cast<std::size_t>(row)];
         const PathKey source = KeyOf(job.source);
         const PathKey destination = KeyOf(job.destination);

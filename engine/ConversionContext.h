@@ -26,7 +26,7 @@ struct ConversionContext {
     // Raised by the WAV writer when the data would pass what its header can describe.
     std::atomic<bool> sizeLimitReached{false};
     // The file's output stage while it exists, so that the run can finish it.
-    std::atomic<OutputStage*> OutputStage{nullptr};
+    std::atomic<OutputStage*> outputStage{nullptr};
     // Raised by a reader whose source failed to read (not its end) after it
     // opened: the row failed, whatever reached the output.
     std::atomic<bool> readFailed{false};

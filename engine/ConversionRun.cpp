@@ -1,6 +1,7 @@
 #include "engine/ConversionRun.h"
 
 #include <chrono>
+#include <climits>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,11 @@ bool IsSameFile(const std::string& a, const std::string& b) {
     struct stat second {};
     if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return a == b;
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool IsFolder(const std::string& path) {
+    bool isFolder = false;
+    return PathExists(path, &isFolder) && isFolder;
 }
 
 }  // namespace
@@ -111,12 +117,14 @@ bool ConversionRun::ConvertJob(std::int64_t& bytesBefore, std::uint32_t runStart
     try {
         if (PathTooLong(sourcePath_)) {
             ReportProblem("Path too long to convert '" + sourcePath_ + "'.");
-        } else if (PathTooLong(destinationPath_)) {
+        } else if (PathTooLong(destinationPath_) || PathFileName(destinationPath_).size() > NAME_MAX) {
             ReportProblem("Path too long to write '" + destinationPath_ + "'.");
         } else if (IsSameFile(sourcePath_, destinationPath_)) {
             ReportProblem("'" + sourcePath_ + "' was not converted: it would replace itself.");
         } else if (!mayReplace_ && PathExists(destinationPath_)) {
             ReportProblem("'" + destinationPath_ + "' exists and was not replaced.");
+        } else if (IsFolder(destinationPath_)) {
+            ReportProblem("Unable to write to '" + destinationPath_ + "': it is a folder.");
         } else if (PathExists(destinationPath_) && ::access(destinationPath_.c_str(), W_OK) != 0) {
             // A file its owner made read-only is not replaced behind that.
             ReportProblem("Unable to write to '" + destinationPath_ + "': it is read-only.");
@@ -155,7 +163,7 @@ bool ConversionRun::ConvertJob(std::int64_t& bytesBefore, std::uint32_t runStart
     // their file too before it is removed.
     bool finished = false;
     try {
-        if (OutputStage* stage = context.OutputStage.load()) finished = stage->Finish();
+        if (OutputStage* stage = context.outputStage.load()) finished = stage->Finish();
     } catch (...) {
         finished = false;
     }

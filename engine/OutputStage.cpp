@@ -26,12 +26,12 @@ OutputStage::OutputStage(ConversionContext& context, const WaveFormat* decodedFo
     if (const WriterEntry* entry = context.writers.Find(context.settings.outputFormat))
         writer_ = entry->create(context, decodedFormat, opened);
     if (!writer_) opened = 0;
-    context.OutputStage = this;
+    context.outputStage = this;
 }
 
 OutputStage::~OutputStage() {
     if (!Finish()) context_.writeFailed = true;
-    if (context_.OutputStage == this) context_.OutputStage = nullptr;
+    if (context_.outputStage == this) context_.outputStage = nullptr;
 }
 
 void OutputStage::Write(const std::uint8_t* data, std::uint32_t length) {

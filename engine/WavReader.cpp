@@ -97,6 +97,18 @@ std::vector<std::uint8_t> FormatRecord(const std::uint8_t* body, std::size_t n, 
     std::vector<std::uint8_t> record(sizeof(WaveFormat));
     std::memcpy(record.data(), &f, sizeof f);
     record.insert(record.end(), body + sizeof(WaveFormat), body + sizeof(WaveFormat) + extra);
+    if (in.bigEndian && f.formatTag == kWaveFormatExtensible && extra >= 22) {
+        // Valid bits and speaker mask are turned round. Writers differ on the
+        // sub-format's first field (one 32-bit value or two 16-bit ones), so
+        // its tag is taken from whichever half holds it; the rest stays.
+        std::uint8_t* ext = record.data() + sizeof(WaveFormat);
+        std::reverse(ext, ext + 2);
+        std::reverse(ext + 2, ext + 6);
+        std::uint8_t* sub = ext + 6;
+        const std::uint16_t tag = in.U16(sub) != 0 ? in.U16(sub) : in.U16(sub + 2);
+        const std::uint8_t le[4] = {static_cast<std::uint8_t>(tag), static_cast<std::uint8_t>(tag >> 8), 0, 0};
+        std::memcpy(sub, le, sizeof le);
+    }
     return record;
 }
 

@@ -132,9 +132,13 @@ SPendingFile::Placing SPendingFile::Place(bool mayReplace) {
 
     if (::fchmod(fd_, exists ? (existing.st_mode & 07777) : NewFileMode()) != 0) return Placing::Failed;
     if (mayReplace) {
-        if (::rename(name_.c_str(), target_.c_str()) != 0) return Placing::Failed;
-        placed_ = true;
-        return Placing::Done;
+        if (::rename(name_.c_str(), target_.c_str()) == 0) {
+            placed_ = true;
+            return Placing::Done;
+        }
+        // A shared (sticky) folder lets us write another user's file but not replace it.
+        if ((errno == EPERM || errno == EACCES) && ::access(target_.c_str(), W_OK) == 0) return CopyInPlace();
+        return Placing::Failed;
     }
     // Never over a file that another process created meanwhile.
     if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
@@ -153,9 +157,16 @@ SPendingFile::Placing SPendingFile::Place(bool mayReplace) {
 SPendingFile::Placing SPendingFile::CopyInPlace() {
     FileDescriptor in(::open(name_.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.Get() < 0) return Placing::Failed;
-    FileDescriptor out(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    struct stat complete {};
+    if (::fstat(in.Get(), &complete) != 0) return Placing::Failed;
+    FileDescriptor out(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
     if (out.Get() < 0) return Placing::Failed;
-    const bool ok = CopyContents(in.Get(), out.Get());
+    // Room for the whole new file before the old one is touched: a disk too
+    // full for it leaves the destination as it was.
+    if (complete.st_size > 0 && ::fallocate(out.Get(), FALLOC_FL_KEEP_SIZE, 0, complete.st_size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        return Placing::Failed;
+    const bool ok = CopyContents(in.Get(), out.Get()) && ::ftruncate(out.Get(), complete.st_size) == 0;
     return out.Close() && ok ? Placing::Done : Placing::Failed;
 }
 

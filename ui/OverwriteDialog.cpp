@@ -27,6 +27,12 @@ constexpr int kExtensionRole = Qt::UserRole;
 constexpr int kComputedRole = Qt::UserRole + 1;
 constexpr int kRowRole = Qt::UserRole + 2;
 
+constexpr char kOverwriteHeading[] = "Overwrite these existing files?";
+// Yes replaces nothing for a clash: such a file converts only under a new name.
+constexpr char kClashHeading[] =
+    "Overwrite these existing files? A file of the same name as another file converts only when you rename it; "
+    "otherwise it is not converted.";
+
 }  // namespace
 
 QIcon FileTypeIcon(const std::string& path) {
@@ -43,7 +49,8 @@ OverwriteDialog::OverwriteDialog(Dialogs& dialogs, QWidget* parent) : QDialog(pa
     questionIcon = new QLabel(this);
     questionIcon->setPixmap(picture::OverwriteQuestion(32));
     questionIcon->setFixedSize(32, 32);
-    question = new QLabel(QStringLiteral("Overwrite these existing files?"), this);
+    question = new QLabel(QString::fromLatin1(kOverwriteHeading), this);
+    question->setWordWrap(true);
 
     existingFiles = new QTreeWidget(this);
     existingFiles->setRootIsDecorated(false);
@@ -98,6 +105,7 @@ OverwriteDialog::OverwriteDialog(Dialogs& dialogs, QWidget* parent) : QDialog(pa
 void OverwriteDialog::ClearOverwriteList() {
     existingFiles->clear();
     renameTable_.clear();
+    question->setText(QString::fromLatin1(kOverwriteHeading));
 }
 
 void OverwriteDialog::AddExistingFile(const std::string& path, int row) {
@@ -117,6 +125,7 @@ void OverwriteDialog::AddClashingFile(const std::string& path, int row) {
     AddExistingFile(path, row);
     QTreeWidgetItem* item = existingFiles->topLevelItem(ItemCount() - 1);
     item->setText(1, QStringLiteral("Same name as another file: rename it"));
+    question->setText(QString::fromLatin1(kClashHeading));
     item->setToolTip(0, Text(path + " is also the destination of another file in the list; give this one a new name, "
                                     "or it is not converted."));
 }

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -254,6 +255,15 @@ TEST_F(WholeOutput, NameOf255BytesIsReplaced) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NEAR(Seconds(folder / (stem + ".wav")), 1.5, 0.06);
     EXPECT_THAT(Leftovers(folder.Path()), ::testing::IsEmpty());
+
+    // Numbered past the longest name a folder takes: refused before it converts.
+    const std::string other = folder.MakeFolder("other");
+    Tone(other + "/" + stem + ".wav", 0.5);
+    const auto numbered = Convert("-t mp3 -o " + ShellQuote(folder.Path()) + " " + ShellQuote(folder / (stem + ".wav")) +
+                                  " " + ShellQuote(other + "/" + stem + ".wav"));
+    EXPECT_EQ(numbered.status, 1) << numbered.output;
+    EXPECT_THAT(numbered.output, HasSubstr("Path too long to write '" + folder / (stem + " (2).mp3") + "'."));
+    EXPECT_NEAR(Seconds(folder / (stem + ".mp3")), 1.5, 0.1);
 }
 
 TEST_F(WholeOutput, ProtectedSourceNeverReplacesAGoodDestination) {
@@ -309,6 +319,14 @@ TEST_F(WholeOutput, FolderProblemsNameTheFolder) {
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.output, HasSubstr("Unable to create the folder '" + folder / "plain-file/sub" + "'."));
 
+    // A folder under the destination's name is no file to replace.
+    const std::string taken = folder.MakeFolder("taken/a.mp3");
+    r = Convert("--overwrite -t mp3 -o " + ShellQuote(folder / "taken") + " " + ShellQuote(source));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.output, HasSubstr("Unable to write to '" + taken + "': it is a folder."));
+    EXPECT_TRUE(std::filesystem::is_directory(taken));
+    EXPECT_THAT(Leftovers(folder / "taken"), ::testing::IsEmpty());
+
     // A destination folder that goes away before its row.
     const std::string out = folder.MakeFolder("ro");
     if (::mount("tmpfs", out.c_str(), "tmpfs", MS_RDONLY, "size=16k") != 0) GTEST_SKIP() << "no tmpfs";
@@ -316,6 +334,66 @@ TEST_F(WholeOutput, FolderProblemsNameTheFolder) {
     ::umount(out.c_str());
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.output, HasSubstr("Unable to create a file in '" + out + "/'."));
+}
+
+// A destination its user may write in a folder that takes no new file, or in a
+// shared folder where another user's file cannot be replaced: the complete
+// file is copied in place, and only when the disk holds all of it.
+TEST_F(WholeOutput, DestinationInAFolderWithoutNewFilesIsReplacedInPlaceOnlyWhenItFits) {
+    if (::geteuid() != 0 || Shell("command -v setpriv").status != 0)
+        GTEST_SKIP() << "needs root to run as another user";
+    struct Case {
+        std::string what;
+        std::string tmpfsSize;
+        double oldSeconds;
+        double newSeconds;
+        bool replaced;
+        std::string folderMode = "555";
+        std::string owner = "nobody";  // of the destination
+        std::string fileMode = "640";
+    };
+    const std::vector<Case> cases = {
+        {"a longer file with room", "1m", 1.0, 20.0, true},
+        {"a shorter file", "1m", 20.0, 1.0, true},
+        {"a disk too full for the new file", "300k", 1.0, 20.0, false},
+        {"another user's file in a shared folder", "1m", 1.0, 2.0, true, "1777", "root", "666"},
+    };
+    ::chmod(folder.Path().c_str(), 0755);
+    const std::string temporary = folder.MakeFolder("tmp");
+    ASSERT_EQ(Shell("chown nobody " + ShellQuote(temporary)).status, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = folder / "new.wav";
+        Tone(source, c.newSeconds);
+        const std::string out = folder.MakeFolder("out");
+        if (::mount("tmpfs", out.c_str(), "tmpfs", 0, ("size=" + c.tmpfsSize).c_str()) != 0)
+            GTEST_SKIP() << "cannot mount a small tmpfs here";
+        const std::string destination = out + "/new.mp3";
+        Tone(destination, c.oldSeconds, "libmp3lame");
+        ASSERT_EQ(Shell("chown " + c.owner + " " + ShellQuote(destination) + " && chmod " + c.fileMode + " " +
+                        ShellQuote(destination) + " && chmod " + c.folderMode + " " + ShellQuote(out))
+                      .status,
+                  0);
+        const std::string before = Sha256(destination);
+        const auto r = Shell("TMPDIR=" + ShellQuote(temporary) +
+                             " setpriv --reuid=nobody --regid=nogroup --clear-groups " + ShellQuote(KESTROV_CONVERT) +
+                             " --overwrite -t mp3 -o " + ShellQuote(out) + " " + ShellQuote(source) + " </dev/null");
+        if (c.replaced) {
+            EXPECT_EQ(r.status, 0) << r.output;
+            EXPECT_NEAR(Seconds(destination), c.newSeconds, 0.1);
+            struct stat info {};
+            ASSERT_EQ(::stat(destination.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, std::stoul(c.fileMode, nullptr, 8));
+        } else {
+            EXPECT_EQ(r.status, 1) << r.output;
+            EXPECT_THAT(r.output, HasSubstr("Unable to write to '" + destination + "'."));
+            EXPECT_EQ(Sha256(destination), before);
+        }
+        EXPECT_THAT(Leftovers(out), ::testing::IsEmpty());
+        EXPECT_THAT(Leftovers(temporary), ::testing::IsEmpty());
+        ::umount(out.c_str());
+        std::filesystem::remove_all(out);
+    }
 }
 
 }  // namespace

@@ -212,6 +212,8 @@ TEST_F(WholeSource, LayoutsOtherReadersTakeConvertWhole) {
                  return Chunk("fmt ", body);
              }()));
     ASSERT_EQ(Shell("sox " + ShellQuote(plain) + " -B " + ShellQuote(folder / "rifx.wav")).status, 0);
+    // 24 bits make an EXTENSIBLE record, whose own fields are big-endian too.
+    ASSERT_EQ(Shell("sox " + ShellQuote(plain) + " -B -b 24 " + ShellQuote(folder / "rifx24.wav")).status, 0);
     ASSERT_EQ(Shell("ffmpeg -nostdin -v error -i " + ShellQuote(plain) + " -rf64 always -c:a pcm_s24le " +
                     ShellQuote(folder / "rf64.wav")).status, 0);
     ASSERT_EQ(Shell("ffmpeg -nostdin -v error -i " + ShellQuote(plain) + " -c:a pcm_f64le " +
@@ -226,7 +228,7 @@ TEST_F(WholeSource, LayoutsOtherReadersTakeConvertWhole) {
     const double referenceDb = RmsDb(reference, 2, 0, 4410, 70000);
     EXPECT_EQ(Shell("head -c 4 " + ShellQuote(folder / "rifx.wav")).output, "RIFX");
     EXPECT_EQ(Shell("head -c 4 " + ShellQuote(folder / "rf64.wav")).output, "RF64");
-    for (const char* name : {"bext", "two-fmt", "rifx", "rf64", "f64", "mp3-in-wav"}) {
+    for (const char* name : {"bext", "two-fmt", "rifx", "rifx24", "rf64", "f64", "mp3-in-wav"}) {
         SCOPED_TRACE(name);
         const std::string source = folder / (std::string(name) + ".wav");
         const Result r = Convert("-t wav -o " + ShellQuote(folder / "out") + " " + ShellQuote(source));
@@ -237,7 +239,8 @@ TEST_F(WholeSource, LayoutsOtherReadersTakeConvertWhole) {
                   "pcm_s16le,44100,2\n");
         const std::vector<float> ours = Decode(out, 2);
         const bool mpeg = std::string(name) == "mp3-in-wav";
-        EXPECT_NEAR(static_cast<double>(ours.size()) / 2, static_cast<double>(Decode(source, 2).size()) / 2,
+        // Every row holds the plain file's audio (ffmpeg reads no EXTENSIBLE RIFX).
+        EXPECT_NEAR(static_cast<double>(ours.size()) / 2, static_cast<double>(reference.size()) / 2,
                     mpeg ? 2400.0 : 0.0);
         EXPECT_NEAR(RmsDb(ours, 2, 0, 4410, 70000), referenceDb, mpeg ? 0.5 : 0.01);
         EXPECT_NEAR(RmsDb(ours, 2, 1, 4410, 70000), referenceDb, mpeg ? 0.5 : 0.01);

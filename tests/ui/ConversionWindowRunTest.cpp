@@ -209,20 +209,50 @@ TEST_F(ConvertRun, ClashingRowRenamedInTheDialogConvertsToo) {
     fixture.AddSource(fixture.Music("other/song.wav"));
     ToThisFolder(&RecordingConversionWindow::mp3Button);
     int items = 0;
+    std::string heading;
     fixture.dialogs.modal = [&](QDialog& dialog) {
         auto& overwrite = dynamic_cast<OverwriteDialog&>(dialog);
         items = overwrite.ItemCount();
+        heading = overwrite.question->text().toStdString();
         overwrite.existingFiles->topLevelItem(0)->setText(0, QString::fromStdString(fixture.Out("song short")));
         overwrite.yesButton->click();
         return overwrite.result();
     };
     fixture.Form().Convert();
     EXPECT_EQ(items, 1);
+    EXPECT_EQ(heading, "Overwrite these existing files? A file of the same name as another file converts only when "
+                       "you rename it; otherwise it is not converted.");
     EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
     EXPECT_EQ(ProbeAudio(fixture.Out("song.mp3")), "mp3,44100,2");
     EXPECT_EQ(ProbeAudio(fixture.Out("song short.mp3")), "mp3,44100,2");
     EXPECT_GT(std::filesystem::file_size(fixture.Out("song.mp3")), 2 * std::filesystem::file_size(fixture.Out("song short.mp3")))
         << "the longer source kept the name";
+}
+
+// A new name that is another row's destination: the row that kept its name converts.
+TEST_F(ConvertRun, RenamingOntoAnotherRowsDestinationRefusesTheRenamedRow) {
+    WriteToneWav(fixture.Music("song.wav"), 2.0);
+    std::filesystem::create_directories(fixture.Music("other"));
+    WriteToneWav(fixture.Music("other/song.wav"), 0.5);
+    WriteToneWav(fixture.Music("take.wav"), 1.0);
+    for (const char* name : {"song.wav", "other/song.wav", "take.wav"}) fixture.AddSource(fixture.Music(name));
+    ToThisFolder(&RecordingConversionWindow::mp3Button);
+    fixture.dialogs.modal = [&](QDialog& dialog) {
+        auto* overwrite = dynamic_cast<OverwriteDialog*>(&dialog);
+        if (overwrite == nullptr) return static_cast<int>(QDialog::Accepted);  // the error report
+        overwrite->existingFiles->topLevelItem(0)->setText(0, QString::fromStdString(fixture.Out("take")));
+        overwrite->yesButton->click();
+        return overwrite->result();
+    };
+    fixture.Form().Convert();
+    EXPECT_EQ(fixture.Errors().ReportText(), "'" + fixture.Music("other/song.wav") + "' was not converted: '" +
+                                                 fixture.Music("take.wav") + "' converts to '" + fixture.Out("take.mp3") +
+                                                 "' too.");
+    const auto seconds = [](const std::string& path) {
+        return std::stod(Capture("ffprobe -v error -show_entries format=duration -of csv=p=0 " + ShellQuote(path)));
+    };
+    EXPECT_NEAR(seconds(fixture.Out("take.mp3")), 1.0, 0.1);
+    EXPECT_NEAR(seconds(fixture.Out("song.mp3")), 2.0, 0.1);
 }
 
 TEST_F(ConvertRun, MissingThisFolderIsCreatedOrNamedBeforeTheRun) {

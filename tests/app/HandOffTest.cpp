@@ -1,4 +1,6 @@
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,6 +20,25 @@ std::string BlockText(HandOffMailbox& mailbox) {
     std::vector<char> buffer(kHandOffMailboxSize, '\0');
     mailbox.Block().CopyOut(buffer.data());
     return buffer.data();
+}
+
+// What a receiver and a quicker sender do together, in one hold of the
+// mutex: the slot's path is taken (the count goes up) and the next one is in
+// it at once, so a waiting sender never finds the slot free.
+std::string TakeAndRefill(HandOffMailbox& mailbox, const std::string& next) {
+    std::vector<char> block(kHandOffMailboxSize, '\0');
+    mailbox.Block().Lock();
+    mailbox.Block().CopyOut(block.data());
+    const std::string taken = block.data();
+    std::uint64_t count = 0;
+    std::memcpy(&count, block.data() + kHandOffBlockSize, sizeof count);
+    ++count;
+    std::memcpy(block.data() + kHandOffBlockSize, &count, sizeof count);
+    std::memset(block.data(), 0, kHandOffBlockSize);
+    std::memcpy(block.data(), next.data(), next.size());
+    mailbox.Block().CopyIn(block.data());
+    mailbox.Block().Unlock();
+    return taken;
 }
 
 TEST(HandOff, TheSlotHoldsOnePathUntilTheReceiverTakesIt) {
@@ -76,8 +97,7 @@ TEST(HandOff, PatienceCountsFromTheLastTimeTheSlotChangedHands) {
         HandOffMailbox own;
         for (int i = 1; i <= 8; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            taken.push_back(TakeHandedOffPath(own).value_or("?"));
-            OfferPath(own, "/busy/" + std::to_string(i) + ".mp3");  // another sender, quicker than ours
+            taken.push_back(TakeAndRefill(own, "/busy/" + std::to_string(i) + ".mp3"));
         }
         for (int i = 0; i < 100 && taken.size() < 10; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

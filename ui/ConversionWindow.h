@@ -1,5 +1,5 @@
 // The conversion window: the target format with its quality, where the
-// converted files go, and the progress of the run it hosts.
+// converted files go, and the progress of a run.
 //
 // The window holds the widgets and forwards the user's actions to its
 // ConversionController, which holds the choices, the plan and the run, and
@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
 #include <vector>
 
 #include "app/ConversionController.h"
@@ -46,7 +45,7 @@ struct ConversionRow {
     std::string caption;          // the source path without its extension
     std::string typeDescription;  // sub-item 0
     std::string extension;        // sub-item 1, with its dot
-    std::string sourcePath;       // sub-item 2, the full source path
+    std::string sourcePath;       // the full source path, kept by the controller
     QIcon icon;
 };
 

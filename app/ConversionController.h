@@ -33,8 +33,6 @@ struct ConversionChoices {
     int mp3BitRateRow = -1;
     bool mono = false;
     int wmaQualityRow = -1;
-
-    bool operator==(const ConversionChoices&) const = default;
 };
 
 class ConversionController : public ConversionHost {

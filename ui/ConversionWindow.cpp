@@ -77,6 +77,15 @@ QToolButton* FormatButton(const QString& text, picture::Format format, QWidget* 
     return button;
 }
 
+Dialogs::Icon DialogIcon(ConversionView::BoxIcon icon) {
+    switch (icon) {
+    case ConversionView::BoxIcon::kQuestion: return Dialogs::Icon::Question;
+    case ConversionView::BoxIcon::kError: return Dialogs::Icon::Error;
+    case ConversionView::BoxIcon::kInformation: break;
+    }
+    return Dialogs::Icon::Information;
+}
+
 }  // namespace
 
 ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow& errors, FileListWindow& fileList, Dialogs& dialogs,
@@ -504,19 +513,6 @@ void ConversionWindow::ClearProblems() { errors_.Clear(); }
 void ConversionWindow::AddProblemLine(const std::string& line) { errors_.AddProblemLine(line); }
 
 void ConversionWindow::ShowProblemReport() { dialogs_.RunModal(errors_); }
-
-namespace {
-
-Dialogs::Icon DialogIcon(ConversionView::BoxIcon icon) {
-    switch (icon) {
-    case ConversionView::BoxIcon::kQuestion: return Dialogs::Icon::Question;
-    case ConversionView::BoxIcon::kError: return Dialogs::Icon::Error;
-    case ConversionView::BoxIcon::kInformation: break;
-    }
-    return Dialogs::Icon::Information;
-}
-
-}  // namespace
 
 void ConversionWindow::Inform(const std::string& text, BoxIcon icon) { dialogs_.Inform(this, text, DialogIcon(icon)); }
 

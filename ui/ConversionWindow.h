@@ -155,7 +155,6 @@ protected:
     void EndProgram() override;
 
 private:
-    void CreateControls();
     // The controller's choices into the controls, and the controls' state back.
     void ShowChoices(const ConversionChoices& choices);
     void ForwardChoices();

@@ -70,6 +70,7 @@ TEST_F(ConvertRun, ConvertsRenamesAnExistingDestinationAndEndsTheProgram) {
     EXPECT_EQ(form.converted.back(), "Converted 2 of 2");
     EXPECT_TRUE(form.onGuiThread);
     EXPECT_TRUE(form.progressPanelShown);
+    EXPECT_EQ(form.Shown().selectedRow, 1);  // the run's last row
     EXPECT_EQ(fixture.dialogs.asked, std::vector<std::string>{"Cancel Conversion and Quit?"});
     EXPECT_TRUE(stayedOpen);
     ASSERT_FALSE(form.titles.empty());

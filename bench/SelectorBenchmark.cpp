@@ -99,7 +99,7 @@ void BM_NextOverAMarkedTreeOf50000Files(benchmark::State& state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["rows"] = static_cast<double>(windows.Converter().RowCount());
+    state.counters["rows"] = static_cast<double>(windows.Converter().Controller().RowCount());
 }
 BENCHMARK(BM_NextOverAMarkedTreeOf50000Files)->Unit(benchmark::kMillisecond)->Iterations(3);
 

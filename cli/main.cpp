@@ -10,6 +10,7 @@
 
 #include "app/ConversionPlan.h"
 #include "app/FolderScan.h"
+#include "app/RunOutcome.h"
 #include "cli/ConsoleHost.h"
 #include "cli/Options.h"
 #include "cli/WaveFormatNames.h"
@@ -127,17 +128,14 @@ int Run(const CliOptions& options) {
     }
     host.EndDisplay();
 
-    if (cancelled) {
-        std::fputs("Conversion was cancelled.\n", stderr);
-        return 130;
+    const RunOutcome outcome(cancelled, host.Problems());
+    if (outcome.Ending() == RunOutcome::End::kCancelled) {
+        std::fprintf(stderr, "%s\n", outcome.Text());  // also with -q
+    } else {
+        note(outcome.Text());
+        for (const std::string& line : outcome.Problems()) std::fprintf(stderr, "%s\n", line.c_str());
     }
-    if (host.Problems().empty()) {
-        note("All files have now been converted.");
-        return 0;
-    }
-    note("All files have now been converted, however the following problems were encountered:");
-    for (const std::string& line : host.Problems()) std::fprintf(stderr, "%s\n", line.c_str());
-    return 1;
+    return outcome.ExitStatus();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// What the conversion run needs of the window that hosts it. Every call is
-// made on the main thread, through the run's blocking hand-over.
+// What the conversion run needs of the front end that hosts it (the
+// conversion controller, the command line). Every call is made on the main
+// thread, through the run's blocking hand-over.
 #pragma once
 
 #include <string>

@@ -1,11 +1,12 @@
 // The conversion window: the target format with its quality, where the
-// converted files go, and the progress of the run it hosts.
+// converted files go, and the progress of a run.
 //
-// Thread model: everything here runs on the GUI thread. During a run the
-// window stays inside Convert in a local event loop polled every
-// 25 ms; the run's worker reaches the window only through the
-// ConversionHost calls, which the dispatcher carries out on the GUI thread
-// inside that loop (or inside any modal box shown meanwhile).
+// The window holds the widgets and forwards the user's actions to its
+// ConversionController, which holds the choices, the plan and the run, and
+// tells the window what to show through ConversionView.
+//
+// Thread model: everything here runs on the GUI thread, also what the run
+// shows (the controller's loop carries out the run's hand-overs).
 #pragma once
 
 #include <QDialog>
@@ -13,11 +14,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "app/ConversionPlan.h"
-#include "engine/ConversionHost.h"
+#include "app/ConversionController.h"
+#include "app/ConversionView.h"
 #include "engine/ConversionSettings.h"
-#include "ui/GuiThreadDispatcher.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -38,14 +39,13 @@ class ElidedLabel;
 class FileListWindow;
 class ErrorReportWindow;
 class OverwriteDialog;
-class ConversionRun;
 
 // One row of the conversion list.
 struct ConversionRow {
     std::string caption;          // the source path without its extension
     std::string typeDescription;  // sub-item 0
     std::string extension;        // sub-item 1, with its dot
-    std::string sourcePath;       // sub-item 2, the full source path
+    std::string sourcePath;       // the full source path, kept by the controller
     QIcon icon;
 };
 
@@ -55,9 +55,10 @@ struct ConversionWindowLinks {
     std::function<void()> endProgram;        // empty: QCoreApplication::quit
 };
 
-class ConversionWindow : public QDialog, public ConversionHost {
+class ConversionWindow : public QDialog, private ConversionView {
 public:
-    // Loads the chosen wave format and the settings.
+    // The controller loads the chosen wave format and the settings; the
+    // controls show them.
     ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow& errors, FileListWindow& fileList, Dialogs& dialogs,
                      ConversionWindowLinks links, QWidget* parent = nullptr);
     // Saves the chosen wave format and the settings, also when never shown.
@@ -67,99 +68,64 @@ public:
     void ClearConversionList();
     void AddConversionRow(const ConversionRow& row);
 
-    ConversionSettings& Settings() { return settings_; }
-    const ConversionSettings& Settings() const { return settings_; }
-    // What the run last showed as the application title; the window's own
-    // title while a run lasts.
-    const std::string& ApplicationTitle() const { return applicationTitle_; }
-    // From the progress panel's showing until the run has ended.
-    bool RunInProgress() const { return runInProgress_; }
+    // The run, the plan and the stored choices behind the window.
+    ConversionController& Controller() { return controller_; }
+    const ConversionController& Controller() const { return controller_; }
+    bool RunInProgress() const { return controller_.RunInProgress(); }
     // SIGTERM, SIGHUP or the like: a run is cancelled and the program ends
     // when it has stopped, without asking; otherwise the program ends now.
-    void RequestProgramEnd();
+    void RequestProgramEnd() { controller_.RequestProgramEnd(); }
     // Both saved files at once (also as the window hides).
-    void SaveChoices() const;
+    void SaveChoices() const { controller_.SaveChoices(); }
 
-    // Handlers.
+    // The user's actions, as the controls carry them out.
     void Convert();
-    void Cancel();
-    void ChooseWav() { UpdateFormatPanel(); }
-    void ChooseMp3() { UpdateFormatPanel(); }
-    void ChooseWma() { UpdateFormatPanel(); }
-    void ChooseSameFolder() { UpdateFolderControls(); }
-    void ChooseThisFolder() { UpdateFolderControls(); }
+    void Cancel();  // "<< Back": cancels a run (asked), or returns to the selector
+    void ChooseTarget(OutputFormat target);
+    void ChooseSameFolder();
+    void ChooseThisFolder();
+    // Text typed into the "This Folder" box.
+    void TypeFolder(const std::string& text);
+    void ChooseMp3Rate(int row);
+    void ChooseMp3BitRate(int row);
+    void ChooseMono(bool mono);
+    void ChooseWmaQuality(int row);
     void Browse();
     void ChangeWaveFormat();
     void ShowFileList();
-    void ReturnToSelector();
+    void ReturnToSelector() override;
     // The "This Folder" text as the file system's bytes: those it was given
     // (Browse.., the stored setting) while the text is unchanged, so that a
     // folder name that is not valid UTF-8 keeps naming that folder.
     std::string ThisFolderPath() const;
     void SetThisFolderPath(const std::string& path);
 
-    // ConversionHost: called on the GUI thread by the run.
-    int RowCount() override;
-    std::string RowSourcePath(int row) override;
-    void SelectRow(int row) override;
-    std::string DestinationFor(const std::string& sourcePath) override;
-    std::string ApplyRename(const std::string& destinationPath) override;
-    // The rows as the plan of the last Convert has them.
-    std::string RowDestination(int row) override;
-    std::string RowRefusal(int row) override;
-    bool MayReplace(int row) override;
-    void SetFileBar(int position) override;
-    void SetTotalBar(int position) override;
-    void SetTitle(const std::string& title) override;
-    void SetConvertedCaption(const std::string& caption) override;
-    void SetWritingCaption(const std::string& caption) override;
-    void SetTimeRemainingCaption(const std::string& caption) override;
-    void AddProblemLine(const std::string& line) override;
-
-    // The controls, by their roles.
-    QStackedWidget* panels;  // the settings panel or the progress panel
-    QFrame* settingsPanel;
-    QLabel* formatHeading;
-    QToolButton* wavButton;
-    QToolButton* mp3Button;
-    QToolButton* wmaButton;
-    QButtonGroup* formatGroup;
-    QPushButton* listFilesButton;
-    QLabel* selectedFormat;
-    QStackedWidget* formatPages;
-    QLabel* waveFormatName;
-    QLabel* waveFormatDescription;
-    QPushButton* changeWaveFormatButton;
-    QRadioButton* stereoOption;
-    QRadioButton* monoOption;
-    QLabel* bitRateCaption;
-    QComboBox* bitRateList;
-    QLabel* frequencyCaption;
-    QComboBox* frequencyList;
-    QLabel* stereoPicture;
-    QLabel* monoPicture;
-    QLabel* bitRatePicture;
-    QLabel* frequencyPicture;
-    QLabel* wmaQualityCaption;
-    QComboBox* wmaQualityList;
-    QFrame* destinationPanel;
-    QLabel* destinationHeading;
-    QRadioButton* sameFolderOption;
-    QRadioButton* thisFolderOption;
-    QLineEdit* folderEdit;
-    QPushButton* browseButton;
-
-    QFrame* progressPanel;
-    QLabel* convertingHeading;
-    QLabel* timeRemaining;
-    QTreeWidget* conversionRows;
-    QLabel* convertedCount;
-    ElidedLabel* writingLine;
-    QProgressBar* fileBar;
-    QProgressBar* totalBar;
-
-    QPushButton* backButton;     // "<< Back"
-    QPushButton* convertButton;  // "&Convert"
+    // What a user sees of the window, for reading.
+    struct ShownState {
+        OutputFormat target = kOutputWav;  // the format button that is down
+        // Whether each format's own controls are shown.
+        bool wavControlsShown = false;
+        bool mp3ControlsShown = false;
+        bool wmaControlsShown = false;
+        std::string selectedFormat;
+        std::string waveFormatName;
+        std::string waveFormatDescription;
+        bool thisFolder = false;
+        std::string folderText;
+        bool folderEditable = false;  // the box and Browse..
+        int mp3RateRow = -1;
+        std::string mp3Rate;
+        int mp3BitRateRow = -1;
+        std::string mp3BitRate;
+        bool mono = false;
+        int wmaQualityRow = -1;
+        bool progressPanelShown = false;
+        bool convertEnabled = false;
+        std::string title;
+        std::vector<std::string> rowCaptions;
+        int selectedRow = -1;
+    };
+    ShownState Shown() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -168,44 +134,93 @@ protected:
     // Escape does not close the window.
     void reject() override {}
 
+    // ConversionView: what the controller shows.
+    void ShowFileBar(int position) override;
+    void ShowTotalBar(int position) override;
+    void ShowTitle(const std::string& title) override;
+    void ShowConvertedCaption(const std::string& caption) override;
+    void ShowWritingCaption(const std::string& caption) override;
+    void ShowTimeRemainingCaption(const std::string& caption) override;
+    void SelectRow(int row) override;
+    void ClearProblems() override;
+    void AddProblemLine(const std::string& line) override;
+    void ShowProblemReport() override;
+    void Inform(const std::string& text, BoxIcon icon) override;
+    bool AskYesNo(const std::string& text, BoxIcon icon) override;
+    void OpenDownloadPage() override;
+    bool ConfirmOverwrites(const std::vector<OverwriteOffer>& offers) override;
+    std::string RenamedDestination(const std::string& destination, int row) override;
+    void ShowProgressPanel() override;
+    void ShowRunStopped() override;
+    void EndProgram() override;
+
 private:
-    void LoadWaveFormat();
-    void LoadSettings();
-    void SaveWaveFormat() const;
-    void SaveSettings() const;
+    // The controller's choices into the controls, and the controls' state back.
+    void ShowChoices(const ConversionChoices& choices);
+    void ForwardChoices();
     void UpdateFolderControls();
     void UpdateFormatPanel();
     void UpdateWaveFormatLabels();
     void ShowSettingsPanel();
-    void ShowProgressPanel();
-    std::uint8_t ChosenOutputFormat() const;
-    // Convert steps 2 and 3; false when the run must not start. The overwrite
-    // pass plans the rows: a row that is its own destination is never listed
-    // or converted, rows with one destination are listed for a new name.
-    bool WmaLibraryCheck();
-    bool OverwritePass();
-    DestinationRule CurrentDestinationRule() const;
-    void RunConversion(std::int64_t totalBytes);
-    void EndProgram();
+    OutputFormat ChosenTarget() const;
 
     OverwriteDialog& overwrite_;
     ErrorReportWindow& errors_;
     FileListWindow& fileList_;
     Dialogs& dialogs_;
     ConversionWindowLinks links_;
-    GuiThreadDispatcher dispatcher_;
-    ConversionSettings settings_;
-    ConversionPlan plan_;
-    std::string applicationTitle_;
+    ConversionController controller_;
+    bool showingChoices_ = false;  // the controls are being set from the controller
     bool closeHandled_ = false;
-    bool cancelRequested_ = false;
-    bool runInProgress_ = false;
-    bool runFinished_ = false;  // the run's thread is done; the window has not yet said how it went
-    bool endAfterRun_ = false;
     bool programEnding_ = false;
     std::string thisFolderBytes_;  // what SetThisFolderPath was given
     QString thisFolderShown_;      // and the text it showed for it
     bool centred_ = false;
+
+    // The controls, by their roles.
+    QStackedWidget* panels_;  // the settings panel or the progress panel
+    QFrame* settingsPanel_;
+    QLabel* formatHeading_;
+    QToolButton* wavButton_;
+    QToolButton* mp3Button_;
+    QToolButton* wmaButton_;
+    QButtonGroup* formatGroup_;
+    QPushButton* listFilesButton_;
+    QLabel* selectedFormat_;
+    QStackedWidget* formatPages_;
+    QLabel* waveFormatName_;
+    QLabel* waveFormatDescription_;
+    QPushButton* changeWaveFormatButton_;
+    QRadioButton* stereoOption_;
+    QRadioButton* monoOption_;
+    QLabel* bitRateCaption_;
+    QComboBox* bitRateList_;
+    QLabel* frequencyCaption_;
+    QComboBox* frequencyList_;
+    QLabel* stereoPicture_;
+    QLabel* monoPicture_;
+    QLabel* bitRatePicture_;
+    QLabel* frequencyPicture_;
+    QLabel* wmaQualityCaption_;
+    QComboBox* wmaQualityList_;
+    QFrame* destinationPanel_;
+    QLabel* destinationHeading_;
+    QRadioButton* sameFolderOption_;
+    QRadioButton* thisFolderOption_;
+    QLineEdit* folderEdit_;
+    QPushButton* browseButton_;
+
+    QFrame* progressPanel_;
+    QLabel* convertingHeading_;
+    QLabel* timeRemaining_;
+    QTreeWidget* conversionRows_;
+    QLabel* convertedCount_;
+    ElidedLabel* writingLine_;
+    QProgressBar* fileBar_;
+    QProgressBar* totalBar_;
+
+    QPushButton* backButton_;     // "<< Back"
+    QPushButton* convertButton_;  // "&Convert"
 };
 
 }  // namespace kestrov

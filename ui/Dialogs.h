@@ -7,14 +7,13 @@
 #include <QString>
 #include <string>
 
+#include "app/ConversionView.h"
+
 class QDialog;
 class QFontMetrics;
 class QWidget;
 
 namespace kestrov {
-
-// The caption of every message box.
-inline constexpr char kApplicationTitle[] = "Kestrov Dizaz Oduzorizi";
 
 class Dialogs {
 public:

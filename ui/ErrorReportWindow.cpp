@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/RunOutcome.h"
 #include "ui/Dialogs.h"
 #include "ui/Pictures.h"
 
@@ -17,7 +18,7 @@ ErrorReportWindow::ErrorReportWindow(QWidget* parent) : QDialog(parent) {
     warningIcon->setPixmap(picture::WarningTriangle(32));
     warningIcon->setFixedSize(32, 32);
     explanation = new QLabel(
-        QStringLiteral("All files have now been converted, however the following problems were encountered:"), this);
+        Text(kProblemsHeadingText), this);
     explanation->setWordWrap(true);
     report = new QPlainTextEdit(this);
     report->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -324,7 +324,7 @@ struct SelectorWindow::Links {
             form_.AddConversionRow(
                 {row.caption, row.typeDescription, row.extension, row.sourcePath, TypeIcon(row.sourcePath)});
         }
-        std::size_t RowCount() const override { return static_cast<std::size_t>(form_.RowCount()); }
+        std::size_t RowCount() const override { return static_cast<std::size_t>(form_.Controller().RowCount()); }
 
     private:
         ConversionWindow& form_;

@@ -376,11 +376,9 @@ TEST_F(SelectorWindowTest, NextFillsBothListsAndShowsTheConversionWindow) {
     EXPECT_FALSE(Window().isVisible());
     EXPECT_TRUE(windows.Converter().isVisible());
     EXPECT_FALSE(windows.FileList().isVisible());
-    QTreeWidget* convert = windows.Converter().conversionRows;
-    ASSERT_EQ(convert->topLevelItemCount(), 2);
-    EXPECT_EQ(convert->topLevelItem(0)->text(0).toStdString(), homePath + "music/B");
-    EXPECT_EQ(convert->topLevelItem(1)->text(0).toStdString(), homePath + "music/a");
-    EXPECT_EQ(windows.Converter().RowSourcePath(1), homePath + "music/a.wav");
+    EXPECT_EQ(windows.Converter().Shown().rowCaptions, (std::vector<std::string>{homePath + "music/B", homePath + "music/a"}));
+    EXPECT_EQ(windows.Converter().Controller().RowCount(), 2);
+    EXPECT_EQ(windows.Converter().Controller().RowSourcePath(1), homePath + "music/a.wav");
     QTreeWidget* shown = windows.FileList().fileListRows;
     ASSERT_EQ(shown->topLevelItemCount(), 2);
     EXPECT_EQ(shown->topLevelItem(1)->text(1), QStringLiteral("     3KB"));

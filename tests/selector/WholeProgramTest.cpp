@@ -2,12 +2,10 @@
 // the file selector, Next, choose MP3 at 192 kbit/s into "This Folder",
 // Convert, and check every output with ffprobe.
 #include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <QMessageBox>
-#include <QTimer>
+#include <QPushButton>
 #include <QToolButton>
+#include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -56,10 +54,10 @@ TEST(WholeProgram, MarkAFolderConvertToMp3AndEnd) {
     selector.Next();
     ConversionWindow& converter = windows.Converter();
     ASSERT_TRUE(converter.isVisible());
-    converter.mp3Button->click();
-    converter.bitRateList->setCurrentIndex(2);  // 192 Kbps
-    converter.thisFolderOption->click();
-    converter.folderEdit->setText(QString::fromStdString(out));
+    converter.ChooseTarget(kOutputMp3);
+    converter.ChooseMp3BitRate(2);  // 192 Kbps
+    converter.ChooseThisFolder();
+    converter.TypeFolder(out);
     converter.Convert();
 
     EXPECT_EQ(dialogs.informed, std::vector<std::string>{"All files have now been converted."});
@@ -131,10 +129,10 @@ TEST(WholeProgram, ASuccessfulRunEndsTheEventLoop) {
         selector.MarkHandedOffFile(music + "one.wav");
         selector.MarkHandedOffFile(music + "two.mp3");
         selector.nextButton->click();
-        converter.wavButton->click();
-        converter.thisFolderOption->click();
-        converter.folderEdit->setText(QString::fromStdString(out));
-        converter.convertButton->click();
+        converter.ChooseTarget(kOutputWav);
+        converter.ChooseThisFolder();
+        converter.TypeFolder(out);
+        converter.Convert();
     });
     // A program that cannot end is stopped here, with another status.
     QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
@@ -177,10 +175,10 @@ TEST(WholeProgram, AProgramEndDuringARunCancelsItAndEnds) {
     QTimer::singleShot(0, [&] {
         selector.MarkHandedOffFile(music + "one.wav");
         selector.nextButton->click();
-        converter.mp3Button->click();
-        converter.thisFolderOption->click();
-        converter.folderEdit->setText(QString::fromStdString(out));
-        converter.convertButton->click();
+        converter.ChooseTarget(kOutputMp3);
+        converter.ChooseThisFolder();
+        converter.TypeFolder(out);
+        converter.Convert();
     });
     QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
     const int status = QApplication::exec();

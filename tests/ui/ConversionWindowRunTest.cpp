@@ -2,13 +2,9 @@
 // with a rename, the progress panel, the three ends of a run and cancelling.
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -31,12 +27,7 @@ constexpr char kCancelled[] = "Conversion was cancelled.";
 
 class ConvertRun : public testing::Test {
 protected:
-    void ToThisFolder(QToolButton* RecordingConversionWindow::*format) {
-        RecordingConversionWindow& form = fixture.Form();
-        form.thisFolderOption->setChecked(true);
-        form.folderEdit->setText(QString::fromStdString(fixture.Out()));
-        (form.*format)->setChecked(true);
-    }
+    void ToThisFolder(OutputFormat target) { fixture.Form().ToThisFolder(fixture.Out(), target); }
 
     WindowsFixture fixture;
 };
@@ -49,7 +40,7 @@ TEST_F(ConvertRun, ConvertsRenamesAnExistingDestinationAndEndsTheProgram) {
     form.show();
     fixture.AddSource(fixture.Music("first.wav"));
     fixture.AddSource(fixture.Music("second.wav"));
-    ToThisFolder(&RecordingConversionWindow::mp3Button);
+    ToThisFolder(kOutputMp3);
 
     std::vector<std::string> listed;
     fixture.dialogs.modal = [&](QDialog& dialog) {
@@ -69,7 +60,7 @@ TEST_F(ConvertRun, ConvertsRenamesAnExistingDestinationAndEndsTheProgram) {
             stayedOpen = form.isVisible();
         }
     };
-    form.convertButton->click();
+    form.Convert();
 
     EXPECT_EQ(listed, std::vector<std::string>{fixture.Out("second")});
     EXPECT_EQ(ReadWholeFile(fixture.Out("second.mp3")), "keep me");
@@ -81,6 +72,7 @@ TEST_F(ConvertRun, ConvertsRenamesAnExistingDestinationAndEndsTheProgram) {
     EXPECT_EQ(form.converted.back(), "Converted 2 of 2");
     EXPECT_TRUE(form.onGuiThread);
     EXPECT_TRUE(form.progressPanelShown);
+    EXPECT_EQ(form.Shown().selectedRow, 1);  // the run's last row
     EXPECT_EQ(fixture.dialogs.asked, std::vector<std::string>{"Cancel Conversion and Quit?"});
     EXPECT_TRUE(stayedOpen);
     ASSERT_FALSE(form.titles.empty());
@@ -99,13 +91,14 @@ TEST_F(ConvertRun, DecliningTheOverwriteDialogStartsNothing) {
     WriteText(fixture.Music("song.mp3"), "old");
     RecordingConversionWindow& form = fixture.Form();
     fixture.AddSource(fixture.Music("song.wav"));
-    form.mp3Button->setChecked(true);
+    form.ChooseTarget(kOutputMp3);
     fixture.dialogs.modal = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
     form.Convert();
     EXPECT_EQ(ReadWholeFile(fixture.Music("song.mp3")), "old");
     EXPECT_TRUE(form.converted.empty());
-    EXPECT_EQ(form.panels->currentWidget(), form.settingsPanel);
-    EXPECT_TRUE(form.convertButton->isEnabled());
+    EXPECT_FALSE(form.Shown().progressPanelShown);
+    EXPECT_TRUE(form.Shown().convertEnabled);
+    EXPECT_FALSE(form.Controller().LastOutcome().has_value());
     EXPECT_TRUE(fixture.dialogs.informed.empty());
 }
 
@@ -114,7 +107,7 @@ TEST_F(ConvertRun, NamesThatAreNotUtf8ConvertAndAreListedUnchanged) {
     WriteToneWav(fixture.Music(latin1), 0.3);
     WriteText(fixture.Out("caf\xe9 \xff.mp3"), "older");
     fixture.AddSource(fixture.Music(latin1));
-    ToThisFolder(&RecordingConversionWindow::mp3Button);
+    ToThisFolder(kOutputMp3);
 
     fixture.Form().Convert();
 
@@ -166,12 +159,12 @@ TEST_F(ConvertRun, DefaultSettingsLeaveEverySourceAsItWas) {
         return dialog.exec();
     };
     RecordingConversionWindow& form = fixture.Form();
-    ASSERT_TRUE(form.wavButton->isChecked());
-    ASSERT_TRUE(form.sameFolderOption->isChecked());
+    ASSERT_EQ(form.Shown().target, kOutputWav);
+    ASSERT_FALSE(form.Shown().thisFolder);
     form.Convert();
     const std::string wavReport = fixture.Errors().ReportText();
     form.show();  // back from the file selector
-    form.mp3Button->setChecked(true);
+    form.ChooseTarget(kOutputMp3);
     form.Convert();
     const std::string mp3Report = fixture.Errors().ReportText();
 
@@ -207,7 +200,7 @@ TEST_F(ConvertRun, ClashingRowRenamedInTheDialogConvertsToo) {
     WriteToneWav(fixture.Music("other/song.wav"), 0.5);
     fixture.AddSource(fixture.Music("song.wav"));
     fixture.AddSource(fixture.Music("other/song.wav"));
-    ToThisFolder(&RecordingConversionWindow::mp3Button);
+    ToThisFolder(kOutputMp3);
     int items = 0;
     std::string heading;
     fixture.dialogs.modal = [&](QDialog& dialog) {
@@ -236,7 +229,7 @@ TEST_F(ConvertRun, RenamingOntoAnotherRowsDestinationRefusesTheRenamedRow) {
     WriteToneWav(fixture.Music("other/song.wav"), 0.5);
     WriteToneWav(fixture.Music("take.wav"), 1.0);
     for (const char* name : {"song.wav", "other/song.wav", "take.wav"}) fixture.AddSource(fixture.Music(name));
-    ToThisFolder(&RecordingConversionWindow::mp3Button);
+    ToThisFolder(kOutputMp3);
     fixture.dialogs.modal = [&](QDialog& dialog) {
         auto* overwrite = dynamic_cast<OverwriteDialog*>(&dialog);
         if (overwrite == nullptr) return static_cast<int>(QDialog::Accepted);  // the error report
@@ -260,15 +253,15 @@ TEST_F(ConvertRun, MissingThisFolderIsCreatedOrNamedBeforeTheRun) {
     WriteText(fixture.Out("file"), "a file, not a folder");
     fixture.AddSource(fixture.Music("a.wav"));
     RecordingConversionWindow& form = fixture.Form();
-    form.thisFolderOption->setChecked(true);
-    form.folderEdit->setText(QString::fromStdString(fixture.Out("file/sub")));
+    form.ChooseThisFolder();
+    form.TypeFolder(fixture.Out("file/sub"));
     form.Convert();
     EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{"Unable to create the folder '" + fixture.Out("file/sub") +
                                                                  "'. Please choose another folder."});
     EXPECT_TRUE(form.converted.empty());
 
     fixture.dialogs.informed.clear();
-    form.folderEdit->setText(QString::fromStdString(fixture.Out("new/deeper")));
+    form.TypeFolder(fixture.Out("new/deeper"));
     form.Convert();
     EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
     EXPECT_EQ(ProbeAudio(fixture.Out("new/deeper/a.wav")), "pcm_s16le,44100,2");
@@ -281,7 +274,7 @@ TEST_F(ConvertRun, ProblemsGoToTheErrorReportAndBackToTheSelector) {
     fixture.AddSource(fixture.Music("broken.wav"));
     fixture.AddSource(fixture.Music("good.wav"));
     fixture.AddSource(fixture.Music("tune.ogg"));
-    ToThisFolder(&RecordingConversionWindow::wavButton);
+    ToThisFolder(kOutputWav);
     fixture.Errors().AddProblemLine("left over from an earlier run");
 
     fixture.Form().Convert();
@@ -295,6 +288,9 @@ TEST_F(ConvertRun, ProblemsGoToTheErrorReportAndBackToTheSelector) {
     EXPECT_EQ(fixture.returnedToSelector, 1);
     EXPECT_EQ(fixture.programEnded, 0);
     EXPECT_FALSE(fixture.Form().isVisible());
+    ASSERT_TRUE(fixture.Form().Controller().LastOutcome().has_value());
+    EXPECT_EQ(fixture.Form().Controller().LastOutcome()->Ending(), RunOutcome::End::kProblems);
+    EXPECT_EQ(fixture.Form().Controller().LastOutcome()->Problems().size(), 2u);
 }
 
 TEST_F(ConvertRun, CancelStopsTheRunAndASecondConvertIsNotCancelled) {
@@ -305,11 +301,11 @@ TEST_F(ConvertRun, CancelStopsTheRunAndASecondConvertIsNotCancelled) {
     form.show();
     fixture.AddSource(fixture.Music("long.wav"));
     fixture.AddSource(fixture.Music("next.wav"));
-    ToThisFolder(&RecordingConversionWindow::mp3Button);
+    ToThisFolder(kOutputMp3);
 
     // "<< Back" during the first row, answered Yes.
     form.onFetch = [&](const std::string& caption) {
-        if (caption == "Converted 0 of 2") QTimer::singleShot(0, &form, [&] { form.backButton->click(); });
+        if (caption == "Converted 0 of 2") QTimer::singleShot(0, &form, [&] { form.Cancel(); });
     };
     form.Convert();
 
@@ -326,7 +322,7 @@ TEST_F(ConvertRun, CancelStopsTheRunAndASecondConvertIsNotCancelled) {
     fixture.dialogs.informed.clear();
     std::filesystem::remove(fixture.Out("long.mp3"));
     form.show();
-    EXPECT_EQ(form.panels->currentWidget(), form.settingsPanel);
+    EXPECT_FALSE(form.Shown().progressPanelShown);
     form.Convert();
     EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
     EXPECT_EQ(ProbeAudio(fixture.Out("next.mp3")), "mp3,44100,2");
@@ -338,7 +334,7 @@ TEST_F(ConvertRun, YesGivenAfterTheLastFileFinishedReportsTheRunAsItWent) {
     RecordingConversionWindow& form = fixture.Form();
     form.show();
     fixture.AddSource(fixture.Music("song.wav"));
-    ToThisFolder(&RecordingConversionWindow::mp3Button);
+    ToThisFolder(kOutputMp3);
 
     // The question stays open until the run has finished its only file.
     fixture.dialogs.whileAsking = [&] {
@@ -349,7 +345,7 @@ TEST_F(ConvertRun, YesGivenAfterTheLastFileFinishedReportsTheRunAsItWent) {
         QTest::qWait(200);
     };
     form.onFetch = [&](const std::string& caption) {
-        if (caption == "Converted 0 of 1") QTimer::singleShot(0, &form, [&] { form.backButton->click(); });
+        if (caption == "Converted 0 of 1") QTimer::singleShot(0, &form, [&] { form.Cancel(); });
     };
     form.Convert();
 
@@ -362,15 +358,15 @@ TEST_F(ConvertRun, YesGivenAfterTheLastFileFinishedReportsTheRunAsItWent) {
 
 TEST_F(ConvertRun, MissingWmaLibraryShowsItsMessageAndStartsNothing) {
     struct Case {
-        QToolButton* RecordingConversionWindow::*target;
+        OutputFormat target;
         std::string source;
         std::string expectedStart;  // empty: no message, the run goes ahead
         bool answerYes;
     };
     const std::vector<Case> cases = {
-        {&RecordingConversionWindow::wmaButton, "a.wav", "Unable to convert to a Microsoft Audio 4 file", true},
-        {&RecordingConversionWindow::mp3Button, "x.Wma", "Unable to convert from a Microsoft Audio 4 file", false},
-        {&RecordingConversionWindow::mp3Button, "a.wav", "", false},
+        {kOutputWma, "a.wav", "Unable to convert to a Microsoft Audio 4 file", true},
+        {kOutputMp3, "x.Wma", "Unable to convert from a Microsoft Audio 4 file", false},
+        {kOutputMp3, "a.wav", "", false},
     };
     SetWmaLibraryForTesting("libkestrov-no-such-wma.so");
     for (const Case& c : cases) {
@@ -380,9 +376,7 @@ TEST_F(ConvertRun, MissingWmaLibraryShowsItsMessageAndStartsNothing) {
         WriteText(local.Music("x.Wma"), "wma");
         local.AddSource(local.Music("a.wav"));
         local.AddSource(local.Music(c.source));
-        local.Form().thisFolderOption->setChecked(true);
-        local.Form().folderEdit->setText(QString::fromStdString(local.Out()));
-        (local.Form().*c.target)->setChecked(true);
+        local.Form().ToThisFolder(local.Out(), c.target);
         local.dialogs.answerYes = c.answerYes;
         local.Form().Convert();
         if (c.expectedStart.empty()) {
@@ -399,7 +393,7 @@ TEST_F(ConvertRun, MissingWmaLibraryShowsItsMessageAndStartsNothing) {
         EXPECT_EQ(local.dialogs.opened,
                   c.answerYes ? std::vector<std::string>{DownloadPageAddress()} : std::vector<std::string>{});
         EXPECT_TRUE(local.Form().converted.empty());
-        EXPECT_EQ(local.Form().panels->currentWidget(), local.Form().settingsPanel);
+        EXPECT_FALSE(local.Form().Shown().progressPanelShown);
         EXPECT_TRUE(std::filesystem::is_empty(local.Out()));
     }
     SetWmaLibraryForTesting(kWmaLibraryName);
@@ -409,22 +403,22 @@ TEST_F(ConvertRun, PathsLongerThanThePlatformTakesAreRefusedBeforeTheRun) {
     WriteToneWav(fixture.Music("a.wav"), 0.2);
     fixture.AddSource(fixture.Music("a.wav"));
     RecordingConversionWindow& form = fixture.Form();
-    form.thisFolderOption->setChecked(true);
+    form.ChooseThisFolder();
     for (const std::size_t length : {kMaxPathLength + 1, kMaxPathLength - 3}) {
         fixture.dialogs.informed.clear();
-        form.folderEdit->setText(QString::fromStdString("/" + std::string(length - 1, 'd')));
+        form.TypeFolder("/" + std::string(length - 1, 'd'));
         form.Convert();
         ASSERT_EQ(fixture.dialogs.informed.size(), 1u);
         EXPECT_NE(fixture.dialogs.informed[0].find("longer than a path may be"), std::string::npos);
         EXPECT_TRUE(form.converted.empty());
-        EXPECT_TRUE(form.convertButton->isEnabled());
+        EXPECT_TRUE(form.Shown().convertEnabled);
     }
 }
 
 TEST_F(ConvertRun, ChosenWaveFormatShapesTheNextRunsOutput) {
     WriteToneWav(fixture.Music("tone.wav"), 1.0);
     fixture.AddSource(fixture.Music("tone.wav"));
-    ToThisFolder(&RecordingConversionWindow::wavButton);
+    ToThisFolder(kOutputWav);
     fixture.dialogs.modal = [](QDialog& dialog) {
         EXPECT_TRUE(dynamic_cast<WaveFormatChooser&>(dialog).Select(kWaveFormatImaAdpcm, 22050, 1));
         return static_cast<int>(QDialog::Accepted);
@@ -440,7 +434,7 @@ TEST_F(ConvertRun, ChosenWaveFormatShapesTheNextRunsOutput) {
 TEST_F(ConvertRun, TheChooserOffersIeeeFloat) {
     WriteToneWav(fixture.Music("tone.wav"), 1.0);
     fixture.AddSource(fixture.Music("tone.wav"));
-    ToThisFolder(&RecordingConversionWindow::wavButton);
+    ToThisFolder(kOutputWav);
     fixture.dialogs.modal = [](QDialog& dialog) {
         EXPECT_TRUE(dynamic_cast<WaveFormatChooser&>(dialog).Select(kWaveFormatIeeeFloat, 48000, 2));
         return static_cast<int>(QDialog::Accepted);

@@ -1,17 +1,12 @@
 // The conversion window without a run: what creation loads, what
 // destruction saves, the destination rule and the settings panel.
-#include <QComboBox>
 #include <QDir>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QStackedWidget>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <cstring>
 
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -41,29 +36,33 @@ std::string PcmDescription(std::uint32_t rate, std::uint16_t channels, std::uint
     return text;
 }
 
-bool Shown(QWidget* control, QWidget* window) { return control->isVisibleTo(window); }
-
 TEST(ConversionWindow, CreationWithNothingStoredGivesTheDefaults) {
     WindowsFixture fixture;
     RecordingConversionWindow& form = fixture.Form();
 
-    EXPECT_TRUE(form.wavButton->isChecked());
-    EXPECT_FALSE(form.mp3Button->isChecked() || form.wmaButton->isChecked());
-    EXPECT_TRUE(form.sameFolderOption->isChecked());
+    const RecordingConversionWindow::ShownState shown = form.Shown();
+    EXPECT_EQ(shown.target, kOutputWav);
+    EXPECT_FALSE(shown.thisFolder);
     std::string home = QDir::homePath().toStdString();
     AppendBackslash(home);
-    EXPECT_EQ(form.folderEdit->text().toStdString(), home);
-    EXPECT_FALSE(form.folderEdit->isEnabled());
-    EXPECT_FALSE(form.browseButton->isEnabled());
-    EXPECT_EQ(form.frequencyList->currentText().toStdString(), "44.1Khz (CD Quality)");
-    EXPECT_EQ(form.bitRateList->currentText().toStdString(), "192 Kbps");
-    EXPECT_TRUE(form.stereoOption->isChecked());
-    EXPECT_EQ(form.wmaQualityList->currentIndex(), 0);
-    EXPECT_EQ(form.waveFormatName->text().toStdString(), "Standard Wave File");
-    EXPECT_EQ(form.waveFormatDescription->text().toStdString(), PcmDescription(44100, 2, 16));
-    EXPECT_EQ(form.selectedFormat->text().toStdString(), "Wave (Audio CD's: Standard Wave 44100Khz 16 bit Stereo)");
-    EXPECT_EQ(form.windowTitle().toStdString(), "Kestrov Dizaz Oduzorizi");
-    const WaveFormat* format = form.Settings().WaveFormatRecord();
+    EXPECT_EQ(shown.folderText, home);
+    EXPECT_FALSE(shown.folderEditable);
+    EXPECT_EQ(shown.mp3Rate, "44.1Khz (CD Quality)");
+    EXPECT_EQ(shown.mp3BitRate, "192 Kbps");
+    EXPECT_FALSE(shown.mono);
+    EXPECT_EQ(shown.wmaQualityRow, 0);
+    EXPECT_EQ(shown.waveFormatName, "Standard Wave File");
+    EXPECT_EQ(shown.waveFormatDescription, PcmDescription(44100, 2, 16));
+    EXPECT_EQ(shown.selectedFormat, "Wave (Audio CD's: Standard Wave 44100Khz 16 bit Stereo)");
+    EXPECT_EQ(shown.title, "Kestrov Dizaz Oduzorizi");
+    // The controller holds what the controls show.
+    const ConversionChoices& choices = form.Controller().Choices();
+    EXPECT_EQ(choices.target, kOutputWav);
+    EXPECT_EQ(choices.folder, home);
+    EXPECT_EQ(choices.mp3RateRow, 1);
+    EXPECT_EQ(choices.mp3BitRateRow, 2);
+    EXPECT_EQ(choices.wmaQualityRow, 0);
+    const WaveFormat* format = form.Controller().Settings().WaveFormatRecord();
     EXPECT_EQ(format->formatTag, kWaveFormatPcm);
     EXPECT_EQ(format->samplesPerSec, 44100u);
     EXPECT_EQ(format->avgBytesPerSec, 176400u);
@@ -81,8 +80,8 @@ TEST(ConversionWindow, WaveFormatFileIsUsedOnlyWhenItHoldsAWholeRecord) {
         WindowsFixture fixture;
         WriteBytes(WaveFormatFilePath(), FormatFile(c.size, stored));
         RecordingConversionWindow& form = fixture.Form();
-        EXPECT_EQ(form.Settings().WaveFormatRecord()->samplesPerSec, c.used ? 22050u : 44100u);
-        EXPECT_EQ(form.waveFormatDescription->text().toStdString(),
+        EXPECT_EQ(form.Controller().Settings().WaveFormatRecord()->samplesPerSec, c.used ? 22050u : 44100u);
+        EXPECT_EQ(form.Shown().waveFormatDescription,
                   c.used ? PcmDescription(22050, 1, 8) : PcmDescription(44100, 2, 16));
     }
 }
@@ -94,12 +93,13 @@ TEST(ConversionWindow, StoredValuesSelectTheControls) {
         std::function<std::string(RecordingConversionWindow&)> shown;
         std::string expected;
     };
-    auto freq = [](RecordingConversionWindow& f) { return std::to_string(f.frequencyList->currentIndex()) + f.frequencyList->currentText().toStdString(); };
-    auto bit = [](RecordingConversionWindow& f) { return std::to_string(f.bitRateList->currentIndex()) + f.bitRateList->currentText().toStdString(); };
-    auto wma = [](RecordingConversionWindow& f) { return std::to_string(f.wmaQualityList->currentIndex()); };
+    auto freq = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().mp3RateRow) + f.Shown().mp3Rate; };
+    auto bit = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().mp3BitRateRow) + f.Shown().mp3BitRate; };
+    auto wma = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().wmaQualityRow); };
     auto target = [](RecordingConversionWindow& f) {
-        return std::string(f.wavButton->isChecked() ? "wav" : f.mp3Button->isChecked() ? "mp3" : "wma") +
-               f.selectedFormat->text().toStdString();
+        const RecordingConversionWindow::ShownState shown = f.Shown();
+        return std::string(shown.target == kOutputWav ? "wav" : shown.target == kOutputMp3 ? "mp3" : "wma") +
+               shown.selectedFormat;
     };
     const std::vector<Case> cases = {
         {setting::kConvMp3Freq, 3, freq, "232Khz"},
@@ -116,9 +116,9 @@ TEST(ConversionWindow, StoredValuesSelectTheControls) {
         {setting::kConvTo, 1, target, "mp3Mpeg 1 Layer 3"},
         {setting::kConvTo, 2, target, "wmaWindows Media Audio 4"},
         {setting::kConvTo, 7, target, "wavWave (Audio CD's: Standard Wave 44100Khz 16 bit Stereo)"},
-        {setting::kConvMono, 5, [](RecordingConversionWindow& f) { return std::string(f.monoOption->isChecked() ? "mono" : "stereo"); }, "mono"},
+        {setting::kConvMono, 5, [](RecordingConversionWindow& f) { return std::string(f.Shown().mono ? "mono" : "stereo"); }, "mono"},
         {setting::kConvToLocOpt, 3, [](RecordingConversionWindow& f) {
-             return std::string(f.thisFolderOption->isChecked() && f.folderEdit->isEnabled() ? "this" : "same");
+             return std::string(f.Shown().thisFolder && f.Shown().folderEditable ? "this" : "same");
          }, "this"},
     };
     for (const Case& c : cases) {
@@ -135,23 +135,23 @@ TEST(ConversionWindow, StoredFolderReplacesTheDefaultUnlessEmpty) {
         WriteSettingText(setting::kConvToFolder, stored);
         std::string home = QDir::homePath().toStdString();
         AppendBackslash(home);
-        EXPECT_EQ(fixture.Form().folderEdit->text().toStdString(), stored.empty() ? home : stored);
+        EXPECT_EQ(fixture.Form().Shown().folderText, stored.empty() ? home : stored);
     }
 }
 
 TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     WindowsFixture fixture;
     RecordingConversionWindow& form = fixture.Form();  // never shown
-    form.wmaButton->setChecked(true);
-    form.thisFolderOption->setChecked(true);
-    form.folderEdit->setText(QStringLiteral("/srv/out é"));
-    form.frequencyList->setCurrentIndex(-1);
-    form.bitRateList->setCurrentIndex(7);
-    form.monoOption->setChecked(true);
-    form.wmaQualityList->setCurrentIndex(-1);
+    form.ChooseTarget(kOutputWma);
+    form.ChooseThisFolder();
+    form.TypeFolder("/srv/out é");
+    form.ChooseMp3Rate(-1);
+    form.ChooseMp3BitRate(7);
+    form.ChooseMono(true);
+    form.ChooseWmaQuality(-1);
     const WaveFormat chosen = MakePcmFormat(8000, 1, 16);
-    std::memcpy(form.Settings().waveFormat.data(), &chosen, sizeof chosen);
-    form.Settings().waveFormat[4000] = 0x5A;  // the whole buffer is kept
+    std::memcpy(form.Controller().Settings().waveFormat.data(), &chosen, sizeof chosen);
+    form.Controller().Settings().waveFormat[4000] = 0x5A;  // the whole buffer is kept
     fixture.DestroyWindows();
 
     EXPECT_EQ(ReadSettingNumber(setting::kConvTo), 2u);
@@ -169,37 +169,41 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
 
     // And the next start reads them back.
     RecordingConversionWindow& again = fixture.Form();
-    EXPECT_TRUE(again.wmaButton->isChecked());
-    EXPECT_EQ(again.frequencyList->currentIndex(), 1);  // no row is stored as 0, the default
-    EXPECT_EQ(again.wmaQualityList->currentIndex(), -1);
-    EXPECT_EQ(again.Settings().WaveFormatRecord()->samplesPerSec, 8000u);
+    EXPECT_EQ(again.Shown().target, kOutputWma);
+    EXPECT_EQ(again.Shown().mp3RateRow, 1);  // no row is stored as 0, the default
+    EXPECT_EQ(again.Shown().wmaQualityRow, -1);
+    EXPECT_EQ(again.Controller().Settings().WaveFormatRecord()->samplesPerSec, 8000u);
 }
 
 TEST(ConversionWindow, DestinationFollowsTheChoices) {
     struct Case {
         bool thisFolder;
         std::string folder;
-        QToolButton* RecordingConversionWindow::*format;
+        OutputFormat format;
         std::string source;
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {true, "/out", &RecordingConversionWindow::mp3Button, "/music/Track 01.WAV", "/out/Track 01.mp3"},
-        {false, "/out", &RecordingConversionWindow::mp3Button, "/music/Track 01.WAV", "/music/Track 01.mp3"},
-        {true, "/out/", &RecordingConversionWindow::wavButton, "/music/a.MP3", "/out/a.wav"},
-        {false, "", &RecordingConversionWindow::wavButton, "/a.b/track", "/a.b/track.wav"},
-        {true, "", &RecordingConversionWindow::wmaButton, "/music/Song.mp3", "Song.wma"},
-        {false, "", &RecordingConversionWindow::wmaButton, "/music/song.wav", "/music/song.wma"},
-        {true, "/x", &RecordingConversionWindow::wavButton, "/m/song.wav", "/x/song.wav"},
+        {true, "/out", kOutputMp3, "/music/Track 01.WAV", "/out/Track 01.mp3"},
+        {false, "/out", kOutputMp3, "/music/Track 01.WAV", "/music/Track 01.mp3"},
+        {true, "/out/", kOutputWav, "/music/a.MP3", "/out/a.wav"},
+        {false, "", kOutputWav, "/a.b/track", "/a.b/track.wav"},
+        {true, "", kOutputWma, "/music/Song.mp3", "Song.wma"},
+        {false, "", kOutputWma, "/music/song.wav", "/music/song.wma"},
+        {true, "/x", kOutputWav, "/m/song.wav", "/x/song.wav"},
     };
     WindowsFixture fixture;
     RecordingConversionWindow& form = fixture.Form();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.expected);
-        (c.thisFolder ? form.thisFolderOption : form.sameFolderOption)->setChecked(true);
-        form.folderEdit->setText(QString::fromStdString(c.folder));
-        (form.*c.format)->setChecked(true);
-        EXPECT_EQ(form.DestinationFor(c.source), c.expected);
+        if (c.thisFolder) {
+            form.ChooseThisFolder();
+        } else {
+            form.ChooseSameFolder();
+        }
+        form.TypeFolder(c.folder);
+        form.ChooseTarget(c.format);
+        EXPECT_EQ(form.Controller().DestinationFor(c.source), c.expected);
     }
 }
 
@@ -207,50 +211,47 @@ TEST(ConversionWindow, FormatButtonsShowTheirOwnControls) {
     WindowsFixture fixture;
     RecordingConversionWindow& form = fixture.Form();
     struct Case {
-        QToolButton* button;
+        OutputFormat target;
         bool wav, mp3, wma;
     };
-    for (const Case c : {Case{form.mp3Button, false, true, false}, Case{form.wmaButton, false, false, true},
-                         Case{form.wavButton, true, false, false}}) {
-        c.button->click();
-        for (QWidget* w : {static_cast<QWidget*>(form.waveFormatName), static_cast<QWidget*>(form.waveFormatDescription),
-                           static_cast<QWidget*>(form.changeWaveFormatButton)})
-            EXPECT_EQ(Shown(w, &form), c.wav);
-        for (QWidget* w : {static_cast<QWidget*>(form.stereoOption), static_cast<QWidget*>(form.monoOption),
-                           static_cast<QWidget*>(form.bitRateList), static_cast<QWidget*>(form.frequencyList),
-                           static_cast<QWidget*>(form.stereoPicture), static_cast<QWidget*>(form.frequencyPicture)})
-            EXPECT_EQ(Shown(w, &form), c.mp3);
-        EXPECT_EQ(Shown(form.wmaQualityList, &form), c.wma);
-        EXPECT_EQ(Shown(form.wmaQualityCaption, &form), c.wma);
+    for (const Case c : {Case{kOutputMp3, false, true, false}, Case{kOutputWma, false, false, true},
+                         Case{kOutputWav, true, false, false}}) {
+        form.ChooseTarget(c.target);
+        const RecordingConversionWindow::ShownState shown = form.Shown();
+        EXPECT_EQ(shown.target, c.target);
+        EXPECT_EQ(shown.wavControlsShown, c.wav);
+        EXPECT_EQ(shown.mp3ControlsShown, c.mp3);
+        EXPECT_EQ(shown.wmaControlsShown, c.wma);
+        EXPECT_EQ(form.Controller().Choices().target, c.target);
     }
-    // Exactly one button is down.
-    form.mp3Button->click();
-    form.mp3Button->click();
-    EXPECT_TRUE(form.mp3Button->isChecked());
-    EXPECT_FALSE(form.wavButton->isChecked());
+    // Choosing the same target again keeps it.
+    form.ChooseTarget(kOutputMp3);
+    form.ChooseTarget(kOutputMp3);
+    EXPECT_EQ(form.Shown().target, kOutputMp3);
 }
 
 TEST(ConversionWindow, DestinationRadioButtonsEnableTheFolderControls) {
     WindowsFixture fixture;
     RecordingConversionWindow& form = fixture.Form();
-    form.thisFolderOption->click();
-    EXPECT_TRUE(form.folderEdit->isEnabled());
-    EXPECT_TRUE(form.browseButton->isEnabled());
-    form.sameFolderOption->click();
-    EXPECT_FALSE(form.folderEdit->isEnabled());
-    EXPECT_FALSE(form.browseButton->isEnabled());
+    form.ChooseThisFolder();
+    EXPECT_TRUE(form.Shown().folderEditable);
+    EXPECT_TRUE(form.Controller().Choices().toThisFolder);
+    form.ChooseSameFolder();
+    EXPECT_FALSE(form.Shown().folderEditable);
+    EXPECT_FALSE(form.Controller().Choices().toThisFolder);
 }
 
 TEST(ConversionWindow, BrowseTakesThePickedFolderAndKeepsTheTextOnCancel) {
     WindowsFixture fixture;
     RecordingConversionWindow& form = fixture.Form();
-    form.folderEdit->setText(QStringLiteral("/before"));
+    form.TypeFolder("/before");
     fixture.dialogs.folderAnswer = "";
     form.Browse();
-    EXPECT_EQ(form.folderEdit->text().toStdString(), "/before");
+    EXPECT_EQ(form.Shown().folderText, "/before");
     fixture.dialogs.folderAnswer = "/picked/folder";
     form.Browse();
-    EXPECT_EQ(form.folderEdit->text().toStdString(), "/picked/folder");
+    EXPECT_EQ(form.Shown().folderText, "/picked/folder");
+    EXPECT_EQ(form.Controller().Choices().folder, "/picked/folder");
     EXPECT_EQ(fixture.dialogs.folderTitles, (std::vector<std::string>{"Save converted files in..", "Save converted files in.."}));
 }
 
@@ -265,22 +266,22 @@ TEST(ConversionWindow, BrowseKeepsTheBytesOfAFolderNameThatIsNotUtf8) {
     EXPECT_EQ(FileSystemPath(QStringLiteral("/no/such/place")), "/no/such/place");
 
     RecordingConversionWindow& form = fixture.Form();
-    form.thisFolderOption->click();
-    form.mp3Button->click();
+    form.ChooseThisFolder();
+    form.ChooseTarget(kOutputMp3);
     fixture.dialogs.folderAnswer = folder;
     form.Browse();
-    EXPECT_EQ(form.DestinationFor("/music/a.wav"), folder + "/a.mp3");
+    EXPECT_EQ(form.Controller().DestinationFor("/music/a.wav"), folder + "/a.mp3");
     fixture.DestroyWindows();
     EXPECT_EQ(ReadSettingText(setting::kConvToFolder), folder);
-    EXPECT_EQ(fixture.Form().DestinationFor("/music/a.wav"), folder + "/a.mp3");  // read back as it was
-    fixture.Form().folderEdit->setText(QStringLiteral("/typed"));
-    EXPECT_EQ(fixture.Form().DestinationFor("/music/a.wav"), "/typed/a.mp3");
+    EXPECT_EQ(fixture.Form().Controller().DestinationFor("/music/a.wav"), folder + "/a.mp3");  // read back as it was
+    fixture.Form().TypeFolder("/typed");
+    EXPECT_EQ(fixture.Form().Controller().DestinationFor("/music/a.wav"), "/typed/a.mp3");
 }
 
 TEST(ConversionWindow, FormatChooserChangesTheRecordOnlyOnOk) {
     WindowsFixture fixture;
     RecordingConversionWindow& form = fixture.Form();
-    const auto before = form.Settings().waveFormat;
+    const auto before = form.Controller().Settings().waveFormat;
 
     // Cancel after picking something: nothing changes.
     fixture.dialogs.modal = [](QDialog& dialog) {
@@ -295,24 +296,24 @@ TEST(ConversionWindow, FormatChooserChangesTheRecordOnlyOnOk) {
         return static_cast<int>(QDialog::Rejected);
     };
     form.ChangeWaveFormat();
-    EXPECT_EQ(form.Settings().waveFormat, before);
-    EXPECT_EQ(form.waveFormatName->text().toStdString(), "Standard Wave File");
+    EXPECT_EQ(form.Controller().Settings().waveFormat, before);
+    EXPECT_EQ(form.Shown().waveFormatName, "Standard Wave File");
 
     fixture.dialogs.modal = [](QDialog& dialog) {
         EXPECT_TRUE(dynamic_cast<WaveFormatChooser&>(dialog).Select(kWaveFormatImaAdpcm, 22050, 1));
         return static_cast<int>(QDialog::Accepted);
     };
     form.ChangeWaveFormat();
-    const WaveFormat* chosen = form.Settings().WaveFormatRecord();
+    const WaveFormat* chosen = form.Controller().Settings().WaveFormatRecord();
     EXPECT_EQ(chosen->formatTag, kWaveFormatImaAdpcm);
     EXPECT_EQ(chosen->samplesPerSec, 22050u);
     EXPECT_EQ(chosen->channels, 1);
     std::string name, description;
     ASSERT_TRUE(acm::FormatTagName(kWaveFormatImaAdpcm, name));
     ASSERT_TRUE(acm::FormatDescription(chosen, description));
-    EXPECT_EQ(form.waveFormatName->text().toStdString(), name);
-    EXPECT_EQ(form.waveFormatDescription->text().toStdString(), description);
-    EXPECT_EQ(form.selectedFormat->text().toStdString(), "Wave (" + name + ": " + description + ")");  // not the CD format
+    EXPECT_EQ(form.Shown().waveFormatName, name);
+    EXPECT_EQ(form.Shown().waveFormatDescription, description);
+    EXPECT_EQ(form.Shown().selectedFormat, "Wave (" + name + ": " + description + ")");  // not the CD format
 
     // Opened again, the chooser starts at the new format.
     fixture.dialogs.modal = [](QDialog& dialog) {
@@ -328,7 +329,7 @@ TEST(ConversionWindow, FormatChooserChangesTheRecordOnlyOnOk) {
 TEST(ConversionWindow, ListFilesShowsTheFileListUnderItsHeading) {
     WindowsFixture fixture;
     fixture.FileList().AddFileRow("/music/a", QIcon(), "1 KB", "WAV File", ".wav");
-    fixture.Form().listFilesButton->click();
+    fixture.Form().ShowFileList();
     EXPECT_TRUE(fixture.FileList().isVisible());
     EXPECT_EQ(fixture.FileList().listHeading->text().toStdString(), "Files To Be Converted");
     fixture.FileList().closeButton->click();
@@ -342,7 +343,7 @@ TEST(ConversionWindow, BackWithoutARunReturnsToTheSelectorWithoutAQuestion) {
     WindowsFixture fixture;
     RecordingConversionWindow& form = fixture.Form();
     form.show();
-    form.backButton->click();
+    form.Cancel();
     EXPECT_EQ(fixture.returnedToSelector, 1);
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(fixture.dialogs.asked.empty());

@@ -66,14 +66,12 @@ int main(int argc, char** argv) {
     fixture.AddSource(fixture.Music("Track 02.wav"));
 
     form.show();
-    for (auto [button, name] : {std::pair{form.wavButton, "converter-wav"}, std::pair{form.mp3Button, "converter-mp3"},
-                                std::pair{form.wmaButton, "converter-wma"}}) {
-        button->click();
+    for (auto [target, name] : {std::pair{kOutputWav, "converter-wav"}, std::pair{kOutputMp3, "converter-mp3"},
+                                std::pair{kOutputWma, "converter-wma"}}) {
+        form.ChooseTarget(target);
         Save(form, name);
     }
-    form.thisFolderOption->click();
-    form.mp3Button->click();
-    form.folderEdit->setText(QString::fromStdString(fixture.Out()));
+    form.ToThisFolder(fixture.Out(), kOutputMp3);
     Save(form, "converter-this-folder");
 
     // The progress panel a while into the run; then the run is cancelled.
@@ -83,7 +81,7 @@ int main(int argc, char** argv) {
         grabbed = true;
         QTimer::singleShot(5600, &form, [&] {
             Save(form, "converter-progress");
-            form.backButton->click();
+            form.Cancel();
         });
     };
     form.Convert();
@@ -114,7 +112,7 @@ int main(int argc, char** argv) {
     list.SetCountCaption("2 Files");
     ShowAndSave(list, "file-list");
 
-    WaveFormatChooser chooser(form.Settings().waveFormat.data(), &form);
+    WaveFormatChooser chooser(form.Controller().Settings().waveFormat.data(), &form);
     ShowAndSave(chooser, "format-chooser");
 
     AboutBox about(fixture.dialogs, nullptr);

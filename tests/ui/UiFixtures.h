@@ -5,8 +5,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QPushButton>
-#include <QStackedWidget>
 #include <QThread>
 #include <cmath>
 #include <cstdint>
@@ -121,17 +119,25 @@ class RecordingConversionWindow : public ConversionWindow {
 public:
     using ConversionWindow::ConversionWindow;
 
-    void SetConvertedCaption(const std::string& caption) override {
-        ConversionWindow::SetConvertedCaption(caption);
+    void ShowConvertedCaption(const std::string& caption) override {
+        ConversionWindow::ShowConvertedCaption(caption);
         converted.push_back(caption);
         onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
-        progressPanelShown = progressPanelShown && panels->currentWidget() == progressPanel && !convertButton->isEnabled();
+        const ShownState shown = Shown();
+        progressPanelShown = progressPanelShown && shown.progressPanelShown && !shown.convertEnabled;
         if (onFetch) onFetch(caption);
     }
-    void SetTitle(const std::string& title) override {
-        ConversionWindow::SetTitle(title);
+    void ShowTitle(const std::string& title) override {
+        ConversionWindow::ShowTitle(title);
         titles.push_back(title);
         windowTitles.push_back(windowTitle().toStdString());
+    }
+
+    // "This Folder" with the target.
+    void ToThisFolder(const std::string& folder, OutputFormat target) {
+        ChooseThisFolder();
+        TypeFolder(folder);
+        ChooseTarget(target);
     }
 
     std::vector<std::string> converted;

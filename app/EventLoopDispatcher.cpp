@@ -1,13 +1,13 @@
-#include "ui/GuiThreadDispatcher.h"
+#include "app/EventLoopDispatcher.h"
 
 #include <QMetaObject>
 #include <QThread>
 
 namespace kestrov {
 
-GuiThreadDispatcher::GuiThreadDispatcher() = default;
+EventLoopDispatcher::EventLoopDispatcher() = default;
 
-void GuiThreadDispatcher::RunOnMainThread(const std::function<void()>& task) {
+void EventLoopDispatcher::RunOnMainThread(const std::function<void()>& task) {
     if (QThread::currentThread() == thread()) {
         task();
         return;

@@ -1,0 +1,333 @@
+#include "app/ConversionController.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+
+#include "app/SettingsStore.h"
+#include "app/TargetChoices.h"
+#include "engine/ConversionRun.h"
+#include "engine/WmaBinding.h"
+#include "support/Paths.h"
+#include "support/SFile.h"
+
+namespace kestrov {
+namespace {
+
+constexpr int kProgressScale = 259;
+constexpr int kPollMilliseconds = 25;
+
+constexpr char kWmaTail[] =
+    " To install the correct components, download and install the 'Windows Media Audio 4 Codec' from the Kestrov "
+    "Download page.\r\n\r\nJump to Kestrov's Download Page?";
+
+// A stored row number (already shifted to 0-based) as a list's selection:
+// a number outside the list leaves no row selected.
+int StoredRow(std::int64_t row, std::size_t rowCount) {
+    return row >= 0 && row < static_cast<std::int64_t>(rowCount) ? static_cast<int>(row) : -1;
+}
+
+}  // namespace
+
+ConversionController::ConversionController(ConversionView& view)
+    : view_(view), applicationTitle_(kApplicationTitle) {
+    LoadWaveFormat();
+    LoadChoices();
+}
+
+// The stored choices.
+
+void ConversionController::LoadWaveFormat() {
+    SFile file(WaveFormatFilePath(), SFile::kRead, SFile::kOpenExisting, false);
+    std::uint32_t got = 0;
+    if (file.IsOpen())
+        got = file.Read(settings_.waveFormat.data(), static_cast<std::uint32_t>(kWaveFormatBufferSize), kSeekStart);
+    // A shorter file is not used; of a longer one the first 5096 bytes are.
+    if (got != kWaveFormatBufferSize) {
+        const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
+        std::memcpy(settings_.waveFormat.data(), &pcm, sizeof pcm);
+    }
+}
+
+void ConversionController::LoadChoices() {
+    switch (ReadSettingNumber(setting::kConvTo)) {
+    case 1: choices_.target = kOutputMp3; break;
+    case 2: choices_.target = kOutputWma; break;
+    default: choices_.target = kOutputWav; break;
+    }
+    choices_.toThisFolder = ReadSettingNumber(setting::kConvToLocOpt) != 0;
+    choices_.folder = ReadSettingText(setting::kConvToFolder);
+    if (choices_.folder.empty()) {
+        // The home folder, as a folder path.
+        choices_.folder = QDir::homePath().toStdString();
+        AppendBackslash(choices_.folder);
+    }
+    const std::uint32_t freq = ReadSettingNumber(setting::kConvMp3Freq);
+    choices_.mp3RateRow = StoredRow(freq != 0 ? std::int64_t{freq} - 1 : std::int64_t{kMp3RateDefaultRow}, kMp3RateRows.size());
+    const std::uint32_t bit = ReadSettingNumber(setting::kConvMp3Bit);
+    choices_.mp3BitRateRow =
+        StoredRow(bit != 0 ? std::int64_t{bit} - 1 : std::int64_t{kMp3BitRateDefaultRow}, kMp3BitRateRows.size());
+    choices_.mono = ReadSettingNumber(setting::kConvMono) != 0;
+    choices_.wmaQualityRow = StoredRow(ReadSettingNumber(setting::kConvWmaQual), kWmaQualityRows.size());
+}
+
+void ConversionController::SaveChoices() const {
+    SaveWaveFormat();
+    SaveSettings();
+}
+
+void ConversionController::SaveWaveFormat() const {
+    SFile file(WaveFormatFilePath(), SFile::kWrite, SFile::kCreateAlways, false);
+    if (file.IsOpen())
+        file.Write(settings_.waveFormat.data(), static_cast<std::uint32_t>(kWaveFormatBufferSize), kSeekStart);
+}
+
+void ConversionController::SaveSettings() const {
+    WriteSettingNumber(setting::kConvTo, choices_.target);
+    WriteSettingNumber(setting::kConvToLocOpt, choices_.toThisFolder ? 1 : 0);
+    WriteSettingText(setting::kConvToFolder, choices_.folder);
+    WriteSettingNumber(setting::kConvMp3Freq, static_cast<std::uint32_t>(choices_.mp3RateRow + 1));
+    WriteSettingNumber(setting::kConvMp3Bit, static_cast<std::uint32_t>(choices_.mp3BitRateRow + 1));
+    WriteSettingNumber(setting::kConvMono, choices_.mono ? 1 : 0);
+    // No row is -1, stored as its 32-bit two's complement.
+    WriteSettingNumber(setting::kConvWmaQual, static_cast<std::uint32_t>(choices_.wmaQualityRow));
+}
+
+// The rows and the plan.
+
+std::string ConversionController::RowSourcePath(int row) {
+    return row >= 0 && row < RowCount() ? sources_[static_cast<std::size_t>(row)] : std::string();
+}
+
+DestinationRule ConversionController::CurrentDestinationRule() const {
+    DestinationRule rule;
+    rule.toThisFolder = choices_.toThisFolder;
+    rule.folder = choices_.folder;
+    rule.outputFormat = choices_.target;
+    return rule;
+}
+
+std::string ConversionController::DestinationFor(const std::string& sourcePath) {
+    return CurrentDestinationRule().DestinationFor(sourcePath);
+}
+
+std::string ConversionController::ApplyRename(const std::string& destinationPath) {
+    return view_.RenamedDestination(destinationPath, -1);
+}
+
+std::string ConversionController::RowDestination(int row) {
+    if (row < plan_.Size()) return plan_.Job(row).destination;
+    return ApplyRename(DestinationFor(RowSourcePath(row)));
+}
+
+std::string ConversionController::RowRefusal(int row) {
+    return row < plan_.Size() ? plan_.Refusal(row) : std::string();
+}
+
+bool ConversionController::MayReplace(int row) { return row < plan_.Size() && plan_.Job(row).mayReplace; }
+
+// What the run shows.
+
+void ConversionController::SetFileBar(int position) { view_.ShowFileBar(std::clamp(position, 0, kProgressScale)); }
+
+void ConversionController::SetTotalBar(int position) { view_.ShowTotalBar(std::clamp(position, 0, kProgressScale)); }
+
+void ConversionController::SetTitle(const std::string& title) {
+    applicationTitle_ = title;
+    view_.ShowTitle(title);
+}
+
+void ConversionController::AddProblemLine(const std::string& line) {
+    problems_.push_back(line);
+    view_.AddProblemLine(line);
+}
+
+// Cancelling and the program's end.
+
+void ConversionController::AskToCancel() {
+    if (!runInProgress_) return;
+    // A Yes given after the last file was finished cancels nothing: the run is reported as it went.
+    if (view_.AskYesNo("Cancel Conversion and Quit?", ConversionView::BoxIcon::kQuestion) && !runFinished_)
+        cancelRequested_ = true;
+}
+
+void ConversionController::RequestProgramEnd() {
+    if (runInProgress_) {
+        cancelRequested_ = true;
+        endAfterRun_ = true;
+        return;
+    }
+    view_.EndProgram();
+}
+
+// Convert.
+
+bool ConversionController::WmaLibraryCheck() {
+    if (WmaLibraryPresent()) return true;
+    std::string text;
+    if (choices_.target == kOutputWma) {
+        text = "Unable to convert to a Microsoft Audio 4 file as the correct components are not installed.";
+    } else {
+        for (int row = 0; row < RowCount() && text.empty(); ++row)
+            if (EqualsNoCase(PathExtension(RowSourcePath(row)), ".WMA"))
+                text = "Unable to convert from a Microsoft Audio 4 file as the correct components are not installed.";
+    }
+    if (text.empty()) return true;
+    if (view_.AskYesNo(text + kWmaTail, ConversionView::BoxIcon::kError)) view_.OpenDownloadPage();
+    return false;
+}
+
+bool ConversionController::OverwritePass() {
+    // Paths longer than the platform takes are refused before anything starts.
+    const std::string& folder = choices_.folder;
+    if (choices_.toThisFolder && PathTooLong(folder)) {
+        view_.Inform("The folder '" + folder + "' is longer than a path may be (" + std::to_string(kMaxPathLength) +
+                         " bytes). Please choose another folder.",
+                     ConversionView::BoxIcon::kError);
+        return false;
+    }
+    for (const std::string& source : sources_) {
+        if (PathTooLong(DestinationFor(source))) {
+            view_.Inform("The converted file of '" + source + "' would have a path longer than a path may be (" +
+                             std::to_string(kMaxPathLength) + " bytes). Please choose a shorter folder.",
+                         ConversionView::BoxIcon::kError);
+            return false;
+        }
+    }
+    // A missing "This Folder" is made now, or named before anything starts.
+    if (choices_.toThisFolder) {
+        bool isFolder = false;
+        if (!PathExists(folder, &isFolder)) CreateFolderPath(folder);
+        if (!PathExists(folder, &isFolder) || !isFolder) {
+            view_.Inform("Unable to create the folder '" + folder + "'. Please choose another folder.",
+                         ConversionView::BoxIcon::kError);
+            return false;
+        }
+    }
+    plan_ = ConversionPlan(sources_, CurrentDestinationRule());
+
+    std::vector<OverwriteOffer> offers;
+    for (int row = 0; row < plan_.Size(); ++row) {
+        const PlannedJob& job = plan_.Job(row);
+        // A source never replaces itself: such a row is not offered, and the run reports it.
+        if (job.ownSource) continue;
+        if (job.clashesWith >= 0) {
+            offers.push_back({job.destination, row, true});
+        } else if (job.existed) {
+            offers.push_back({job.destination, row, false});
+        }
+    }
+    if (!view_.ConfirmOverwrites(offers)) return false;
+
+    for (int row = 0; row < plan_.Size(); ++row) {
+        const std::string& destination = plan_.Job(row).destination;
+        const std::string renamed = view_.RenamedDestination(destination, row);
+        if (renamed != destination) plan_.Rename(row, renamed);
+    }
+    // Replacing is agreed for the listed existing files that kept their names;
+    // a clash left unrenamed is not converted, with its line.
+    for (int row = 0; row < plan_.Size(); ++row) {
+        const PlannedJob& job = plan_.Job(row);
+        plan_.AllowReplacing(row, job.existed && !job.renamed && !job.ownSource && job.clashesWith < 0);
+    }
+    return true;
+}
+
+void ConversionController::TakeQualityChoices() {
+    if (settings_.outputFormat == kOutputMp3) {
+        settings_.mp3Stereo = choices_.mono ? 0 : 1;
+        if (choices_.mp3RateRow >= 0) settings_.mp3SampleRate = kMp3RateRows[static_cast<std::size_t>(choices_.mp3RateRow)].rate;
+        if (choices_.mp3BitRateRow >= 0)
+            settings_.mp3Bitrate = kMp3BitRateRows[static_cast<std::size_t>(choices_.mp3BitRateRow)].kbps;
+    }
+    if (settings_.outputFormat == kOutputWma && choices_.wmaQualityRow >= 0) {
+        const QualityRow& quality = kWmaQualityRows[static_cast<std::size_t>(choices_.wmaQualityRow)];
+        settings_.wmaSampleRate = quality.rate;
+        settings_.wmaBitrate = quality.kbps;
+    }
+}
+
+void ConversionController::Convert() {
+    if (runInProgress_) return;
+    problems_.clear();
+    view_.ClearProblems();
+    if (!WmaLibraryCheck()) return;
+    if (!OverwritePass()) return;
+
+    runInProgress_ = true;
+    view_.ShowProgressPanel();
+    settings_.outputFormat = choices_.target;
+    view_.ShowWritingCaption("Preparing to convert...");
+    QCoreApplication::processEvents();
+
+    std::int64_t totalBytes = 0;
+    for (int row = 0; row < RowCount(); ++row) {
+        totalBytes += static_cast<std::int64_t>(PathFileSize(RowSourcePath(row)));
+        if (row % 100 == 0) QCoreApplication::processEvents();
+    }
+    if (totalBytes == 0) totalBytes = 1;
+
+    TakeQualityChoices();
+    view_.ShowTimeRemainingCaption(std::string());
+
+    RunConversion(totalBytes);
+    SetTitle(kApplicationTitle);
+    ShowRunEnd();
+}
+
+void ConversionController::RunConversion(std::int64_t totalBytes) {
+    ConversionSetup setup;
+    setup.settings = settings_;
+    ConversionRun run(false, totalBytes, *this, dispatcher_, setup);
+
+    // The run's hand-overs are carried out while this loop processes events.
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kPollMilliseconds);
+    bool terminateSent = false;
+    runFinished_ = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (cancelRequested_ && !terminateSent) {
+            terminateSent = true;
+            run.Terminate();
+        }
+        if (!run.Running()) {
+            runFinished_ = true;
+            loop.quit();
+        }
+    });
+    poll.start();
+    while (run.Running()) loop.exec();
+    // The run's last act was clearing its flag; its thread ends without
+    // touching the controller again.
+    runInProgress_ = false;
+}
+
+void ConversionController::ShowRunEnd() {
+    lastOutcome_.emplace(cancelRequested_, problems_);
+    view_.ShowRunStopped();
+    // A program end asked for during the run ends it without a word.
+    if (endAfterRun_) {
+        view_.EndProgram();
+        return;
+    }
+    switch (lastOutcome_->Ending()) {
+    case RunOutcome::End::kCancelled:
+        view_.Inform(lastOutcome_->Text(), ConversionView::BoxIcon::kInformation);
+        view_.ReturnToSelector();
+        break;
+    case RunOutcome::End::kProblems:
+        view_.ShowProblemReport();
+        view_.ReturnToSelector();
+        break;
+    case RunOutcome::End::kAllConverted:
+        view_.Inform(lastOutcome_->Text(), ConversionView::BoxIcon::kInformation);
+        view_.EndProgram();
+        break;
+    }
+}
+
+}  // namespace kestrov

@@ -1,0 +1,40 @@
+// The end of a conversion run, told once for every front end: whether it was
+// cancelled, ended with problems or converted everything, the words that say
+// so and kestrov-convert's exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kestrov {
+
+inline constexpr char kRunCancelledText[] = "Conversion was cancelled.";
+inline constexpr char kAllConvertedText[] = "All files have now been converted.";
+// The heading above the problem lines.
+inline constexpr char kProblemsHeadingText[] =
+    "All files have now been converted, however the following problems were encountered:";
+
+class RunOutcome {
+public:
+    enum class End { kCancelled, kProblems, kAllConverted };
+
+    // A cancelled run is cancelled whatever problems it met before.
+    RunOutcome(bool cancelled, std::vector<std::string> problems)
+        : end_(cancelled ? End::kCancelled : problems.empty() ? End::kAllConverted : End::kProblems),
+          problems_(std::move(problems)) {}
+
+    End Ending() const { return end_; }
+    // The problem lines in the order they came.
+    const std::vector<std::string>& Problems() const { return problems_; }
+    // What the user is told: one of the three texts above.
+    const char* Text() const;
+    // kestrov-convert's exit status: 130 (as after SIGINT) when cancelled, 1
+    // with problems, 0 when everything converted.
+    int ExitStatus() const;
+
+private:
+    End end_;
+    std::vector<std::string> problems_;
+};
+
+}  // namespace kestrov

@@ -18,15 +18,15 @@ namespace {
 constexpr std::uint32_t kProgressIntervalMs = 500;
 constexpr std::uint32_t kEstimateDelayMs = 5000;
 
-std::string ReaderProblem(bool haveReader, std::uint8_t code, const std::string& source) {
+std::string ReaderProblem(bool haveReader, ConvertError code, const std::string& source) {
     if (!haveReader)
         return "'" + PathExtension(source) + "' file type is not supported. Error whilst converting '" +
                source + "'.";
     switch (code) {
-    case kConvertCodecUnavailable: return "Unable to load CODEC to convert '" + source + "'.";
-    case kConvertOutputFailed: return "Device output error for '" + source + "'.";
-    case kConvertNoMemory: return "Insufficient memory to convert '" + source + "'.";
-    case kConvertFormatUnsupported:
+    case ConvertError::kCodecUnavailable: return "Unable to load CODEC to convert '" + source + "'.";
+    case ConvertError::kOutputFailed: return "Device output error for '" + source + "'.";
+    case ConvertError::kNoMemory: return "Insufficient memory to convert '" + source + "'.";
+    case ConvertError::kFormatUnsupported:
         return "Unsupported sample rate or channel count in '" + source + "'.";
     default: return "Unable to read from '" + source + "'.";
     }
@@ -140,9 +140,9 @@ bool ConversionRun::ConvertJob(const RowJob& job, RunPosition& position) {
                 RemoveLeftoversOnce(PathFolder(pending->Name()));
                 context.outputPath = pending->Name();
                 fileSize = static_cast<std::int64_t>(PathFileSize(sourcePath));
-                std::uint8_t code = kConvertOk;
+                ConvertError code = ConvertError::kOk;
                 reader = CreateReader(*setup_.readers, sourcePath, context, code);
-                if (!reader || code != kConvertOk) {
+                if (!reader || code != ConvertError::kOk) {
                     ReportProblem(ReaderProblem(reader != nullptr, code, sourcePath));
                 } else {
                     DriveReader(*reader, fileSize, position);

@@ -30,11 +30,11 @@ public:
 };
 
 // Creates a writer on context.outputPath for input in inputFormat
-// (valid only during the call). Sets opened = 1 first and back to 0 when the
+// (valid only during the call). Raises opened first and clears it when the
 // file, the encoder or the converter cannot be set up; the writer is kept.
 using WriterFactory = std::unique_ptr<Writer> (*)(ConversionContext& context,
                                                   const WaveFormat* inputFormat,
-                                                  std::uint8_t& opened);
+                                                  bool& opened);
 
 struct WriterEntry {
     std::uint8_t outputFormat;
@@ -54,9 +54,9 @@ const WriterTable& DefaultWriterTable();
 // blocks after the end are dropped.
 class OutputStage {
 public:
-    // opened is 0 unless a writer for the context's target format opened.
+    // opened is false unless a writer for the context's target format opened.
     // The stage makes itself known to the run through the context.
-    OutputStage(ConversionContext& context, const WaveFormat* decodedFormat, std::uint8_t& opened);
+    OutputStage(ConversionContext& context, const WaveFormat* decodedFormat, bool& opened);
     // A stage its run did not finish (a reader used on its own, a row that
     // threw) is finished here, its result in the context's writeFailed.
     ~OutputStage();
@@ -78,6 +78,6 @@ private:
 };
 
 std::unique_ptr<OutputStage> CreateOutputStage(ConversionContext& context,
-                                               const WaveFormat* decodedFormat, std::uint8_t& opened);
+                                               const WaveFormat* decodedFormat, bool& opened);
 
 }  // namespace kestrov

@@ -6,14 +6,15 @@
 
 namespace kestrov {
 
-// Why a reader could not be built; set by its constructor, 0 first.
-enum ConvertError : std::uint8_t {
-    kConvertOk = 0,
-    kConvertCodecUnavailable = 1,  // the decoding library or codec cannot be used
-    kConvertReadFailed = 2,        // the source cannot be opened, read or recognised
-    kConvertOutputFailed = 3,      // the output stage failed to open its writer
-    kConvertNoMemory = 4,          // allocating a buffer failed
-    kConvertFormatUnsupported = 5, // a sample rate or channel count no target can take
+// Why a reader could not be built; set by its constructor, kOk first. The
+// values are kept: each maps to a line of the error report.
+enum class ConvertError : std::uint8_t {
+    kOk = 0,
+    kCodecUnavailable = 1,   // the decoding library or codec cannot be used
+    kReadFailed = 2,         // the source cannot be opened, read or recognised
+    kOutputFailed = 3,       // the output stage failed to open its writer
+    kNoMemory = 4,           // allocating a buffer failed
+    kFormatUnsupported = 5,  // a sample rate or channel count no target can take
 };
 
 class Reader {

@@ -13,6 +13,7 @@
 #include "acm/PcmFormat.h"
 #include "acm/PcmStream.h"
 #include "engine/Codecs.h"
+#include "support/Bytes.h"
 
 namespace kestrov {
 
@@ -27,20 +28,12 @@ constexpr std::uint32_t kUnknownSize = 0xFFFFFFFF;
 
 bool IsTag(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
-// Unsigned fields of either byte order.
+// Unsigned fields of either byte order: RIFF files are little-endian, RIFX big-endian.
 struct Fields {
     bool bigEndian = false;
-    std::uint64_t Read(const std::uint8_t* p, int bytes) const {
-        std::uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i) {
-            const int at = bigEndian ? i : bytes - 1 - i;
-            v = v << 8 | p[at];
-        }
-        return v;
-    }
-    std::uint16_t U16(const std::uint8_t* p) const { return static_cast<std::uint16_t>(Read(p, 2)); }
-    std::uint32_t U32(const std::uint8_t* p) const { return static_cast<std::uint32_t>(Read(p, 4)); }
-    std::uint64_t U64(const std::uint8_t* p) const { return Read(p, 8); }
+    std::uint16_t U16(const std::uint8_t* p) const { return bigEndian ? ReadBe16(p) : ReadLe16(p); }
+    std::uint32_t U32(const std::uint8_t* p) const { return bigEndian ? ReadBe32(p) : ReadLe32(p); }
+    std::uint64_t U64(const std::uint8_t* p) const { return bigEndian ? ReadBe64(p) : ReadLe64(p); }
 };
 
 // What the chunk walk found: the format record with the extra bytes its
@@ -216,10 +209,9 @@ std::vector<std::uint8_t> ExtensibleRecord(const WaveFormat& plain, std::uint32_
     std::vector<std::uint8_t> record(sizeof f + 22, 0);
     std::memcpy(record.data(), &f, sizeof f);
     std::uint8_t* ext = record.data() + sizeof f;
-    ext[0] = static_cast<std::uint8_t>(plain.bitsPerSample);
-    ext[1] = static_cast<std::uint8_t>(plain.bitsPerSample >> 8);
-    for (int i = 0; i < 4; ++i) ext[2 + i] = static_cast<std::uint8_t>(mask >> (8 * i));
-    ext[6] = static_cast<std::uint8_t>(plain.formatTag);
+    WriteLe16(ext, plain.bitsPerSample);  // valid bits
+    WriteLe32(ext + 2, mask);
+    WriteLe16(ext + 6, plain.formatTag);  // the sub-format's first field
     std::memcpy(ext + 10, kSubFormatTail, sizeof kSubFormatTail);
     return record;
 }

@@ -175,7 +175,7 @@ TEST(WmaRun, ReportsEachSourceAsTheReaderSeesIt) {
     const std::vector<std::uint8_t> file = ReadBytes(good);
     WriteBytes(folder / "locked.wma", WithHeaderObject(file, kContentEncryptionGuid, std::vector<std::uint8_t>(20, 3)));
     std::vector<std::uint8_t> unknown = file;
-    PutLe(unknown, WaveFormatOffset(file), 0x7A21, 2);
+    WriteLe16(&unknown.at(WaveFormatOffset(file)), 0x7A21);
     WriteBytes(folder / "unknown.wma", unknown);
     WriteBytes(folder / "cut.wma", std::vector<std::uint8_t>(file.begin(), file.begin() + 100));
     folder.WriteFile("text.wma", "not audio at all\n");

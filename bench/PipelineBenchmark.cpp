@@ -38,7 +38,7 @@ BENCHMARK(BM_ReChunker);
 
 void Convert(benchmark::State& state, const WaveFormat& from, const WaveFormat& to) {
     const auto input = ToneBlock(529200 / 4 / from.blockAlign * 4 * from.blockAlign);
-    std::uint8_t failed = 0;
+    bool failed = false;
     FormatConverter converter(&from, &to, failed);
     if (failed) {
         state.SkipWithError("conversion unavailable");

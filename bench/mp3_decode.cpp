@@ -19,15 +19,15 @@ int main(int argc, char** argv) {
     settings.outputFormat = kOutputWav;
     ConversionContext context(settings, DefaultWriterTable());
     context.outputPath = argv[2];
-    std::uint8_t code = 0;
+    ConvertError code = ConvertError::kOk;
     {
         const std::unique_ptr<Reader> reader = CreateMp3Reader(argv[1], context, code);
-        if (code == kConvertOk)
+        if (code == ConvertError::kOk)
             while (reader->ProcessNextBlock()) {
             }
     }
-    if (code != kConvertOk || context.writeFailed) {
-        std::fprintf(stderr, "kestrov-mp3-decode: failed with code %d\n", code);
+    if (code != ConvertError::kOk || context.writeFailed) {
+        std::fprintf(stderr, "kestrov-mp3-decode: failed with code %d\n", static_cast<int>(code));
         return 1;
     }
     return 0;

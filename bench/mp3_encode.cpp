@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     kestrov::ConversionContext context(settings, kestrov::DefaultWriterTable());
     context.outputPath = argv[2];
 
-    std::uint8_t opened = 0;
+    bool opened = false;
     {
         kestrov::Mp3Writer writer(context, &format, opened);
         if (!opened) {

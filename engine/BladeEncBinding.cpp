@@ -1,47 +1,31 @@
 #include "engine/BladeEncBinding.h"
 
-#include <type_traits>
-
 #include "support/Library.h"
 
 namespace kestrov {
 
 namespace {
 
-// One row per entry point: its name, and how its address lands in the record.
-struct EntryPointRow {
-    const char* name;
-    bool required;
-    void (*assign)(BladeEncEntryPoints& entries, void* address);
-};
-
+using Row = EntryPointRow<BladeEncEntryPoints>;
 template <auto Member>
-void Assign(BladeEncEntryPoints& entries, void* address) {
-    entries.*Member = reinterpret_cast<std::remove_reference_t<decltype(entries.*Member)>>(address);
-}
+constexpr auto kAssign = AssignEntryPoint<BladeEncEntryPoints, Member>;
 
-constexpr EntryPointRow kEntryPoints[] = {
-    {"beInitStream", true, Assign<&BladeEncEntryPoints::initStream>},
-    {"beEncodeChunk", true, Assign<&BladeEncEntryPoints::encodeChunk>},
-    {"beDeinitStream", true, Assign<&BladeEncEntryPoints::deinitStream>},
-    {"beCloseStream", true, Assign<&BladeEncEntryPoints::closeStream>},
-    {"beVersion", true, Assign<&BladeEncEntryPoints::version>},
-    {"beGetInfoTag", false, Assign<&BladeEncEntryPoints::getInfoTag>},
+constexpr Row kEntryPoints[] = {
+    {"beInitStream", true, kAssign<&BladeEncEntryPoints::initStream>},
+    {"beEncodeChunk", true, kAssign<&BladeEncEntryPoints::encodeChunk>},
+    {"beDeinitStream", true, kAssign<&BladeEncEntryPoints::deinitStream>},
+    {"beCloseStream", true, kAssign<&BladeEncEntryPoints::closeStream>},
+    {"beVersion", true, kAssign<&BladeEncEntryPoints::version>},
+    {"beGetInfoTag", false, kAssign<&BladeEncEntryPoints::getInfoTag>},
 };
 
 bool FindAll(const SLibrary& library, BladeEncEntryPoints& entries) {
-    for (const EntryPointRow& row : kEntryPoints) {
-        void* address = library.Symbol(row.name);
-        if (address == nullptr && row.required) return false;
-        row.assign(entries, address);
-    }
-    return true;
+    return FindEntryPoints<BladeEncEntryPoints>(library, kEntryPoints, entries);
 }
 
 }  // namespace
 
 BladeEncBinding::BladeEncBinding(std::string libraryFile) : LibraryBinding(std::move(libraryFile), FindAll) {}
-
 
 BladeEncBinding& BladeEncBinding::Shared() {
     // Never destroyed: a writer may still run while the process exits.

@@ -8,17 +8,17 @@
 namespace kestrov {
 
 std::unique_ptr<Reader> CreateWaveReader(const std::string& sourcePath, ConversionContext& context,
-                                         std::uint8_t& code);
+                                         ConvertError& code);
 std::unique_ptr<Reader> CreateMp3Reader(const std::string& sourcePath, ConversionContext& context,
-                                        std::uint8_t& code);
+                                        ConvertError& code);
 std::unique_ptr<Reader> CreateWmaReader(const std::string& sourcePath, ConversionContext& context,
-                                        std::uint8_t& code);
+                                        ConvertError& code);
 
 std::unique_ptr<Writer> CreateWaveWriter(ConversionContext& context, const WaveFormat* inputFormat,
-                                         std::uint8_t& opened);
+                                         bool& opened);
 std::unique_ptr<Writer> CreateMp3Writer(ConversionContext& context, const WaveFormat* inputFormat,
-                                        std::uint8_t& opened);
+                                        bool& opened);
 std::unique_ptr<Writer> CreateWmaWriter(ConversionContext& context, const WaveFormat* inputFormat,
-                                        std::uint8_t& opened);
+                                        bool& opened);
 
 }  // namespace kestrov

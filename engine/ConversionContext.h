@@ -1,6 +1,11 @@
 // What the run hands down the chain of one file (reader -> output stage ->
 // writer): where to write, what to write, and the flags the links raise.
 // One context per file, so that several files may convert at once.
+//
+// Threads: the run's worker fills outputPath before the reader is made and
+// reads the flags once the reader is gone (its delivery thread stopped). The
+// flags may be raised on the delivering thread (the WMA library's delivery
+// thread on the WMA reader's path), hence atomics; nothing lowers them.
 #pragma once
 
 #include <atomic>
@@ -19,16 +24,23 @@ struct ConversionContext {
     const ConversionSettings& settings;
     const WriterTable& writers;
     std::string outputPath;
-    // Raised by a writer whose file write failed, and by the WMA reader's
-    // delivery thread for protected content; read by the run after the chain is gone.
+    // Raised by a writer whose file write failed (on the delivering thread, or
+    // on the worker in its Finish) and by an output stage that its run did not
+    // finish (worker); read by the run after the chain is gone.
     std::atomic<bool> writeFailed{false};
+    // Raised by the WMA read callback, on the library's delivery thread, for
+    // protected content; read by the run after the chain is gone.
     std::atomic<bool> protectedSource{false};
-    // Raised by the WAV writer when the data would pass what its header can describe.
+    // Raised by the WAV writer, on the delivering thread, when the data would
+    // pass what its header can describe; read by the run after the chain is gone.
     std::atomic<bool> sizeLimitReached{false};
-    // The file's output stage while it exists, so that the run can finish it.
+    // The file's output stage while it exists, so that the run can finish it:
+    // set and cleared by the stage on the worker, read by the run on the worker.
     std::atomic<OutputStage*> outputStage{nullptr};
     // Raised by a reader whose source failed to read (not its end) after it
-    // opened: the row failed, whatever reached the output.
+    // opened: on the worker, or on the delivery thread by the WMA read
+    // callback. The row failed, whatever reached the output; read by the run
+    // after the chain is gone.
     std::atomic<bool> readFailed{false};
 };
 

@@ -18,15 +18,15 @@ namespace {
 constexpr std::uint32_t kProgressIntervalMs = 500;
 constexpr std::uint32_t kEstimateDelayMs = 5000;
 
-std::string ReaderProblem(bool haveReader, std::uint8_t code, const std::string& source) {
+std::string ReaderProblem(bool haveReader, ConvertError code, const std::string& source) {
     if (!haveReader)
         return "'" + PathExtension(source) + "' file type is not supported. Error whilst converting '" +
                source + "'.";
     switch (code) {
-    case kConvertCodecUnavailable: return "Unable to load CODEC to convert '" + source + "'.";
-    case kConvertOutputFailed: return "Device output error for '" + source + "'.";
-    case kConvertNoMemory: return "Insufficient memory to convert '" + source + "'.";
-    case kConvertFormatUnsupported:
+    case ConvertError::kCodecUnavailable: return "Unable to load CODEC to convert '" + source + "'.";
+    case ConvertError::kOutputFailed: return "Device output error for '" + source + "'.";
+    case ConvertError::kNoMemory: return "Insufficient memory to convert '" + source + "'.";
+    case ConvertError::kFormatUnsupported:
         return "Unsupported sample rate or channel count in '" + source + "'.";
     default: return "Unable to read from '" + source + "'.";
     }
@@ -63,48 +63,50 @@ std::uint32_t ConversionRun::TickCount() const {
 }
 
 void ConversionRun::Execute() {
+    RunPosition position;
     try {
-        RunRows();
+        RunRows(position);
     } catch (...) {
         // Whatever escaped a row (the host itself failing): the run still ends
         // cleanly, so that the window never waits for it forever.
     }
-    FinishRun();
+    FinishRun(position);
 }
 
-void ConversionRun::FinishRun() {
-    totalPosition_ = kProgressScale;
+void ConversionRun::FinishRun(RunPosition& position) {
+    position.totalBar = kProgressScale;
     try {
-        Synchronize([this] { ShowProgress(); });
+        Synchronize([this, file = position.fileBar, total = position.totalBar] { ShowProgress(file, total); });
     } catch (...) {
     }
     running_.store(false);  // nothing follows this
 }
 
-void ConversionRun::RunRows() {
-    fileIndex_ = 0;
-    convertedCount_ = 0;
-    totalPosition_ = 0;
-    std::int64_t bytesBefore = 0;
-    const std::uint32_t runStart = TickCount();
-    while (ConvertRow(bytesBefore, runStart)) {
-        ++fileIndex_;
+void ConversionRun::RunRows(RunPosition& position) {
+    position.startTick = TickCount();
+    while (ConvertRow(position)) {
+        ++position.rowIndex;
         if (Terminated()) break;
     }
 }
 
-bool ConversionRun::ConvertRow(std::int64_t& bytesBefore, std::uint32_t runStart) {
-    Synchronize([this] { FetchNextJob(); });
-    if (!haveJob_) return false;
-    rowConverted_ = ConvertJob(bytesBefore, runStart);
-    if (rowConverted_) ++convertedCount_;
-    Synchronize([this] { host_.RowFinished(fileIndex_, rowConverted_); });
+bool ConversionRun::ConvertRow(RunPosition& position) {
+    std::optional<RowJob> job;
+    Synchronize([this, &job, row = position.rowIndex, converted = position.convertedCount] {
+        job = FetchNextJob(row, converted);
+    });
+    if (!job) return false;
+    const bool rowConverted = ConvertJob(*job, position);
+    if (rowConverted) ++position.convertedCount;
+    Synchronize([this, row = position.rowIndex, rowConverted] { host_.RowFinished(row, rowConverted); });
     return true;
 }
 
-bool ConversionRun::ConvertJob(std::int64_t& bytesBefore, std::uint32_t runStart) {
-    if (!refusal_.empty()) {
-        ReportProblem(refusal_);
+bool ConversionRun::ConvertJob(const RowJob& job, RunPosition& position) {
+    const std::string& sourcePath = job.sourcePath;
+    const std::string& destinationPath = job.destinationPath;
+    if (!job.refusal.empty()) {
+        ReportProblem(job.refusal);
         return false;
     }
     ConversionContext context(setup_.settings, *setup_.writers);
@@ -115,49 +117,49 @@ bool ConversionRun::ConvertJob(std::int64_t& bytesBefore, std::uint32_t runStart
     std::int64_t fileSize = 0;
     bool fileDone = false;
     try {
-        if (PathTooLong(sourcePath_)) {
-            ReportProblem("Path too long to convert '" + sourcePath_ + "'.");
-        } else if (PathTooLong(destinationPath_) || PathFileName(destinationPath_).size() > NAME_MAX) {
-            ReportProblem("Path too long to write '" + destinationPath_ + "'.");
-        } else if (IsSameFile(sourcePath_, destinationPath_)) {
-            ReportProblem("'" + sourcePath_ + "' was not converted: it would replace itself.");
-        } else if (!mayReplace_ && PathExists(destinationPath_)) {
-            ReportProblem("'" + destinationPath_ + "' exists and was not replaced.");
-        } else if (IsFolder(destinationPath_)) {
-            ReportProblem("Unable to write to '" + destinationPath_ + "': it is a folder.");
-        } else if (PathExists(destinationPath_) && ::access(destinationPath_.c_str(), W_OK) != 0) {
+        if (PathTooLong(sourcePath)) {
+            ReportProblem("Path too long to convert '" + sourcePath + "'.");
+        } else if (PathTooLong(destinationPath) || PathFileName(destinationPath).size() > NAME_MAX) {
+            ReportProblem("Path too long to write '" + destinationPath + "'.");
+        } else if (IsSameFile(sourcePath, destinationPath)) {
+            ReportProblem("'" + sourcePath + "' was not converted: it would replace itself.");
+        } else if (!job.mayReplace && PathExists(destinationPath)) {
+            ReportProblem("'" + destinationPath + "' exists and was not replaced.");
+        } else if (IsFolder(destinationPath)) {
+            ReportProblem("Unable to write to '" + destinationPath + "': it is a folder.");
+        } else if (PathExists(destinationPath) && ::access(destinationPath.c_str(), W_OK) != 0) {
             // A file its owner made read-only is not replaced behind that.
-            ReportProblem("Unable to write to '" + destinationPath_ + "': it is read-only.");
+            ReportProblem("Unable to write to '" + destinationPath + "': it is read-only.");
         } else {
             // The output goes to a temporary file that takes the destination's
             // place only when complete.
-            pending = std::make_unique<SPendingFile>(destinationPath_);
+            pending = std::make_unique<SPendingFile>(destinationPath);
             if (!pending->IsOpen()) {
                 ReportProblem("Unable to create a file in '" + pending->RefusingFolder() + "'.");
             } else {
                 RemoveLeftoversOnce(PathFolder(pending->Name()));
                 context.outputPath = pending->Name();
-                fileSize = static_cast<std::int64_t>(PathFileSize(sourcePath_));
-                std::uint8_t code = kConvertOk;
-                reader = CreateReader(*setup_.readers, sourcePath_, context, code);
-                if (!reader || code != kConvertOk) {
-                    ReportProblem(ReaderProblem(reader != nullptr, code, sourcePath_));
+                fileSize = static_cast<std::int64_t>(PathFileSize(sourcePath));
+                ConvertError code = ConvertError::kOk;
+                reader = CreateReader(*setup_.readers, sourcePath, context, code);
+                if (!reader || code != ConvertError::kOk) {
+                    ReportProblem(ReaderProblem(reader != nullptr, code, sourcePath));
                 } else {
-                    DriveReader(*reader, fileSize, bytesBefore, runStart);
+                    DriveReader(*reader, fileSize, position);
                     fileDone = true;
                 }
             }
         }
     } catch (const std::bad_alloc&) {
         fileDone = false;
-        ReportProblem("Insufficient memory to convert '" + sourcePath_ + "'.");
+        ReportProblem("Insufficient memory to convert '" + sourcePath + "'.");
     } catch (...) {
         fileDone = false;
-        ReportProblem("Unexpected error whilst converting '" + sourcePath_ + "'.");
+        ReportProblem("Unexpected error whilst converting '" + sourcePath + "'.");
     }
 
-    bytesBefore += fileSize;
-    Synchronize([this] { ShowProgress(); });
+    position.bytesBefore += fileSize;
+    Synchronize([this, file = position.fileBar, total = position.totalBar] { ShowProgress(file, total); });
 
     // The end of the output, on every path: cancelled and failed rows close
     // their file too before it is removed.
@@ -171,29 +173,29 @@ bool ConversionRun::ConvertJob(std::int64_t& bytesBefore, std::uint32_t runStart
 
     if (Terminated() || !fileDone) return false;
     if (context.readFailed) {
-        ReportProblem("Unable to read from '" + sourcePath_ + "'.");
+        ReportProblem("Unable to read from '" + sourcePath + "'.");
         return false;
     }
     if (context.protectedSource) {
-        ReportProblem("Protected WMA file cannot convert '" + destinationPath_ + "'.");
+        ReportProblem("Protected WMA file cannot convert '" + destinationPath + "'.");
         return false;
     }
     if (context.sizeLimitReached) {
-        ReportProblem("'" + destinationPath_ + "' was not written: a WAV file cannot hold more than 4 GB.");
+        ReportProblem("'" + destinationPath + "' was not written: a WAV file cannot hold more than 4 GB.");
         return false;
     }
     if (!finished || context.writeFailed) {
-        ReportProblem("Unable to write to '" + destinationPath_ + "'.");
+        ReportProblem("Unable to write to '" + destinationPath + "'.");
         return false;
     }
-    switch (pending->Place(mayReplace_)) {
+    switch (pending->Place(job.mayReplace)) {
     case SPendingFile::Placing::Done: return true;
     case SPendingFile::Placing::Appeared:
-        ReportProblem("'" + destinationPath_ + "' was not replaced: it appeared during the conversion.");
+        ReportProblem("'" + destinationPath + "' was not replaced: it appeared during the conversion.");
         return false;
     case SPendingFile::Placing::Failed: break;
     }
-    ReportProblem("Unable to write to '" + destinationPath_ + "'.");
+    ReportProblem("Unable to write to '" + destinationPath + "'.");
     return false;
 }
 
@@ -201,68 +203,65 @@ void ConversionRun::RemoveLeftoversOnce(const std::string& folder) {
     if (cleanedFolders_.insert(folder).second) RemoveLeftoverPendingFiles(folder);
 }
 
-void ConversionRun::DriveReader(Reader& reader, std::int64_t fileSize,
-                                std::int64_t bytesBefore, std::uint32_t runStart) {
+void ConversionRun::DriveReader(Reader& reader, std::int64_t fileSize, RunPosition& position) {
     std::uint32_t lastTick = TickCount();
-    filePosition_ = 0;
-    Synchronize([this] { ShowProgress(); });
+    position.fileBar = 0;
+    Synchronize([this, total = position.totalBar] { ShowProgress(0, total); });
     while (reader.ProcessNextBlock()) {
         if (Terminated()) break;
         const std::uint32_t now = TickCount();
         if (now - lastTick <= kProgressIntervalMs) continue;
         lastTick = now;
-        UpdateProgress(reader, fileSize, bytesBefore, runStart);
+        UpdateProgress(reader, fileSize, position);
     }
 }
 
-void ConversionRun::UpdateProgress(Reader& reader, std::int64_t fileSize,
-                                   std::int64_t bytesBefore, std::uint32_t runStart) {
+void ConversionRun::UpdateProgress(Reader& reader, std::int64_t fileSize, RunPosition& position) {
     std::uint32_t progress[2] = {0, 0};
     reader.GetProgress(progress);
-    const ProgressUpdate update = ComputeProgress(progress[0], progress[1], fileSize, bytesBefore, totalBytes_);
-    filePosition_ = update.filePosition;
-    totalPosition_ = update.totalPosition;
-    Synchronize([this] { ShowProgress(); });
+    const ProgressUpdate update =
+        ComputeProgress(progress[0], progress[1], fileSize, position.bytesBefore, totalBytes_);
+    position.fileBar = update.filePosition;
+    position.totalBar = update.totalPosition;
+    Synchronize([this, file = position.fileBar, total = position.totalBar] { ShowProgress(file, total); });
 
-    const std::uint32_t elapsed = TickCount() - runStart;
+    const std::uint32_t elapsed = TickCount() - position.startTick;
     if (elapsed <= kEstimateDelayMs) return;
-    secondsRemaining_ = ComputeSecondsRemaining(elapsed, totalBytes_, bytesBefore + update.fileBytesDone);
-    Synchronize([this] { ShowTimeRemaining(); });
+    const std::int32_t secondsRemaining =
+        ComputeSecondsRemaining(elapsed, totalBytes_, position.bytesBefore + update.fileBytesDone);
+    Synchronize([this, secondsRemaining] { ShowTimeRemaining(secondsRemaining); });
 }
 
 void ConversionRun::ReportProblem(const std::string& line) {
-    problemText_ = line;
-    Synchronize([this] { AddProblemLine(); });
+    Synchronize([this, &line] { host_.AddProblemLine(line); });
 }
 
-void ConversionRun::FetchNextJob() {
+std::optional<ConversionRun::RowJob> ConversionRun::FetchNextJob(std::int32_t rowIndex, std::int32_t convertedCount) {
     host_.SetFileBar(0);
     const int rows = host_.RowCount();
-    host_.SetConvertedCaption("Converted " + std::to_string(convertedCount_) + " of " + std::to_string(rows));
-    haveJob_ = fileIndex_ < rows;
-    sourcePath_.clear();
-    destinationPath_.clear();
-    refusal_.clear();
-    if (!haveJob_) return;
-    host_.SelectRow(fileIndex_);
-    sourcePath_ = host_.RowSourcePath(fileIndex_);
-    refusal_ = host_.RowRefusal(fileIndex_);
-    if (!refusal_.empty()) return;
-    destinationPath_ = host_.RowDestination(fileIndex_);
-    mayReplace_ = host_.MayReplace(fileIndex_);
-    host_.SetWritingCaption("Writing '" + destinationPath_ + "'");
+    host_.SetConvertedCaption("Converted " + std::to_string(convertedCount) + " of " + std::to_string(rows));
+    if (rowIndex >= rows) return std::nullopt;
+    host_.SelectRow(rowIndex);
+    RowJob job;
+    job.sourcePath = host_.RowSourcePath(rowIndex);
+    job.refusal = host_.RowRefusal(rowIndex);
+    if (!job.refusal.empty()) return job;
+    job.destinationPath = host_.RowDestination(rowIndex);
+    job.mayReplace = host_.MayReplace(rowIndex);
+    host_.SetWritingCaption("Writing '" + job.destinationPath + "'");
+    return job;
 }
 
-void ConversionRun::AddProblemLine() { host_.AddProblemLine(problemText_); }
-
-void ConversionRun::ShowProgress() {
-    if (filePosition_ > kProgressScale) filePosition_ = kProgressScale;
-    if (totalPosition_ > kProgressScale) totalPosition_ = kProgressScale;
-    host_.SetTitle(ProgressTitle(totalPosition_));
-    host_.SetFileBar(filePosition_);
-    host_.SetTotalBar(totalPosition_);
+void ConversionRun::ShowProgress(std::int32_t fileBar, std::int32_t totalBar) {
+    if (fileBar > kProgressScale) fileBar = kProgressScale;
+    if (totalBar > kProgressScale) totalBar = kProgressScale;
+    host_.SetTitle(ProgressTitle(totalBar));
+    host_.SetFileBar(fileBar);
+    host_.SetTotalBar(totalBar);
 }
 
-void ConversionRun::ShowTimeRemaining() { host_.SetTimeRemainingCaption(TimeRemainingText(secondsRemaining_)); }
+void ConversionRun::ShowTimeRemaining(std::int32_t secondsRemaining) {
+    host_.SetTimeRemainingCaption(TimeRemainingText(secondsRemaining));
+}
 
 }  // namespace kestrov

@@ -2,16 +2,18 @@
 // conversion list one after another.
 //
 // Thread model: Execute runs on the worker. Every touch of the host (the
-// window) is made inside one of the four main-thread operations, handed over
-// with Synchronize, which waits until the main thread has run it; the fields
-// those operations read are written by the worker only while none runs. The
-// host polls Running() and continues once it is false; Terminate() comes from
-// the main thread and is checked after each block and after each row.
+// window) is made inside one of the main-thread operations, handed over with
+// Synchronize, which waits until the main thread has run it; each operation
+// gets its values as arguments of its hand-over and reads no state of the
+// worker. The host polls Running() and continues once it is false;
+// Terminate() comes from the main thread and is checked after each block and
+// after each row.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -48,44 +50,47 @@ protected:
     virtual std::uint32_t TickCount() const;
 
 private:
-    void RunRows();
+    // One row as the host plans it when the row starts.
+    struct RowJob {
+        std::string sourcePath;
+        std::string destinationPath;  // empty when the row is refused
+        std::string refusal;          // not empty: the row is reported, not converted
+        bool mayReplace = false;
+    };
+    // Where the run stands, kept by the worker from row to row.
+    struct RunPosition {
+        std::int32_t rowIndex = 0;
+        std::int32_t convertedCount = 0;
+        std::int64_t bytesBefore = 0;  // the summed source sizes of the rows done
+        std::uint32_t startTick = 0;
+        // The bars' last positions: the end of a row and of the run repeat them.
+        std::int32_t fileBar = 0;
+        std::int32_t totalBar = 0;
+    };
+
+    void RunRows(RunPosition& position);
     // One row; false when the list is exhausted.
-    bool ConvertRow(std::int64_t& bytesBefore, std::uint32_t runStart);
+    bool ConvertRow(RunPosition& position);
     // The fetched row; true when its output is complete and in place.
-    bool ConvertJob(std::int64_t& bytesBefore, std::uint32_t runStart);
+    bool ConvertJob(const RowJob& job, RunPosition& position);
     // Each folder written into is cleared of a killed run's temporary files once.
     void RemoveLeftoversOnce(const std::string& folder);
-    void DriveReader(Reader& reader, std::int64_t fileSize, std::int64_t bytesBefore,
-                     std::uint32_t runStart);
-    void UpdateProgress(Reader& reader, std::int64_t fileSize, std::int64_t bytesBefore,
-                        std::uint32_t runStart);
+    void DriveReader(Reader& reader, std::int64_t fileSize, RunPosition& position);
+    void UpdateProgress(Reader& reader, std::int64_t fileSize, RunPosition& position);
     void ReportProblem(const std::string& line);
-    void FinishRun();
+    void FinishRun(RunPosition& position);
 
-    // The four main-thread operations.
-    void FetchNextJob();
-    void AddProblemLine();
-    void ShowProgress();
-    void ShowTimeRemaining();
+    // The main-thread operations, each called inside its own hand-over.
+    // The next row's plan, or none when the list is exhausted.
+    std::optional<RowJob> FetchNextJob(std::int32_t rowIndex, std::int32_t convertedCount);
+    void ShowProgress(std::int32_t fileBar, std::int32_t totalBar);
+    void ShowTimeRemaining(std::int32_t secondsRemaining);
 
     ConversionHost& host_;
     ConversionSetup setup_;
-
-    std::string destinationPath_;
-    std::string sourcePath_;
-    std::string refusal_;
-    bool haveJob_ = false;
-    bool mayReplace_ = false;
-    bool rowConverted_ = false;
-    std::int32_t fileIndex_ = 0;
-    std::int32_t convertedCount_ = 0;
     std::set<std::string> cleanedFolders_;
-    std::string problemText_;
-    std::int32_t filePosition_ = 0;
-    std::int32_t totalPosition_ = 0;
     std::int64_t totalBytes_;
     std::atomic<bool> running_{true};
-    std::int32_t secondsRemaining_ = 0;
 };
 
 }  // namespace kestrov

@@ -82,8 +82,8 @@ void Drain(const AcmStream& stream, std::uint32_t flags, OutputArray& out) {
 }  // namespace
 
 FormatConverter::FormatConverter(const WaveFormat* from, const WaveFormat* to,
-                                 std::uint8_t& failed) {
-    failed = 0;
+                                 bool& failed) {
+    failed = false;
     if (SameFormat(*from, *to)) {
         passThrough_ = true;
         return;
@@ -106,7 +106,7 @@ FormatConverter::FormatConverter(const WaveFormat* from, const WaveFormat* to,
             AcmStreamOpen(stream_, &mid_, to, kAcmStreamOpenNonRealtime) != 0) {
             AcmStreamClose(preStream_, 0);
             AcmStreamClose(stream_, 0);
-            failed = 1;
+            failed = true;
             return;
         }
     }

@@ -17,8 +17,8 @@ class OutputArray;
 
 class FormatConverter {
 public:
-    // failed is set when no stream could be opened.
-    FormatConverter(const WaveFormat* from, const WaveFormat* to, std::uint8_t& failed);
+    // failed is raised when no stream could be opened.
+    FormatConverter(const WaveFormat* from, const WaveFormat* to, bool& failed);
     ~FormatConverter();
     FormatConverter(const FormatConverter&) = delete;
     FormatConverter& operator=(const FormatConverter&) = delete;

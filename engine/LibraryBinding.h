@@ -3,15 +3,47 @@
 // library that cannot be loaded is looked for again on the next Bind (one
 // installed while the program runs is found for the next file); one that
 // loads but lacks an entry point stays refused for good.
+//
+// Each binding lists its entry points once, in a table of EntryPointRow.
 #pragma once
 
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <type_traits>
 
 #include "support/Library.h"
 
 namespace kestrov {
+
+// One entry point of a library: its name, whether the library must have it,
+// and how its address lands in the record of entry points.
+template <typename EntryPoints>
+struct EntryPointRow {
+    const char* name;
+    bool required;
+    void (*assign)(EntryPoints& entries, void* address);
+};
+
+// The assign of a row for the record's member Member.
+template <typename EntryPoints, auto Member>
+void AssignEntryPoint(EntryPoints& entries, void* address) {
+    entries.*Member = reinterpret_cast<std::remove_reference_t<decltype(entries.*Member)>>(address);
+}
+
+// Fills the record from the rows, in their order; false at the first
+// required entry point the library lacks. A missing optional one is null.
+template <typename EntryPoints>
+bool FindEntryPoints(const SLibrary& library, std::span<const EntryPointRow<EntryPoints>> rows,
+                     EntryPoints& entries) {
+    for (const EntryPointRow<EntryPoints>& row : rows) {
+        void* address = library.Symbol(row.name);
+        if (address == nullptr && row.required) return false;
+        row.assign(entries, address);
+    }
+    return true;
+}
 
 template <typename EntryPoints>
 class LibraryBinding {

@@ -13,17 +13,17 @@ WaveFormat Mp3Reader::PcmShape::Format() const {
 }
 
 Mp3Reader::Mp3Reader(const std::string& sourcePath, ConversionContext& context,
-                     std::uint8_t& error, XaudioBinding& binding)
+                     ConvertError& error, XaudioBinding& binding)
     : context_(context) {
-    error = kConvertOk;
+    error = ConvertError::kOk;
     api_ = binding.Bind();
     if (api_ == nullptr) {
-        error = kConvertCodecUnavailable;
+        error = ConvertError::kCodecUnavailable;
         return;
     }
     if (api_->decoderNew(&decoder_) != XA_SUCCESS || decoder_ == nullptr) {
         decoder_ = nullptr;
-        error = kConvertCodecUnavailable;
+        error = ConvertError::kCodecUnavailable;
         return;
     }
     XA_InputModule module{};
@@ -31,14 +31,14 @@ Mp3Reader::Mp3Reader(const std::string& sourcePath, ConversionContext& context,
     api_->decoderInputModuleRegister(decoder_, &module);
     if (api_->decoderInputNew(decoder_, sourcePath.c_str(), XA_INPUT_MODULE_AUTOSELECT) != XA_SUCCESS ||
         api_->decoderInputOpen(decoder_) != XA_SUCCESS) {
-        error = kConvertReadFailed;
+        error = ConvertError::kReadFailed;
         return;
     }
     inputOpen_ = true;
     bufferSize_ = kBufferSize;
     buffer_.reset(new (std::nothrow) std::uint8_t[bufferSize_]);
     if (!buffer_) {
-        error = kConvertNoMemory;
+        error = ConvertError::kNoMemory;
         return;
     }
 
@@ -46,10 +46,10 @@ Mp3Reader::Mp3Reader(const std::string& sourcePath, ConversionContext& context,
     FillBlock(false);
     outputShape_ = haveStretch_ ? stretchShape_ : ReportedShape();
     const WaveFormat decoded = outputShape_.Format();
-    std::uint8_t opened = 0;
+    bool opened = false;
     output_ = CreateOutputStage(context_, &decoded, opened);
     if (!opened) {
-        error = kConvertOutputFailed;
+        error = ConvertError::kOutputFailed;
         return;
     }
     if (blockBytes_ != 0) Send(buffer_.get(), blockBytes_, endReached_);
@@ -175,7 +175,7 @@ bool Mp3Reader::StartStretch(const PcmShape& shape) {
     if (shape == outputShape_) return true;
     const WaveFormat from = shape.Format();
     const WaveFormat to = outputShape_.Format();
-    std::uint8_t failed = 0;
+    bool failed = false;
     converter_ = std::make_unique<FormatConverter>(&from, &to, failed);
     if (failed) {
         converter_.reset();
@@ -186,7 +186,7 @@ bool Mp3Reader::StartStretch(const PcmShape& shape) {
 }
 
 std::unique_ptr<Reader> CreateMp3Reader(const std::string& sourcePath, ConversionContext& context,
-                                        std::uint8_t& code) {
+                                        ConvertError& code) {
     return std::make_unique<Mp3Reader>(sourcePath, context, code);
 }
 

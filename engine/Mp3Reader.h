@@ -26,9 +26,9 @@ public:
     // instead of hanging the run.
     static constexpr std::uint32_t kMostStalledCalls = 256;
 
-    // error: 0, or the ConvertError of the first failure. binding: where the
+    // error: kOk, or the ConvertError of the first failure. binding: where the
     // decoder comes from; every reader of the program shares one.
-    Mp3Reader(const std::string& sourcePath, ConversionContext& context, std::uint8_t& error,
+    Mp3Reader(const std::string& sourcePath, ConversionContext& context, ConvertError& error,
               XaudioBinding& binding = XaudioBinding::Shared());
     // Finishes the output, then releases the decoder.
     ~Mp3Reader() override;

@@ -6,20 +6,20 @@
 
 namespace kestrov {
 
-Mp3Writer::Mp3Writer(ConversionContext& context, const WaveFormat* inputFormat, std::uint8_t& opened,
+Mp3Writer::Mp3Writer(ConversionContext& context, const WaveFormat* inputFormat, bool& opened,
                      BladeEncBinding& binding)
     : context_(context) {
-    opened = 1;
+    opened = true;
     encoder_ = binding.Bind();
     if (encoder_ == nullptr) {
-        opened = 0;
+        opened = false;
         return;
     }
 
     file_ = std::make_unique<SFile>(context.outputPath, SFile::kWrite, SFile::kCreateAlways, false);
     if (!file_->IsOpen()) {
         file_.reset();
-        opened = 0;
+        opened = false;
         return;
     }
 
@@ -27,12 +27,12 @@ Mp3Writer::Mp3Writer(ConversionContext& context, const WaveFormat* inputFormat, 
     const ConversionSettings& settings = context.settings;
     const BE_CONFIG config = EncoderConfig(settings);
     if (encoder_->initStream(&config, &samplesPerChunk_, &outputBufferSize_, &stream_) != BE_ERR_SUCCESSFUL) {
-        opened = 0;
+        opened = false;
         return;  // the file stays, empty, and is closed by the destructor
     }
     streamOpen_ = true;
     if (samplesPerChunk_ == 0 || outputBufferSize_ == 0) {
-        opened = 0;
+        opened = false;
         return;
     }
 
@@ -41,11 +41,11 @@ Mp3Writer::Mp3Writer(ConversionContext& context, const WaveFormat* inputFormat, 
 
     const WaveFormat target = EncoderInputFormat(settings);
     frameBytes_ = target.blockAlign;
-    std::uint8_t failed = 0;
+    bool failed = false;
     converter_ = std::make_unique<FormatConverter>(inputFormat, &target, failed);
     if (failed) {
         converter_.reset();
-        opened = 0;
+        opened = false;
     }
 }
 
@@ -145,7 +145,7 @@ bool Mp3Writer::Finish() {
 }
 
 std::unique_ptr<Writer> CreateMp3Writer(ConversionContext& context, const WaveFormat* inputFormat,
-                                        std::uint8_t& opened) {
+                                        bool& opened) {
     return std::make_unique<Mp3Writer>(context, inputFormat, opened);
 }
 

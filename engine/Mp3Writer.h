@@ -22,7 +22,7 @@ namespace kestrov {
 class Mp3Writer : public Writer {
 public:
     // binding: the encoder library, the process-wide one unless a test gives another.
-    Mp3Writer(ConversionContext& context, const WaveFormat* inputFormat, std::uint8_t& opened,
+    Mp3Writer(ConversionContext& context, const WaveFormat* inputFormat, bool& opened,
               BladeEncBinding& binding = BladeEncBinding::Shared());
     ~Mp3Writer() override;
     Mp3Writer(const Mp3Writer&) = delete;

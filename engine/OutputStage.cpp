@@ -20,12 +20,12 @@ const WriterTable& DefaultWriterTable() {
 }
 
 OutputStage::OutputStage(ConversionContext& context, const WaveFormat* decodedFormat,
-                         std::uint8_t& opened)
+                         bool& opened)
     : context_(context) {
-    opened = 0;
+    opened = false;
     if (const WriterEntry* entry = context.writers.Find(context.settings.outputFormat))
         writer_ = entry->create(context, decodedFormat, opened);
-    if (!writer_) opened = 0;
+    if (!writer_) opened = false;
     context.outputStage = this;
 }
 
@@ -48,7 +48,7 @@ bool OutputStage::Finish() {
 }
 
 std::unique_ptr<OutputStage> CreateOutputStage(ConversionContext& context,
-                                               const WaveFormat* decodedFormat, std::uint8_t& opened) {
+                                               const WaveFormat* decodedFormat, bool& opened) {
     return std::make_unique<OutputStage>(context, decodedFormat, opened);
 }
 

@@ -1,29 +1,40 @@
 // The source reader interface: decodes one source file block by block and
 // pushes the PCM into its output stage.
+//
+// Threads: a reader belongs to the thread that drives it, the run's worker
+// (a test's or a benchmark's own thread when used alone): its factory, every
+// member and its destructor are called there, one at a time. The WAV and MP3
+// readers also hand their blocks to the output stage on that thread; the WMA
+// reader's blocks go from the WMA library's delivery thread, between the
+// library's start and its stop in the reader's destructor.
 #pragma once
 
 #include <cstdint>
 
 namespace kestrov {
 
-// Why a reader could not be built; set by its constructor, 0 first.
-enum ConvertError : std::uint8_t {
-    kConvertOk = 0,
-    kConvertCodecUnavailable = 1,  // the decoding library or codec cannot be used
-    kConvertReadFailed = 2,        // the source cannot be opened, read or recognised
-    kConvertOutputFailed = 3,      // the output stage failed to open its writer
-    kConvertNoMemory = 4,          // allocating a buffer failed
-    kConvertFormatUnsupported = 5, // a sample rate or channel count no target can take
+// Why a reader could not be built; set by its constructor, kOk first. The
+// values are kept: each maps to a line of the error report.
+enum class ConvertError : std::uint8_t {
+    kOk = 0,
+    kCodecUnavailable = 1,   // the decoding library or codec cannot be used
+    kReadFailed = 2,         // the source cannot be opened, read or recognised
+    kOutputFailed = 3,       // the output stage failed to open its writer
+    kNoMemory = 4,           // allocating a buffer failed
+    kFormatUnsupported = 5,  // a sample rate or channel count no target can take
 };
 
 class Reader {
 public:
-    // Destroys the output stage, which completes the output file.
+    // Worker. Stops any thread of its library first, then destroys the
+    // output stage, which completes the output file.
     virtual ~Reader() = default;
-    // Decodes the next block and hands it on; false once the source is done,
-    // after a read failure, or without an open source or output stage.
+    // Worker. Decodes the next block and hands it on; false once the source
+    // is done, after a read failure, or without an open source or output
+    // stage. The WMA reader only waits here while the delivery thread writes.
     virtual bool ProcessNextBlock() { return false; }
-    // progress[0] = total, progress[1] = done, in the reader's own unit.
+    // Worker, between blocks. progress[0] = total, progress[1] = done, in the
+    // reader's own unit.
     virtual void GetProgress(std::uint32_t progress[2]) { (void)progress; }
 };
 

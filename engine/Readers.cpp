@@ -22,12 +22,12 @@ const ReaderTable& DefaultReaderTable() {
 }
 
 std::unique_ptr<Reader> CreateReader(const ReaderTable& readers, const std::string& sourcePath,
-                                     ConversionContext& context, std::uint8_t& code) {
+                                     ConversionContext& context, ConvertError& code) {
     context.writeFailed = false;
     context.protectedSource = false;
     const ReaderEntry* entry = readers.Find(PathExtension(sourcePath));
     if (!entry || !entry->create) return nullptr;
-    code = kConvertOk;
+    code = ConvertError::kOk;
     return entry->create(sourcePath, context, code);
 }
 

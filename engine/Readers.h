@@ -11,11 +11,11 @@
 
 namespace kestrov {
 
-// Builds a reader for sourcePath; sets code to 0 first and to a ConvertError
+// Builds a reader for sourcePath; sets code to kOk first and to another ConvertError
 // when it fails. A reader that failed is still returned, to be destroyed.
 using ReaderFactory = std::unique_ptr<Reader> (*)(const std::string& sourcePath,
                                                   ConversionContext& context,
-                                                  std::uint8_t& code);
+                                                  ConvertError& code);
 
 struct ReaderEntry {
     std::string extension;  // with its dot, compared without regard to case
@@ -33,6 +33,6 @@ const ReaderTable& DefaultReaderTable();
 // Clears the context's flags, then builds the reader for the source's
 // extension; none for an extension without a reader (code untouched then).
 std::unique_ptr<Reader> CreateReader(const ReaderTable& readers, const std::string& sourcePath,
-                                     ConversionContext& context, std::uint8_t& code);
+                                     ConversionContext& context, ConvertError& code);
 
 }  // namespace kestrov

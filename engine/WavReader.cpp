@@ -13,6 +13,7 @@
 #include "acm/PcmFormat.h"
 #include "acm/PcmStream.h"
 #include "engine/Codecs.h"
+#include "support/Bytes.h"
 
 namespace kestrov {
 
@@ -27,20 +28,12 @@ constexpr std::uint32_t kUnknownSize = 0xFFFFFFFF;
 
 bool IsTag(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
-// Unsigned fields of either byte order.
+// Unsigned fields of either byte order: RIFF files are little-endian, RIFX big-endian.
 struct Fields {
     bool bigEndian = false;
-    std::uint64_t Read(const std::uint8_t* p, int bytes) const {
-        std::uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i) {
-            const int at = bigEndian ? i : bytes - 1 - i;
-            v = v << 8 | p[at];
-        }
-        return v;
-    }
-    std::uint16_t U16(const std::uint8_t* p) const { return static_cast<std::uint16_t>(Read(p, 2)); }
-    std::uint32_t U32(const std::uint8_t* p) const { return static_cast<std::uint32_t>(Read(p, 4)); }
-    std::uint64_t U64(const std::uint8_t* p) const { return Read(p, 8); }
+    std::uint16_t U16(const std::uint8_t* p) const { return bigEndian ? ReadBe16(p) : ReadLe16(p); }
+    std::uint32_t U32(const std::uint8_t* p) const { return bigEndian ? ReadBe32(p) : ReadLe32(p); }
+    std::uint64_t U64(const std::uint8_t* p) const { return bigEndian ? ReadBe64(p) : ReadLe64(p); }
 };
 
 // What the chunk walk found: the format record with the extra bytes its
@@ -228,10 +221,9 @@ std::vector<std::uint8_t> ExtensibleRecord(const WaveFormat& plain, std::uint32_
     std::vector<std::uint8_t> record(sizeof f + 22, 0);
     std::memcpy(record.data(), &f, sizeof f);
     std::uint8_t* ext = record.data() + sizeof f;
-    ext[0] = static_cast<std::uint8_t>(plain.bitsPerSample);
-    ext[1] = static_cast<std::uint8_t>(plain.bitsPerSample >> 8);
-    for (int i = 0; i < 4; ++i) ext[2 + i] = static_cast<std::uint8_t>(mask >> (8 * i));
-    ext[6] = static_cast<std::uint8_t>(plain.formatTag);
+    WriteLe16(ext, plain.bitsPerSample);  // valid bits
+    WriteLe32(ext + 2, mask);
+    WriteLe16(ext + 6, plain.formatTag);  // the sub-format's first field
     std::memcpy(ext + 10, kSubFormatTail, sizeof kSubFormatTail);
     return record;
 }
@@ -247,42 +239,42 @@ void SwapBytes(std::uint8_t* p, std::size_t bytes, int width) {
 }  // namespace
 
 WavReader::WavReader(const std::string& sourcePath, ConversionContext& context,
-                     std::uint8_t& code) {
-    code = kConvertOk;
+                     ConvertError& code) {
+    code = ConvertError::kOk;
     context_ = &context;
     code = Open(sourcePath, context);
-    ready_ = code == kConvertOk;
+    ready_ = code == ConvertError::kOk;
 }
 
-std::uint8_t WavReader::Open(const std::string& sourcePath, ConversionContext& context) {
+ConvertError WavReader::Open(const std::string& sourcePath, ConversionContext& context) {
     file_ = std::make_unique<SFile>(sourcePath, SFile::kRead, SFile::kOpenExisting, false);
     if (!file_->IsOpen()) {
         file_.reset();
-        return kConvertReadFailed;
+        return ConvertError::kReadFailed;
     }
     std::uint8_t sizeFailed = 0;
     const std::uint64_t fileSize = HandleFileSize(file_->Handle(), &sizeFailed);
     WaveLayout layout;
     bool readError = false;
-    if (sizeFailed || !WalkChunks(file_->Handle(), fileSize, layout, readError)) return kConvertReadFailed;
+    if (sizeFailed || !WalkChunks(file_->Handle(), fileSize, layout, readError)) return ConvertError::kReadFailed;
     const WaveFormat* record = layout.Format();
-    if (IsBroken(*record)) return kConvertReadFailed;
+    if (IsBroken(*record)) return ConvertError::kReadFailed;
 
     dataOffset_ = layout.dataOffset;
     dataSize_ = layout.dataSize;
     dataSizeKnown_ = layout.dataSizeKnown;
-    if (lseek(file_->Handle(), static_cast<off_t>(dataOffset_), SEEK_SET) < 0) return kConvertReadFailed;
+    if (lseek(file_->Handle(), static_cast<off_t>(dataOffset_), SEEK_SET) < 0) return ConvertError::kReadFailed;
     remaining_ = dataSize_;
     while ((dataSize_ >> progressShift_) > 0xFFFFFFFFu) ++progressShift_;
     total_ = static_cast<std::uint32_t>(dataSize_ >> progressShift_);
 
     acm::PcmLayout pcm;
     if (IsDoubleFloat(record) || acm::DescribePcm(record, pcm)) {
-        if (const std::uint8_t failure = SetUpPcm(record, layout.bigEndian)) return failure;
+        if (const ConvertError failure = SetUpPcm(record, layout.bigEndian); failure != ConvertError::kOk) return failure;
     } else if (layout.bigEndian) {
-        return kConvertCodecUnavailable;  // no codec of ours reads big-endian blocks
+        return ConvertError::kCodecUnavailable;  // no codec of ours reads big-endian blocks
     } else {
-        if (const std::uint8_t failure = SetUpDecoder(record)) return failure;
+        if (const ConvertError failure = SetUpDecoder(record); failure != ConvertError::kOk) return failure;
         // The count trims a block codec's padding; MPEG's own delay and
         // padding are not at the end alone, so its frames stay as decoded.
         if (record->formatTag != kWaveFormatMpegLayer3) factFrames_ = layout.factFrames;
@@ -290,12 +282,12 @@ std::uint8_t WavReader::Open(const std::string& sourcePath, ConversionContext& c
 
     pcmBufferSize_ = BlockBytesOf(decodeFormat_);
     pcmBuffer_.reset(new (std::nothrow) std::uint8_t[pcmBufferSize_]);
-    if (!pcmBuffer_) return kConvertNoMemory;
+    if (!pcmBuffer_) return ConvertError::kNoMemory;
     if (change_ == SampleChange::kDouble || change_ == SampleChange::kSwapDouble) {
         // The file's frames are twice the size of those handed on.
         sourceBufferSize_ = pcmBufferSize_ * 2;
         sourceBuffer_.reset(new (std::nothrow) std::uint8_t[sourceBufferSize_]);
-        if (!sourceBuffer_) return kConvertNoMemory;
+        if (!sourceBuffer_) return ConvertError::kNoMemory;
     }
 
     // Speakers other than the usual ones for the count travel on in an
@@ -306,17 +298,17 @@ std::uint8_t WavReader::Open(const std::string& sourcePath, ConversionContext& c
         channelMask_ != acm::DefaultChannelMask(decodeFormat_.channels)) {
         handed = ExtensibleRecord(decodeFormat_, channelMask_);
     }
-    std::uint8_t opened = 0;
+    bool opened = false;
     output_ = CreateOutputStage(context, reinterpret_cast<const WaveFormat*>(handed.data()), opened);
-    return opened ? kConvertOk : kConvertOutputFailed;
+    return opened ? ConvertError::kOk : ConvertError::kOutputFailed;
 }
 
-std::uint8_t WavReader::SetUpPcm(const WaveFormat* record, bool bigEndian) {
-    if (!IsWithinTargets(*record)) return kConvertFormatUnsupported;
+ConvertError WavReader::SetUpPcm(const WaveFormat* record, bool bigEndian) {
+    if (!IsWithinTargets(*record)) return ConvertError::kFormatUnsupported;
     acm::PcmLayout pcm;
     if (IsDoubleFloat(record)) {
         // 64-bit float goes on as 32-bit float: no target keeps more.
-        if (record->blockAlign != record->channels * 8u) return kConvertCodecUnavailable;
+        if (record->blockAlign != record->channels * 8u) return ConvertError::kCodecUnavailable;
         decodeFormat_ = MakePcmFormat(record->samplesPerSec, record->channels, 32);
         decodeFormat_.formatTag = kWaveFormatIeeeFloat;
         change_ = bigEndian ? SampleChange::kSwapDouble : SampleChange::kDouble;
@@ -341,31 +333,31 @@ std::uint8_t WavReader::SetUpPcm(const WaveFormat* record, bool bigEndian) {
             }
             // Padded frames would need a swap per sample slot; none are written.
             if (change_ != SampleChange::kNone && !IsPackedFrame(decodeFormat_, pcm.bytesPerSample))
-                return kConvertCodecUnavailable;
+                return ConvertError::kCodecUnavailable;
         }
     }
     const WaveFormat probeTarget = MakePcmFormat(decodeFormat_.samplesPerSec, decodeFormat_.channels, 16);
     AcmStream probe;
     if (AcmStreamOpen(probe, &decodeFormat_, &probeTarget, kAcmStreamOpenNonRealtime) != 0)
-        return kConvertCodecUnavailable;
-    return kConvertOk;
+        return ConvertError::kCodecUnavailable;
+    return ConvertError::kOk;
 }
 
-std::uint8_t WavReader::SetUpDecoder(const WaveFormat* record) {
-    if (!IsWithinTargets(*record)) return kConvertFormatUnsupported;
+ConvertError WavReader::SetUpDecoder(const WaveFormat* record) {
+    if (!IsWithinTargets(*record)) return ConvertError::kFormatUnsupported;
     // Consistent 16-bit PCM of the source's own rate and channels, mono included.
     const WaveFormat pcm = MakePcmFormat(record->samplesPerSec, record->channels, 16);
     if (AcmStreamOpen(stream_, record, &pcm, kAcmStreamOpenNonRealtime) != 0)
-        return kConvertCodecUnavailable;
+        return ConvertError::kCodecUnavailable;
     std::uint32_t sourceBytes = 0;
     if (AcmStreamSize(stream_, BlockBytesOf(pcm), sourceBytes, kAcmStreamSizeDestination) != 0)
-        return kConvertCodecUnavailable;
+        return ConvertError::kCodecUnavailable;
     codecBlockBytes_ = record->formatTag == kWaveFormatMpegLayer3 ? 1 : std::max<std::uint16_t>(record->blockAlign, 1);
     sourceBufferSize_ = std::clamp<std::uint32_t>(sourceBytes, codecBlockBytes_, kMostBlockBytes);
     sourceBuffer_.reset(new (std::nothrow) std::uint8_t[sourceBufferSize_]);
-    if (!sourceBuffer_) return kConvertNoMemory;
+    if (!sourceBuffer_) return ConvertError::kNoMemory;
     decodeFormat_ = pcm;
-    return kConvertOk;
+    return ConvertError::kOk;
 }
 
 WavReader::~WavReader() {
@@ -534,7 +526,7 @@ void WavReader::DrainDecoder(std::uint32_t available) {
 }
 
 std::unique_ptr<Reader> CreateWaveReader(const std::string& sourcePath, ConversionContext& context,
-                                         std::uint8_t& code) {
+                                         ConvertError& code) {
     return std::make_unique<WavReader>(sourcePath, context, code);
 }
 

@@ -27,8 +27,8 @@ public:
     // A block's most bytes, whatever three seconds of a record come to.
     static constexpr std::uint32_t kMostBlockBytes = 32u << 20;
 
-    // code: 0, or the ConvertError that stopped construction.
-    WavReader(const std::string& sourcePath, ConversionContext& context, std::uint8_t& code);
+    // code: kOk, or the ConvertError that stopped construction.
+    WavReader(const std::string& sourcePath, ConversionContext& context, ConvertError& code);
     ~WavReader() override;
     WavReader(const WavReader&) = delete;
     WavReader& operator=(const WavReader&) = delete;
@@ -45,9 +45,9 @@ private:
     // How PCM bytes are changed between the file and the output stage.
     enum class SampleChange { kNone, kSwap16, kSwap24, kSwap32, kDouble, kSwapDouble };
 
-    std::uint8_t Open(const std::string& sourcePath, ConversionContext& context);
-    std::uint8_t SetUpDecoder(const WaveFormat* record);
-    std::uint8_t SetUpPcm(const WaveFormat* record, bool bigEndian);
+    ConvertError Open(const std::string& sourcePath, ConversionContext& context);
+    ConvertError SetUpDecoder(const WaveFormat* record);
+    ConvertError SetUpPcm(const WaveFormat* record, bool bigEndian);
     void PassOneBlock();
     void DecodeOneBlock();
     // Decodes the last `available` bytes of sourceBuffer to the end and hands

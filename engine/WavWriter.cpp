@@ -22,27 +22,27 @@ void PutTag(std::uint8_t* at, const char* tag) { std::memcpy(at, tag, 4); }
 }  // namespace
 
 WavWriter::WavWriter(ConversionContext& context, const WaveFormat* inputFormat,
-                     std::uint8_t& opened, std::uint64_t dataLimit)
+                     bool& opened, std::uint64_t dataLimit)
     : context_(context),
       target_(*context.settings.WaveFormatRecord()),
       extraSize_(std::min(static_cast<std::uint16_t>(target_.extraSize), kMostExtraBytes)),
       dataLimit_(std::min(dataLimit, kRiffLimit - kRecordEnd - extraSize_)) {
-    opened = 1;
+    opened = true;
     file_ = std::make_unique<SFile>(context.outputPath, SFile::kWrite, SFile::kCreateAlways,
                                     false);
     if (!file_->IsOpen()) {
         file_.reset();
-        opened = 0;
+        opened = false;
         return;
     }
-    std::uint8_t failed = 0;
+    bool failed = false;
     // A record claiming more extra bytes than its buffer holds is no format to convert to.
     if (target_.extraSize <= kMostExtraBytes)
         converter_ = std::make_unique<FormatConverter>(inputFormat, &target_, failed);
     if (!converter_ || failed) {
         converter_.reset();
         converterFailed_ = true;
-        opened = 0;
+        opened = false;
         return;  // the file stays, and receives a header with no data when the writer finishes
     }
     WriteHeader();
@@ -109,7 +109,7 @@ void WavWriter::WriteHeader() {
 }
 
 std::unique_ptr<Writer> CreateWaveWriter(ConversionContext& context, const WaveFormat* inputFormat,
-                                         std::uint8_t& opened) {
+                                         bool& opened) {
     return std::make_unique<WavWriter>(context, inputFormat, opened);
 }
 

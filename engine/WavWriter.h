@@ -27,7 +27,7 @@ public:
     // The target is the settings' chosen-format buffer, read in place: the
     // settings outlive the writer. dataLimit lowers the most data bytes the
     // file may take (for tests).
-    WavWriter(ConversionContext& context, const WaveFormat* inputFormat, std::uint8_t& opened,
+    WavWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened,
               std::uint64_t dataLimit = kRiffLimit);
     ~WavWriter() override;
     WavWriter(const WavWriter&) = delete;

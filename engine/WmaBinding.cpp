@@ -18,13 +18,20 @@ struct WmaWriterEntryPoints {
     wma::CreateWriterEntry createWriter = nullptr;
 };
 
+// The reader and the writer are bound apart: a library with one of them
+// still serves that one.
+constexpr EntryPointRow<WmaReaderEntryPoints> kReaderEntryPoints[] = {
+    {"WMAudioCreateReader", true, AssignEntryPoint<WmaReaderEntryPoints, &WmaReaderEntryPoints::createReader>},
+};
+constexpr EntryPointRow<WmaWriterEntryPoints> kWriterEntryPoints[] = {
+    {"WMAudioCreateWriter", true, AssignEntryPoint<WmaWriterEntryPoints, &WmaWriterEntryPoints::createWriter>},
+};
+
 bool FindReader(const SLibrary& library, WmaReaderEntryPoints& entries) {
-    entries.createReader = reinterpret_cast<wma::CreateReaderEntry>(library.Symbol("WMAudioCreateReader"));
-    return entries.createReader != nullptr;
+    return FindEntryPoints<WmaReaderEntryPoints>(library, kReaderEntryPoints, entries);
 }
 bool FindWriter(const SLibrary& library, WmaWriterEntryPoints& entries) {
-    entries.createWriter = reinterpret_cast<wma::CreateWriterEntry>(library.Symbol("WMAudioCreateWriter"));
-    return entries.createWriter != nullptr;
+    return FindEntryPoints<WmaWriterEntryPoints>(library, kWriterEntryPoints, entries);
 }
 
 // The reader's and the writer's bindings of one library file, each on the

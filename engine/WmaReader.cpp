@@ -48,31 +48,31 @@ wma::Result WmaReadCallback::StatusCallback(wma::Status status, wma::Result, con
     return wma::kOk;
 }
 
-WmaReader::WmaReader(const std::string& sourcePath, ConversionContext& context, std::uint8_t& error) {
-    error = kConvertOk;
+WmaReader::WmaReader(const std::string& sourcePath, ConversionContext& context, ConvertError& error) {
+    error = ConvertError::kOk;
     const wma::CreateReaderEntry createReader = BindWmaReader();
     if (!createReader) {
-        error = kConvertCodecUnavailable;
+        error = ConvertError::kCodecUnavailable;
         return;
     }
     callback_ = std::make_unique<WmaReadCallback>(context.protectedSource, context.readFailed);
     // The path goes over as the file system's own bytes.
     if (wma::Failed(createReader(sourcePath.c_str(), callback_.get(), &reader_, nullptr)) || !reader_) {
         reader_ = nullptr;
-        error = kConvertCodecUnavailable;
+        error = ConvertError::kCodecUnavailable;
         return;
     }
     WaveFormat format{};
     reader_->GetOutputFormat(reinterpret_cast<wma::WaveFormatRecord*>(&format), sizeof format);
     if (format.samplesPerSec < acm::PcmStream::kMinRate || format.samplesPerSec > acm::PcmStream::kMaxRate ||
         format.channels == 0 || format.channels > acm::PcmStream::kMaxChannels) {
-        error = kConvertFormatUnsupported;  // no target takes it
+        error = ConvertError::kFormatUnsupported;  // no target takes it
         return;
     }
-    std::uint8_t opened = 0;
+    bool opened = false;
     output_ = CreateOutputStage(context, &format, opened);
     if (!opened) {
-        error = kConvertOutputFailed;
+        error = ConvertError::kOutputFailed;
         return;
     }
     std::uint32_t duration = 0;
@@ -113,7 +113,7 @@ void WmaReader::GetProgress(std::uint32_t progress[2]) {
 }
 
 std::unique_ptr<Reader> CreateWmaReader(const std::string& sourcePath, ConversionContext& context,
-                                        std::uint8_t& code) {
+                                        ConvertError& code) {
     return std::make_unique<WmaReader>(sourcePath, context, code);
 }
 

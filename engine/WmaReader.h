@@ -61,9 +61,10 @@ private:
 
 class WmaReader : public Reader {
 public:
-    // error is set to 0 first: 1 when the library or the source cannot be
-    // opened, 3 when the output stage cannot open its writer.
-    WmaReader(const std::string& sourcePath, ConversionContext& context, std::uint8_t& error);
+    // error is set to kOk first: kCodecUnavailable when the library or the
+    // source cannot be opened, kFormatUnsupported for a rate or channel count
+    // no target takes, kOutputFailed when the output stage cannot open its writer.
+    WmaReader(const std::string& sourcePath, ConversionContext& context, ConvertError& error);
     // Stops the library (no callback follows), releases it, deletes the
     // callback, then destroys the output stage, which completes the file.
     ~WmaReader() override;

@@ -5,18 +5,18 @@
 
 namespace kestrov {
 
-WmaWriter::WmaWriter(ConversionContext& context, const WaveFormat* inputFormat, std::uint8_t& opened)
+WmaWriter::WmaWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened)
     : context_(context) {
-    opened = 1;
+    opened = true;
     const wma::CreateWriterEntry createWriter = BindWmaWriter();
     if (!createWriter) {
-        opened = 0;
+        opened = false;
         return;
     }
     // The path goes over as the file system's own bytes.
     if (createWriter(context.outputPath.c_str(), &writer_) != wma::kOk || !writer_) {
         writer_ = nullptr;
-        opened = 0;
+        opened = false;
         return;
     }
     // The record as received, its extra bytes following it.
@@ -53,7 +53,7 @@ bool WmaWriter::Write(const std::uint8_t* data, std::uint32_t length) {
 }
 
 std::unique_ptr<Writer> CreateWmaWriter(ConversionContext& context, const WaveFormat* inputFormat,
-                                        std::uint8_t& opened) {
+                                        bool& opened) {
     return std::make_unique<WmaWriter>(context, inputFormat, opened);
 }
 

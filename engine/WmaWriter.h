@@ -13,10 +13,10 @@ namespace kestrov {
 class WmaWriter : public Writer {
 public:
     // Writes to context.outputPath at the settings' wmaBitrate
-    // (kbit/s), wmaSampleRate and wmaChannels. opened = 1 first, 0 when the
+    // (kbit/s), wmaSampleRate and wmaChannels. opened is set first, cleared when the
     // library or the file cannot be had; a format the library refuses
     // raises writeFailed.
-    WmaWriter(ConversionContext& context, const WaveFormat* inputFormat, std::uint8_t& opened);
+    WmaWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened);
     // Releases the library's writer.
     ~WmaWriter() override;
     WmaWriter(const WmaWriter&) = delete;

@@ -6,20 +6,25 @@ namespace kestrov {
 
 namespace {
 
-// Looks up kXaudioEntryPointNames[index] into entry; false when it is missing.
-template <typename Function>
-bool Find(const SLibrary& library, std::size_t index, Function& entry) {
-    entry = reinterpret_cast<Function>(library.Symbol(kXaudioEntryPointNames[index]));
-    return entry != nullptr;
-}
+using Row = EntryPointRow<XaudioEntryPoints>;
+template <auto Member>
+constexpr auto kAssign = AssignEntryPoint<XaudioEntryPoints, Member>;
 
-// Stops at the first missing name, in the order of the names table.
-bool FindAll(const SLibrary& library, XaudioEntryPoints& e) {
-    return Find(library, 0, e.decoderNew) && Find(library, 1, e.fileInputModuleRegister) &&
-           Find(library, 2, e.decoderInputModuleRegister) && Find(library, 3, e.decoderInputNew) &&
-           Find(library, 4, e.decoderInputOpen) && Find(library, 5, e.decoderInputClose) &&
-           Find(library, 6, e.decoderDelete) && Find(library, 7, e.decoderDecode) &&
-           Find(library, 8, e.decoderInputSeekToPosition);
+// All required, looked up in this order.
+constexpr Row kEntryPoints[] = {
+    {"decoder_new", true, kAssign<&XaudioEntryPoints::decoderNew>},
+    {"file_input_module_register", true, kAssign<&XaudioEntryPoints::fileInputModuleRegister>},
+    {"decoder_input_module_register", true, kAssign<&XaudioEntryPoints::decoderInputModuleRegister>},
+    {"decoder_input_new", true, kAssign<&XaudioEntryPoints::decoderInputNew>},
+    {"decoder_input_open", true, kAssign<&XaudioEntryPoints::decoderInputOpen>},
+    {"decoder_input_close", true, kAssign<&XaudioEntryPoints::decoderInputClose>},
+    {"decoder_delete", true, kAssign<&XaudioEntryPoints::decoderDelete>},
+    {"decoder_decode", true, kAssign<&XaudioEntryPoints::decoderDecode>},
+    {"decoder_input_seek_to_position", true, kAssign<&XaudioEntryPoints::decoderInputSeekToPosition>},
+};
+
+bool FindAll(const SLibrary& library, XaudioEntryPoints& entries) {
+    return FindEntryPoints<XaudioEntryPoints>(library, kEntryPoints, entries);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // The binding of the MP3 decoder library, libxaudio.so, loaded at run time:
-// its nine entry points, looked up by name in a fixed order.
+// its nine entry points, all required (their table is in XaudioBinding.cpp).
 #pragma once
 
-#include <array>
 #include <string>
 
 #include "engine/LibraryBinding.h"
@@ -20,13 +19,6 @@ struct XaudioEntryPoints {
     int (*decoderDelete)(XA_DecoderInfo* decoder);
     int (*decoderDecode)(XA_DecoderInfo* decoder, void* buffer);
     int (*decoderInputSeekToPosition)(XA_DecoderInfo* decoder, std::uint32_t position);
-};
-
-// The names, in the order they are looked up.
-inline constexpr std::array<const char*, 9> kXaudioEntryPointNames{
-    "decoder_new",         "file_input_module_register", "decoder_input_module_register",
-    "decoder_input_new",   "decoder_input_open",         "decoder_input_close",
-    "decoder_delete",      "decoder_decode",             "decoder_input_seek_to_position",
 };
 
 class XaudioBinding : public LibraryBinding<XaudioEntryPoints> {

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.outputFormat = kestrov::kOutputWav;
     kestrov::ConversionContext context(settings, kestrov::DefaultWriterTable());
     context.outputPath = output;
-    std::uint8_t code = 0;
+    kestrov::ConvertError code = kestrov::ConvertError::kOk;
     auto reader = kestrov::CreateWaveReader(source, context, code);
     for (int block = 0; block < kMostBlocks && reader->ProcessNextBlock(); ++block) {
     }

@@ -1,5 +1,7 @@
 // Little-endian integers in byte buffers: the layout of every wave, ASF and
-// settings record we read or write, whatever the host's own byte order.
+// settings record we read or write, whatever the host's own byte order; and
+// the big-endian readers for the few files of the other order (RIFX). Header
+// only, so that the run-time libraries may use it without linking support.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,23 @@ constexpr void WriteLe16(std::uint8_t* p, std::uint32_t v) {
 
 constexpr void WriteLe32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+constexpr void WriteLe64(std::uint8_t* p, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+constexpr std::uint16_t ReadBe16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
+
+constexpr std::uint32_t ReadBe32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+}
+
+constexpr std::uint64_t ReadBe64(const std::uint8_t* p) {
+    return static_cast<std::uint64_t>(ReadBe32(p)) << 32 | static_cast<std::uint64_t>(ReadBe32(p + 4));
 }
 
 }  // namespace kestrov

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "support/Bytes.h"
+
 namespace kestrov::wma {
 
 namespace {
@@ -32,15 +34,6 @@ constexpr std::size_t kObjectHeaderSize = 24;  // GUID and 64-bit size
 
 bool IsGuid(const std::uint8_t* at, const Guid& guid) { return std::memcmp(at, guid, sizeof(Guid)) == 0; }
 
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t Le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint64_t Le64(const std::uint8_t* p) {
-    return static_cast<std::uint64_t>(Le32(p)) | static_cast<std::uint64_t>(Le32(p + 4)) << 32;
-}
-
 // One object of a list: where its body starts and how long the whole object is.
 struct ObjectView {
     const std::uint8_t* start;
@@ -53,7 +46,7 @@ template <typename Visit>
 void ForEachObject(const std::uint8_t* data, std::size_t size, Visit visit) {
     std::size_t at = 0;
     while (size - at >= kObjectHeaderSize) {
-        const std::uint64_t objectSize = Le64(data + at + 16);
+        const std::uint64_t objectSize = ReadLe64(data + at + 16);
         if (objectSize < kObjectHeaderSize || objectSize > size - at) return;
         visit(ObjectView{data + at, static_cast<std::size_t>(objectSize)});
         at += static_cast<std::size_t>(objectSize);
@@ -66,8 +59,8 @@ void ReadStreamProperties(const ObjectView& object, AsfHeaderInfo& info) {
     constexpr std::size_t kFixed = kObjectHeaderSize + 54;
     if (object.size < kFixed) return;
     const std::uint8_t* body = object.start + kObjectHeaderSize;
-    const std::uint32_t typeDataLength = Le32(body + 40);
-    const std::uint16_t flags = Le16(body + 48);
+    const std::uint32_t typeDataLength = ReadLe32(body + 40);
+    const std::uint16_t flags = ReadLe16(body + 48);
     if (flags & 0x8000) info.isProtected = true;  // encrypted content flag
     if (!IsGuid(body, kAudioMedia)) return;
     if (typeDataLength < sizeof(WaveFormatRecord) || typeDataLength > object.size - kFixed) return;
@@ -82,8 +75,8 @@ void ReadFileProperties(const ObjectView& object, AsfHeaderInfo& info) {
     // duration 8, send duration 8, preroll 8 (ms), flags 4, sizes 12.
     if (object.size < kObjectHeaderSize + 80) return;
     const std::uint8_t* body = object.start + kObjectHeaderSize;
-    const std::uint64_t play100ns = Le64(body + 40);
-    const std::uint64_t prerollMs = Le64(body + 56);
+    const std::uint64_t play100ns = ReadLe64(body + 40);
+    const std::uint64_t prerollMs = ReadLe64(body + 56);
     const std::uint64_t playMs = play100ns / 10000;
     info.durationMs = playMs > prerollMs ? playMs - prerollMs : 0;
 }
@@ -92,7 +85,7 @@ void ReadHeaderExtension(const ObjectView& object, AsfHeaderInfo& info) {
     // reserved GUID 16, reserved 2, data size 4, then objects.
     constexpr std::size_t kFixed = kObjectHeaderSize + 22;
     if (object.size < kFixed) return;
-    std::size_t dataSize = Le32(object.start + kObjectHeaderSize + 18);
+    std::size_t dataSize = ReadLe32(object.start + kObjectHeaderSize + 18);
     if (dataSize > object.size - kFixed) dataSize = object.size - kFixed;
     ForEachObject(object.start + kFixed, dataSize, [&info](const ObjectView& inner) {
         if (IsGuid(inner.start, kAdvancedContentEncryptionObject)) info.isProtected = true;
@@ -103,16 +96,16 @@ void ReadHeaderExtension(const ObjectView& object, AsfHeaderInfo& info) {
         const std::size_t bodySize = inner.size - kObjectHeaderSize;
         if (bodySize < 64) return;
         std::size_t at = 64;
-        const std::uint16_t nameCount = Le16(body + 60);
-        const std::uint16_t systemCount = Le16(body + 62);
+        const std::uint16_t nameCount = ReadLe16(body + 60);
+        const std::uint16_t systemCount = ReadLe16(body + 62);
         for (std::uint16_t i = 0; i < nameCount; ++i) {
             if (bodySize - at < 4) return;
-            at += 4 + Le16(body + at + 2);  // language index, name length, name
+            at += 4 + ReadLe16(body + at + 2);  // language index, name length, name
             if (at > bodySize) return;
         }
         for (std::uint16_t i = 0; i < systemCount; ++i) {
             if (bodySize - at < 22) return;
-            at += 22 + Le32(body + at + 18);  // GUID, data size, info length, info
+            at += 22 + ReadLe32(body + at + 18);  // GUID, data size, info length, info
             if (at > bodySize) return;
         }
         ForEachObject(body + at, bodySize - at, [&info](const ObjectView& embedded) {
@@ -125,7 +118,7 @@ void ReadHeaderExtension(const ObjectView& object, AsfHeaderInfo& info) {
 
 std::uint64_t AsfHeaderSize(const std::uint8_t* data, std::size_t size) {
     if (size < kAsfHeaderPrefixSize || !IsGuid(data, kHeaderObject)) return 0;
-    const std::uint64_t headerSize = Le64(data + 16);
+    const std::uint64_t headerSize = ReadLe64(data + 16);
     return headerSize >= kAsfHeaderPrefixSize ? headerSize : 0;
 }
 

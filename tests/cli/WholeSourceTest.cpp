@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/Bytes.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TestFolder.h"
 
@@ -52,13 +53,6 @@ void WriteAll(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
-void PutLe32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void PutLe16(Bytes& b, std::size_t at, std::uint16_t v) {
-    b.at(at) = static_cast<std::uint8_t>(v);
-    b.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
-}
 // Offset of a chunk's id in a RIFF file; the walk goes chunk by chunk.
 std::size_t ChunkAt(const Bytes& b, const char* id) {
     std::size_t at = 12;
@@ -72,7 +66,7 @@ std::size_t ChunkAt(const Bytes& b, const char* id) {
 Bytes Chunk(const char* id, const Bytes& body) {
     Bytes b(id, id + 4);
     b.resize(8);
-    PutLe32(b, 4, static_cast<std::uint32_t>(body.size()));
+    WriteLe32(&b.at(4), static_cast<std::uint32_t>(body.size()));
     b.insert(b.end(), body.begin(), body.end());
     if (body.size() % 2) b.push_back(0);
     return b;
@@ -141,8 +135,8 @@ TEST_F(WholeSource, UnfinishedHeadersReadToTheEndOfTheFile) {
         for (const Patch& p : patches) {
             SCOPED_TRACE(name + " " + p.name);
             Bytes patched = bytes;
-            if (p.riffSize >= 0) PutLe32(patched, 4, static_cast<std::uint32_t>(p.riffSize));
-            if (p.dataSize >= 0) PutLe32(patched, data + 4, static_cast<std::uint32_t>(p.dataSize));
+            if (p.riffSize >= 0) WriteLe32(&patched.at(4), static_cast<std::uint32_t>(p.riffSize));
+            if (p.dataSize >= 0) WriteLe32(&patched.at(data + 4), static_cast<std::uint32_t>(p.dataSize));
             const std::string source = folder / (name + "-" + p.name + ".wav");
             WriteAll(source, patched);
             const std::string out = folder.MakeFolder(name + "-" + p.name);
@@ -193,7 +187,7 @@ TEST_F(WholeSource, LayoutsOtherReadersTakeConvertWhole) {
     auto insertBeforeData = [&](const Bytes& chunks) {
         Bytes b = plainBytes;
         b.insert(b.begin() + static_cast<std::ptrdiff_t>(data), chunks.begin(), chunks.end());
-        PutLe32(b, 4, static_cast<std::uint32_t>(b.size() - 8));
+        WriteLe32(&b.at(4), static_cast<std::uint32_t>(b.size() - 8));
         return b;
     };
     // Field recorders: broadcast and iXML chunks far over 100 KB ahead of the audio.
@@ -221,7 +215,7 @@ TEST_F(WholeSource, LayoutsOtherReadersTakeConvertWhole) {
     // MPEG audio in a wave file whose block align is 0.
     const std::string mp3 = Make("mp3-in-wav.wav", 44100, 2, 2.0, "libmp3lame -b:a 128k -f wav");
     Bytes mp3Bytes = ReadAll(mp3);
-    PutLe16(mp3Bytes, ChunkAt(mp3Bytes, "fmt ") + 8 + 12, 0);
+    WriteLe16(&mp3Bytes.at(ChunkAt(mp3Bytes, "fmt ") + 8 + 12), 0);
     WriteAll(mp3, mp3Bytes);
 
     const std::vector<float> reference = Decode(plain, 2);
@@ -354,8 +348,8 @@ TEST_F(WholeSource, ImpossibleFormatsGiveALineAndNoCrash) {
     const std::string gsm = Make("gsm.wav", 8000, 1, 1.0, "libgsm_ms");
     Bytes gsmBytes = ReadAll(gsm);
     const std::size_t fmt = ChunkAt(gsmBytes, "fmt ");
-    PutLe32(gsmBytes, fmt + 8 + 4, 1);
-    PutLe32(gsmBytes, fmt + 8 + 8, 1);
+    WriteLe32(&gsmBytes.at(fmt + 8 + 4), 1);
+    WriteLe32(&gsmBytes.at(fmt + 8 + 8), 1);
     WriteAll(gsm, gsmBytes);
 
     struct Case {

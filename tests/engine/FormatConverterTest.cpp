@@ -37,9 +37,9 @@ acm::FormatChoice Choice(std::uint16_t tag, std::uint32_t rate, std::uint16_t ch
 
 TEST(FormatConverter, IdenticalFormatsPassThrough) {
     const WaveFormat cd = MakePcmFormat(44100, 2, 16);
-    std::uint8_t failed = 1;
+    bool failed = true;
     FormatConverter converter(&cd, &cd, failed);
-    EXPECT_EQ(failed, 0);
+    EXPECT_FALSE(failed);
     EXPECT_TRUE(converter.IsPassThrough());
     EXPECT_FALSE(converter.IsTwoStreamChain());
     const std::vector<std::uint8_t> block(4000, 7);
@@ -53,9 +53,9 @@ TEST(FormatConverter, IdenticalFormatsPassThrough) {
 TEST(FormatConverter, CodecAtAnotherRateAndChannelCountGoesThroughTwoStreams) {
     const WaveFormat cd = MakePcmFormat(44100, 2, 16);
     const acm::FormatChoice ima = Choice(kWaveFormatImaAdpcm, 22050, 1);
-    std::uint8_t failed = 1;
+    bool failed = true;
     FormatConverter converter(&cd, ima.Format(), failed);
-    ASSERT_EQ(failed, 0);
+    ASSERT_FALSE(failed);
     ASSERT_TRUE(converter.IsTwoStreamChain());
     const WaveFormat& mid = converter.IntermediateFormat();
     EXPECT_EQ(+mid.formatTag, kWaveFormatPcm);
@@ -78,9 +78,9 @@ TEST(FormatConverter, CodecAtAnotherRateAndChannelCountGoesThroughTwoStreams) {
 TEST(FormatConverter, EightBitMonoIntermediateHasBlockAlignOne) {
     const WaveFormat source = MakePcmFormat(44100, 2, 8);
     const acm::FormatChoice ima = Choice(kWaveFormatImaAdpcm, 22050, 1);
-    std::uint8_t failed = 1;
+    bool failed = true;
     FormatConverter converter(&source, ima.Format(), failed);
-    ASSERT_EQ(failed, 0);
+    ASSERT_FALSE(failed);
     ASSERT_TRUE(converter.IsTwoStreamChain());
     EXPECT_EQ(+converter.IntermediateFormat().blockAlign, 1);
     EXPECT_EQ(+converter.IntermediateFormat().avgBytesPerSec, 22050u);
@@ -90,9 +90,9 @@ TEST(FormatConverter, ImpossibleChainFails) {
     // A compressed source cannot be resampled on its own side of the chain.
     const acm::FormatChoice ima = Choice(kWaveFormatImaAdpcm, 22050, 1);
     const WaveFormat cd = MakePcmFormat(44100, 2, 16);
-    std::uint8_t failed = 0;
+    bool failed = false;
     FormatConverter converter(ima.Format(), &cd, failed);
-    EXPECT_EQ(failed, 1);
+    EXPECT_TRUE(failed);
 }
 
 // Whatever the block sizes, the output is the one-block output: nothing is
@@ -103,9 +103,9 @@ TEST(FormatConverter, BlockSizesDoNotChangeTheResult) {
     const auto pcm = test::Pack(test::Noise(44100, 2, 0.5), acm::SampleType::S16);
     std::vector<std::uint8_t> reference;
     for (std::size_t block : {pcm.size(), std::size_t{16384}, std::size_t{4001}, std::size_t{6}}) {
-        std::uint8_t failed = 1;
+        bool failed = true;
         FormatConverter converter(&source, &target, failed);
-        ASSERT_EQ(failed, 0);
+        ASSERT_FALSE(failed);
         const auto out = ConvertAll(converter, pcm, block);
         EXPECT_NEAR(static_cast<double>(out.size() / 3), 48000.0, 2.0) << block;
         if (reference.empty()) {
@@ -120,10 +120,10 @@ TEST(FormatConverter, WidthChangeKeepsEverySample) {
     const WaveFormat source = MakePcmFormat(44100, 2, 16);
     const WaveFormat wide = MakePcmFormat(44100, 2, 24);
     const auto pcm = test::Pack(test::Noise(10000, 2, 0.9), acm::SampleType::S16);
-    std::uint8_t failed = 1;
+    bool failed = true;
     FormatConverter up(&source, &wide, failed);
     FormatConverter down(&wide, &source, failed);
-    ASSERT_EQ(failed, 0);
+    ASSERT_FALSE(failed);
     EXPECT_EQ(ConvertAll(down, ConvertAll(up, pcm, 999), 1001), pcm);
 }
 

@@ -21,28 +21,28 @@ bool NameStartsWith(const std::string& path, const char* prefix) {
 
 class RawReader : public Reader {
 public:
-    RawReader(const std::string& source, ConversionContext& context, std::uint8_t& code)
+    RawReader(const std::string& source, ConversionContext& context, ConvertError& code)
         : context_(context), slow_(NameStartsWith(source, "slow_")),
           throws_(NameStartsWith(source, "throw_")) {
-        code = kConvertOk;
+        code = ConvertError::kOk;
         for (int failing : {1, 2, 4}) {
             if (NameStartsWith(source, ("code" + std::to_string(failing) + "_").c_str())) {
-                code = static_cast<std::uint8_t>(failing);
+                code = static_cast<ConvertError>(failing);
                 return;
             }
         }
         SFile file(source, SFile::kRead, SFile::kOpenExisting, false);
         if (!file.IsOpen()) {
-            code = kConvertReadFailed;
+            code = ConvertError::kReadFailed;
             return;
         }
         data_.resize(PathFileSize(source));
         data_.resize(file.Read(data_.data(), static_cast<std::uint32_t>(data_.size()), kSeekStart));
         if (NameStartsWith(source, "protected_")) context.protectedSource = true;
         const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
-        std::uint8_t opened = 0;
+        bool opened = false;
         output_ = CreateOutputStage(context, &pcm, opened);
-        if (!opened) code = kConvertOutputFailed;
+        if (!opened) code = ConvertError::kOutputFailed;
     }
 
     bool ProcessNextBlock() override {
@@ -73,16 +73,16 @@ private:
 };
 
 std::unique_ptr<Reader> CreateRawReader(const std::string& source, ConversionContext& context,
-                                        std::uint8_t& code) {
+                                        ConvertError& code) {
     return std::make_unique<RawReader>(source, context, code);
 }
 
 class RawWriter : public Writer {
 public:
-    RawWriter(ConversionContext& context, bool failing, std::uint8_t& opened, bool finishFails = false)
+    RawWriter(ConversionContext& context, bool failing, bool& opened, bool finishFails = false)
         : context_(context), file_(context.outputPath, SFile::kWrite, SFile::kCreateAlways, false),
           failing_(failing), finishFails_(finishFails) {
-        opened = file_.IsOpen() ? 1 : 0;
+        opened = file_.IsOpen();
     }
     bool Finish() override { return !finishFails_; }
     bool Write(const std::uint8_t* data, std::uint32_t length) override {
@@ -101,23 +101,23 @@ private:
 };
 
 std::unique_ptr<Writer> CreateRawWriter(ConversionContext& context, const WaveFormat*,
-                                        std::uint8_t& opened) {
+                                        bool& opened) {
     return std::make_unique<RawWriter>(context, false, opened);
 }
 
 std::unique_ptr<Writer> CreateFailingWriter(ConversionContext& context, const WaveFormat*,
-                                            std::uint8_t& opened) {
+                                            bool& opened) {
     return std::make_unique<RawWriter>(context, true, opened);
 }
 
 std::unique_ptr<Writer> CreateFailingEndWriter(ConversionContext& context, const WaveFormat*,
-                                               std::uint8_t& opened) {
+                                               bool& opened) {
     return std::make_unique<RawWriter>(context, false, opened, true);
 }
 
 // The WAV writer with room for 8 data bytes.
 std::unique_ptr<Writer> CreateSmallWaveWriter(ConversionContext& context, const WaveFormat* inputFormat,
-                                              std::uint8_t& opened) {
+                                              bool& opened) {
     return std::make_unique<WavWriter>(context, inputFormat, opened, 8);
 }
 

@@ -17,17 +17,17 @@ TEST(XaudioBindingTest, SharedBindingFindsTheLibraryBesideTheProgram) {
 }
 
 // A library lacking the first name, and one lacking the last (which is never
-// called and still required): every file fails with code 1, and the writer
+// called and still required): every file fails with kCodecUnavailable, and the writer
 // is never asked for.
 class LackingLibraryTest : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(LackingLibraryTest, FailsEveryFileWithCode1) {
+TEST_P(LackingLibraryTest, FailsEveryFileWithCodecUnavailable) {
     TestFolder folder;
     const std::string mp3 = Encode(folder, MakeTone(folder, "a.wav", 44100, 1, 0.5), "a.mp3", "-b 64");
     XaudioBinding binding(GetParam());
     for (int file = 0; file < 2; ++file) {
         const ReaderRun run = RunReader(mp3, binding);
-        EXPECT_EQ(run.code, kConvertCodecUnavailable);
+        EXPECT_EQ(run.code, ConvertError::kCodecUnavailable);
         EXPECT_FALSE(run.stageCreated);
         EXPECT_EQ(binding.Bind(), nullptr);
     }
@@ -40,11 +40,11 @@ TEST(XaudioBindingTest, MissingLibraryIsLookedForAgainForEachFile) {
     const std::string mp3 = Encode(folder, MakeTone(folder, "a.wav", 44100, 1, 0.5), "a.mp3", "-b 64");
     const std::string library = folder / "libxaudio.so";
     XaudioBinding binding(library);
-    EXPECT_EQ(RunReader(mp3, binding).code, kConvertCodecUnavailable);
+    EXPECT_EQ(RunReader(mp3, binding).code, ConvertError::kCodecUnavailable);
 
     std::filesystem::copy_file(XAUDIO_LIBRARY, library);
     const ReaderRun run = RunReader(mp3, binding);
-    EXPECT_EQ(run.code, kConvertOk);
+    EXPECT_EQ(run.code, ConvertError::kOk);
     EXPECT_FALSE(run.samples.empty());
 }
 

@@ -117,8 +117,8 @@ public:
 };
 
 std::unique_ptr<Writer> CreateCollectingWriter(ConversionContext&, const WaveFormat* inputFormat,
-                                               std::uint8_t& opened) {
-    opened = 1;
+                                               bool& opened) {
+    opened = true;
     collecting->stageCreated = true;
     const WaveFormat f = *inputFormat;
     collecting->format = {f.formatTag,  f.channels,      f.samplesPerSec, f.avgBytesPerSec,
@@ -139,7 +139,7 @@ ReaderRun RunReader(const std::string& mp3, XaudioBinding& binding, int maxBlock
         Mp3Reader reader(mp3, context, run.code, binding);
         reader.GetProgress(run.progress);
         run.bytesAfterConstructor = run.samples.size() * 2;
-        if (run.code == kConvertOk) {
+        if (run.code == ConvertError::kOk) {
             for (int i = 0; i < maxBlocks; ++i) {
                 const bool more = reader.ProcessNextBlock();
                 run.moreAfterBlock.push_back(more);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "acm/WaveFormat.h"
+#include "engine/Reader.h"
 #include "engine/XaudioBinding.h"
 #include "tests/support/TestFolder.h"
 
@@ -50,7 +51,7 @@ struct PlainFormat {
 
 // What one in-process run of the MP3 reader gave.
 struct ReaderRun {
-    std::uint8_t code = 0xFF;
+    ConvertError code = static_cast<ConvertError>(0xFF);  // none yet
     bool stageCreated = false;  // the writer was asked for
     PlainFormat format;         // the decoded format the output stage was given
     std::vector<std::int16_t> samples;

@@ -47,7 +47,7 @@ TEST_P(SourceTest, DecodesAsMpg123Does) {
     ASSERT_FALSE(reference.empty());
 
     const ReaderRun run = RunReader(mp3);
-    ASSERT_EQ(run.code, kConvertOk);
+    ASSERT_EQ(run.code, ConvertError::kOk);
     EXPECT_EQ(run.format.formatTag, kWaveFormatPcm);
     EXPECT_EQ(run.format.samplesPerSec, static_cast<std::uint32_t>(c.rate));
     EXPECT_EQ(run.format.channels, c.channels);
@@ -131,7 +131,7 @@ TEST_F(AlteredSourceTest, ApeTagAtTheEndIsSkipped) {
     const std::string path = folder / "ape.mp3";
     WriteBytes(path, tagged);
     const ReaderRun run = RunReader(path);
-    ASSERT_EQ(run.code, kConvertOk);
+    ASSERT_EQ(run.code, ConvertError::kOk);
     EXPECT_EQ(run.samples, clean);
 }
 
@@ -140,7 +140,7 @@ TEST_F(AlteredSourceTest, TruncatedDecodesWhatIsThere) {
     WriteBytes(cut, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2 + 77));
     const std::vector<std::int16_t> reference = Mpg123Decode(cut);
     const ReaderRun run = RunReader(cut);
-    ASSERT_EQ(run.code, kConvertOk);
+    ASSERT_EQ(run.code, ConvertError::kOk);
     EXPECT_EQ(run.samples.size(), reference.size());
     EXPECT_GE(Correlation(run.samples, reference, reference.size()), 0.999);
     EXPECT_GT(run.samples.size(), clean.size() / 3);
@@ -159,7 +159,7 @@ TEST_F(AlteredSourceTest, DamagedMiddleIsSkipped) {
     const std::vector<std::int16_t> reference = Mpg123Decode(path);
 
     const ReaderRun run = RunReader(path);
-    ASSERT_EQ(run.code, kConvertOk);
+    ASSERT_EQ(run.code, ConvertError::kOk);
     EXPECT_EQ(run.format.samplesPerSec, 44100u);
     // mpg123 stops where it cannot go on in one format; up to there both agree.
     ASSERT_GE(run.samples.size(), reference.size());
@@ -185,7 +185,7 @@ TEST_P(BadSourceTest, CannotBeRead) {
     const std::string path = GetParam().content ? folder.WriteFile("bad.mp3", GetParam().content)
                                                 : folder / "missing.mp3";
     const ReaderRun run = RunReader(path);
-    EXPECT_EQ(run.code, kConvertReadFailed);
+    EXPECT_EQ(run.code, ConvertError::kReadFailed);
     EXPECT_FALSE(run.stageCreated);
 }
 
@@ -221,7 +221,7 @@ TEST_P(JoinedStreamsTest, KeepTheFirstFormat) {
 
     const std::vector<std::int16_t> firstReference = Mpg123Decode(first);
     const ReaderRun run = RunReader(path);
-    ASSERT_EQ(run.code, kConvertOk);
+    ASSERT_EQ(run.code, ConvertError::kOk);
     ASSERT_EQ(run.format.samplesPerSec, static_cast<std::uint32_t>(c.firstRate));
     ASSERT_EQ(run.format.channels, c.firstChannels);
 
@@ -258,7 +258,7 @@ class SilentDecoderTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(SilentDecoderTest, EndsWithoutPcm) {
     XaudioBinding binding(GetParam());
     const ReaderRun run = RunReader("/nonexistent/any.mp3", binding);
-    EXPECT_EQ(run.code, kConvertOk);
+    EXPECT_EQ(run.code, ConvertError::kOk);
     EXPECT_TRUE(run.stageCreated);
     EXPECT_EQ(run.format.samplesPerSec, 44100u);
     EXPECT_EQ(run.format.channels, 2);
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Mp3Dec, SilentDecoderTest, ::testing::Values(XAUDIO_STU
 
 // The run's problem lines for MP3 sources, word for word.
 std::unique_ptr<Reader> CreateReaderLackingAName(const std::string& source, ConversionContext& context,
-                                                 std::uint8_t& code) {
+                                                 ConvertError& code) {
     static XaudioBinding lacking(XAUDIO_STUB_NO_SEEK);
     return std::make_unique<Mp3Reader>(source, context, code, lacking);
 }

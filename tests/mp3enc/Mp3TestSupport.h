@@ -107,7 +107,7 @@ inline ConversionSettings Mp3Settings(std::uint32_t rate, bool stereo, std::uint
 // One writer's life with the PCM given in blocks of the listed sizes (the
 // rest in one block); what the run would see afterwards.
 struct WriterOutcome {
-    std::uint8_t opened = 0;
+    bool opened = false;
     bool writesSucceeded = true;
     bool writeFailed = false;
     bool finished = false;  // what the writer's Finish said

@@ -107,7 +107,7 @@ TEST_F(Mp3WriterTest, ChunksAreWholeExceptTheLast) {
         }
         const ConversionSettings settings = Mp3Settings(44100, row.stereo, 128);
         const WriterOutcome outcome = WriteMp3(folder / "chunks.mp3", settings, row.input, pcm, row.blocks, recording);
-        ASSERT_EQ(outcome.opened, 1) << row.what;
+        ASSERT_TRUE(outcome.opened) << row.what;
         const std::uint32_t perChunk = row.stereo ? 2304 : 1152;
         ASSERT_FALSE(recorder.chunkValues.empty()) << row.what;
         std::uint64_t total = 0;
@@ -132,9 +132,9 @@ TEST_F(Mp3WriterTest, SplitWritesGiveTheBytesOfOneWrite) {
     const std::vector<std::uint8_t> pcm = TonePcm(44100, 2, 1.5, 440.0);
     for (bool stereo : {true, false}) {
         const ConversionSettings settings = Mp3Settings(44100, stereo, 160);
-        ASSERT_EQ(WriteMp3(folder / "whole.mp3", settings, input, pcm).opened, 1);
+        ASSERT_TRUE(WriteMp3(folder / "whole.mp3", settings, input, pcm).opened);
         // Odd sizes split frames and samples; 0 is a block too.
-        ASSERT_EQ(WriteMp3(folder / "split.mp3", settings, input, pcm, {1, 0, 2303, 7, 4609, 13, 65537, 3}).opened, 1);
+        ASSERT_TRUE(WriteMp3(folder / "split.mp3", settings, input, pcm, {1, 0, 2303, 7, 4609, 13, 65537, 3}).opened);
         const auto whole = ReadFileBytes(folder / "whole.mp3");
         EXPECT_GT(whole.size(), 20000u);
         EXPECT_EQ(whole, ReadFileBytes(folder / "split.mp3")) << (stereo ? "stereo" : "mono");
@@ -150,9 +150,9 @@ TEST_F(Mp3WriterTest, FailedEncodingStopsTheBlockOnly) {
     ConversionContext ctx(settings, DefaultWriterTable());
     ctx.outputPath = folder / "fail.mp3";
     {
-        std::uint8_t opened = 0;
+        bool opened = false;
         Mp3Writer writer(ctx, &input, opened, recording);
-        ASSERT_EQ(opened, 1);
+        ASSERT_TRUE(opened);
         EXPECT_FALSE(writer.Write(pcm.data(), 4608 * 4)) << "the second of four chunks fails";
         EXPECT_EQ(recorder.chunkValues.size(), 2u) << "the last two chunks of the block are dropped";
         EXPECT_TRUE(writer.Write(pcm.data(), 4608 * 2));
@@ -167,7 +167,7 @@ TEST_F(Mp3WriterTest, DestinationInAMissingFolderDoesNotOpen) {
     const std::string path = folder / "no-such-folder/out.mp3";
     const WriterOutcome outcome =
         WriteMp3(path, Mp3Settings(44100, true, 128), MakePcmFormat(44100, 2, 16), TonePcm(44100, 2, 0.1));
-    EXPECT_EQ(outcome.opened, 0);
+    EXPECT_FALSE(outcome.opened);
     EXPECT_FALSE(outcome.writeFailed);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -176,7 +176,7 @@ TEST_F(Mp3WriterTest, RefusedConfigurationLeavesAnEmptyFile) {
     const std::string path = folder / "refused.mp3";
     const WriterOutcome outcome =
         WriteMp3(path, Mp3Settings(22050, true, 128), MakePcmFormat(44100, 2, 16), TonePcm(44100, 2, 0.1));
-    EXPECT_EQ(outcome.opened, 0);
+    EXPECT_FALSE(outcome.opened);
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
 }
@@ -194,7 +194,7 @@ TEST_F(Mp3WriterTest, FullDiskRaisesWriteFailed) {
     recorder.chunkValues.clear();
     const WriterOutcome outcome = WriteMp3(path, Mp3Settings(44100, true, 320), MakePcmFormat(44100, 2, 16),
                                            TonePcm(44100, 2, 4.0), {44100 * 4, 44100 * 4}, recording);
-    EXPECT_EQ(outcome.opened, 1);
+    EXPECT_TRUE(outcome.opened);
     EXPECT_TRUE(outcome.writesSucceeded) << "encoding goes on";
     EXPECT_TRUE(outcome.writeFailed);
     EXPECT_GE(recorder.chunkValues.size(), 4u * 44100 / 1152) << "every chunk still encoded";
@@ -207,13 +207,13 @@ TEST_F(Mp3WriterTest, AbsentLibraryDoesNotOpenAndIsLookedForAgain) {
     const std::string library = folder / "lib/libbladeenc.so";
     BladeEncBinding binding(library);
     const std::string out = folder / "absent.mp3";
-    EXPECT_EQ(WriteMp3(out, Mp3Settings(44100, true, 128), kStereo, TonePcm(44100, 2, 0.1), {}, binding).opened, 0);
+    EXPECT_FALSE(WriteMp3(out, Mp3Settings(44100, true, 128), kStereo, TonePcm(44100, 2, 0.1), {}, binding).opened);
     EXPECT_FALSE(std::filesystem::exists(out)) << "no output file without an encoder";
 
     // Installed while the program runs: the next file finds it.
     std::filesystem::create_directories(folder / "lib");
     std::filesystem::copy_file(KESTROV_BLADEENC_LIBRARY, library);
-    EXPECT_EQ(WriteMp3(out, Mp3Settings(44100, true, 128), kStereo, TonePcm(44100, 2, 0.1), {}, binding).opened, 1);
+    EXPECT_TRUE(WriteMp3(out, Mp3Settings(44100, true, 128), kStereo, TonePcm(44100, 2, 0.1), {}, binding).opened);
     EXPECT_EQ(ProbeStream(out), "mp3,44100,2");
 }
 
@@ -227,8 +227,7 @@ TEST_F(Mp3WriterTest, LibraryLackingAnEntryPointIsRefusedForGood) {
         EXPECT_EQ(binding.Bind(), nullptr) << "without " << missing;
 
         const std::string out = folder / (std::string(missing) + ".mp3");
-        EXPECT_EQ(WriteMp3(out, Mp3Settings(44100, true, 128), kStereo, TonePcm(44100, 2, 0.1), {}, binding).opened,
-                  0);
+        EXPECT_FALSE(WriteMp3(out, Mp3Settings(44100, true, 128), kStereo, TonePcm(44100, 2, 0.1), {}, binding).opened);
         EXPECT_FALSE(std::filesystem::exists(out)) << "refused before the file is made";
 
         // Even once a complete library lies there, this binding does not look again.

@@ -89,7 +89,7 @@ TEST_P(WavSources, ConvertToTheStandardFormat) {
     ASSERT_EQ(sourceProbe.rate, kind.rate);
 
     const Outcome outcome = ConvertInProcess(source, output, WavSettings());
-    ASSERT_EQ(outcome.code, kConvertOk);
+    ASSERT_EQ(outcome.code, ConvertError::kOk);
     EXPECT_FALSE(outcome.writeFailed);
 
     const Probe probe = ProbeAudio(output);
@@ -119,7 +119,7 @@ TEST(WavEndToEnd, PcmInTheStandardFormatPassesThroughUnchanged) {
     TempFolder folder;
     const std::string source = folder / "source.wav", output = folder / "out.wav";
     ASSERT_TRUE(RunTool(Ffmpeg(44100, 2, "pcm_s16le") + " -bitexact " + Quoted(source)));
-    ASSERT_EQ(ConvertInProcess(source, output, WavSettings()).code, kConvertOk);
+    ASSERT_EQ(ConvertInProcess(source, output, WavSettings()).code, ConvertError::kOk);
     const auto in = ReadBytes(source), out = ReadBytes(output);
     ASSERT_EQ(Tag(in, 36), "data");  // the canonical 44-byte header
     const std::vector<std::uint8_t> inData(in.begin() + 44, in.end()), outData(out.begin() + 46, out.end());
@@ -141,7 +141,7 @@ TEST(WavEndToEnd, CompressedBytesTheDecoderDidNotTakeAreKept) {
     for (int i = 0; i < 4; ++i) bytes[28 + i] = static_cast<std::uint8_t>(claimed >> (8 * i));
     WriteBytes(source, bytes);
 
-    ASSERT_EQ(ConvertInProcess(source, output, WavSettings()).code, kConvertOk);
+    ASSERT_EQ(ConvertInProcess(source, output, WavSettings()).code, ConvertError::kOk);
     const double sourceFrames = static_cast<double>(DecodeWithFfmpeg(source).size());
     const double frames = static_cast<double>(DecodeWithFfmpeg(output).size()) / 2;
     EXPECT_NEAR(frames, sourceFrames, 1152);
@@ -168,7 +168,7 @@ TEST(WavEndToEnd, PartialLastBlockIsDecoded) {
     }
     WriteBytes(source, bytes);
 
-    ASSERT_EQ(ConvertInProcess(source, output, WavSettings()).code, kConvertOk);
+    ASSERT_EQ(ConvertInProcess(source, output, WavSettings()).code, ConvertError::kOk);
     const double sourceFrames = static_cast<double>(DecodeWithFfmpeg(source).size());
     const double frames = static_cast<double>(DecodeWithFfmpeg(output).size()) / 2;
     const std::uint32_t perBlock = Le16(bytes, 38);
@@ -183,9 +183,9 @@ TEST(WavEndToEnd, OneChannelCodecDecodesToOneChannelPcm) {
     ConversionSettings settings = WavSettings();
     ConversionContext context(settings, DefaultWriterTable());
     context.outputPath = folder / "out.wav";
-    std::uint8_t code = 0;
+    ConvertError code = ConvertError::kOk;
     WavReader reader(source, context, code);
-    ASSERT_EQ(code, kConvertOk);
+    ASSERT_EQ(code, ConvertError::kOk);
     const WaveFormat& pcm = reader.DecodeFormat();
     EXPECT_EQ(Field(pcm.formatTag), kWaveFormatPcm);
     EXPECT_EQ(Field(pcm.channels), 1u);
@@ -238,7 +238,7 @@ TEST(WavEndToEnd, EveryCompressedTargetDecodesToTheRightDuration) {
             std::memcpy(settings.waveFormat.data(), choice->bytes.data(), choice->bytes.size());
             const std::string output = folder / ("target" + std::to_string(targets) + ".wav");
             const Outcome outcome = ConvertInProcess(source, output, settings);
-            ASSERT_EQ(outcome.code, kConvertOk);
+            ASSERT_EQ(outcome.code, ConvertError::kOk);
             EXPECT_FALSE(outcome.writeFailed);
 
             const Probe probe = ProbeAudio(output);

@@ -178,9 +178,9 @@ public:
 };
 
 std::unique_ptr<Writer> CreateRecordingWriter(ConversionContext&, const WaveFormat* input,
-                                              std::uint8_t& opened) {
+                                              bool& opened) {
     recording->format = *input;
-    opened = recording->refuse ? 0 : 1;
+    opened = !recording->refuse;
     return std::make_unique<RecordingWriter>();
 }
 
@@ -194,7 +194,7 @@ const WriterTable& RecordingWriters() {
 struct WalkCase {
     const char* name;
     std::function<Bytes()> file;
-    std::uint8_t code;
+    ConvertError code;
     std::size_t blocks = 0;  // Write calls that reach the writer
     std::uint32_t bytes = 0; // PCM bytes in all
     std::uint16_t decodedTag = 0, decodedBits = 0;  // checked when not 0
@@ -203,8 +203,8 @@ struct WalkCase {
 
 void PrintTo(const WalkCase& row, std::ostream* os) { *os << row.name; }
 
-constexpr std::uint8_t kOk = kConvertOk, kCodec = kConvertCodecUnavailable, kRead = kConvertReadFailed,
-                       kOutput = kConvertOutputFailed, kFormat = kConvertFormatUnsupported;
+constexpr ConvertError kOk = ConvertError::kOk, kCodec = ConvertError::kCodecUnavailable, kRead = ConvertError::kReadFailed,
+                       kOutput = ConvertError::kOutputFailed, kFormat = ConvertError::kFormatUnsupported;
 
 const WalkCase kWalkCases[] = {
     // Layouts that read.
@@ -329,7 +329,7 @@ TEST_P(WavReaderWalk, CodeAndBlocks) {
     recording = &seen;
     ConversionSettings settings = WavSettings();
     ConversionContext context(settings, RecordingWriters());
-    std::uint8_t code = 0xFF;
+    ConvertError code = static_cast<ConvertError>(0xFF);  // none yet
     auto reader = CreateWaveReader(path, context, code);
     ASSERT_TRUE(reader);
     ASSERT_EQ(code, c.code);
@@ -367,7 +367,7 @@ TEST(WavReader, MissingFileOrFolderCannotBeRead) {
     ConversionSettings settings = WavSettings();
     ConversionContext context(settings, DefaultWriterTable());
     for (const std::string& path : {folder / "absent.wav", folder / ""}) {
-        std::uint8_t code = 0;
+        ConvertError code = ConvertError::kOk;
         auto reader = CreateWaveReader(path, context, code);
         EXPECT_EQ(code, kRead) << path;
         EXPECT_FALSE(reader->ProcessNextBlock());
@@ -382,7 +382,7 @@ TEST(WavReader, OutputStageThatDoesNotOpen) {
     recording = &seen;
     ConversionSettings settings = WavSettings();
     ConversionContext context(settings, RecordingWriters());
-    std::uint8_t code = 0;
+    ConvertError code = ConvertError::kOk;
     auto reader = CreateWaveReader(folder / "s.wav", context, code);
     EXPECT_EQ(code, kOutput);
     EXPECT_FALSE(reader->ProcessNextBlock());
@@ -411,7 +411,7 @@ TEST(WavReader, AFailedReadIsReportedNotTakenForTheEnd) {
         recording = &seen;
         ConversionSettings settings = WavSettings();
         ConversionContext context(settings, RecordingWriters());
-        std::uint8_t code = 0;
+        ConvertError code = ConvertError::kOk;
         WavReader reader(path, context, code);
         ASSERT_EQ(code, kOk);
         // The source's descriptor now reads a folder: every read fails (EISDIR).
@@ -435,7 +435,7 @@ TEST(WavReader, ProgressCountsBytesOfTheDataChunk) {
     recording = &seen;
     ConversionSettings settings = WavSettings();
     ConversionContext context(settings, RecordingWriters());
-    std::uint8_t code = 0;
+    ConvertError code = ConvertError::kOk;
     WavReader reader(folder / "s.wav", context, code);
     ASSERT_EQ(code, kOk);
     std::vector<std::uint32_t> done;

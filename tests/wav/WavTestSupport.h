@@ -122,7 +122,7 @@ inline std::vector<float> DecodeWithFfmpeg(const std::string& path) {
 // The whole chain for one file, as the run drives it: reader, output stage,
 // writer in the settings' target format. The reader's code, and writeFailed.
 struct Outcome {
-    std::uint8_t code = 0;
+    ConvertError code = ConvertError::kOk;
     bool writeFailed = false;
 };
 
@@ -132,7 +132,7 @@ inline Outcome ConvertInProcess(const std::string& source, const std::string& de
     context.outputPath = destination;
     Outcome outcome;
     auto reader = CreateWaveReader(source, context, outcome.code);
-    if (outcome.code == 0)
+    if (outcome.code == ConvertError::kOk)
         while (reader->ProcessNextBlock()) {
         }
     reader.reset();

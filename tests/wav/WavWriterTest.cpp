@@ -53,9 +53,9 @@ TEST_P(WavWriterLayout, HeaderSizesAndData) {
     for (std::uint32_t n : c.blocks) inputBytes += n;
     const std::vector<std::uint8_t> source = StereoPcm(inputBytes);
     {
-        std::uint8_t opened = 0;
+        bool opened = false;
         WavWriter writer(context, &input, opened);
-        ASSERT_EQ(opened, 1);
+        ASSERT_TRUE(opened);
         std::uint32_t at = 0;
         for (std::uint32_t n : c.blocks) {
             EXPECT_TRUE(writer.Write(source.data() + at, n));
@@ -120,7 +120,7 @@ TEST(WavWriter, ImaAdpcmTargetPutsDataAtForty) {
     const WaveFormat input = MakePcmFormat(44100, 2, 16);
     const auto pcm = StereoPcm(4 * 44100);
     {
-        std::uint8_t opened = 0;
+        bool opened = false;
         WavWriter writer(context, &input, opened);
         writer.Write(pcm.data(), static_cast<std::uint32_t>(pcm.size()));
         EXPECT_TRUE(writer.Finish());
@@ -139,9 +139,9 @@ TEST(WavWriter, FailedWritesRaiseWriteFailed) {
     context.outputPath = "/dev/full";  // opens, but every write fails
     const WaveFormat input = MakePcmFormat(44100, 2, 16);
     const auto pcm = StereoPcm(400);
-    std::uint8_t opened = 0;
+    bool opened = false;
     WavWriter writer(context, &input, opened);
-    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(opened);
     EXPECT_TRUE(context.writeFailed) << "the header written at creation";
     context.writeFailed = false;
     EXPECT_FALSE(writer.Write(pcm.data(), static_cast<std::uint32_t>(pcm.size())));
@@ -157,7 +157,7 @@ TEST(WavWriter, RefusesToGrowPastTheSizeFields) {
     const WaveFormat input = MakePcmFormat(44100, 2, 16);
     const auto pcm = StereoPcm(600);
     {
-        std::uint8_t opened = 0;
+        bool opened = false;
         WavWriter writer(context, &input, opened, 1000);
         EXPECT_TRUE(writer.Write(pcm.data(), 600));
         EXPECT_TRUE(writer.Write(pcm.data(), 400)) << "exactly up to the limit";
@@ -180,7 +180,7 @@ TEST(WavWriter, NothingFollowsARefusedBlock) {
     const WaveFormat input = MakePcmFormat(44100, 2, 16);
     const auto pcm = StereoPcm(600);
     {
-        std::uint8_t opened = 0;
+        bool opened = false;
         WavWriter writer(context, &input, opened, 1000);
         EXPECT_TRUE(writer.Write(pcm.data(), 600));
         EXPECT_FALSE(writer.Write(pcm.data(), 600));
@@ -200,9 +200,9 @@ TEST(WavWriter, FailuresToOpen) {
         const ConversionSettings settings = WavSettings();
         ConversionContext context(settings, DefaultWriterTable());
         context.outputPath = folder / "missing/out.wav";
-        std::uint8_t opened = 1;
+        bool opened = true;
         WavWriter writer(context, &input, opened);
-        EXPECT_EQ(opened, 0);
+        EXPECT_FALSE(opened);
         EXPECT_FALSE(writer.Write(reinterpret_cast<const std::uint8_t*>("abcd"), 4));
         EXPECT_FALSE(writer.Finish());
     }
@@ -214,9 +214,9 @@ TEST(WavWriter, FailuresToOpen) {
         ConversionContext context(settings, DefaultWriterTable());
         context.outputPath = folder / "unknown.wav";
         {
-            std::uint8_t opened = 1;
+            bool opened = true;
             WavWriter writer(context, &input, opened);
-            EXPECT_EQ(opened, 0);
+            EXPECT_FALSE(opened);
             EXPECT_FALSE(writer.Write(reinterpret_cast<const std::uint8_t*>("abcd"), 4));
             EXPECT_FALSE(writer.Finish());
         }

@@ -34,9 +34,9 @@ std::vector<std::uint8_t> Sine16(int rate, int channels, double seconds) {
 
 // Pushes PCM through an output stage for the settings' target, as a reader does.
 void WriteThroughStage(ConversionContext& context, const WaveFormat& format, const std::vector<std::uint8_t>& pcm) {
-    std::uint8_t opened = 0;
+    bool opened = false;
     std::unique_ptr<OutputStage> stage = CreateOutputStage(context, &format, opened);
-    ASSERT_EQ(opened, 1);
+    ASSERT_TRUE(opened);
     for (std::size_t at = 0; at < pcm.size(); at += 4096) {
         const std::size_t n = std::min<std::size_t>(4096, pcm.size() - at);
         stage->Write(pcm.data() + at, static_cast<std::uint32_t>(n));
@@ -94,10 +94,10 @@ public:
 };
 
 std::unique_ptr<Writer> CreateCollectingWriter(ConversionContext&, const WaveFormat* format,
-                                               std::uint8_t& opened) {
+                                               bool& opened) {
     collected = Collected{};
     collected.format = *format;
-    opened = 1;
+    opened = true;
     return std::make_unique<CollectingWriter>();
 }
 
@@ -107,7 +107,7 @@ const WriterTable& CollectingWriters() {
 }
 
 struct ReadOutcome {
-    std::uint8_t code = 0;
+    ConvertError code = ConvertError::kOk;
     int blocks = 0;
     std::uint32_t progress[2] = {0, 0};
 };
@@ -146,7 +146,7 @@ TEST_P(EngineReads, TheSamplesFfmpegDecodes) {
     settings.outputFormat = kOutputWav;
     ConversionContext context(settings, CollectingWriters());
     const ReadOutcome outcome = ReadThroughEngine(path, context);
-    EXPECT_EQ(outcome.code, kConvertOk);
+    EXPECT_EQ(outcome.code, ConvertError::kOk);
     EXPECT_FALSE(context.protectedSource);
     EXPECT_EQ(+collected.format.formatTag, kWaveFormatPcm);
     EXPECT_EQ(+collected.format.channels, source.channels);
@@ -175,7 +175,7 @@ TEST(WmaRun, ReportsEachSourceAsTheReaderSeesIt) {
     const std::vector<std::uint8_t> file = ReadBytes(good);
     WriteBytes(folder / "locked.wma", WithHeaderObject(file, kContentEncryptionGuid, std::vector<std::uint8_t>(20, 3)));
     std::vector<std::uint8_t> unknown = file;
-    PutLe(unknown, WaveFormatOffset(file), 0x7A21, 2);
+    WriteLe16(&unknown.at(WaveFormatOffset(file)), 0x7A21);
     WriteBytes(folder / "unknown.wma", unknown);
     WriteBytes(folder / "cut.wma", std::vector<std::uint8_t>(file.begin(), file.begin() + 100));
     folder.WriteFile("text.wma", "not audio at all\n");
@@ -231,7 +231,7 @@ TEST(WmaCallback, CountsReferencesAndIgnoresWhatIsNotAnEnd) {
     ConversionContext context(settings, TestWriters());
     context.outputPath = folder / "raw.out";
     const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
-    std::uint8_t opened = 0;
+    bool opened = false;
     std::unique_ptr<OutputStage> stage = CreateOutputStage(context, &pcm, opened);
     callback.SetOutput(stage.get());
     const std::uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -264,7 +264,7 @@ TEST(WmaReader, ReportsAnOutputStageThatCannotOpenAndIsNotStarted) {
     settings.outputFormat = 2;  // the test writers have none for it
     ConversionContext context(settings, TestWriters());
     const ReadOutcome outcome = ReadThroughEngine(path, context);
-    EXPECT_EQ(outcome.code, kConvertOutputFailed);
+    EXPECT_EQ(outcome.code, ConvertError::kOutputFailed);
     EXPECT_EQ(outcome.blocks, 0);
 }
 
@@ -275,9 +275,9 @@ TEST(WmaWriter, RaisesWriteFailedAndFailsWithoutAFile) {
         ConversionContext context(settings, DefaultWriterTable());
         context.outputPath = "/dev/full";
         const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
-        std::uint8_t opened = 0;
+        bool opened = false;
         WmaWriter writer(context, &pcm, opened);
-        EXPECT_EQ(opened, 1);
+        EXPECT_TRUE(opened);
         const std::vector<std::uint8_t> source = Sine16(44100, 2, 10.0);
         int failures = 0;
         for (std::size_t at = 0; at + 16384 <= source.size(); at += 16384)
@@ -288,9 +288,9 @@ TEST(WmaWriter, RaisesWriteFailedAndFailsWithoutAFile) {
     ConversionContext context(settings, DefaultWriterTable());
     context.outputPath = "/no/such/folder/out.wma";
     const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
-    std::uint8_t opened = 1;
+    bool opened = true;
     WmaWriter writer(context, &pcm, opened);
-    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(opened);
     const std::uint8_t data[4] = {};
     EXPECT_FALSE(writer.Write(data, 4));
     EXPECT_FALSE(context.writeFailed);
@@ -307,14 +307,14 @@ TEST(WmaBinding, AMissingLibraryOrEntryPointIsCodeOneAndNoWriter) {
         settings.outputFormat = kOutputWma;
         ConversionContext context(settings, DefaultWriterTable());
         context.outputPath = folder / "out.wma";
-        std::uint8_t code = 0;
+        ConvertError code = ConvertError::kOk;
         WmaReader reader(path, context, code);
-        EXPECT_EQ(code, kConvertCodecUnavailable) << library;
+        EXPECT_EQ(code, ConvertError::kCodecUnavailable) << library;
         EXPECT_FALSE(reader.ProcessNextBlock());
         const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
-        std::uint8_t opened = 1;
+        bool opened = true;
         WmaWriter writer(context, &pcm, opened);
-        EXPECT_EQ(opened, 0) << library;
+        EXPECT_FALSE(opened) << library;
     }
     SetWmaLibraryForTesting("/no/such/libwmaudsdk.so");
     EXPECT_FALSE(WmaLibraryPresent());
@@ -331,9 +331,9 @@ TEST(WmaBinding, ALibraryInstalledBetweenTwoFilesIsFoundForTheSecond) {
     ConversionContext context(settings, DefaultWriterTable());
     const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
     context.outputPath = folder / "first.wma";
-    std::uint8_t opened = 1;
+    bool opened = true;
     { WmaWriter first(context, &pcm, opened); }
-    EXPECT_EQ(opened, 0) << "no library yet";
+    EXPECT_FALSE(opened) << "no library yet";
 
     // The library the program ships, beside this test.
     char self[4096] = {};
@@ -341,9 +341,9 @@ TEST(WmaBinding, ALibraryInstalledBetweenTwoFilesIsFoundForTheSecond) {
     const std::string shipped = PathFolder(self) + "/libwmaudsdk.so";
     ASSERT_EQ(RunShell("cp '" + shipped + "' '" + library + "'").status, 0);
     context.outputPath = folder / "second.wma";
-    opened = 0;
+    opened = false;
     { WmaWriter second(context, &pcm, opened); }
-    EXPECT_EQ(opened, 1) << "found for the next file";
+    EXPECT_TRUE(opened) << "found for the next file";
     SetWmaLibraryForTesting(kWmaLibraryName);
 }
 
@@ -357,9 +357,9 @@ TEST(WmaReader, DestroyedWhileDeliveringStopsFirst) {
     settings.outputFormat = kOutputWav;
     for (int i = 0; i < 60; ++i) {
         ConversionContext context(settings, CollectingWriters());
-        std::uint8_t code = 0;
+        ConvertError code = ConvertError::kOk;
         auto reader = std::make_unique<WmaReader>(path, context, code);
-        ASSERT_EQ(code, kConvertOk);
+        ASSERT_EQ(code, ConvertError::kOk);
         std::this_thread::sleep_for(std::chrono::microseconds(i * 97 % 3000));
         reader.reset();
     }

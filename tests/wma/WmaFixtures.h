@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include "support/Bytes.h"
 #include "tests/support/Shell.h"
 
 namespace kestrov::test {
@@ -56,16 +57,6 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
                                                 static_cast<std::streamsize>(bytes.size()));
 }
 
-inline void PutLe(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-inline std::uint64_t GetLe(const std::vector<std::uint8_t>& bytes, std::size_t at, int size) {
-    std::uint64_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + i];
-    return value;
-}
-
 // GUIDs as stored in the file.
 inline const std::vector<std::uint8_t> kContentEncryptionGuid = {0xFB, 0xB3, 0x11, 0x22, 0x23, 0xBD, 0xD2, 0x11,
                                                                  0xB4, 0xB7, 0x00, 0xA0, 0xC9, 0x55, 0xFC, 0x6E};
@@ -80,11 +71,11 @@ inline std::vector<std::uint8_t> WithHeaderObject(std::vector<std::uint8_t> asf,
                                                   const std::vector<std::uint8_t>& body) {
     std::vector<std::uint8_t> object(guid);
     object.resize(24);
-    PutLe(object, 16, 24 + body.size(), 8);
+    WriteLe64(&object.at(16), 24 + body.size());
     object.insert(object.end(), body.begin(), body.end());
     asf.insert(asf.begin() + 30, object.begin(), object.end());
-    PutLe(asf, 16, GetLe(asf, 16, 8) + object.size(), 8);
-    PutLe(asf, 24, GetLe(asf, 24, 4) + 1, 4);
+    WriteLe64(&asf.at(16), ReadLe64(&asf.at(16)) + object.size());
+    WriteLe32(&asf.at(24), ReadLe32(&asf.at(24)) + 1);
     return asf;
 }
 

@@ -118,7 +118,7 @@ TEST(AsfHeader, ReadsTheAudioFormatDurationAndProtection) {
     }
     std::vector<std::uint8_t> flagged = file;
     const std::size_t flags = WaveFormatOffset(file) - 54 + 48;
-    PutLe(flagged, flags, GetLe(flagged, flags, 2) | 0x8000, 2);  // the stream's encrypted content flag
+    WriteLe16(&flagged.at(flags), ReadLe16(&flagged.at(flags)) | 0x8000);  // the stream's encrypted content flag
     EXPECT_TRUE(ParseAsfHeader(flagged.data(), flagged.size()).isProtected);
 
     const std::size_t headerSize = static_cast<std::size_t>(plain.headerSize);
@@ -126,7 +126,7 @@ TEST(AsfHeader, ReadsTheAudioFormatDurationAndProtection) {
     const std::string text = "[playlist]\nFile1=x.wma\n";
     EXPECT_FALSE(ParseAsfHeader(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()).valid);
     std::vector<std::uint8_t> tiny = file;
-    PutLe(tiny, 16, 29, 8);
+    WriteLe64(&tiny.at(16), 29);
     EXPECT_FALSE(ParseAsfHeader(tiny.data(), tiny.size()).valid);
 }
 
@@ -181,7 +181,7 @@ TEST(Reader, ProtectedOrUndecodableContentDeliversNothingButItsStatus) {
     const std::vector<std::uint8_t> file = ReadBytes(path);
 
     std::vector<std::uint8_t> unknownCodec = file;
-    PutLe(unknownCodec, WaveFormatOffset(file), 0x7A21, 2);
+    WriteLe16(&unknownCodec.at(WaveFormatOffset(file)), 0x7A21);
     const struct {
         std::vector<std::uint8_t> bytes;
         Status end;
@@ -347,17 +347,17 @@ struct WriteCase {
 std::vector<std::uint8_t> FormatBytes(const WriteCase& c) {
     std::vector<std::uint8_t> bytes(c.tag == 0xFFFE ? 18 + 22 : 18, 0);
     const int blockAlign = c.channels * c.bits / 8;
-    PutLe(bytes, 0, c.tag, 2);
-    PutLe(bytes, 2, static_cast<std::uint64_t>(c.channels), 2);
-    PutLe(bytes, 4, static_cast<std::uint64_t>(c.rate), 4);
-    PutLe(bytes, 8, static_cast<std::uint64_t>(blockAlign * c.rate), 4);
-    PutLe(bytes, 12, static_cast<std::uint64_t>(blockAlign), 2);
-    PutLe(bytes, 14, static_cast<std::uint64_t>(c.bits), 2);
+    WriteLe16(&bytes.at(0), c.tag);
+    WriteLe16(&bytes.at(2), static_cast<std::uint32_t>(c.channels));
+    WriteLe32(&bytes.at(4), static_cast<std::uint32_t>(c.rate));
+    WriteLe32(&bytes.at(8), static_cast<std::uint32_t>(blockAlign * c.rate));
+    WriteLe16(&bytes.at(12), static_cast<std::uint32_t>(blockAlign));
+    WriteLe16(&bytes.at(14), static_cast<std::uint32_t>(c.bits));
     if (c.tag == 0xFFFE) {
         const std::uint8_t pcm[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
-        PutLe(bytes, 16, 22, 2);
-        PutLe(bytes, 18, static_cast<std::uint64_t>(c.bits), 2);
-        PutLe(bytes, 20, c.channels == 2 ? 3 : 4, 4);
+        WriteLe16(&bytes.at(16), 22);
+        WriteLe16(&bytes.at(18), static_cast<std::uint32_t>(c.bits));
+        WriteLe32(&bytes.at(20), c.channels == 2 ? 3 : 4);
         std::memcpy(&bytes[24], pcm, 16);
     }
     return bytes;

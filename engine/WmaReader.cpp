@@ -31,7 +31,7 @@ wma::Result WmaReadCallback::SampleCallback(const std::uint8_t* data, std::uint3
 wma::Result WmaReadCallback::StatusCallback(wma::Status status, wma::Result, const void*) {
     switch (status) {
     case wma::kStatusNoRights:
-        wmaProtected_ = true;
+        protectedSource_ = true;
         finished_.store(true, std::memory_order_release);
         break;
     case wma::kStatusError:

@@ -23,11 +23,11 @@ namespace kestrov {
 
 class WmaReadCallback final : public wma::IWMAudioReadCallback {
 public:
-    // wmaProtected is raised when the source turns out to be protected content.
+    // protectedSource is raised when the source turns out to be protected content.
     // readFailed is raised when the reading ends on an error or finds no
     // decoder for its audio: the source did not arrive whole.
-    WmaReadCallback(std::atomic<bool>& wmaProtected, std::atomic<bool>& readFailed)
-        : wmaProtected_(wmaProtected), readFailed_(readFailed) {}
+    WmaReadCallback(std::atomic<bool>& protectedSource, std::atomic<bool>& readFailed)
+        : protectedSource_(protectedSource), readFailed_(readFailed) {}
     ~WmaReadCallback() = default;
     WmaReadCallback(const WmaReadCallback&) = delete;
     WmaReadCallback& operator=(const WmaReadCallback&) = delete;
@@ -55,7 +55,7 @@ private:
     std::atomic<std::uint32_t> progressDone_{0};
     std::atomic<std::int32_t> referenceCount_{1};
     std::atomic<OutputStage*> output_{nullptr};
-    std::atomic<bool>& wmaProtected_;
+    std::atomic<bool>& protectedSource_;
     std::atomic<bool>& readFailed_;
 };
 

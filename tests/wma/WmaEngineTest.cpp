@@ -206,8 +206,8 @@ TEST(WmaRun, ReportsEachSourceAsTheReaderSeesIt) {
 }
 
 TEST(WmaCallback, CountsReferencesAndIgnoresWhatIsNotAnEnd) {
-    std::atomic<bool> wmaProtected{false}, readFailed{false};
-    WmaReadCallback callback(wmaProtected, readFailed);
+    std::atomic<bool> protectedSource{false}, readFailed{false};
+    WmaReadCallback callback(protectedSource, readFailed);
     void* untouched = &callback;
     EXPECT_EQ(callback.QueryInterface(wma::InterfaceId{}, &untouched), wma::kNoInterface);
     EXPECT_EQ(untouched, &callback);
@@ -222,7 +222,7 @@ TEST(WmaCallback, CountsReferencesAndIgnoresWhatIsNotAnEnd) {
         EXPECT_EQ(callback.StatusCallback(status, wma::kOk, nullptr), wma::kOk);
         EXPECT_FALSE(callback.Finished()) << status;
     }
-    EXPECT_FALSE(wmaProtected);
+    EXPECT_FALSE(protectedSource);
     EXPECT_FALSE(readFailed);
 
     TestFolder folder;
@@ -246,11 +246,11 @@ TEST(WmaCallback, CountsReferencesAndIgnoresWhatIsNotAnEnd) {
 TEST(WmaCallback, EndsOnErrorEndMissingCodecAndProtection) {
     for (wma::Status status : {wma::kStatusError, wma::kStatusEndOfFile, wma::kStatusNoRights,
                                wma::kStatusMissingCodec}) {
-        std::atomic<bool> wmaProtected{false}, readFailed{false};
-        WmaReadCallback callback(wmaProtected, readFailed);
+        std::atomic<bool> protectedSource{false}, readFailed{false};
+        WmaReadCallback callback(protectedSource, readFailed);
         callback.StatusCallback(status, wma::kOk, nullptr);
         EXPECT_TRUE(callback.Finished()) << status;
-        EXPECT_EQ(wmaProtected.load(), status == wma::kStatusNoRights) << status;
+        EXPECT_EQ(protectedSource.load(), status == wma::kStatusNoRights) << status;
         // An error, or audio nothing can decode: the source did not arrive.
         EXPECT_EQ(readFailed.load(), status == wma::kStatusError || status == wma::kStatusMissingCodec) << status;
     }

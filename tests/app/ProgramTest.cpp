@@ -387,7 +387,12 @@ TEST_F(Program, TheSettingsAreSavedWhenTheDisplayGoesAway) {
     // is alive at that moment would count as leaked.
     home_.Set("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
     const pid_t instance = StartInstance("windows");
-    std::this_thread::sleep_for(500ms);
+    // A handed-over file marked says the windows exist and their loop runs.
+    const std::string song = home_.Music() + "/song.wav";
+    std::filesystem::create_directories(home_.Music());
+    std::ofstream(song) << "RIFF";
+    EXPECT_EQ(WaitExit(Start({"<at>", song}, "sender")), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Lines(Out("windows")).size() == 1; }));
     ASSERT_EQ(kill(server, SIGTERM), 0);
     EXPECT_EQ(WaitExit(instance), 1);
     EXPECT_NE(ReadWholeFile(Err("windows")).find("X11 connection broke"), std::string::npos);

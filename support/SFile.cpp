@@ -22,7 +22,10 @@ int OpenFlags(unsigned access, SFile::Creation creation) {
     } else {
         flags |= O_RDONLY;
     }
-    if (creation == SFile::kCreateAlways) flags |= O_CREAT | O_TRUNC;
+    // Emptied after opening, and only when it holds something: O_TRUNC on the
+    // empty file a conversion has just made makes ext4 write the whole new
+    // file out as it is closed.
+    if (creation == SFile::kCreateAlways) flags |= O_CREAT;
     return flags;
 }
 
@@ -47,6 +50,10 @@ SFile::SFile(const std::string& path, unsigned access, Creation creation, bool s
     // A folder opens for reading here but is no file to read.
     struct stat info {};
     if (fd >= 0 && (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd >= 0 && creation == kCreateAlways && info.st_size > 0 && ftruncate(fd, 0) != 0) {
         close(fd);
         fd = -1;
     }

@@ -32,9 +32,17 @@ std::unique_ptr<FileIo> FileIo::OpenForReading(const char* path, Result& result)
 }
 
 std::unique_ptr<FileIo> FileIo::CreateForWriting(const char* path, Result& result) {
-    const int descriptor = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Emptied only when it holds something: O_TRUNC on the empty file the
+    // conversion has just made makes ext4 write the whole file out at close.
+    const int descriptor = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (descriptor < 0) {
         result = OpenFailure(errno);
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0 || (info.st_size > 0 && ftruncate(descriptor, 0) != 0)) {
+        result = OpenFailure(errno);
+        close(descriptor);
         return nullptr;
     }
     std::unique_ptr<FileIo> io(new FileIo(descriptor, true));

@@ -108,87 +108,78 @@ private:
 };
 
 // The whole program inside the application's own event loop, with real
-// message boxes: two files handed over, Next, Convert; the end message's OK
-// must end the event loop with status 0.
-TEST(WholeProgram, ASuccessfulRunEndsTheEventLoop) {
-    test::TempTree tree;
-    const std::string music = tree.Folder("music/");
-    const std::string out = tree.Folder("out/");
-    Tone(music + "one.wav", "pcm_s16le");
-    Tone(music + "two.mp3", "libmp3lame");
-    setenv("XDG_CONFIG_HOME", tree.Folder("config/").c_str(), 1);
+// message boxes: the windows as the program creates them, and a user who
+// hands files over, presses Next, picks a target and "This Folder", Convert.
+class ProgramInItsLoop : public ::testing::Test {
+protected:
+    ProgramInItsLoop() : windows_([this] { selector_.ShowAgain(); }) {
+        selector_.AttachWindows(windows_);
+        selector_.show();
+    }
+    ~ProgramInItsLoop() override { unsetenv("XDG_CONFIG_HOME"); }
 
-    SelectorWindow selector;
-    ProgramWindows windows([&selector] { selector.ShowAgain(); });
-    selector.AttachWindows(windows);
-    selector.show();
-    BoxAnswerer answerer;
-    ConversionWindow& converter = windows.Converter();
+    // Once the loop runs: the files handed over, Next, Convert to target.
+    void ConvertOnceRunning(std::vector<std::string> sources, OutputFormat target) {
+        QTimer::singleShot(0, [this, sources = std::move(sources), target] {
+            for (const std::string& source : sources) selector_.MarkHandedOffFile(source);
+            selector_.nextButton->click();
+            converter_.ChooseTarget(target);
+            converter_.ChooseThisFolder();
+            converter_.TypeFolder(out_);
+            converter_.Convert();
+        });
+    }
+    // The loop's status; a program that cannot end is stopped with 99.
+    static int RunLoop() {
+        QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
+        return QApplication::exec();
+    }
 
-    QTimer::singleShot(0, [&] {
-        selector.MarkHandedOffFile(music + "one.wav");
-        selector.MarkHandedOffFile(music + "two.mp3");
-        selector.nextButton->click();
-        converter.ChooseTarget(kOutputWav);
-        converter.ChooseThisFolder();
-        converter.TypeFolder(out);
-        converter.Convert();
-    });
-    // A program that cannot end is stopped here, with another status.
-    QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
-    const int status = QApplication::exec();
+    test::TempTree tree_;
+    // Before any window exists: the windows read their settings as they are made.
+    const bool ownSettings_ = setenv("XDG_CONFIG_HOME", tree_.Folder("config/").c_str(), 1) == 0;
+    const std::string music_ = tree_.Folder("music/");
+    const std::string out_ = tree_.Folder("out/");
+    SelectorWindow selector_;
+    ProgramWindows windows_;
+    ConversionWindow& converter_ = windows_.Converter();
+    BoxAnswerer answerer_;
+};
 
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(answerer.texts, std::vector<std::string>{"All files have now been converted."});
-    EXPECT_FALSE(converter.isVisible());
-    EXPECT_EQ(test::ProbeAudio(out + "one.wav"), "pcm_s16le,44100,2");
-    EXPECT_EQ(test::ProbeAudio(out + "two.wav"), "pcm_s16le,44100,2");
-    unsetenv("XDG_CONFIG_HOME");
+// The end message's OK must end the event loop with status 0.
+TEST_F(ProgramInItsLoop, ASuccessfulRunEndsTheEventLoop) {
+    Tone(music_ + "one.wav", "pcm_s16le");
+    Tone(music_ + "two.mp3", "libmp3lame");
+    ConvertOnceRunning({music_ + "one.wav", music_ + "two.mp3"}, kOutputWav);
+
+    EXPECT_EQ(RunLoop(), 0);
+    EXPECT_EQ(answerer_.texts, std::vector<std::string>{"All files have now been converted."});
+    EXPECT_FALSE(converter_.isVisible());
+    EXPECT_EQ(test::ProbeAudio(out_ + "one.wav"), "pcm_s16le,44100,2");
+    EXPECT_EQ(test::ProbeAudio(out_ + "two.wav"), "pcm_s16le,44100,2");
 }
 
 // SIGTERM during a run: the run is cancelled, nothing is asked, and the
 // event loop ends with status 0 (the windows save the settings as they go).
-TEST(WholeProgram, AProgramEndDuringARunCancelsItAndEnds) {
-    test::TempTree tree;
-    const std::string music = tree.Folder("music/");
-    const std::string out = tree.Folder("out/");
-    Tone(music + "one.wav", "pcm_s16le");
-    setenv("XDG_CONFIG_HOME", tree.Folder("config/").c_str(), 1);
-
-    SelectorWindow selector;
-    ProgramWindows windows([&selector] { selector.ShowAgain(); });
-    selector.AttachWindows(windows);
-    selector.show();
-    BoxAnswerer answerer;
-    ConversionWindow& converter = windows.Converter();
+TEST_F(ProgramInItsLoop, AProgramEndDuringARunCancelsItAndEnds) {
+    Tone(music_ + "one.wav", "pcm_s16le");
     bool endAsked = false;
     QTimer during;
     during.setInterval(1);
     QObject::connect(&during, &QTimer::timeout, [&] {
-        if (converter.RunInProgress() && !endAsked) {
+        if (converter_.RunInProgress() && !endAsked) {
             endAsked = true;
-            converter.RequestProgramEnd();
+            converter_.RequestProgramEnd();
         }
     });
     during.start();
+    ConvertOnceRunning({music_ + "one.wav"}, kOutputMp3);
 
-    QTimer::singleShot(0, [&] {
-        selector.MarkHandedOffFile(music + "one.wav");
-        selector.nextButton->click();
-        converter.ChooseTarget(kOutputMp3);
-        converter.ChooseThisFolder();
-        converter.TypeFolder(out);
-        converter.Convert();
-    });
-    QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
-    const int status = QApplication::exec();
-
+    EXPECT_EQ(RunLoop(), 0);
     EXPECT_TRUE(endAsked);
-    EXPECT_EQ(status, 0);
-    EXPECT_TRUE(answerer.texts.empty()) << answerer.texts.front();
-    EXPECT_FALSE(converter.isVisible());
+    EXPECT_TRUE(answerer_.texts.empty()) << answerer_.texts.front();
+    EXPECT_FALSE(converter_.isVisible());
     EXPECT_EQ(ReadSettingNumber(setting::kConvTo), 1u);  // saved as the window hid
-    unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

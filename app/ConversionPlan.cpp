@@ -60,12 +60,17 @@ bool SameKey(const PathKey& a, const PathKey& b) {
 
 }  // namespace
 
-ConversionPlan::ConversionPlan(const std::vector<std::string>& sources, const DestinationRule& rule) {
+ConversionPlan::ConversionPlan(const std::vector<std::string>& sources, const DestinationRule& rule)
+    : ConversionPlan(sources, {}, rule) {}
+
+ConversionPlan::ConversionPlan(const std::vector<std::string>& sources, const std::vector<std::string>& baseFolders,
+                               const DestinationRule& rule) {
     jobs_.reserve(sources.size());
-    for (const std::string& source : sources) {
+    for (std::size_t row = 0; row < sources.size(); ++row) {
         PlannedJob job;
-        job.source = source;
-        job.destination = rule.DestinationFor(source);
+        job.source = sources[row];
+        if (row < baseFolders.size()) job.baseFolder = baseFolders[row];
+        job.destination = rule.DestinationFor(job.source, job.baseFolder);
         jobs_.push_back(std::move(job));
     }
     FindObstacles();

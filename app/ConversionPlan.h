@@ -13,6 +13,7 @@ namespace kestrov {
 
 struct PlannedJob {
     std::string source;
+    std::string baseFolder;  // the folder that brought the source in; empty for a file given alone
     std::string destination;
     bool ownSource = false;   // the destination is the source itself
     int clashesWith = -1;     // the earlier row with this destination, or the row whose source it is
@@ -26,6 +27,9 @@ public:
     ConversionPlan() = default;
     // Every source's destination by the rule, with its obstacles.
     ConversionPlan(const std::vector<std::string>& sources, const DestinationRule& rule);
+    // The same, each source with the folder that brought it in (as many as sources).
+    ConversionPlan(const std::vector<std::string>& sources, const std::vector<std::string>& baseFolders,
+                   const DestinationRule& rule);
 
     const std::vector<PlannedJob>& Jobs() const { return jobs_; }
     const PlannedJob& Job(int row) const { return jobs_.at(static_cast<std::size_t>(row)); }

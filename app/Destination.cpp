@@ -21,4 +21,16 @@ std::string DestinationRule::DestinationFor(const std::string& sourcePath) const
     return destination;
 }
 
+std::string DestinationRule::DestinationFor(const std::string& sourcePath, const std::string& baseFolder) const {
+    if (!toThisFolder || !keepTree || baseFolder.empty()) return DestinationFor(sourcePath);
+    const std::string sourceFolder = PathFolder(sourcePath);
+    std::string destination = folder;
+    AppendBackslash(destination);
+    if (sourceFolder.size() > baseFolder.size() && sourceFolder.starts_with(baseFolder))
+        destination += sourceFolder.substr(baseFolder.size());
+    destination += PathWithoutExtension(PathFileName(sourcePath));
+    destination += TargetExtension(outputFormat);
+    return destination;
+}
+
 }  // namespace kestrov

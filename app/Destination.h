@@ -14,10 +14,16 @@ struct DestinationRule {
     bool toThisFolder = false;  // false: "Same Folder as Original"
     std::string folder;         // the "This Folder" text; empty gives bare names
     std::uint8_t outputFormat = 1;
+    // With toThisFolder: a source keeps, below the chosen folder, the folders
+    // it lies in below the folder that brought it into the batch.
+    bool keepTree = false;
 
     // The source's folder (or the chosen folder), its name without the
     // extension, and the target's extension.
     std::string DestinationFor(const std::string& sourcePath) const;
+    // The same, with the folder that brought the source in (ending in "/"; empty
+    // for a file given alone): with keepTree the source's folders below it are kept.
+    std::string DestinationFor(const std::string& sourcePath, const std::string& baseFolder) const;
 };
 
 }  // namespace kestrov

@@ -3,10 +3,32 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "cli/RunReport.h"
+#include "support/Paths.h"
+#include "support/SFile.h"
+
 namespace kestrov {
 
 ConsoleHost::ConsoleHost(std::vector<PlannedJob> jobs, bool overwrite, Display display, std::FILE* out)
-    : jobs_(std::move(jobs)), overwrite_(overwrite), display_(display), out_(out) {}
+    : jobs_(std::move(jobs)), overwrite_(overwrite), display_(display), out_(out),
+      started_(jobs_.size()), finished_(jobs_.size(), false) {}
+
+void ConsoleHost::StartRow(int row) {
+    if (row < 0 || row >= RowCount() || started_[static_cast<std::size_t>(row)] != decltype(started_)::value_type{})
+        return;
+    started_[static_cast<std::size_t>(row)] = std::chrono::steady_clock::now();
+    ++openRows_;
+}
+
+std::string ConsoleHost::RowRefusal(int row) {
+    StartRow(row);
+    const std::string folder = PathFolder(RowDestination(row));
+    bool isFolder = false;
+    if (folder.empty() || (PathExists(folder, &isFolder) && isFolder)) return {};
+    CreateFolderPath(folder);
+    if (PathExists(folder, &isFolder) && isFolder) return {};
+    return "Unable to create the folder '" + folder + "'.";
+}
 
 std::string ConsoleHost::RowSourcePath(int row) {
     return row >= 0 && row < RowCount() ? jobs_[static_cast<std::size_t>(row)].source : std::string();
@@ -23,11 +45,47 @@ std::string ConsoleHost::RowDestination(int row) {
 }
 
 void ConsoleHost::RowFinished(int row, bool converted) {
+    if (row >= 0 && row < RowCount()) {
+        const auto at = static_cast<std::size_t>(row);
+        StartRow(row);
+        finished_[at] = true;
+        --openRows_;
+        if (report_ != nullptr) {
+            ReportRow line;
+            line.source = jobs_[at].source;
+            line.destination = jobs_[at].destination;
+            line.status = converted ? "converted" : cancelled_ ? "cancelled" : "failed";
+            line.problem = rowProblems_;
+            line.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_[at]).count();
+            line.bytesIn = PathFileSize(line.source);
+            line.bytesOut = converted ? PathFileSize(line.destination) : 0;
+            report_->Add(line);
+        }
+        rowProblems_.clear();
+    }
     if (!converted) return;
     ++converted_;
     if (display_ != Display::Lines) return;
     std::fprintf(out_, "Converted %d of %d: '%s'\n", converted_, RowCount(), RowDestination(row).c_str());
     std::fflush(out_);
+}
+
+void ConsoleHost::AddProblemLine(const std::string& line) {
+    problems_.push_back(line);
+    if (openRows_ > 0) rowProblems_ += rowProblems_.empty() ? line : " " + line;
+}
+
+void ConsoleHost::ReportUnfinishedRows() {
+    if (report_ == nullptr) return;
+    for (std::size_t row = 0; row < jobs_.size(); ++row) {
+        if (finished_[row]) continue;
+        ReportRow line;
+        line.source = jobs_[row].source;
+        line.destination = jobs_[row].destination;
+        line.status = "cancelled";
+        line.bytesIn = PathFileSize(line.source);
+        report_->Add(line);
+    }
 }
 
 void ConsoleHost::SetTitle(const std::string& title) {

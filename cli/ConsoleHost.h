@@ -2,6 +2,7 @@
 // jobs, and progress on standard error.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "engine/ConversionHost.h"
 
 namespace kestrov {
+
+class RunReport;
 
 class ConsoleHost : public ConversionHost {
 public:
@@ -20,10 +23,15 @@ public:
 
     int RowCount() override { return static_cast<int>(jobs_.size()); }
     std::string RowSourcePath(int row) override;
-    void SelectRow(int row) override { currentRow_ = row; }
+    void SelectRow(int row) override {
+        currentRow_ = row;
+        StartRow(row);
+    }
     std::string DestinationFor(const std::string& sourcePath) override;
     std::string ApplyRename(const std::string& destinationPath) override { return destinationPath; }
     std::string RowDestination(int row) override;
+    // Makes the row's destination folder as the row starts; a folder that cannot be made refuses it.
+    std::string RowRefusal(int row) override;
     bool MayReplace(int) override { return overwrite_; }
     void RowFinished(int row, bool converted) override;
     void SetFileBar(int) override {}
@@ -32,15 +40,23 @@ public:
     void SetConvertedCaption(const std::string& caption) override;
     void SetWritingCaption(const std::string& caption) override;
     void SetTimeRemainingCaption(const std::string& caption) override;
-    void AddProblemLine(const std::string& line) override { problems_.push_back(line); }
+    void AddProblemLine(const std::string& line) override;
 
     const std::vector<std::string>& Problems() const { return problems_; }
     int ConvertedCount() const { return converted_; }
     // Ends the progress display before the summary.
     void EndDisplay();
 
+    // Each row goes into the report as it ends; rows that end after this is
+    // called are cancelled ones.
+    void SetReport(RunReport* report) { report_ = report; }
+    void MarkCancelled() { cancelled_ = true; }
+    // The rows the run never reached, into the report as cancelled.
+    void ReportUnfinishedRows();
+
 private:
     void Redraw();
+    void StartRow(int row);
 
     std::vector<PlannedJob> jobs_;
     bool overwrite_;
@@ -53,6 +69,15 @@ private:
     std::string writing_;
     std::string timeRemaining_;
     std::vector<std::string> problems_;
+
+    // The report's view of the rows: when each started, whether it ended, the
+    // problem lines since the last row ended (they belong to the next row to end).
+    RunReport* report_ = nullptr;
+    bool cancelled_ = false;
+    std::vector<std::chrono::steady_clock::time_point> started_;
+    std::vector<bool> finished_;
+    int openRows_ = 0;
+    std::string rowProblems_;
 };
 
 }  // namespace kestrov

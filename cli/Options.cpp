@@ -57,7 +57,8 @@ Converts audio files to WAV, MP3 or WMA.
 
   SOURCE                 a file, or a folder (its convertible files, with all sub-folders)
   -t, --to FORMAT        wav, mp3 or wma (default mp3)
-  -o, --output-dir DIR   write into DIR; default: beside each source
+  -o, --output-dir DIR   write into DIR, a folder SOURCE's files in its folders below DIR
+                         (made as needed); default: beside each source
       --wave-format F    the WAV target format, NAME:RATE:CHANNELS[:BITS], NAME one of
                          {wave-names};
                          BITS for pcm only (8, 16, 24, 32); default pcm:44100:2:16
@@ -71,7 +72,7 @@ Converts audio files to WAV, MP3 or WMA.
                          (a file that appears during the run is never replaced)
       --no-recurse       a folder's own files only
       --types LIST       which source types a folder scan takes: any of wav,mp3,wma (default all)
-  -q, --quiet            print nothing but problems
+{batch-options}  -q, --quiet            print nothing but problems
   -h, --help             this text
       --version          the program's version
 
@@ -81,6 +82,22 @@ and a replaced file is untouched until then. A source is never replaced by its o
 conversion. When two sources convert to one name (song.wav and song.wma to
 song.mp3), or a name is that of another source, the later one is numbered:
 "song (2).mp3", with a note.
+
+Before the first file converts the whole plan is checked: a destination folder that
+cannot be made or written is named once and its files are not converted (the others
+are); when the estimated outputs need more space than a file system has free, a
+warning gives the figures and the run goes on.
+
+The report (--report) holds one JSON object per line and file: source, destination,
+status (converted, skipped, failed or cancelled), problem (null or the line),
+seconds, bytes_in, bytes_out. A name that is not valid UTF-8 is written with U+FFFD
+for each invalid byte, and its exact bytes in base64 in source_base64 or
+destination_base64.
+
+--shard K/N takes the files whose path below their SOURCE argument (a file given
+alone: its name) has a 64-bit FNV-1a hash equal to K modulo N; K counts from 0, as
+SLURM_ARRAY_TASK_ID of an array 0-(N-1) and JOB_COMPLETION_INDEX do. Every share
+plans the whole batch, so numbered names are the same in every share.
 
 Exit status: 0 when every file converted, 1 when any problem was reported (a missing
 source is one problem, the others still convert), 2 for bad usage, 130 when cancelled
@@ -97,6 +114,7 @@ std::string UsageText() {
         {"{wma-last}", std::to_string(kWmaQualityRows.size() - 1)},
         {"{wma-row}", std::to_string(kWmaQualityDefaultRow)},
         {"{wma-rows}", WmaRowsText()},
+        {"{batch-options}", kBatchUsage},
     };
     std::string text = kUsageTemplate;
     for (const auto& [field, value] : fields) {
@@ -254,6 +272,9 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
                 error = "invalid type list '" + v + "' for --types (any of wav,mp3,wma)";
                 return false;
             }
+        } else if (const OptionMatch batch = ParseBatchOption(arg, value, flag, options.batch, error);
+                   batch != OptionMatch::kNotMine) {
+            if (batch == OptionMatch::kBad) return false;
         } else if (arg == "-q" || arg == "--quiet") {
             if (!flag(options.quiet)) return false;
         } else if (arg == "-h" || arg == "--help") {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/FolderScan.h"
+#include "cli/BatchOptions.h"
 #include "engine/ConversionSettings.h"
 
 namespace kestrov {
@@ -20,6 +21,7 @@ struct CliOptions {
     bool listWaveFormats = false;
     bool help = false;
     bool version = false;
+    BatchOptions batch;
 };
 
 // False with a message naming the bad option or value.

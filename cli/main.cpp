@@ -5,14 +5,14 @@
 // host's main thread and carries out the run's hand-overs in the loop below.
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <unistd.h>
 
 #include "app/ConversionPlan.h"
-#include "app/FolderScan.h"
 #include "app/RunOutcome.h"
+#include "cli/BatchPlan.h"
 #include "cli/ConsoleHost.h"
 #include "cli/Options.h"
+#include "cli/RunReport.h"
 #include "cli/WaveFormatNames.h"
 #include "engine/ConversionRun.h"
 #include "support/Paths.h"
@@ -30,13 +30,6 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
-// Relative sources become absolute, so that "beside the source" names a real folder.
-std::string Absolute(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.lexically_normal().string();
-}
-
 int Run(const CliOptions& options) {
     const auto display = options.quiet                ? ConsoleHost::Display::Quiet
                          : isatty(fileno(stderr)) != 0 ? ConsoleHost::Display::Terminal
@@ -47,35 +40,18 @@ int Run(const CliOptions& options) {
     };
     std::vector<std::string> problems;
 
-    std::vector<std::string> rows;
-    FolderScan scan;
-    scan.types = options.types;
-    scan.addFile = [&](const std::string& path) { rows.push_back(path); };
-    for (const std::string& source : options.sources) {
-        bool isFolder = false;
-        const std::string path = Absolute(source);
-        if (!PathExists(path, &isFolder)) {
-            // One missing source costs its own line, not the batch.
-            problems.push_back("Unable to read from '" + source + "': no such file or folder.");
-            continue;
-        }
-        if (isFolder) {
-            std::string folder = path;
-            AppendBackslash(folder);
-            scan.AddFolderFiles(folder, options.recurse);
-        } else {
-            rows.push_back(path);  // a named file converts whatever --types says
-        }
-    }
+    const SourceListing listing = ListSources(options, problems);
+    const std::size_t listingProblems = problems.size();
 
     DestinationRule rule;
     rule.outputFormat = options.settings.outputFormat;
+    rule.keepTree = !options.batch.flat;
     if (!options.outputFolder.empty()) {
         rule.toThisFolder = true;
-        rule.folder = Absolute(options.outputFolder);
-        CreateFolderPath(rule.folder);
+        rule.folder = AbsolutePath(options.outputFolder);
+        if (!options.batch.dryRun) CreateFolderPath(rule.folder);
         bool isFolder = false;
-        if (!PathExists(rule.folder, &isFolder) || !isFolder) {
+        if (!options.batch.dryRun && (!PathExists(rule.folder, &isFolder) || !isFolder)) {
             std::fprintf(stderr, "kestrov-convert: Unable to create the folder '%s'.\n", rule.folder.c_str());
             return 1;
         }
@@ -83,28 +59,48 @@ int Run(const CliOptions& options) {
 
     // Two rows never share a destination, and no row replaces a source: the
     // later one is numbered. A source is never replaced by its own conversion.
-    ConversionPlan plan(rows, rule);
-    plan.NumberClashes();
+    // The whole plan is checked before the first row starts.
+    const BatchPlan batch = PlanBatch(listing, rule, options);
+    RunReport report(options.batch.reportPath);
+    if (!report.IsOpen()) {
+        std::fprintf(stderr, "kestrov-convert: Unable to write the report '%s'.\n", options.batch.reportPath.c_str());
+        return 1;
+    }
     std::vector<PlannedJob> jobs;
     std::int64_t totalBytes = 0;
-    for (int row = 0; row < plan.Size(); ++row) {
-        const PlannedJob& job = plan.Job(row);
-        if (job.ownSource) {
-            note("Skipped '" + job.destination + "': it is its own source.");
+    for (const BatchRow& row : batch.rows) {
+        if (!row.renaming.empty()) note(row.renaming);
+        if (row.fate == BatchRow::Fate::kConvert) {
+            jobs.push_back(row.job);
+            totalBytes += static_cast<std::int64_t>(PathFileSize(row.job.source));
             continue;
         }
-        if (job.renamed)
-            note("'" + job.source + "' converts to '" + job.destination + "': '" +
-                 rule.DestinationFor(job.source) + "' is taken by another file of the run.");
-        if (!options.overwrite && job.existed) {
-            note("Skipped '" + job.destination + "': it exists.");
-            continue;
-        }
-        jobs.push_back(job);
-        totalBytes += static_cast<std::int64_t>(PathFileSize(job.source));
+        if (row.fate == BatchRow::Fate::kSkipped) note(row.line);
+        if (options.batch.dryRun) continue;
+        ReportRow line;
+        line.source = row.job.source;
+        line.destination = row.job.destination;
+        line.status = row.fate == BatchRow::Fate::kSkipped ? "skipped" : "failed";
+        line.problem = row.line;
+        line.bytesIn = PathFileSize(row.job.source);
+        report.Add(line);
+    }
+    for (const std::string& line : batch.folderProblems) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        problems.push_back(line);
+    }
+    // Short of space the run still goes on: each file that does not fit fails alone and leaves nothing.
+    for (const SpaceShortfall& shortfall : batch.shortfalls)
+        std::fprintf(stderr, "kestrov-convert: warning: %s\n", ShortfallLine(shortfall).c_str());
+    if (options.batch.dryRun) {
+        for (const BatchRow& row : batch.rows) std::printf("%s\n", DryRunLine(row).c_str());
+        for (std::size_t i = 0; i < listingProblems; ++i) std::fprintf(stderr, "%s\n", problems[i].c_str());
+        std::fflush(stdout);
+        return problems.empty() ? 0 : 1;
     }
 
     ConsoleHost host(std::move(jobs), options.overwrite, display, stderr);
+    host.SetReport(&report);
     for (const std::string& line : problems) host.AddProblemLine(line);
     QueuedDispatcher dispatcher;
     ConversionSetup setup;
@@ -121,12 +117,16 @@ int Run(const CliOptions& options) {
             dispatcher.WaitAndProcess(25);
             if (cancelRequested && !cancelled) {
                 cancelled = true;
+                host.MarkCancelled();
                 run.Terminate();
             }
         }
         dispatcher.ProcessPending();
     }
     host.EndDisplay();
+    host.ReportUnfinishedRows();
+    if (!report.Close())
+        std::fprintf(stderr, "kestrov-convert: Unable to write the report '%s'.\n", options.batch.reportPath.c_str());
 
     const RunOutcome outcome(cancelled, host.Problems());
     if (outcome.Ending() == RunOutcome::End::kCancelled) {
@@ -153,6 +153,12 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::printf("kestrov-convert %s\n", KESTROV_VERSION);
         return 0;
+    }
+    if (options.batch.mergeReports) {
+        std::string problem;
+        if (MergeReports(options.sources, stdout, problem)) return 0;
+        std::fprintf(stderr, "kestrov-convert: %s\n", problem.c_str());
+        return 1;
     }
     if (options.listWaveFormats) {
         for (const std::string& line : ListWaveFormatNames()) std::printf("%s\n", line.c_str());

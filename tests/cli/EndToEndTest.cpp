@@ -174,7 +174,7 @@ TEST_F(EndToEnd, FolderSourceTakesItsConvertibleFilesInOrder) {
     const Result r = Convert("-t wav --wave-format pcm:8000:1:8 -o " + Quote(folder / "out") + " " +
                              Quote(folder / "music"));
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_THAT(r.output, ::testing::HasSubstr("Converted 1 of 2: '" + folder / "out/two.wav" + "'"));
+    EXPECT_THAT(r.output, ::testing::HasSubstr("Converted 1 of 2: '" + folder / "out/b/two.wav" + "'"));
     EXPECT_THAT(r.output, ::testing::HasSubstr("Converted 2 of 2: '" + folder / "out/one.wav" + "'"));
     EXPECT_EQ(Probe(folder / "out/one.wav"), "pcm_u8,u8,8000,1\n");
 }

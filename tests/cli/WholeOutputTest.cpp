@@ -333,7 +333,8 @@ TEST_F(WholeOutput, FolderProblemsNameTheFolder) {
     r = Convert("-t mp3 -o " + ShellQuote(out) + " " + ShellQuote(source));
     ::umount(out.c_str());
     EXPECT_EQ(r.status, 1);
-    EXPECT_THAT(r.output, HasSubstr("Unable to create a file in '" + out + "/'."));
+    // Found in the plan, before the row starts.
+    EXPECT_THAT(r.output, HasSubstr("Unable to write to the folder '" + out + "/'."));
 }
 
 // A destination its user may write in a folder that takes no new file, or in a

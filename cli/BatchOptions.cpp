@@ -1,0 +1,71 @@
+#include "cli/BatchOptions.h"
+
+#include <charconv>
+
+namespace kestrov {
+
+const char* const kBatchUsage =
+    R"(      --flat             a folder source's files all go straight into DIR; by default
+                         each keeps its folders below the SOURCE folder, below DIR
+      --dry-run          print the plan, one line per file (SOURCE -> DESTINATION, or
+                         SOURCE: why it is not converted), and convert nothing
+      --report FILE      write one JSON object per file to FILE ("-": standard output)
+      --shard K/N        convert only the files of share K of N (K from 0 to N-1)
+      --merge-reports REPORT...  combine reports into one on standard output and exit
+)";
+
+namespace {
+
+bool ParseNumber(const std::string& text, std::uint64_t& value) {
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+}  // namespace
+
+bool ParseShard(const std::string& text, std::uint64_t& index, std::uint64_t& count) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos) return false;
+    return ParseNumber(text.substr(0, slash), index) && ParseNumber(text.substr(slash + 1), count) && count > 0 &&
+           index < count;
+}
+
+std::uint64_t ShardOf(const std::string& relativePath, std::uint64_t count) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : relativePath) {
+        hash ^= static_cast<std::uint8_t>(c);
+        hash *= 0x100000001b3ull;
+    }
+    return count == 0 ? 0 : hash % count;
+}
+
+OptionMatch ParseBatchOption(const std::string& arg, const std::function<bool(std::string&)>& value,
+                             const std::function<bool(bool&)>& flag, BatchOptions& batch, std::string& error) {
+    bool ok = true;
+    if (arg == "--flat") {
+        ok = flag(batch.flat);
+    } else if (arg == "--dry-run") {
+        ok = flag(batch.dryRun);
+    } else if (arg == "--merge-reports") {
+        ok = flag(batch.mergeReports);
+    } else if (arg == "--report") {
+        ok = value(batch.reportPath);
+        if (ok && batch.reportPath.empty()) {
+            error = "empty file name for --report";
+            ok = false;
+        }
+    } else if (arg == "--shard") {
+        std::string text;
+        ok = value(text);
+        if (ok && !ParseShard(text, batch.shardIndex, batch.shardCount)) {
+            error = "invalid share '" + text + "' for --shard (K/N, K from 0 to N-1)";
+            ok = false;
+        }
+    } else {
+        return OptionMatch::kNotMine;
+    }
+    return ok ? OptionMatch::kTaken : OptionMatch::kBad;
+}
+
+}  // namespace kestrov

@@ -1,0 +1,102 @@
+#include "cli/BatchPlan.h"
+
+#include <filesystem>
+
+#include "app/FolderScan.h"
+#include "support/Paths.h"
+
+namespace kestrov {
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+SourceListing ListSources(const CliOptions& options, std::vector<std::string>& problems) {
+    SourceListing listing;
+    std::string base;
+    FolderScan scan;
+    scan.types = options.types;
+    scan.addFile = [&](const std::string& path) {
+        listing.sources.push_back(path);
+        listing.baseFolders.push_back(base);
+        listing.relatives.push_back(path.substr(base.size()));
+    };
+    for (const std::string& source : options.sources) {
+        bool isFolder = false;
+        const std::string path = AbsolutePath(source);
+        if (!PathExists(path, &isFolder)) {
+            // One missing source costs its own line, not the batch.
+            problems.push_back("Unable to read from '" + source + "': no such file or folder.");
+            continue;
+        }
+        if (isFolder) {
+            base = path;
+            AppendBackslash(base);
+            scan.AddFolderFiles(base, options.recurse);
+        } else {
+            // A named file converts whatever --types says.
+            listing.sources.push_back(path);
+            listing.baseFolders.emplace_back();
+            listing.relatives.push_back(PathFileName(path));
+        }
+    }
+    return listing;
+}
+
+BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, const CliOptions& options) {
+    const BatchOptions& batch = options.batch;
+    // The whole batch is planned in every share, so that a numbered name is
+    // the same whichever share converts the row.
+    ConversionPlan plan(listing.sources, listing.baseFolders, rule);
+    plan.NumberClashes();
+
+    BatchPlan result;
+    FolderCheck folders;
+    SpaceTally space;
+    for (int row = 0; row < plan.Size(); ++row) {
+        const auto at = static_cast<std::size_t>(row);
+        if (batch.shardCount > 0 && ShardOf(listing.relatives[at], batch.shardCount) != batch.shardIndex) continue;
+        BatchRow entry;
+        entry.job = plan.Job(row);
+        const PlannedJob& job = entry.job;
+        if (job.renamed)
+            entry.renaming = "'" + job.source + "' converts to '" + job.destination + "': '" +
+                             rule.DestinationFor(job.source, job.baseFolder) + "' is taken by another file of the run.";
+        if (job.ownSource) {
+            entry.fate = BatchRow::Fate::kSkipped;
+            entry.reason = "it is its own source";
+            entry.line = "Skipped '" + job.destination + "': it is its own source.";
+        } else if (!options.overwrite && job.existed) {
+            entry.fate = BatchRow::Fate::kSkipped;
+            entry.reason = "it exists";
+            entry.line = "Skipped '" + job.destination + "': it exists.";
+        } else if (const std::string problem = folders.DestinationProblem(job.destination); !problem.empty()) {
+            entry.fate = BatchRow::Fate::kFailed;
+            entry.reason = problem;
+            entry.line = problem;
+        } else {
+            space.Add(PathFolder(job.destination), EstimatedOutputBytes(job.source, options.settings));
+        }
+        result.rows.push_back(std::move(entry));
+    }
+    std::vector<std::string> failing;
+    for (const BatchRow& row : result.rows)
+        if (row.fate == BatchRow::Fate::kFailed) failing.push_back(row.job.destination);
+    result.folderProblems = FolderProblems(failing, folders);
+    result.shortfalls = space.Shortfalls();
+    return result;
+}
+
+std::string DryRunLine(const BatchRow& row) {
+    std::string line = row.job.source + " -> " + row.job.destination;
+    switch (row.fate) {
+    case BatchRow::Fate::kConvert: break;
+    case BatchRow::Fate::kSkipped: line += " (skipped: " + row.reason + ")"; break;
+    case BatchRow::Fate::kFailed: line += " (not converted: " + row.reason + ")"; break;
+    }
+    return line;
+}
+
+}  // namespace kestrov

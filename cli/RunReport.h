@@ -1,0 +1,57 @@
+// The machine-readable account of a batch: one JSON object per row, one row
+// a line (JSON Lines), written as each row ends.
+//
+// Names are bytes: a name that is not valid UTF-8 is written with each
+// invalid byte as U+FFFD, and its exact bytes beside it in base64
+// ("source_base64", "destination_base64").
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kestrov {
+
+struct ReportRow {
+    std::string source;
+    std::string destination;
+    const char* status = "failed";  // "converted", "skipped", "failed" or "cancelled"
+    std::string problem;            // empty: none
+    double seconds = 0;
+    std::uint64_t bytesIn = 0;
+    std::uint64_t bytesOut = 0;
+};
+
+// The row as its line, without the line end.
+std::string ReportLine(const ReportRow& row);
+bool IsValidUtf8(const std::string& text);
+std::string Base64(const std::string& bytes);
+
+class RunReport {
+public:
+    // path: a file made anew, "-" for standard output, empty for no report.
+    explicit RunReport(const std::string& path);
+    ~RunReport();
+    RunReport(const RunReport&) = delete;
+    RunReport& operator=(const RunReport&) = delete;
+
+    // False when a report was asked for and its file could not be made.
+    bool IsOpen() const { return out_ != nullptr || !wanted_; }
+    void Add(const ReportRow& row);
+    // Whether every line reached the file.
+    bool Close();
+
+private:
+    bool wanted_;
+    bool failed_ = false;
+    std::FILE* out_ = nullptr;
+    bool ownFile_ = false;
+};
+
+// The rows of the reports, each source once (a later report's row of a source
+// replaces an earlier one, in its place), onto out. False with a message
+// naming the file and line that is not a report row.
+bool MergeReports(const std::vector<std::string>& paths, std::FILE* out, std::string& error);
+
+}  // namespace kestrov

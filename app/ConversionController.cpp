@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/PlanCheck.h"
 #include "app/SettingsStore.h"
 #include "app/TargetChoices.h"
 #include "engine/ConversionRun.h"
@@ -60,6 +61,7 @@ void ConversionController::LoadChoices() {
     }
     choices_.toThisFolder = ReadSettingNumber(setting::kConvToLocOpt) != 0;
     choices_.folder = ReadSettingText(setting::kConvToFolder);
+    choices_.keepTree = ReadSettingNumber(setting::kConvKeepTree) != 0;
     if (choices_.folder.empty()) {
         // The home folder, as a folder path.
         choices_.folder = QDir::homePath().toStdString();
@@ -89,6 +91,7 @@ void ConversionController::SaveSettings() const {
     WriteSettingNumber(setting::kConvTo, choices_.target);
     WriteSettingNumber(setting::kConvToLocOpt, choices_.toThisFolder ? 1 : 0);
     WriteSettingText(setting::kConvToFolder, choices_.folder);
+    WriteSettingNumber(setting::kConvKeepTree, choices_.keepTree ? 1 : 0);
     WriteSettingNumber(setting::kConvMp3Freq, static_cast<std::uint32_t>(choices_.mp3RateRow + 1));
     WriteSettingNumber(setting::kConvMp3Bit, static_cast<std::uint32_t>(choices_.mp3BitRateRow + 1));
     WriteSettingNumber(setting::kConvMono, choices_.mono ? 1 : 0);
@@ -107,6 +110,7 @@ DestinationRule ConversionController::CurrentDestinationRule() const {
     rule.toThisFolder = choices_.toThisFolder;
     rule.folder = choices_.folder;
     rule.outputFormat = choices_.target;
+    rule.keepTree = choices_.keepTree;
     return rule;
 }
 
@@ -124,7 +128,16 @@ std::string ConversionController::RowDestination(int row) {
 }
 
 std::string ConversionController::RowRefusal(int row) {
-    return row < plan_.Size() ? plan_.Refusal(row) : std::string();
+    if (row >= plan_.Size()) return {};
+    std::string refusal = plan_.Refusal(row);
+    if (!refusal.empty()) return refusal;
+    // A kept sub-folder is made as its first row starts.
+    const std::string folder = PathFolder(plan_.Job(row).destination);
+    bool isFolder = false;
+    if (folder.empty() || (PathExists(folder, &isFolder) && isFolder)) return {};
+    CreateFolderPath(folder);
+    if (PathExists(folder, &isFolder) && isFolder) return {};
+    return "Unable to create the folder '" + folder + "'.";
 }
 
 bool ConversionController::MayReplace(int row) { return row < plan_.Size() && plan_.Job(row).mayReplace; }
@@ -189,8 +202,9 @@ bool ConversionController::OverwritePass() {
                      ConversionView::BoxIcon::kError);
         return false;
     }
-    for (const std::string& source : sources_) {
-        if (PathTooLong(DestinationFor(source))) {
+    for (std::size_t row = 0; row < sources_.size(); ++row) {
+        const std::string& source = sources_[row];
+        if (PathTooLong(CurrentDestinationRule().DestinationFor(source, baseFolders_[row]))) {
             view_.Inform("The converted file of '" + source + "' would have a path longer than a path may be (" +
                              std::to_string(kMaxPathLength) + " bytes). Please choose a shorter folder.",
                          ConversionView::BoxIcon::kError);
@@ -207,7 +221,8 @@ bool ConversionController::OverwritePass() {
             return false;
         }
     }
-    plan_ = ConversionPlan(sources_, CurrentDestinationRule());
+    plan_ = ConversionPlan(sources_, baseFolders_, CurrentDestinationRule());
+    if (!FolderCheckPass()) return false;
 
     std::vector<OverwriteOffer> offers;
     for (int row = 0; row < plan_.Size(); ++row) {
@@ -233,7 +248,41 @@ bool ConversionController::OverwritePass() {
         const PlannedJob& job = plan_.Job(row);
         plan_.AllowReplacing(row, job.existed && !job.renamed && !job.ownSource && job.clashesWith < 0);
     }
-    return true;
+    return SpaceCheckPass();
+}
+
+bool ConversionController::FolderCheckPass() {
+    std::vector<std::string> destinations;
+    for (const PlannedJob& job : plan_.Jobs())
+        if (!job.ownSource) destinations.push_back(job.destination);
+    FolderCheck check;
+    const std::vector<std::string> lines = FolderProblems(destinations, check);
+    if (lines.empty()) return true;
+    std::string text = "The converted files cannot be written:";
+    for (const std::string& line : lines) text += "\r\n" + line;
+    view_.Inform(text + "\r\n\r\nPlease choose another folder.", ConversionView::BoxIcon::kError);
+    return false;
+}
+
+bool ConversionController::SpaceCheckPass() {
+    // The outputs as the run will write them: the chosen target at its chosen bit rate.
+    ConversionSettings target = settings_;
+    target.outputFormat = choices_.target;
+    if (choices_.mp3BitRateRow >= 0)
+        target.mp3Bitrate = kMp3BitRateRows[static_cast<std::size_t>(choices_.mp3BitRateRow)].kbps;
+    if (choices_.wmaQualityRow >= 0)
+        target.wmaBitrate = kWmaQualityRows[static_cast<std::size_t>(choices_.wmaQualityRow)].kbps;
+    SpaceTally space;
+    for (int row = 0; row < plan_.Size(); ++row) {
+        const PlannedJob& job = plan_.Job(row);
+        if (!plan_.Refusal(row).empty() || (job.existed && !job.mayReplace)) continue;
+        space.Add(PathFolder(job.destination), EstimatedOutputBytes(job.source, target));
+    }
+    const std::vector<SpaceShortfall> shortfalls = space.Shortfalls();
+    if (shortfalls.empty()) return true;
+    std::string text;
+    for (const SpaceShortfall& shortfall : shortfalls) text += ShortfallLine(shortfall) + "\r\n";
+    return view_.AskYesNo(text + "\r\nConvert anyway?", ConversionView::BoxIcon::kQuestion);
 }
 
 void ConversionController::TakeQualityChoices() {

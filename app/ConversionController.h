@@ -29,6 +29,7 @@ struct ConversionChoices {
     std::uint8_t target = kOutputWav;
     bool toThisFolder = false;
     std::string folder;        // the "This Folder" path as the file system's bytes
+    bool keepTree = false;     // "Keep sub-folders": the folders below the marked folder are kept
     int mp3RateRow = -1;       // -1: no row
     int mp3BitRateRow = -1;
     bool mono = false;
@@ -51,8 +52,15 @@ public:
     void SaveChoices() const;
 
     // The conversion list's source paths.
-    void ClearRows() { sources_.clear(); }
-    void AddRow(const std::string& sourcePath) { sources_.push_back(sourcePath); }
+    void ClearRows() {
+        sources_.clear();
+        baseFolders_.clear();
+    }
+    // baseFolder: the marked folder that brought the source in; empty for a file marked alone.
+    void AddRow(const std::string& sourcePath, const std::string& baseFolder = {}) {
+        sources_.push_back(sourcePath);
+        baseFolders_.push_back(baseFolder);
+    }
 
     // The checks, the overwrite pass, the run and its end. Nothing happens
     // while a run lasts.
@@ -79,6 +87,7 @@ public:
     std::string ApplyRename(const std::string& destinationPath) override;
     // The rows as the plan of the last Convert has them.
     std::string RowDestination(int row) override;
+    // Also makes the row's destination folder; one that cannot be made refuses the row.
     std::string RowRefusal(int row) override;
     bool MayReplace(int row) override;
     void SetFileBar(int position) override;
@@ -100,6 +109,10 @@ private:
     // converted, rows with one destination are listed for a new name.
     bool WmaLibraryCheck();
     bool OverwritePass();
+    // The planned destinations' folders can be written, and their file systems
+    // have room for the outputs or the user goes on without.
+    bool FolderCheckPass();
+    bool SpaceCheckPass();
     void TakeQualityChoices();
     void RunConversion(std::int64_t totalBytes);
     void ShowRunEnd();
@@ -109,6 +122,7 @@ private:
     ConversionChoices choices_;
     ConversionSettings settings_;
     std::vector<std::string> sources_;
+    std::vector<std::string> baseFolders_;
     ConversionPlan plan_;
     std::vector<std::string> problems_;
     std::optional<RunOutcome> lastOutcome_;

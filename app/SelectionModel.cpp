@@ -286,6 +286,7 @@ void SelectionModel::BuildConversionList(ConversionListTarget& conversionRows, C
         const std::string file = singleFiles[i];
         if (scan.FirstSight(file)) AddFileToLists(file);
     }
+    baseFolder_.clear();
 
     scan_ = nullptr;
     conversionRows_ = nullptr;
@@ -294,13 +295,17 @@ void SelectionModel::BuildConversionList(ConversionListTarget& conversionRows, C
 }
 
 void SelectionModel::AddFolderFiles(const std::string& folder, bool recursive) {
+    baseFolder_ = folder;
+    AppendBackslash(baseFolder_);
     scan_->AddFolderFiles(folder, recursive);
+    baseFolder_.clear();
 }
 
 void SelectionModel::AddFileToLists(const std::string& path) {
     if (!IsListed(path, excludedFiles)) {
         const std::string extension = PathExtension(path);
-        const ConversionListRow row{PathWithoutExtension(path), TypeDescription(extension), extension, path};
+        const ConversionListRow row{PathWithoutExtension(path), TypeDescription(extension), extension, path,
+                                    baseFolder_};
         conversionRows_->AddRow(row);
         fileListRows_->AddRow(row);
     }

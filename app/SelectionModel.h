@@ -109,6 +109,7 @@ struct ConversionListRow {
     std::string typeDescription;  // the description of P's extension
     std::string extension;        // P's extension, dot included
     std::string sourcePath;       // P
+    std::string baseFolder;       // the marked folder that brought P in; empty for a file marked alone
 };
 
 // A list the expansion fills: the conversion window's list (showing caption
@@ -217,6 +218,7 @@ private:
     ConversionListTarget* conversionRows_ = nullptr;
     ConversionListTarget* fileListRows_ = nullptr;
     const std::function<void(std::size_t)>* afterEachFile_ = nullptr;
+    std::string baseFolder_;  // the marked folder being expanded
 };
 
 }  // namespace kestrov

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -183,6 +184,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     folderEdit_ = new QLineEdit(destinationPanel_);
     folderEdit_->setMinimumWidth(folderEdit_->fontMetrics().averageCharWidth() * 28);
     browseButton_ = new QPushButton(QStringLiteral("Browse.."), destinationPanel_);
+    keepTreeBox_ = new QCheckBox(QStringLiteral("Keep sub-folders"), destinationPanel_);
     auto* destinationLayout = new QGridLayout(destinationPanel_);
     auto* heading = new QHBoxLayout;
     heading->addWidget(PictureLabel(picture::SaveToFolder(20), destinationPanel_));
@@ -194,6 +196,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     destinationLayout->addWidget(thisFolderOption_, 2, 0, 1, 2);
     destinationLayout->addWidget(folderEdit_, 3, 0);
     destinationLayout->addWidget(browseButton_, 3, 1);
+    destinationLayout->addWidget(keepTreeBox_, 4, 0, 1, 2);
     destinationLayout->setColumnStretch(0, 1);
 
     auto* formats = new QHBoxLayout;
@@ -298,6 +301,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     for (QComboBox* list : {frequencyList_, bitRateList_, wmaQualityList_})
         connect(list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
     connect(folderEdit_, &QLineEdit::textChanged, this, [this] { ForwardChoices(); });
+    connect(keepTreeBox_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
     UpdateFolderControls();
     UpdateFormatPanel();
     ShowSettingsPanel();
@@ -316,6 +320,7 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     }
     (choices.toThisFolder ? thisFolderOption_ : sameFolderOption_)->setChecked(true);
     SetThisFolderPath(choices.folder);
+    keepTreeBox_->setChecked(choices.keepTree);
     frequencyList_->setCurrentIndex(choices.mp3RateRow);
     bitRateList_->setCurrentIndex(choices.mp3BitRateRow);
     (choices.mono ? monoOption_ : stereoOption_)->setChecked(true);
@@ -330,6 +335,7 @@ void ConversionWindow::ForwardChoices() {
     choices.target = ChosenTarget();
     choices.toThisFolder = thisFolderOption_->isChecked();
     choices.folder = ThisFolderPath();
+    choices.keepTree = keepTreeBox_->isChecked();
     choices.mp3RateRow = frequencyList_->currentIndex();
     choices.mp3BitRateRow = bitRateList_->currentIndex();
     choices.mono = monoOption_->isChecked();
@@ -354,6 +360,8 @@ void ConversionWindow::ChooseThisFolder() {
 
 void ConversionWindow::TypeFolder(const std::string& text) { folderEdit_->setText(Text(text)); }
 
+void ConversionWindow::ChooseKeepTree(bool keep) { keepTreeBox_->setChecked(keep); }
+
 void ConversionWindow::ChooseMp3Rate(int row) { frequencyList_->setCurrentIndex(row); }
 
 void ConversionWindow::ChooseMp3BitRate(int row) { bitRateList_->setCurrentIndex(row); }
@@ -368,6 +376,7 @@ void ConversionWindow::UpdateFolderControls() {
     const bool thisFolder = thisFolderOption_->isChecked();
     folderEdit_->setEnabled(thisFolder);
     browseButton_->setEnabled(thisFolder);
+    keepTreeBox_->setEnabled(thisFolder);
 }
 
 void ConversionWindow::UpdateFormatPanel() {
@@ -456,6 +465,8 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.thisFolder = thisFolderOption_->isChecked();
     shown.folderText = Utf8(folderEdit_->text());
     shown.folderEditable = folderEdit_->isEnabled() && browseButton_->isEnabled();
+    shown.keepTree = keepTreeBox_->isChecked();
+    shown.keepTreeEnabled = keepTreeBox_->isEnabled();
     shown.mp3RateRow = frequencyList_->currentIndex();
     shown.mp3Rate = Utf8(frequencyList_->currentText());
     shown.mp3BitRateRow = bitRateList_->currentIndex();
@@ -484,7 +495,7 @@ void ConversionWindow::AddConversionRow(const ConversionRow& row) {
     item->setText(1, Text(row.typeDescription));
     item->setIcon(0, row.icon);
     item->setData(0, kExtensionRole, Text(row.extension));
-    controller_.AddRow(row.sourcePath);
+    controller_.AddRow(row.sourcePath, row.baseFolder);
 }
 
 void ConversionWindow::SelectRow(int row) {

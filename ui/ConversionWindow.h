@@ -21,6 +21,7 @@
 #include "engine/ConversionSettings.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -47,6 +48,7 @@ struct ConversionRow {
     std::string extension;        // sub-item 1, with its dot
     std::string sourcePath;       // the full source path, kept by the controller
     QIcon icon;
+    std::string baseFolder;  // the marked folder that brought the source in; empty for a file marked alone
 };
 
 // What the window hands back to the program.
@@ -86,6 +88,8 @@ public:
     void ChooseThisFolder();
     // Text typed into the "This Folder" box.
     void TypeFolder(const std::string& text);
+    // "Keep sub-folders" below "This Folder".
+    void ChooseKeepTree(bool keep);
     void ChooseMp3Rate(int row);
     void ChooseMp3BitRate(int row);
     void ChooseMono(bool mono);
@@ -113,6 +117,8 @@ public:
         bool thisFolder = false;
         std::string folderText;
         bool folderEditable = false;  // the box and Browse..
+        bool keepTree = false;        // "Keep sub-folders" is ticked
+        bool keepTreeEnabled = false;
         int mp3RateRow = -1;
         std::string mp3Rate;
         int mp3BitRateRow = -1;
@@ -209,6 +215,7 @@ private:
     QRadioButton* thisFolderOption_;
     QLineEdit* folderEdit_;
     QPushButton* browseButton_;
+    QCheckBox* keepTreeBox_;
 
     QFrame* progressPanel_;
     QLabel* convertingHeading_;

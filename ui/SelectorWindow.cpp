@@ -322,7 +322,8 @@ struct SelectorWindow::Links {
         void Clear() override { form_.ClearConversionList(); }
         void AddRow(const ConversionListRow& row) override {
             form_.AddConversionRow(
-                {row.caption, row.typeDescription, row.extension, row.sourcePath, TypeIcon(row.sourcePath)});
+                {row.caption, row.typeDescription, row.extension, row.sourcePath, TypeIcon(row.sourcePath),
+                 row.baseFolder});
         }
         std::size_t RowCount() const override { return static_cast<std::size_t>(form_.Controller().RowCount()); }
 

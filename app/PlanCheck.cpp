@@ -29,6 +29,12 @@ std::string ParentFolder(const std::string& folder) {
     return PathFolder(folder.substr(0, folder.size() - 1));
 }
 
+// stat of the entry a folder path names: "a/b/" of a file b is that file.
+int StatEntry(const std::string& folder, struct stat& info) {
+    const std::string entry = folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+    return ::stat(entry.c_str(), &info);
+}
+
 }  // namespace
 
 const std::string& FolderCheck::Problem(const std::string& folder) { return Examine(folder).problem; }
@@ -45,7 +51,7 @@ const FolderCheck::Entry& FolderCheck::Examine(const std::string& folderPath) {
     Entry entry;
     std::string& problem = entry.problem;
     struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0) {
+    if (StatEntry(folder, info) == 0) {
         if (!S_ISDIR(info.st_mode)) {
             problem = "Unable to create the folder '" + folder + "': a file of that name is in the way.";
         } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
@@ -56,7 +62,7 @@ const FolderCheck::Entry& FolderCheck::Examine(const std::string& folderPath) {
         // Missing (or below a file): it can be made when the nearest folder
         // above it that exists is one that can be written into.
         std::string above = ParentFolder(folder);
-        while (!above.empty() && ::stat(above.c_str(), &info) != 0) above = ParentFolder(above);
+        while (!above.empty() && StatEntry(above, info) != 0) above = ParentFolder(above);
         if (above.empty()) {
             problem = "Unable to create the folder '" + folder + "'.";
         } else if (!S_ISDIR(info.st_mode)) {
@@ -131,7 +137,7 @@ void SpaceTally::Add(const std::string& folderPath, std::uint64_t bytes) {
         // A folder still to be made lies on the file system of the nearest one above it.
         std::string existing = folder;
         struct stat info {};
-        while (!existing.empty() && (::stat(existing.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
+        while (!existing.empty() && (StatEntry(existing, info) != 0 || !S_ISDIR(info.st_mode)))
             existing = ParentFolder(existing);
         if (existing.empty()) return;
         const auto device = static_cast<std::uint64_t>(info.st_dev);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -66,6 +67,53 @@ TEST(WholeProgram, MarkAFolderConvertToMp3AndEnd) {
         EXPECT_EQ(test::ProbeAudio(file), "mp3,44100,2") << file;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 4);
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+// "Keep sub-folders": each file keeps its folders below the marked folder that
+// brought it in; a file marked alone goes to "This Folder" itself.
+TEST(WholeProgram, KeepSubFoldersKeepsTheTreeBelowEachMarkedFolder) {
+    test::TempTree tree;
+    const std::string music = tree.Folder("music/");
+    const std::string notUtf8 = "\xfe live";
+    tree.Folder("music/Artist/One/");
+    tree.Folder("music/Artist/Two/");
+    tree.Folder("music/Artist/" + notUtf8 + "/");
+    tree.Folder("music/Links/");
+    tree.Folder("music/Single/");
+    const std::string out = tree.Folder("out/");
+    Tone(music + "Artist/One/01.wav", "pcm_s16le");
+    Tone(music + "Artist/Two/01.wav", "pcm_s16le");
+    Tone(music + "Artist/" + notUtf8 + "/03.wav", "pcm_s16le");
+    Tone(music + "Single/solo.wav", "pcm_s16le");
+    // The same album through a second parent: converted once, under the first.
+    std::filesystem::create_directory_symlink("../Artist/One", music + "Links/One");
+    setenv("XDG_CONFIG_HOME", tree.Folder("config/").c_str(), 1);
+
+    test::ScriptedDialogs dialogs;
+    SelectorWindow selector;
+    ProgramWindows windows([&selector] { selector.ShowAgain(); }, &dialogs);
+    selector.AttachWindows(windows);
+    selector.show();
+    selector.Selection().foldersWithSubfolders = {music + "Artist/", music + "Links/"};
+    selector.Selection().singleFiles = {music + "Single/solo.wav"};
+
+    selector.Next();
+    ConversionWindow& converter = windows.Converter();
+    ASSERT_TRUE(converter.isVisible());
+    converter.ChooseTarget(kOutputMp3);
+    converter.ChooseThisFolder();
+    converter.TypeFolder(out);
+    converter.ChooseKeepTree(true);
+    converter.Convert();
+
+    EXPECT_EQ(dialogs.informed, std::vector<std::string>{"All files have now been converted."});
+    std::vector<std::string> outputs;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
+        if (entry.is_regular_file()) outputs.push_back(entry.path().string().substr(out.size()));
+    std::sort(outputs.begin(), outputs.end());
+    EXPECT_EQ(outputs, (std::vector<std::string>{"One/01.mp3", "Two/01.mp3", "solo.mp3", notUtf8 + "/03.mp3"}));
+    for (const std::string& output : outputs) EXPECT_EQ(test::ProbeAudio(out + output), "mp3,44100,2") << output;
     unsetenv("XDG_CONFIG_HOME");
 }
 

@@ -1,5 +1,8 @@
 // Convert on real files: the checks before the run, the overwrite dialog
 // with a rename, the progress panel, the three ends of a run and cancelling.
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -265,6 +268,63 @@ TEST_F(ConvertRun, MissingThisFolderIsCreatedOrNamedBeforeTheRun) {
     form.Convert();
     EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
     EXPECT_EQ(ProbeAudio(fixture.Out("new/deeper/a.wav")), "pcm_s16le,44100,2");
+}
+
+// With "Keep sub-folders" the folders are made as their rows start; one that
+// cannot be made is named before anything converts.
+TEST_F(ConvertRun, KeptSubFoldersAreMadeOrNamedBeforeTheRun) {
+    std::filesystem::create_directories(fixture.Music("A"));
+    std::filesystem::create_directories(fixture.Music("B/deep"));
+    WriteToneWav(fixture.Music("A/x.wav"), 0.3);
+    WriteToneWav(fixture.Music("B/deep/y.wav"), 0.3);
+    WriteToneWav(fixture.Music("alone.wav"), 0.3);
+    fixture.AddSource(fixture.Music("A/x.wav"), fixture.Music());
+    fixture.AddSource(fixture.Music("B/deep/y.wav"), fixture.Music());
+    fixture.AddSource(fixture.Music("alone.wav"));
+    WriteText(fixture.Out("B"), "a file where a folder would go");
+    RecordingConversionWindow& form = fixture.Form();
+    ToThisFolder(kOutputWav);
+    form.ChooseKeepTree(true);
+    form.Convert();
+    EXPECT_EQ(fixture.dialogs.informed,
+              std::vector<std::string>{"The converted files cannot be written:\r\nUnable to create the folder '" +
+                                       fixture.Out("B/deep/") + "': '" + fixture.Out("B") +
+                                       "' is a file.\r\n\r\nPlease choose another folder."});
+    EXPECT_TRUE(form.converted.empty());
+    EXPECT_FALSE(std::filesystem::exists(fixture.Out("A")));
+
+    fixture.dialogs.informed.clear();
+    std::filesystem::remove(fixture.Out("B"));
+    form.Convert();
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ProbeAudio(fixture.Out("A/x.wav")), "pcm_s16le,44100,2");
+    EXPECT_EQ(ProbeAudio(fixture.Out("B/deep/y.wav")), "pcm_s16le,44100,2");
+    EXPECT_EQ(ProbeAudio(fixture.Out("alone.wav")), "pcm_s16le,44100,2");
+}
+
+TEST_F(ConvertRun, AShortfallOfSpaceIsAskedAboutWithItsFiguresBeforeTheRun) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const std::string small = fixture.Out("small");
+    std::filesystem::create_directories(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1M") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    WriteToneWav(fixture.Music("long.wav"), 8.0);  // 1.4 MB of CD audio
+    fixture.AddSource(fixture.Music("long.wav"));
+    RecordingConversionWindow& form = fixture.Form();
+    form.ToThisFolder(small, kOutputWav);
+    fixture.dialogs.answerYes = false;
+    form.Convert();
+    const std::string question = "Not enough free space for the converted files in '" + small +
+                                 "/': about 1.4 MB are needed, 1.0 MB is free.\r\n\r\nConvert anyway?";
+    EXPECT_EQ(fixture.dialogs.asked, std::vector<std::string>{question});
+    EXPECT_TRUE(form.converted.empty()) << "No starts nothing";
+
+    // Yes goes on: the file that does not fit fails and leaves nothing.
+    fixture.dialogs.answerYes = true;
+    form.Convert();
+    EXPECT_FALSE(form.converted.empty());
+    EXPECT_EQ(fixture.Errors().ReportText(), "Unable to write to '" + small + "/long.wav'.");
+    EXPECT_TRUE(std::filesystem::is_empty(small));
+    ::umount(small.c_str());
 }
 
 TEST_F(ConvertRun, ProblemsGoToTheErrorReportAndBackToTheSelector) {

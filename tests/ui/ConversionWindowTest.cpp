@@ -117,6 +117,8 @@ TEST(ConversionWindow, StoredValuesSelectTheControls) {
         {setting::kConvTo, 2, target, "wmaWindows Media Audio 4"},
         {setting::kConvTo, 7, target, "wavWave (Audio CD's: Standard Wave 44100Khz 16 bit Stereo)"},
         {setting::kConvMono, 5, [](RecordingConversionWindow& f) { return std::string(f.Shown().mono ? "mono" : "stereo"); }, "mono"},
+        {setting::kConvKeepTree, 1, [](RecordingConversionWindow& f) { return std::string(f.Shown().keepTree ? "keep" : "flat"); }, "keep"},
+        {setting::kConvKeepTree, 0, [](RecordingConversionWindow& f) { return std::string(f.Shown().keepTree ? "keep" : "flat"); }, "flat"},
         {setting::kConvToLocOpt, 3, [](RecordingConversionWindow& f) {
              return std::string(f.Shown().thisFolder && f.Shown().folderEditable ? "this" : "same");
          }, "this"},
@@ -149,6 +151,7 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     form.ChooseMp3BitRate(7);
     form.ChooseMono(true);
     form.ChooseWmaQuality(-1);
+    form.ChooseKeepTree(true);
     const WaveFormat chosen = MakePcmFormat(8000, 1, 16);
     std::memcpy(form.Controller().Settings().waveFormat.data(), &chosen, sizeof chosen);
     form.Controller().Settings().waveFormat[4000] = 0x5A;  // the whole buffer is kept
@@ -161,6 +164,7 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     EXPECT_EQ(ReadSettingNumber(setting::kConvMp3Bit), 8u);
     EXPECT_EQ(ReadSettingNumber(setting::kConvMono), 1u);
     EXPECT_EQ(ReadSettingNumber(setting::kConvWmaQual), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadSettingNumber(setting::kConvKeepTree), 1u);
     std::ifstream in(WaveFormatFilePath(), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), kWaveFormatBufferSize);

@@ -182,10 +182,11 @@ public:
     std::string Music(const std::string& name = "") const { return home.Music() + "/" + name; }
     std::string Out(const std::string& name = "") const { return home.Root().string() + "/out/" + name; }
 
-    // A row of the conversion list for a source path.
-    void AddSource(const std::string& path) {
+    // A row of the conversion list for a source path, brought in by baseFolder (empty: marked alone).
+    void AddSource(const std::string& path, const std::string& baseFolder = {}) {
         ConversionRow row;
         row.sourcePath = path;
+        row.baseFolder = baseFolder;
         row.extension = PathExtension(path);
         row.caption = PathWithoutExtension(path);
         row.typeDescription = FileTypeDescription(row.extension);

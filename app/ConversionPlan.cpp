@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -22,9 +23,23 @@ struct PathKey {
     FileIdentity identity{};
 };
 
+// Whether the path is already in its normal form (the scan's paths are): no
+// "." or ".." component and no doubled "/".
+bool LooksNormal(const std::string& path) {
+    if (path.empty() || path.find("//") != std::string::npos) return false;
+    for (std::size_t dot = path.find('.'); dot != std::string::npos; dot = path.find('.', dot + 1)) {
+        const bool startsComponent = dot == 0 || path[dot - 1] == '/';
+        if (!startsComponent) continue;
+        std::size_t end = dot + 1;
+        if (end < path.size() && path[end] == '.') ++end;
+        if (end == path.size() || path[end] == '/') return false;
+    }
+    return true;
+}
+
 PathKey KeyOf(const std::string& path) {
     PathKey key;
-    key.path = std::filesystem::path(path).lexically_normal().string();
+    key.path = LooksNormal(path) ? path : std::filesystem::path(path).lexically_normal().string();
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
         key.exists = true;
@@ -84,8 +99,14 @@ void ConversionPlan::Rename(int row, const std::string& destination) {
 }
 
 void ConversionPlan::FindObstacles() {
+    // Each source is examined once.
+    std::vector<PathKey> sourceKeys;
+    sourceKeys.reserve(jobs_.size());
     PathIndex sources;
-    for (int row = 0; row < Size(); ++row) sources.Add(KeyOf(jobs_[row].source), row);
+    for (int row = 0; row < Size(); ++row) {
+        sourceKeys.push_back(KeyOf(jobs_[static_cast<std::size_t>(row)].source));
+        sources.Add(sourceKeys.back(), row);
+    }
     // Rows under the rule's name claim their destinations before renamed rows:
     // a new name never takes the destination of a row that kept its own.
     std::vector<int> order;
@@ -96,7 +117,7 @@ void ConversionPlan::FindObstacles() {
     PathIndex claimed;
     for (const int row : order) {
         PlannedJob& job = jobs_[static_cast<std::size_t>(row)];
-        const PathKey source = KeyOf(job.source);
+        const PathKey& source = sourceKeys[static_cast<std::size_t>(row)];
         const PathKey destination = KeyOf(job.destination);
         job.existed = destination.exists;
         job.ownSource = SameKey(source, destination);
@@ -110,6 +131,7 @@ void ConversionPlan::FindObstacles() {
 }
 
 void ConversionPlan::NumberClashes() {
+    if (std::none_of(jobs_.begin(), jobs_.end(), [](const PlannedJob& job) { return job.clashesWith >= 0; })) return;
     std::set<std::string> taken;
     for (const PlannedJob& job : jobs_) {
         taken.insert(KeyOf(job.source).path);

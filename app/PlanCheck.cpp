@@ -91,9 +91,12 @@ constexpr double kCompressedBytesPerSecond = 128000.0 / 8;  // what a compressed
 constexpr std::uint64_t kHeaderAllowance = 4096;
 
 // Seconds of audio a WAV file holds, by its header; negative when the header does not say.
-double WaveSeconds(const std::string& path, std::uint64_t fileSize) {
+// fileSize: set to the file's size when it could be opened.
+double WaveSeconds(const std::string& path, std::uint64_t& fileSize) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) fileSize = static_cast<std::uint64_t>(info.st_size);
     std::array<std::uint8_t, 4096> head{};
     const ssize_t got = ::read(fd, head.data(), head.size());
     ::close(fd);
@@ -118,8 +121,10 @@ double WaveSeconds(const std::string& path, std::uint64_t fileSize) {
 }  // namespace
 
 std::uint64_t EstimatedOutputBytes(const std::string& sourcePath, const ConversionSettings& settings) {
-    const std::uint64_t size = PathFileSize(sourcePath);
-    double seconds = EqualsNoCase(PathExtension(sourcePath), ".WAV") ? WaveSeconds(sourcePath, size) : -1;
+    std::uint64_t size = 0;
+    const bool wave = EqualsNoCase(PathExtension(sourcePath), ".WAV");
+    double seconds = wave ? WaveSeconds(sourcePath, size) : -1;
+    if (!wave) size = PathFileSize(sourcePath);
     if (seconds < 0) seconds = static_cast<double>(size) / kCompressedBytesPerSecond;
     double bytesPerSecond = 0;
     switch (settings.outputFormat) {

@@ -72,7 +72,7 @@ int Run(const CliOptions& options) {
         if (!row.renaming.empty()) note(row.renaming);
         if (row.fate == BatchRow::Fate::kConvert) {
             jobs.push_back(row.job);
-            totalBytes += static_cast<std::int64_t>(PathFileSize(row.job.source));
+            if (!options.batch.dryRun) totalBytes += static_cast<std::int64_t>(PathFileSize(row.job.source));
             continue;
         }
         if (row.fate == BatchRow::Fate::kSkipped) note(row.line);

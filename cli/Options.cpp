@@ -95,7 +95,7 @@ for each invalid byte, and its exact bytes in base64 in source_base64 or
 destination_base64.
 
 --shard K/N takes the files whose path below their SOURCE argument (a file given
-alone: its name) has a 64-bit FNV-1a hash equal to K modulo N; K counts from 0, as
+alone: its name) has a 64-bit FNV-1a hash that is K modulo N; K counts from 0, as
 SLURM_ARRAY_TASK_ID of an array 0-(N-1) and JOB_COMPLETION_INDEX do. Every share
 plans the whole batch, so numbered names are the same in every share.
 

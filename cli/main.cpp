@@ -61,7 +61,8 @@ int Run(const CliOptions& options) {
     // later one is numbered. A source is never replaced by its own conversion.
     // The whole plan is checked before the first row starts.
     const BatchPlan batch = PlanBatch(listing, rule, options);
-    RunReport report(options.batch.reportPath);
+    // A dry run writes no report: nothing in it would be true of files on disk.
+    RunReport report(options.batch.dryRun ? std::string() : options.batch.reportPath);
     if (!report.IsOpen()) {
         std::fprintf(stderr, "kestrov-convert: Unable to write the report '%s'.\n", options.batch.reportPath.c_str());
         return 1;

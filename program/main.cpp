@@ -6,6 +6,7 @@
 // window's, or a headless one without a display).
 #include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <csignal>
@@ -116,6 +117,9 @@ std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv, bool
     if (useDisplay) {
         // No display name: the platform would append it to every window's caption.
         application = std::make_unique<QApplication>(argc, argv);
+        // The menu entry and the theme's icon, for the desktop's task bar (both there once installed).
+        QGuiApplication::setDesktopFileName(QStringLiteral("example.ostrana.kestrov"));
+        QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kestrov")));
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }

@@ -217,11 +217,16 @@ bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::
         if (upper != extension) thunarPatterns += "*" + upper + ";";
     }
     if (!thunarPatterns.empty()) thunarPatterns.pop_back();
+    std::string nemoExec;  // a key file's string value, whose escape character is "\"
+    for (char c : shellCommand) {
+        nemoExec += c;
+        if (c == '\\') nemoExec += '\\';
+    }
     const std::string nemoAction =
         "[Nemo Action]\n"
         "Name=Convert To\n"
         "Comment=Mark the files for conversion in Kestrov\n"
-        "Exec=" + shellCommand + "\n"
+        "Exec=" + nemoExec + "\n"
         "Icon-Name=kestrov\n"
         "Selection=notnone\n"
         "Extensions=" + extensionList + "\n";

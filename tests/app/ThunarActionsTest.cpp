@@ -2,6 +2,7 @@
 // actions without touching them, replaced on a second install, taken out
 // again by uninstalling, and a table that is not one left alone.
 #include <QXmlStreamReader>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -139,6 +140,36 @@ TEST(ThunarActions, InstallTwiceThenUninstallInTheUsersTable) {
         EXPECT_EQ(ReadWholeFile(files.nautilusScript), "#!/bin/sh\necho mine\n");
         ASSERT_TRUE(UnregisterConvertVerb());  // nothing left to remove
     }
+}
+
+// Thunar and Nemo put the selected files, each quoted for a shell, in place of
+// %F and split the command as a shell does: one call gets them all, after the marker.
+TEST(ThunarActions, TheCommandsHandEverySelectedFileOverInOneCall) {
+    ScratchHome home;
+    const std::string record = home.Root().string() + "/record";
+    const std::string program = home.Root().string() + "/fake kestrov's";
+    std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done >> '" + record + "'\necho >> '" +
+                                  record + "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(RegisterConvertVerb({".mp3", ".wav", ".wma"}, program));
+    const ShellVerbFiles files = ShellVerbFilePaths();
+    const std::string nemo = ReadWholeFile(files.nemoAction);
+    const std::size_t exec = nemo.find("\nExec=") + 6;
+    const std::string commands[] = {Values(QString::fromStdString(ReadWholeFile(files.thunarTable)), "command")
+                                        .back()
+                                        .toStdString(),
+                                    nemo.substr(exec, nemo.find('\n', exec) - exec)};
+    for (const std::string& command : commands) {
+        std::string line;
+        for (std::size_t i = 0; i < command.size(); ++i) {  // the key file's "\\" is one "\" (none in Thunar's)
+            line += command[i];
+            if (command[i] == '\\' && i + 1 < command.size() && command[i + 1] == '\\') ++i;
+        }
+        line.replace(line.find("%F"), 2, "'/music/a song.mp3' '/music/it'\\''s.WAV'");
+        ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    }
+    const std::string once = "<at>|/music/a song.mp3|/music/it's.WAV|\n";
+    EXPECT_EQ(ReadWholeFile(record), once + once);
 }
 
 // A uca.xml that Thunar could not read either is neither rewritten nor removed.

@@ -94,7 +94,30 @@ bool RemoveOwnFile(const std::string& path) {
     return QFile::remove(ToQString(path));
 }
 
+// PREFIX/share/relative when programPath is PREFIX/bin/NAME and that file is there.
+std::string SystemWideFile(const std::string& programPath, const std::string& relative) {
+    const QFileInfo program(ToQString(programPath));
+    const QDir bin = program.absoluteDir();
+    if (bin.dirName() != QLatin1String("bin")) return std::string();
+    const QString path = QDir::cleanPath(bin.absoluteFilePath(QStringLiteral("../share/")) + QLatin1Char('/') +
+                                         ToQString(relative));
+    return QFileInfo(path).isFile() ? path.toStdString() : std::string();
+}
+
 }  // namespace
+
+ShellVerbFiles ConvertVerbFilesFor(const std::string& programPath) {
+    ShellVerbFiles files = ShellVerbFilePaths();
+    if (const std::string menu = SystemWideFile(programPath, "kio/servicemenus/kestrov-convert-to.desktop");
+        !menu.empty()) {
+        files.serviceMenu = menu;
+    }
+    if (const std::string action = SystemWideFile(programPath, "nemo/actions/kestrov-convert-to.nemo_action");
+        !action.empty()) {
+        files.nemoAction = action;
+    }
+    return files;
+}
 
 ShellVerbFiles ShellVerbFilePaths() {
     const std::string home = DataHome();
@@ -234,9 +257,13 @@ bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::
                                     QStringLiteral("kestrov"), ToQString(shellCommand), ToQString(thunarPatterns)};
 
     bool written = WriteWholeFile(files.desktopEntry, desktopEntry, false);
-    written = WriteWholeFile(files.serviceMenu, serviceMenu, true) && written;  // KDE runs only executable menus
+    // The installation's own Dolphin and Nemo entries serve every user: none is written beside them.
+    const ShellVerbFiles used = ConvertVerbFilesFor(programPath);
+    if (used.serviceMenu == files.serviceMenu) {
+        written = WriteWholeFile(files.serviceMenu, serviceMenu, true) && written;  // KDE runs only executable menus
+    }
     written = WriteWholeFile(files.nautilusScript, nautilusScript, true) && written;
-    written = WriteWholeFile(files.nemoAction, nemoAction, false) && written;
+    if (used.nemoAction == files.nemoAction) written = WriteWholeFile(files.nemoAction, nemoAction, false) && written;
     QString table;
     written = ReadWholeFile(files.thunarTable, table) && AddThunarAction(table, thunarAction) &&
               WriteWholeFile(files.thunarTable, table.toStdString(), false) && written;

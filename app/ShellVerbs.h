@@ -22,6 +22,11 @@ struct ShellVerbFiles {
 // The files under $XDG_DATA_HOME (else ~/.local/share) and $XDG_CONFIG_HOME (else ~/.config).
 ShellVerbFiles ShellVerbFilePaths();
 
+// The files that offer the action for programPath: those of ShellVerbFilePaths,
+// except the Dolphin and Nemo entries of the installation that holds the
+// program (PREFIX/share/ beside PREFIX/bin/), where it has them.
+ShellVerbFiles ConvertVerbFilesFor(const std::string& programPath);
+
 // One argument of a desktop entry's Exec key as the file holds it: quoted
 // when it has a reserved character, "%" doubled, escaped for a string value.
 // Empty for an argument that no Exec key can carry (a line break).
@@ -30,8 +35,8 @@ std::string DesktopExecArgument(const std::string& argument);
 // The MIME types of files with these extensions, as the MIME database names them.
 std::vector<std::string> MimeTypesOf(const std::vector<std::string>& extensions);
 
-// Writes the files for the types of extensions, running programPath, and
-// adds the action to Thunar's table. Registering again overwrites them. False
+// Writes the files of ConvertVerbFilesFor that are the user's, for the types
+// of extensions, running programPath, and adds the action to Thunar's table. Registering again overwrites them. False
 // when a file could not be written (a Thunar table that is not one is left alone).
 bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::string& programPath);
 // Removes what RegisterConvertVerb wrote: each file that holds our marker and

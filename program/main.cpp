@@ -256,7 +256,7 @@ int Main(int argc, char** argv) {
 
     if (start.kind == StartKind::kInstall) {
         if (InstallShellVerbs()) {
-            const ShellVerbFiles files = ShellVerbFilePaths();
+            const ShellVerbFiles files = ConvertVerbFilesFor(OwnProgramPath());
             std::printf("kestrov: \"Convert To\" registered for MP3, WAV and WMA files:\n  %s\n  %s\n  %s\n  %s\n  %s\n",
                         files.desktopEntry.c_str(), files.serviceMenu.c_str(), files.nautilusScript.c_str(),
                         files.nemoAction.c_str(), files.thunarTable.c_str());

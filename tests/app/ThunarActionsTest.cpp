@@ -102,18 +102,21 @@ TEST(ThunarActions, ATextThatIsNoTableIsLeftAlone) {
     }
 }
 
-// Through the registration, in a scratch home: the user's uca.xml gains the
-// action, a second install leaves one, and uninstalling leaves the file as it
-// was (or no file, when there was none) and no other file of ours.
+// Through the registration, in a scratch home: the user's uca.xml (none, an
+// empty one, one with actions of the user's) gains the action, a second
+// install leaves one, and uninstalling leaves the file as it was (or no file,
+// when it held no action) and no other file of ours.
 TEST(ThunarActions, InstallTwiceThenUninstallInTheUsersTable) {
-    for (const bool hadTable : {false, true}) {
-        SCOPED_TRACE(hadTable ? "a table of the user's" : "no table");
+    enum class Before { kNoFile, kEmptyFile, kUserActions };
+    for (const Before before : {Before::kNoFile, Before::kEmptyFile, Before::kUserActions}) {
+        const bool hadTable = before == Before::kUserActions;
+        SCOPED_TRACE(static_cast<int>(before));
         ScratchHome home;
         const ShellVerbFiles files = ShellVerbFilePaths();
         ASSERT_EQ(files.thunarTable, home.Config() + "/Thunar/uca.xml");
-        if (hadTable) {
+        if (before != Before::kNoFile) {
             std::filesystem::create_directories(home.Config() + "/Thunar");
-            std::ofstream(files.thunarTable, std::ios::binary) << kOtherActions;
+            std::ofstream(files.thunarTable, std::ios::binary) << (hadTable ? kOtherActions : "");
         }
         const std::string program = "/opt/My Apps/kestrov";
         ASSERT_TRUE(RegisterConvertVerb({".mp3", ".wav", ".wma"}, program));

@@ -70,6 +70,7 @@ bool WriteWholeFile(const std::string& path, const std::string& text, bool execu
     QSaveFile file(ToQString(path));
     if (!file.open(QIODevice::WriteOnly)) return false;
     file.write(text.data(), static_cast<qint64>(text.size()));
+    if (QFileInfo::exists(ToQString(path)) && !executable) return file.commit();  // keeps the file's own permissions
     QFileDevice::Permissions permissions =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (executable) permissions |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;

@@ -117,11 +117,17 @@ TEST(ThunarActions, InstallTwiceThenUninstallInTheUsersTable) {
         if (before != Before::kNoFile) {
             std::filesystem::create_directories(home.Config() + "/Thunar");
             std::ofstream(files.thunarTable, std::ios::binary) << (hadTable ? kOtherActions : "");
+            std::filesystem::permissions(files.thunarTable, std::filesystem::perms::owner_read |
+                                                                std::filesystem::perms::owner_write);
         }
         const std::string program = "/opt/My Apps/kestrov";
         ASSERT_TRUE(RegisterConvertVerb({".mp3", ".wav", ".wma"}, program));
         ASSERT_TRUE(RegisterConvertVerb({".mp3", ".wav", ".wma"}, program));
         const QString table = QString::fromStdString(ReadWholeFile(files.thunarTable));
+        if (before != Before::kNoFile) {  // the user's own file keeps its permissions
+            EXPECT_EQ(std::filesystem::status(files.thunarTable).permissions(),
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
         EXPECT_EQ(Values(table, "unique-id").size(), hadTable ? 3u : 1u);
         EXPECT_EQ(Values(table, "command").back(), QStringLiteral("'/opt/My Apps/kestrov' '<at>' %F"));
         EXPECT_EQ(Values(table, "patterns").back(), QStringLiteral("*.mp3;*.MP3;*.wav;*.WAV;*.wma;*.WMA"));

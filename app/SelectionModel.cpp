@@ -318,8 +318,12 @@ const std::string& SelectionModel::TypeDescription(const std::string& extension)
     return found->second;
 }
 
-void SelectionModel::MarkHandedOffFile(SelectorView& view, const std::string& path) {
-    const std::string folder = PathFolder(path);
+namespace {
+
+// Opens the tree down to folder (ending in "/") and selects it; false when no
+// node leads there.
+bool OpenTreeAt(SelectorView& view, const std::string& folder) {
+    using Node = SelectorView::Node;
     Node selected = view.SelectedNode();
     if (selected == nullptr || view.NodePath(selected) != folder) {
         // From the deepest top-level node that holds the folder ("Home (...)"
@@ -336,7 +340,7 @@ void SelectionModel::MarkHandedOffFile(SelectorView& view, const std::string& pa
                 reached = topPath.size();
             }
         }
-        if (at == nullptr) return;
+        if (at == nullptr) return false;
         view.OpenNode(at);
         for (std::size_t slash = folder.find('/', reached); slash != std::string::npos && at != nullptr;
              slash = folder.find('/', slash + 1)) {
@@ -354,8 +358,24 @@ void SelectionModel::MarkHandedOffFile(SelectorView& view, const std::string& pa
             }
         }
         selected = view.SelectedNode();
-        if (selected == nullptr || view.NodePath(selected) != folder) return;
+        if (selected == nullptr || view.NodePath(selected) != folder) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+void SelectionModel::MarkDroppedFolder(SelectorView& view, const std::string& folder) {
+    if (!OpenTreeAt(view, folder)) return;
+    const Node node = view.SelectedNode();
+    if (view.NodeMark(node) == mark::kFolderFully) return;
+    // As a first press on an unmarked folder marks it: with all its sub-folders.
+    if (view.NodeMark(node) != mark::kFolderNone) view.SetNodeMark(node, mark::kFolderNone);
+    FolderMarkPressed(view, node);
+}
+
+void SelectionModel::MarkHandedOffFile(SelectorView& view, const std::string& path) {
+    if (!OpenTreeAt(view, PathFolder(path))) return;
 
     const std::string name = PathFileName(path);
     const std::size_t count = view.RowCount();

@@ -203,6 +203,9 @@ public:
     // A file handed over by another process: opens the tree down to its
     // folder and marks its row. A path that leads to no row marks nothing.
     void MarkHandedOffFile(SelectorView& view, const std::string& path);
+    // A folder dropped on the window (ending in "/"): opens the tree down to
+    // it and marks it with all its sub-folders, unless it is marked so already.
+    void MarkDroppedFolder(SelectorView& view, const std::string& folder);
 
 private:
     // Some folder or single-file entry lies below folder.

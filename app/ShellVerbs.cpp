@@ -1,6 +1,7 @@
 #include "app/ShellVerbs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QSaveFile>
@@ -10,6 +11,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HandOff.h"
+#include "app/ThunarActions.h"
 
 namespace kestrov {
 
@@ -23,6 +25,19 @@ std::string DataHome() {
         home = data;
     } else if (const char* user = std::getenv("HOME"); user != nullptr && user[0] != '\0') {
         home = std::string(user) + "/.local/share";
+    } else {
+        return std::string();
+    }
+    if (home.back() != '/') home += '/';
+    return home;
+}
+
+std::string ConfigHome() {
+    std::string home;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
+        home = config;
+    } else if (const char* user = std::getenv("HOME"); user != nullptr && user[0] != '\0') {
+        home = std::string(user) + "/.config";
     } else {
         return std::string();
     }
@@ -55,6 +70,7 @@ bool WriteWholeFile(const std::string& path, const std::string& text, bool execu
     QSaveFile file(ToQString(path));
     if (!file.open(QIODevice::WriteOnly)) return false;
     file.write(text.data(), static_cast<qint64>(text.size()));
+    if (QFileInfo::exists(ToQString(path)) && !executable) return file.commit();  // keeps the file's own permissions
     QFileDevice::Permissions permissions =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (executable) permissions |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
@@ -62,13 +78,55 @@ bool WriteWholeFile(const std::string& path, const std::string& text, bool execu
     return file.commit();
 }
 
+// The whole file as text; false when it exists and cannot be read.
+bool ReadWholeFile(const std::string& path, QString& text) {
+    QFile file(ToQString(path));
+    if (!file.exists()) return true;
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    text = QString::fromUtf8(file.readAll());
+    return true;
+}
+
+// Removes a file that RegisterConvertVerb wrote: one that names the marker.
+bool RemoveOwnFile(const std::string& path) {
+    QString text;
+    if (path.empty() || !ReadWholeFile(path, text)) return false;
+    if (!text.contains(QLatin1String(kHandOffMarker))) return true;  // absent, or not ours
+    return QFile::remove(ToQString(path));
+}
+
+// PREFIX/share/relative when programPath is PREFIX/bin/NAME and that file is there.
+std::string SystemWideFile(const std::string& programPath, const std::string& relative) {
+    const QFileInfo program(ToQString(programPath));
+    const QDir bin = program.absoluteDir();
+    if (bin.dirName() != QLatin1String("bin")) return std::string();
+    const QString path = QDir::cleanPath(bin.absoluteFilePath(QStringLiteral("../share/")) + QLatin1Char('/') +
+                                         ToQString(relative));
+    return QFileInfo(path).isFile() ? path.toStdString() : std::string();
+}
+
 }  // namespace
+
+ShellVerbFiles ConvertVerbFilesFor(const std::string& programPath) {
+    ShellVerbFiles files = ShellVerbFilePaths();
+    if (const std::string menu = SystemWideFile(programPath, "kio/servicemenus/kestrov-convert-to.desktop");
+        !menu.empty()) {
+        files.serviceMenu = menu;
+    }
+    if (const std::string action = SystemWideFile(programPath, "nemo/actions/kestrov-convert-to.nemo_action");
+        !action.empty()) {
+        files.nemoAction = action;
+    }
+    return files;
+}
 
 ShellVerbFiles ShellVerbFilePaths() {
     const std::string home = DataHome();
     if (home.empty()) return {};
+    const std::string config = ConfigHome();
     return {home + "applications/kestrov-convert-to.desktop", home + "kio/servicemenus/kestrov-convert-to.desktop",
-            home + "nautilus/scripts/Convert To"};
+            home + "nautilus/scripts/Convert To", home + "nemo/actions/kestrov-convert-to.nemo_action",
+            config.empty() ? std::string() : config + "Thunar/uca.xml"};
 }
 
 std::string DesktopExecArgument(const std::string& argument) {
@@ -171,10 +229,64 @@ bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::
         "    esac\n"
         "done\n";
 
+    // Nemo and Thunar run the command through a shell-like parser and quote each file for it.
+    const std::string shellCommand = ShellQuoted(programPath) + " " + ShellQuoted(kHandOffMarker) + " %F";
+    std::string extensionList;
+    std::string thunarPatterns;
+    for (const std::string& extension : extensions) {
+        extensionList += extension.substr(extension.starts_with('.') ? 1 : 0) + ";";
+        std::string upper;
+        for (char c : extension) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        thunarPatterns += "*" + extension + ";";
+        if (upper != extension) thunarPatterns += "*" + upper + ";";
+    }
+    if (!thunarPatterns.empty()) thunarPatterns.pop_back();
+    std::string nemoExec;  // a key file's string value, whose escape character is "\"
+    for (char c : shellCommand) {
+        nemoExec += c;
+        if (c == '\\') nemoExec += '\\';
+    }
+    const std::string nemoAction =
+        "[Nemo Action]\n"
+        "Name=Convert To\n"
+        "Comment=Mark the files for conversion in Kestrov\n"
+        "Exec=" + nemoExec + "\n"
+        "Icon-Name=kestrov\n"
+        "Selection=notnone\n"
+        "Extensions=" + extensionList + "\n";
+    const ThunarAction thunarAction{QStringLiteral("Convert To"), QStringLiteral("Mark the files for conversion in Kestrov"),
+                                    QStringLiteral("kestrov"), ToQString(shellCommand), ToQString(thunarPatterns)};
+
     bool written = WriteWholeFile(files.desktopEntry, desktopEntry, false);
-    written = WriteWholeFile(files.serviceMenu, serviceMenu, true) && written;  // KDE runs only executable menus
+    // The installation's own Dolphin and Nemo entries serve every user: none is written beside them.
+    const ShellVerbFiles used = ConvertVerbFilesFor(programPath);
+    if (used.serviceMenu == files.serviceMenu) {
+        written = WriteWholeFile(files.serviceMenu, serviceMenu, true) && written;  // KDE runs only executable menus
+    }
     written = WriteWholeFile(files.nautilusScript, nautilusScript, true) && written;
+    if (used.nemoAction == files.nemoAction) written = WriteWholeFile(files.nemoAction, nemoAction, false) && written;
+    QString table;
+    written = ReadWholeFile(files.thunarTable, table) && AddThunarAction(table, thunarAction) &&
+              WriteWholeFile(files.thunarTable, table.toStdString(), false) && written;
     return written;
+}
+
+bool UnregisterConvertVerb() {
+    const ShellVerbFiles files = ShellVerbFilePaths();
+    if (files.desktopEntry.empty()) return false;
+    bool removed = true;
+    for (const std::string* path : {&files.desktopEntry, &files.serviceMenu, &files.nautilusScript, &files.nemoAction}) {
+        removed = RemoveOwnFile(*path) && removed;
+    }
+    QString table;
+    if (files.thunarTable.empty() || !ReadWholeFile(files.thunarTable, table)) return false;
+    if (table.isEmpty() && !QFile::exists(ToQString(files.thunarTable))) return removed;
+    const QString before = table;
+    if (!RemoveThunarAction(table)) return false;
+    if (table == before) return removed;
+    // A table that held nothing but our action goes as it came.
+    if (table == EmptyThunarTable()) return QFile::remove(ToQString(files.thunarTable)) && removed;
+    return WriteWholeFile(files.thunarTable, table.toStdString(), false) && removed;
 }
 
 bool InstallShellVerbs() { return RegisterConvertVerb({".mp3", ".wav", ".wma"}, OwnProgramPath()); }

@@ -6,6 +6,7 @@
 // window's, or a headless one without a display).
 #include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <csignal>
@@ -47,7 +48,7 @@ Marks audio files and folders and converts them to WAV, MP3 or WMA.
                   (starting the program when it does not run); "<at>FILE" also works
   <install>       add the "Convert To" action for MP3, WAV and WMA files to the
                   desktop's file managers (for this user) and end
-  <uninstall>     end at once (nothing is removed)
+  <uninstall>     remove what <install> added for this user and end
   -h, --help      this text
       --version   the program's version
 
@@ -116,6 +117,9 @@ std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv, bool
     if (useDisplay) {
         // No display name: the platform would append it to every window's caption.
         application = std::make_unique<QApplication>(argc, argv);
+        // The menu entry and the theme's icon, for the desktop's task bar (both there once installed).
+        QGuiApplication::setDesktopFileName(QStringLiteral("example.ostrana.kestrov"));
+        QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kestrov")));
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
@@ -252,16 +256,21 @@ int Main(int argc, char** argv) {
 
     if (start.kind == StartKind::kInstall) {
         if (InstallShellVerbs()) {
-            const ShellVerbFiles files = ShellVerbFilePaths();
-            std::printf("kestrov: \"Convert To\" registered for MP3, WAV and WMA files:\n  %s\n  %s\n  %s\n",
-                        files.desktopEntry.c_str(), files.serviceMenu.c_str(), files.nautilusScript.c_str());
+            const ShellVerbFiles files = ConvertVerbFilesFor(OwnProgramPath());
+            std::printf("kestrov: \"Convert To\" registered for MP3, WAV and WMA files:\n  %s\n  %s\n  %s\n  %s\n  %s\n",
+                        files.desktopEntry.c_str(), files.serviceMenu.c_str(), files.nautilusScript.c_str(),
+                        files.nemoAction.c_str(), files.thunarTable.c_str());
             return 0;
         }
         std::fprintf(stderr, "kestrov: the \"Convert To\" action could not be written under %s\n",
                      PathFolder(ShellVerbFilePaths().desktopEntry).c_str());
         return 1;
     }
-    if (start.kind == StartKind::kUninstall) return 0;
+    if (start.kind == StartKind::kUninstall) {
+        if (UnregisterConvertVerb()) return 0;
+        std::fprintf(stderr, "kestrov: the \"Convert To\" action could not be removed entirely\n");
+        return 1;
+    }
 
     bool instanceRuns = false;
     SEvent instanceEvent(kInstanceEventName, &instanceRuns);  // held, never signalled, while this runs

@@ -36,6 +36,7 @@
 #include "ui/ProgramWindows.h"
 #include "ui/OverwriteDialog.h"
 #include "ui/SelectorPictures.h"
+#include "ui/SelectorDrop.h"
 
 namespace kestrov {
 
@@ -516,6 +517,7 @@ SelectorWindow::SelectorWindow(HandOffMailbox* mailbox, QWidget* parent)
     handOffTimer->setInterval(100);
     QObject::connect(handOffTimer, &QTimer::timeout, this, [this] { TakeHandedOffFiles(); });
     handOffTimer->start();
+    new SelectorDrop(*this);  // files and folders dropped from a file manager are marked
 
     setWindowState(Qt::WindowMaximized);
 }

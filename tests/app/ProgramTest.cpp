@@ -422,9 +422,16 @@ TEST_F(Program, InstallAndUninstallEndAtOnce) {
     EXPECT_TRUE(std::filesystem::exists(files.serviceMenu));
     EXPECT_NE(ReadWholeFile(files.nautilusScript).find("'" + program + "' '<at>'"), std::string::npos);
 
-    // A new user's "<uninstall>" changes nothing but the first-run markers.
+    EXPECT_NE(ReadWholeFile(files.thunarTable).find("<unique-id>kestrov-convert-to</unique-id>"), std::string::npos);
+
+    // "<uninstall>" takes back what "<install>" wrote; for a new user it
+    // changes nothing else but the first-run markers.
     std::filesystem::remove(home_.SettingsFile());
     EXPECT_EQ(WaitExit(Start({"<uninstall>"}, "uninstall")), 0);
+    for (const std::string& path : {files.desktopEntry, files.serviceMenu, files.nautilusScript, files.nemoAction,
+                                    files.thunarTable}) {
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    }
     EXPECT_TRUE(SettingExists(setting::kShownConvHelp));
     EXPECT_TRUE(SettingExists(setting::kShownConvVerChgs));
     EXPECT_NE(ReadWholeFile(Err("uninstall")).find("conv-help/help.htm"), std::string::npos);  // no display here

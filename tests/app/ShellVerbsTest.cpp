@@ -113,6 +113,31 @@ TEST(ShellVerbs, RegisteringAgainOverwritesTheCommand) {
     EXPECT_EQ(script.find("/old/place"), std::string::npos);
 }
 
+// An installed program whose prefix offers the Dolphin and Nemo entries to
+// every user: registering writes the user's other entries only.
+TEST(ShellVerbs, AnInstallationsOwnEntriesAreNotWrittenAgainForTheUser) {
+    ScratchHome home;
+    const std::string prefix = home.Root().string() + "/usr";
+    const std::string program = prefix + "/bin/kestrov";
+    for (const std::string relative : {"/share/kio/servicemenus/kestrov-convert-to.desktop",
+                                       "/share/nemo/actions/kestrov-convert-to.nemo_action"}) {
+        std::filesystem::create_directories(std::filesystem::path(prefix + relative).parent_path());
+        std::ofstream(prefix + relative) << "[Desktop Entry]\n";
+    }
+    ASSERT_TRUE(RegisterConvertVerb({".mp3", ".wav", ".wma"}, program));
+    const ShellVerbFiles user = ShellVerbFilePaths();
+    const ShellVerbFiles used = ConvertVerbFilesFor(program);
+    EXPECT_EQ(used.serviceMenu, prefix + "/share/kio/servicemenus/kestrov-convert-to.desktop");
+    EXPECT_EQ(used.nemoAction, prefix + "/share/nemo/actions/kestrov-convert-to.nemo_action");
+    EXPECT_FALSE(std::filesystem::exists(user.serviceMenu));
+    EXPECT_FALSE(std::filesystem::exists(user.nemoAction));
+    for (const std::string& path : {user.desktopEntry, user.nautilusScript, user.thunarTable}) {
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    }
+    // Elsewhere (the build tree) every entry is the user's.
+    EXPECT_EQ(ConvertVerbFilesFor(home.Root().string() + "/build/bin/kestrov").nemoAction, user.nemoAction);
+}
+
 TEST(ShellVerbs, NautilusScriptHandsOverEachSelectedAudioFile) {
     ScratchHome home;
     // A stand-in program that records its arguments, one per line.

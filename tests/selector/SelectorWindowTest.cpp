@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
 #include <filesystem>
@@ -354,6 +355,47 @@ TEST_F(SelectorWindowTest, AHandedOffFileAlreadyIncludedIsReportedAsMarked) {
     QTest::qWait(300);
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(said, "Marked '" + inMarkedFolder + "' for conversion.\nMarked '" + markedTwice + "' for conversion.\n");
+}
+
+// Dropped from a file manager, through the window's event loop: a folder is
+// marked with its sub-folders, a file as a hand-off marks it, and what is no
+// local file (a web address, a file of no convertible type) marks nothing.
+TEST_F(SelectorWindowTest, DroppedFoldersAndFilesAreMarked) {
+    Window();
+    const std::string live = homePath + "music/live/";
+    QMimeData textOnly;
+    textOnly.setText(QStringLiteral("not a file"));
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &textOnly, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    auto* dropped = new QMimeData;  // outlives the posted events
+    dropped->setUrls({QUrl::fromLocalFile(QString::fromStdString(homePath + "music/live")),
+                      QUrl::fromLocalFile(QString::fromStdString(homePath + "music/a.wav")),
+                      QUrl::fromLocalFile(QString::fromStdString(homePath + "music/notes.txt")),
+                      QUrl(QStringLiteral("https://example.com/b.mp3"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QCoreApplication::postEvent(&Window(), new QDropEvent(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, dropped,
+                                                          Qt::LeftButton, Qt::NoModifier));
+    for (int i = 0; i < 100 && Window().Selection().singleFiles.empty(); ++i) QTest::qWait(10);
+
+    EXPECT_EQ(Window().Selection().foldersWithSubfolders, PathList{live});
+    EXPECT_EQ(Window().Selection().singleFiles, PathList{homePath + "music/a.wav"});
+    EXPECT_EQ(RowMark("a.wav"), 6);
+    EXPECT_EQ(RowMark("B.mp3"), 1);
+    QTreeWidgetItem* music = ChildNamed(HomeNode(), QStringLiteral("music"));
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(Mark(ChildNamed(music, QStringLiteral("live"))), 5);
+
+    // Dropped again: already marked so, nothing changes.
+    QDropEvent again(QPointF(10, 10), Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window(), &again);
+    EXPECT_EQ(Window().Selection().foldersWithSubfolders, PathList{live});
+    EXPECT_EQ(Window().Selection().singleFiles.size(), 1u);
+    delete dropped;
 }
 
 TEST_F(SelectorWindowTest, NextFillsBothListsAndShowsTheConversionWindow) {

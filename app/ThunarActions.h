@@ -1,0 +1,32 @@
+// The "Convert To" action in Thunar's table of custom actions (uca.xml, an
+// <actions> document that Thunar itself rewrites). Only our own <action>
+// element, told apart by its unique-id, is added, replaced or taken out; the
+// rest of the text stays as it was, byte for byte.
+#pragma once
+
+#include <QString>
+
+namespace kestrov {
+
+inline constexpr char kThunarActionId[] = "kestrov-convert-to";
+
+struct ThunarAction {
+    QString name;
+    QString description;
+    QString icon;
+    QString command;   // with Thunar's %F for the selected files
+    QString patterns;  // "*.mp3;*.MP3;..."
+};
+
+// An empty table as Thunar writes it.
+QString EmptyThunarTable();
+
+// table with our action at its end (an earlier copy of it taken out); an
+// empty text counts as an empty table. False, with table unchanged, when
+// the text is not an <actions> document.
+bool AddThunarAction(QString& table, const ThunarAction& action);
+// table without our action. False, with table unchanged, when the text is
+// not an <actions> document; true (nothing changed) when it holds no action of ours.
+bool RemoveThunarAction(QString& table);
+
+}  // namespace kestrov

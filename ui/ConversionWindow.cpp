@@ -1,6 +1,7 @@
 #include "ui/ConversionWindow.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -183,6 +184,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     folderEdit_ = new QLineEdit(destinationPanel_);
     folderEdit_->setMinimumWidth(folderEdit_->fontMetrics().averageCharWidth() * 28);
     browseButton_ = new QPushButton(QStringLiteral("Browse.."), destinationPanel_);
+    copyTagsOption_ = new QCheckBox(QStringLiteral("Copy tags"), destinationPanel_);
     auto* destinationLayout = new QGridLayout(destinationPanel_);
     auto* heading = new QHBoxLayout;
     heading->addWidget(PictureLabel(picture::SaveToFolder(20), destinationPanel_));
@@ -194,6 +196,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     destinationLayout->addWidget(thisFolderOption_, 2, 0, 1, 2);
     destinationLayout->addWidget(folderEdit_, 3, 0);
     destinationLayout->addWidget(browseButton_, 3, 1);
+    destinationLayout->addWidget(copyTagsOption_, 4, 0, 1, 2);
     destinationLayout->setColumnStretch(0, 1);
 
     auto* formats = new QHBoxLayout;
@@ -298,6 +301,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     for (QComboBox* list : {frequencyList_, bitRateList_, wmaQualityList_})
         connect(list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
     connect(folderEdit_, &QLineEdit::textChanged, this, [this] { ForwardChoices(); });
+    connect(copyTagsOption_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
     UpdateFolderControls();
     UpdateFormatPanel();
     ShowSettingsPanel();
@@ -320,13 +324,15 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     bitRateList_->setCurrentIndex(choices.mp3BitRateRow);
     (choices.mono ? monoOption_ : stereoOption_)->setChecked(true);
     wmaQualityList_->setCurrentIndex(choices.wmaQualityRow);
+    copyTagsOption_->setChecked(choices.copyTags);
     showingChoices_ = false;
     ForwardChoices();
 }
 
 void ConversionWindow::ForwardChoices() {
     if (showingChoices_) return;
-    ConversionChoices choices;
+    // The choices without a control stay as they are.
+    ConversionChoices choices = controller_.Choices();
     choices.target = ChosenTarget();
     choices.toThisFolder = thisFolderOption_->isChecked();
     choices.folder = ThisFolderPath();
@@ -334,6 +340,7 @@ void ConversionWindow::ForwardChoices() {
     choices.mp3BitRateRow = bitRateList_->currentIndex();
     choices.mono = monoOption_->isChecked();
     choices.wmaQualityRow = wmaQualityList_->currentIndex();
+    choices.copyTags = copyTagsOption_->isChecked();
     controller_.SetChoices(choices);
 }
 
@@ -361,6 +368,8 @@ void ConversionWindow::ChooseMp3BitRate(int row) { bitRateList_->setCurrentIndex
 void ConversionWindow::ChooseMono(bool mono) { (mono ? monoOption_ : stereoOption_)->setChecked(true); }
 
 void ConversionWindow::ChooseWmaQuality(int row) { wmaQualityList_->setCurrentIndex(row); }
+
+void ConversionWindow::ChooseCopyTags(bool copy) { copyTagsOption_->setChecked(copy); }
 
 // The settings panel.
 
@@ -462,6 +471,7 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.mp3BitRate = Utf8(bitRateList_->currentText());
     shown.mono = monoOption_->isChecked();
     shown.wmaQualityRow = wmaQualityList_->currentIndex();
+    shown.copyTags = copyTagsOption_->isChecked();
     shown.progressPanelShown = panels_->currentWidget() == progressPanel_;
     shown.convertEnabled = convertButton_->isEnabled();
     shown.title = Utf8(windowTitle());

@@ -21,6 +21,7 @@
 #include "engine/ConversionSettings.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -90,6 +91,7 @@ public:
     void ChooseMp3BitRate(int row);
     void ChooseMono(bool mono);
     void ChooseWmaQuality(int row);
+    void ChooseCopyTags(bool copy);
     void Browse();
     void ChangeWaveFormat();
     void ShowFileList();
@@ -119,6 +121,7 @@ public:
         std::string mp3BitRate;
         bool mono = false;
         int wmaQualityRow = -1;
+        bool copyTags = false;
         bool progressPanelShown = false;
         bool convertEnabled = false;
         std::string title;
@@ -209,6 +212,7 @@ private:
     QRadioButton* thisFolderOption_;
     QLineEdit* folderEdit_;
     QPushButton* browseButton_;
+    QCheckBox* copyTagsOption_;
 
     QFrame* progressPanel_;
     QLabel* convertingHeading_;

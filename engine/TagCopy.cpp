@@ -14,6 +14,7 @@
 #include <taglib/rifffile.h>
 #include <taglib/aifffile.h>
 #include <taglib/tfilestream.h>
+#include <taglib/textidentificationframe.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
@@ -380,8 +381,28 @@ PropertyMap JoinedCounts(const PropertyMap& neutral) {
     return fields;
 }
 
-void WriteId3v2(TagLib::ID3v2::Tag* tag, const TagSet& set) {
-    tag->setProperties(JoinedCounts(set.fields));
+// Fields TagLib keeps in frames that ID3v2.3 lacks and drops as it saves a
+// 2.3 tag; they go into described text frames of their own name instead.
+constexpr const char* kId3v24Only[] = {"MOOD", "ALBUMSORT", "TITLESORT", "ARTISTSORT", "DISCSUBTITLE",
+                                       "RELEASEDATE", "PRODUCEDNOTICE", "ENCODINGTIME", "TAGGINGDATE"};
+
+void WriteId3v2(TagLib::ID3v2::Tag* tag, const TagSet& set, TagLib::ID3v2::Version version) {
+    PropertyMap fields = JoinedCounts(set.fields);
+    PropertyMap described;
+    if (version == TagLib::ID3v2::v3) {
+        for (const char* key : kId3v24Only) {
+            if (!fields.contains(key)) continue;
+            described.insert(key, fields[key]);
+            fields.erase(key);
+        }
+    }
+    tag->setProperties(fields);
+    for (const auto& [key, values] : described) {
+        auto* frame = new TagLib::ID3v2::UserTextIdentificationFrame(String::UTF16);
+        frame->setDescription(key);
+        frame->setText(values);
+        tag->addFrame(frame);
+    }
     tag->removeFrames("APIC");
     for (const Picture& picture : set.pictures) {
         auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
@@ -455,7 +476,11 @@ void WriteAsf(TagLib::ASF::Tag* tag, const TagSet& set) {
 }
 
 void WriteMp4(TagLib::MP4::Tag* tag, const TagSet& set) {
-    const PropertyMap leftOver = tag->setProperties(JoinedCounts(set.fields));
+    // Players read the first value of an atom only: several are joined as "a; b".
+    PropertyMap fields = JoinedCounts(set.fields);
+    for (const auto& [key, values] : set.fields)
+        if (values.size() > 1) fields.replace(key, StringList(values.toString("; ")));
+    const PropertyMap leftOver = tag->setProperties(fields);
     for (const auto& [key, values] : leftOver) tag->setItem(kItunesFreeForm + key, TagLib::MP4::Item(values));
     // MP4 holds JPEG, PNG, BMP and GIF covers without type or description.
     TagLib::MP4::CoverArtList covers;
@@ -488,13 +513,13 @@ bool WriteTarget(const std::string& path, Container container, const TagSet& set
     case Container::kMp3: {
         TagLib::MPEG::File file(name, false);
         if (!file.isValid() || file.readOnly()) return false;
-        WriteId3v2(file.ID3v2Tag(true), set);
+        WriteId3v2(file.ID3v2Tag(true), set, version);
         return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, version);
     }
     case Container::kWav: {
         TagLib::RIFF::WAV::File file(name, false);
         if (!file.isValid() || file.readOnly()) return false;
-        WriteId3v2(file.ID3v2Tag(), set);
+        WriteId3v2(file.ID3v2Tag(), set, version);
         WriteInfo(file.InfoTag(), set);
         return file.save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripOthers, version);
     }

@@ -1,0 +1,37 @@
+// The tag copy from file to file, for every kind TagLib writes, also those
+// the program has no reader or writer for yet.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "engine/TagCopy.h"
+#include "tests/tags/TagFixtures.h"
+
+namespace kestrov {
+namespace {
+
+using test::Kind;
+
+const Kind kKinds[] = {"wav", "mp3", "wma", "flac", "ogg", "opus", "m4a"};
+
+TEST(TagCopy, EveryKindToEveryKindCarriesTheFixedSetAndTheCover) {
+    test::TestFolder folder;
+    const std::string cover = test::ReadBytes(test::MakeCover(folder));
+    ASSERT_GT(cover.size(), 250000u);
+    for (const Kind& source : kKinds) {
+        const std::string sourcePath = test::MakeAudio(folder, "source." + source, source);
+        test::WriteFixtureTags(sourcePath, source, cover);
+        for (const Kind& target : kKinds) {
+            SCOPED_TRACE(source + " to " + target);
+            // The output has a name without its kind, as a pending output has.
+            const std::string made = test::MakeAudio(folder, "made." + target, target);
+            const std::string output = folder / ".KVT-output";
+            std::filesystem::rename(made, output);
+            ASSERT_TRUE(CopyTags(sourcePath, output, "." + target, TagOptions{}));
+            test::ExpectFixedTags(output, source, target, cover);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kestrov

@@ -1,5 +1,6 @@
 // Convert on real files: the checks before the run, the overwrite dialog
 // with a rename, the progress panel, the three ends of a run and cancelling.
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -452,6 +453,31 @@ TEST_F(ConvertRun, EmptyListRunsToItsEnd) {
     EXPECT_EQ(form.converted, std::vector<std::string>{"Converted 0 of 0"});
     EXPECT_EQ(form.titles.front(), "XRQ 100% Converted");
     EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+}
+
+TEST_F(ConvertRun, TheCopyTagsBoxDecidesWhetherTheOutputIsTagged) {
+    const std::string source = fixture.Music("tagged.mp3");
+    ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=1 -metadata 'title=Tïtle' -c:a libmp3lame " +
+                       ShellQuote(source) + " 2>&1").status, 0);
+    RecordingConversionWindow& form = fixture.Form();
+    form.show();
+    fixture.AddSource(source);
+    ToThisFolder(kOutputWma);
+    auto* box = form.findChild<QCheckBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Copy tags");
+    ASSERT_TRUE(box->isChecked());
+    const std::string title = "ffprobe -v error -show_entries format_tags=title -of csv=p=0 " + ShellQuote(fixture.Out("tagged.wma"));
+
+    form.Convert();
+    EXPECT_EQ(Capture(title), "Tïtle\n");
+
+    box->click();
+    EXPECT_FALSE(form.Shown().copyTags);
+    std::filesystem::remove(fixture.Out("tagged.wma"));
+    form.Convert();
+    EXPECT_EQ(ProbeAudio(fixture.Out("tagged.wma")), "wmav2,44100,2");
+    EXPECT_EQ(Capture(title), "\n");
 }
 
 }  // namespace

@@ -390,6 +390,9 @@ void WriteId3v2(TagLib::ID3v2::Tag* tag, const TagSet& set, TagLib::ID3v2::Versi
     PropertyMap fields = JoinedCounts(set.fields);
     PropertyMap described;
     if (version == TagLib::ID3v2::v3) {
+        // 2.3 frames hold one value: several are joined by "/", as 2.3 has it.
+        for (const auto& [key, values] : set.fields)
+            if (values.size() > 1 && fields.contains(key)) fields.replace(key, StringList(values.toString("/")));
         for (const char* key : kId3v24Only) {
             if (!fields.contains(key)) continue;
             described.insert(key, fields[key]);

@@ -349,8 +349,7 @@ std::string ProbePicture(const std::string& path) {
         .output;
 }
 
-void ExpectFixedTags(const std::string& output, const Kind& source, const Kind& target, const std::string& cover) {
-    const Fields expected = ExpectedFields(source, target);
+void ExpectFixedTags(const std::string& output, const Kind& target, const std::string& cover, const Fields& expected) {
     const Fields read = ReadFields(output, target);
     for (const auto& [key, value] : expected) {
         const auto it = read.find(key);

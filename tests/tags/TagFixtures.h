@@ -48,7 +48,8 @@ std::map<std::string, std::string> ProbeTags(const std::string& path);
 // The attached picture as ffmpeg copies it out; empty without one.
 std::string ProbePicture(const std::string& path);
 
-// Checks that output holds the fixed set as the target can, by both readers.
-void ExpectFixedTags(const std::string& output, const Kind& source, const Kind& target, const std::string& coverBytes);
+// Checks that output holds the expected fields and the cover, by both readers.
+void ExpectFixedTags(const std::string& output, const Kind& target, const std::string& coverBytes,
+                     const Fields& expected);
 
 }  // namespace kestrov::test

@@ -67,7 +67,8 @@ TEST_F(TagRoundTrip, EverySourceToEveryTargetKeepsTheFixedSetAndTheCover) {
             const std::string out = folder.MakeFolder("out-" + source + "-" + target);
             const ShellResult r = Convert("-t " + target + " -o " + ShellQuote(out) + " " + ShellQuote(path));
             EXPECT_EQ(r.status, 0) << r.output;
-            test::ExpectFixedTags(out + "/tagged-" + source + "." + target, source, target, cover);
+            const std::string output = out + "/tagged-" + source + "." + target;
+            test::ExpectFixedTags(output, target, cover, test::ExpectedFields(source, target));
         }
         EXPECT_TRUE(test::ReadBytes(path) == before) << "the source changed";
     }
@@ -95,7 +96,7 @@ TEST_F(TagRoundTrip, AWaveTargetKeepsItsDataAndHeaderExact) {
     const std::string again = folder.MakeFolder("again");
     const ShellResult r = Convert("-t mp3 -o " + ShellQuote(again) + " " + ShellQuote(tagged + "/song.wav"));
     EXPECT_EQ(r.status, 0) << r.output;
-    test::ExpectFixedTags(again + "/song.mp3", "wav", "mp3", cover);
+    test::ExpectFixedTags(again + "/song.mp3", "mp3", cover, test::ExpectedFields("wav", "mp3"));
 }
 
 TEST_F(TagRoundTrip, TheOptionsLeaveOutTagsOrPicturesAndChooseTheId3Version) {
@@ -124,7 +125,10 @@ TEST_F(TagRoundTrip, TheOptionsLeaveOutTagsOrPicturesAndChooseTheId3Version) {
     const std::string bytes = test::ReadBytes(out + "/song.mp3");
     ASSERT_GT(bytes.size(), 4u);
     EXPECT_EQ(bytes.substr(0, 4), std::string("ID3\x03", 4));
-    test::ExpectFixedTags(out + "/song.mp3", "mp3", "mp3", cover);
+    test::Fields expected = test::ExpectedFields("mp3", "mp3");
+    expected["ARTIST"] = "Ärne Ñ/Zoë";
+    test::ExpectFixedTags(out + "/song.mp3", "mp3", cover, expected);
+    EXPECT_EQ(test::ProbeTags(out + "/song.mp3")["artist"], "Ärne Ñ/Zoë");
 }
 
 TEST_F(TagRoundTrip, FolderArtGoesIntoSourcesWithoutAPictureOnlyWhenAsked) {
@@ -171,7 +175,7 @@ TEST_F(TagRoundTrip, AnAsfPictureSmallEnoughForTheContentDescriptionIsSeenByFfmp
     test::WriteFixtureTags(source, "mp3", smallCover);
     const std::string out = folder.MakeFolder("out");
     ASSERT_EQ(Convert("-t wma -o " + ShellQuote(out) + " " + ShellQuote(source)).status, 0);
-    test::ExpectFixedTags(out + "/song.wma", "mp3", "wma", smallCover);
+    test::ExpectFixedTags(out + "/song.wma", "wma", smallCover, test::ExpectedFields("mp3", "wma"));
 }
 
 // Damaged tags as other programs leave them.

@@ -50,7 +50,7 @@ constexpr std::array kFields = {
              "----:REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_GAIN", ""},
     TagField{"ReplayGain album peak", "REPLAYGAIN_ALBUM_PEAK", "TXXX:REPLAYGAIN_ALBUM_PEAK", "REPLAYGAIN_ALBUM_PEAK",
              "----:REPLAYGAIN_ALBUM_PEAK", "REPLAYGAIN_ALBUM_PEAK", ""},
-    TagField{"Any other text field", "(its own name)", "TXXX:NAME", "NAME", "----:NAME", "NAME", ""},
+    TagField{"Any other text field", "(its own name)", "its frame, else TXXX:NAME", "NAME", "----:NAME", "NAME", ""},
 };
 
 }  // namespace

@@ -71,7 +71,7 @@ std::string_view AsfNameOf(std::string_view key) {
 
 std::string_view KeyOfAsfName(std::string_view name) {
     for (const TagField& field : kFields)
-        if (field.asf == name) return field.key;
+        if (field.asf == name && field.key.front() != '(') return field.key;
     return {};
 }
 

@@ -149,6 +149,20 @@ bool WavId3Damaged(TagLib::IOStream& stream) {
     return false;
 }
 
+bool WavHasTagChunk(TagLib::IOStream& stream) {
+    const long length = stream.length();
+    for (long pos = 12; pos + 8 <= length;) {
+        stream.seek(pos);
+        const ByteVector head = stream.readBlock(8);
+        if (head.size() < 8) return false;
+        const ByteVector id = head.mid(0, 4);
+        if (id == "id3 " || id == "ID3 " || id == "LIST") return true;
+        const long size = static_cast<long>(head.toUInt(4U, false));
+        pos += 8 + size + (size & 1);
+    }
+    return false;
+}
+
 void AddPicture(TagSet& set, Picture picture) {
     if (picture.data.isEmpty()) {
         set.damaged = true;
@@ -307,11 +321,12 @@ bool ReadSource(const std::string& path, TagSet& set) {
     if (!stream.isOpen()) return false;
     TagLib::FileRef ref(&stream, false);
     if (ref.isNull()) {
-        // A type TagLib does not know has no tags to copy.
-        const StringList known = TagLib::FileRef::defaultFileExtensions();
-        const std::string extension = PathExtension(path);
-        const String type = Text(LowerCase(extension.size() > 1 ? extension.substr(1) : std::string()));
-        return type.isEmpty() || !known.contains(type);
+        // A file TagLib cannot take apart (a type it does not know, a header it
+        // refuses) fails only when it plainly holds a tag.
+        stream.seek(0);
+        const ByteVector head = stream.readBlock(4);
+        if (head.startsWith("ID3")) return false;
+        return !(head == "RIFF" && WavHasTagChunk(stream));
     }
     TagLib::File* file = ref.file();
     set.fields = file->properties();

@@ -12,7 +12,9 @@ namespace {
 
 using test::Kind;
 
-const Kind kKinds[] = {"wav", "mp3", "wma", "flac", "ogg", "opus", "m4a"};
+const Kind kTargets[] = {"wav", "mp3", "wma", "flac", "ogg", "opus", "m4a"};
+// AIFF is a source only.
+const Kind kSources[] = {"wav", "mp3", "wma", "flac", "ogg", "opus", "m4a", "aiff"};
 
 class TagCopyFrom : public ::testing::TestWithParam<Kind> {};
 
@@ -23,7 +25,7 @@ TEST_P(TagCopyFrom, EveryKindGetsTheFixedSetAndTheCover) {
     ASSERT_GT(cover.size(), 250000u);
     const std::string sourcePath = test::MakeAudio(folder, "source." + source, source);
     test::WriteFixtureTags(sourcePath, source, cover);
-    for (const Kind& target : kKinds) {
+    for (const Kind& target : kTargets) {
         SCOPED_TRACE(source + " to " + target);
         // The output has a name without its kind, as a pending output has.
         const std::string made = test::MakeAudio(folder, "made." + target, target);
@@ -34,7 +36,7 @@ TEST_P(TagCopyFrom, EveryKindGetsTheFixedSetAndTheCover) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TagCopyFrom, ::testing::ValuesIn(kKinds),
+INSTANTIATE_TEST_SUITE_P(Kinds, TagCopyFrom, ::testing::ValuesIn(kSources),
                          [](const ::testing::TestParamInfo<Kind>& kind) { return kind.param; });
 
 }  // namespace

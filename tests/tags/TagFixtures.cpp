@@ -1,5 +1,6 @@
 #include "tests/tags/TagFixtures.h"
 
+#include <taglib/aifffile.h>
 #include <taglib/asffile.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/flacfile.h>
@@ -132,6 +133,7 @@ std::string AudioArguments(const Kind& kind) {
     if (kind == "ogg") return "-c:a libvorbis";
     if (kind == "opus") return "-c:a libopus -ar 48000";
     if (kind == "m4a") return "-c:a aac -b:a 128k";
+    if (kind == "aiff") return "-c:a pcm_s16be";
     return "-c:a pcm_s16le";
 }
 
@@ -178,6 +180,11 @@ void WriteFixtureTags(const std::string& path, const Kind& kind, const std::stri
         file.ID3v2Tag()->setProperties(FixedMap(true));
         AddApic(file.ID3v2Tag(), cover);
         saved = file.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4);
+    } else if (kind == "aiff") {
+        TagLib::RIFF::AIFF::File file(path.c_str(), false);
+        file.tag()->setProperties(FixedMap(true));
+        AddApic(file.tag(), cover);
+        saved = file.save();
     } else if (kind == "wma") {
         TagLib::ASF::File file(path.c_str(), false);
         TagLib::ASF::Tag* tag = file.tag();

@@ -11,7 +11,8 @@
 
 namespace kestrov::test {
 
-// The containers of the tests, by extension: "wav", "mp3", "wma", "flac", "ogg", "opus", "m4a".
+// The containers of the tests, by extension: "wav", "mp3", "wma", "flac", "ogg", "opus", "m4a"
+// (and "aiff", as a source).
 using Kind = std::string;
 
 // Neutral names and values; several values of a field joined by kValueSeparator.

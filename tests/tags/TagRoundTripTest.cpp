@@ -1,7 +1,9 @@
 // Tags through kestrov-convert as a user runs it: tagged sources converted to
 // every target, read back by TagLib and by ffprobe, the options, and sources
 // whose tags are damaged.
+#include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
+#include <taglib/id3v1tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/tpropertymap.h>
@@ -176,6 +178,44 @@ TEST_F(TagRoundTrip, AnAsfPictureSmallEnoughForTheContentDescriptionIsSeenByFfmp
     const std::string out = folder.MakeFolder("out");
     ASSERT_EQ(Convert("-t wma -o " + ShellQuote(out) + " " + ShellQuote(source)).status, 0);
     test::ExpectFixedTags(out + "/song.wma", "wma", smallCover, test::ExpectedFields("mp3", "wma"));
+}
+
+TEST_F(TagRoundTrip, Id3v1AndApeTagsOfMp3SourcesAreRead) {
+    // ID3v1 holds Latin-1; APE holds UTF-8 and free names.
+    const std::string v1 = test::MakeAudio(folder, "v1.mp3", "mp3");
+    {
+        TagLib::MPEG::File file(v1.c_str(), false);
+        TagLib::ID3v1::Tag* tag = file.ID3v1Tag(true);
+        tag->setTitle(TagLib::String("Caf\xE9 cr\xE8me", TagLib::String::Latin1));
+        tag->setArtist("Old");
+        tag->setTrack(3);
+        ASSERT_TRUE(file.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripOthers));
+    }
+    const std::string ape = test::MakeAudio(folder, "ape.mp3", "mp3");
+    {
+        TagLib::MPEG::File file(ape.c_str(), false);
+        TagLib::PropertyMap map;
+        map.insert("TITLE", TagLib::StringList(TagLib::String("Ápe ✓", TagLib::String::UTF8)));
+        map.insert("TRACKNUMBER", TagLib::StringList("3/12"));
+        map.insert("REPLAYGAIN_TRACK_GAIN", TagLib::StringList("-7.25 dB"));
+        file.APETag(true)->setProperties(map);
+        ASSERT_TRUE(file.save(TagLib::MPEG::File::APE, TagLib::File::StripOthers));
+    }
+    for (const Kind& target : kTargets) {
+        SCOPED_TRACE(target);
+        const std::string out = folder.MakeFolder("out-" + target);
+        const ShellResult r = Convert("-t " + target + " -o " + ShellQuote(out) + " " + ShellQuote(v1) + " " + ShellQuote(ape));
+        EXPECT_EQ(r.status, 0) << r.output;
+        auto old = test::ProbeTags(out + "/v1." + target);
+        EXPECT_EQ(old["title"], "Café crème");
+        EXPECT_EQ(old["artist"], "Old");
+        EXPECT_EQ(old["track"].substr(0, 1), "3");
+        const test::Fields fields = test::ReadFields(out + "/ape." + target, target);
+        EXPECT_EQ(fields.at("TITLE"), "Ápe ✓");
+        EXPECT_EQ(fields.at("TRACKNUMBER"), "3");
+        EXPECT_EQ(fields.at("TRACKTOTAL"), "12");
+        EXPECT_EQ(fields.at("REPLAYGAIN_TRACK_GAIN"), "-7.25 dB");
+    }
 }
 
 // Damaged tags as other programs leave them.

@@ -471,7 +471,8 @@ void WriteAsf(TagLib::ASF::Tag* tag, const TagSet& set) {
     }
     // The content description holds one artist, title and comment.
     for (const char* single : {"TITLE", "ARTIST", "COMMENT", "COPYRIGHT"})
-        if (fields.contains(single) && fields[single].size() > 1) fields.replace(single, StringList(fields[single].toString("; ")));
+        if (fields.contains(single) && fields[single].size() > 1)
+            fields.replace(single, StringList(fields[single].toString("; ")));
     const PropertyMap leftOver = tag->setProperties(fields);
     for (const auto& [key, values] : leftOver) {
         const String name = Text(AsfNameOf(key.to8Bit(true)));

@@ -115,7 +115,8 @@ TEST_F(TagRoundTrip, TheOptionsLeaveOutTagsOrPicturesAndChooseTheId3Version) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         const std::string out = folder.MakeFolder(std::string("out") + c.option);
-        ASSERT_EQ(Convert(std::string("-t mp3 ") + c.option + " -o " + ShellQuote(out) + " " + ShellQuote(source)).status, 0);
+        const std::string arguments = std::string("-t mp3 ") + c.option + " -o " + ShellQuote(out) + " ";
+        ASSERT_EQ(Convert(arguments + ShellQuote(source)).status, 0);
         auto tags = test::ProbeTags(out + "/song.mp3");
         EXPECT_EQ(tags["title"], c.titled ? "Pašta – 日本 ✓" : "");
         EXPECT_EQ(tags["(attached_pic)"], c.pictured ? "1" : "0");
@@ -204,7 +205,8 @@ TEST_F(TagRoundTrip, Id3v1AndApeTagsOfMp3SourcesAreRead) {
     for (const Kind& target : kTargets) {
         SCOPED_TRACE(target);
         const std::string out = folder.MakeFolder("out-" + target);
-        const ShellResult r = Convert("-t " + target + " -o " + ShellQuote(out) + " " + ShellQuote(v1) + " " + ShellQuote(ape));
+        const ShellResult r =
+            Convert("-t " + target + " -o " + ShellQuote(out) + " " + ShellQuote(v1) + " " + ShellQuote(ape));
         EXPECT_EQ(r.status, 0) << r.output;
         auto old = test::ProbeTags(out + "/v1." + target);
         EXPECT_EQ(old["title"], "Café crème");

@@ -74,6 +74,10 @@ void ConversionController::LoadChoices() {
         StoredRow(bit != 0 ? std::int64_t{bit} - 1 : std::int64_t{kMp3BitRateDefaultRow}, kMp3BitRateRows.size());
     choices_.mono = ReadSettingNumber(setting::kConvMono) != 0;
     choices_.wmaQualityRow = StoredRow(ReadSettingNumber(setting::kConvWmaQual), kWmaQualityRows.size());
+    choices_.copyTags = ReadSettingNumber(setting::kConvNoTags) == 0;
+    choices_.id3v23 = ReadSettingNumber(setting::kConvId3v23) != 0;
+    choices_.embedFolderArt = ReadSettingNumber(setting::kConvFolderArt) != 0;
+    choices_.noArt = ReadSettingNumber(setting::kConvNoArt) != 0;
 }
 
 void ConversionController::SaveChoices() const {
@@ -97,6 +101,10 @@ void ConversionController::SaveSettings() const {
     WriteSettingNumber(setting::kConvMono, choices_.mono ? 1 : 0);
     // No row is -1, stored as its 32-bit two's complement.
     WriteSettingNumber(setting::kConvWmaQual, static_cast<std::uint32_t>(choices_.wmaQualityRow));
+    WriteSettingNumber(setting::kConvNoTags, choices_.copyTags ? 0 : 1);
+    WriteSettingNumber(setting::kConvId3v23, choices_.id3v23 ? 1 : 0);
+    WriteSettingNumber(setting::kConvFolderArt, choices_.embedFolderArt ? 1 : 0);
+    WriteSettingNumber(setting::kConvNoArt, choices_.noArt ? 1 : 0);
 }
 
 // The rows and the plan.
@@ -299,6 +307,13 @@ void ConversionController::TakeQualityChoices() {
     }
 }
 
+void ConversionController::TakeTagChoices() {
+    settings_.tags.copyTags = choices_.copyTags;
+    settings_.tags.id3v23 = choices_.id3v23;
+    settings_.tags.embedFolderArt = choices_.embedFolderArt;
+    settings_.tags.noArt = choices_.noArt;
+}
+
 void ConversionController::Convert() {
     if (runInProgress_) return;
     problems_.clear();
@@ -320,6 +335,7 @@ void ConversionController::Convert() {
     if (totalBytes == 0) totalBytes = 1;
 
     TakeQualityChoices();
+    TakeTagChoices();
     view_.ShowTimeRemainingCaption(std::string());
 
     RunConversion(totalBytes);

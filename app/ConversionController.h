@@ -34,6 +34,11 @@ struct ConversionChoices {
     int mp3BitRateRow = -1;
     bool mono = false;
     int wmaQualityRow = -1;
+    // The tag copy; only the first has a control.
+    bool copyTags = true;
+    bool id3v23 = false;
+    bool embedFolderArt = false;
+    bool noArt = false;
 };
 
 class ConversionController : public ConversionHost {
@@ -114,6 +119,7 @@ private:
     bool FolderCheckPass();
     bool SpaceCheckPass();
     void TakeQualityChoices();
+    void TakeTagChoices();
     void RunConversion(std::int64_t totalBytes);
     void ShowRunEnd();
 

@@ -25,6 +25,10 @@ inline constexpr char kConvMp3Bit[] = "KvConvMP3Bit";      // MP3 bit-rate row +
 inline constexpr char kConvMono[] = "KvConvMono";          // non-zero: mono
 inline constexpr char kConvWmaQual[] = "KvConvWMAQual";    // WMA quality row; 0xFFFFFFFF no row
 inline constexpr char kConvKeepTree[] = "KvConvKeepTree";  // non-zero: "Keep sub-folders" below "This Folder"
+inline constexpr char kConvNoTags[] = "KvConvNoTags";      // non-zero: tags are not copied
+inline constexpr char kConvId3v23[] = "KvConvID3v23";      // non-zero: ID3v2.3 tags
+inline constexpr char kConvFolderArt[] = "KvConvFolderArt";  // non-zero: the folder's cover for a source without one
+inline constexpr char kConvNoArt[] = "KvConvNoArt";        // non-zero: pictures are not copied
 inline constexpr char kShownConvHelp[] = "ShownConvHelp";            // marker: presence only
 inline constexpr char kShownConvVerChgs[] = "ShownConvVerChgsr1";    // marker: presence only
 }  // namespace setting

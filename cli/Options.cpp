@@ -68,6 +68,11 @@ Converts audio files to WAV, MP3 or WMA.
       --mono             one channel (MP3)
       --wma-quality ROW  0 to {wma-last} (default {wma-row}):
 {wma-rows}
+      --no-tags          leave out the source's tags and pictures (copied by default)
+      --id3v2.3          MP3 and WAV tags as ID3v2.3, for older players (default 2.4)
+      --embed-folder-art a source without a picture gets cover.jpg, folder.jpg or
+                         front.png of its folder
+      --no-art           leave out pictures
       --overwrite        replace existing destinations; without it they are skipped
                          (a file that appears during the run is never replaced)
       --no-recurse       a folder's own files only
@@ -260,6 +265,15 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             }
             options.settings.wmaSampleRate = kWmaQualityRows[number].rate;
             options.settings.wmaBitrate = kWmaQualityRows[number].kbps;
+        } else if (arg == "--no-tags" || arg == "--id3v2.3" || arg == "--embed-folder-art" || arg == "--no-art") {
+            // The tag copy's choices.
+            bool on = false;
+            if (!flag(on)) return false;
+            TagOptions& tags = options.settings.tags;
+            if (arg == "--no-tags") tags.copyTags = false;
+            if (arg == "--id3v2.3") tags.id3v23 = true;
+            if (arg == "--embed-folder-art") tags.embedFolderArt = true;
+            if (arg == "--no-art") tags.noArt = true;
         } else if (arg == "--overwrite") {
             if (!flag(options.overwrite)) return false;
         } else if (arg == "--no-recurse") {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "engine/Progress.h"
+#include "engine/TagCopy.h"
 #include "support/FileReplace.h"
 #include "support/Paths.h"
 #include "support/SFile.h"
@@ -188,6 +189,8 @@ bool ConversionRun::ConvertJob(const RowJob& job, RunPosition& position) {
         ReportProblem("Unable to write to '" + destinationPath + "'.");
         return false;
     }
+    if (!CopyTags(sourcePath, pending->Name(), PathExtension(destinationPath), setup_.settings.tags))
+        ReportProblem("Tags of '" + sourcePath + "' could not be copied.");
     switch (pending->Place(job.mayReplace)) {
     case SPendingFile::Placing::Done: return true;
     case SPendingFile::Placing::Appeared:

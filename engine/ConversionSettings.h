@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "acm/WaveFormat.h"
+#include "engine/TagOptions.h"
 
 namespace kestrov {
 
@@ -23,6 +24,7 @@ struct ConversionSettings {
     std::uint32_t wmaSampleRate = 44100;
     std::uint32_t wmaBitrate = 160;  // kbit/s
     std::uint32_t wmaChannels = 2;
+    TagOptions tags;
 
     const WaveFormat* WaveFormatRecord() const {
         return reinterpret_cast<const WaveFormat*>(waveFormat.data());

@@ -1,8 +1,8 @@
 #include "ui/ConversionWindow.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -185,6 +185,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     folderEdit_->setMinimumWidth(folderEdit_->fontMetrics().averageCharWidth() * 28);
     browseButton_ = new QPushButton(QStringLiteral("Browse.."), destinationPanel_);
     keepTreeBox_ = new QCheckBox(QStringLiteral("Keep sub-folders"), destinationPanel_);
+    copyTagsOption_ = new QCheckBox(QStringLiteral("Copy tags"), destinationPanel_);
     auto* destinationLayout = new QGridLayout(destinationPanel_);
     auto* heading = new QHBoxLayout;
     heading->addWidget(PictureLabel(picture::SaveToFolder(20), destinationPanel_));
@@ -197,6 +198,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     destinationLayout->addWidget(folderEdit_, 3, 0);
     destinationLayout->addWidget(browseButton_, 3, 1);
     destinationLayout->addWidget(keepTreeBox_, 4, 0, 1, 2);
+    destinationLayout->addWidget(copyTagsOption_, 5, 0, 1, 2);
     destinationLayout->setColumnStretch(0, 1);
 
     auto* formats = new QHBoxLayout;
@@ -302,6 +304,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
         connect(list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
     connect(folderEdit_, &QLineEdit::textChanged, this, [this] { ForwardChoices(); });
     connect(keepTreeBox_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
+    connect(copyTagsOption_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
     UpdateFolderControls();
     UpdateFormatPanel();
     ShowSettingsPanel();
@@ -325,13 +328,15 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     bitRateList_->setCurrentIndex(choices.mp3BitRateRow);
     (choices.mono ? monoOption_ : stereoOption_)->setChecked(true);
     wmaQualityList_->setCurrentIndex(choices.wmaQualityRow);
+    copyTagsOption_->setChecked(choices.copyTags);
     showingChoices_ = false;
     ForwardChoices();
 }
 
 void ConversionWindow::ForwardChoices() {
     if (showingChoices_) return;
-    ConversionChoices choices;
+    // The choices without a control stay as they are.
+    ConversionChoices choices = controller_.Choices();
     choices.target = ChosenTarget();
     choices.toThisFolder = thisFolderOption_->isChecked();
     choices.folder = ThisFolderPath();
@@ -340,6 +345,7 @@ void ConversionWindow::ForwardChoices() {
     choices.mp3BitRateRow = bitRateList_->currentIndex();
     choices.mono = monoOption_->isChecked();
     choices.wmaQualityRow = wmaQualityList_->currentIndex();
+    choices.copyTags = copyTagsOption_->isChecked();
     controller_.SetChoices(choices);
 }
 
@@ -369,6 +375,8 @@ void ConversionWindow::ChooseMp3BitRate(int row) { bitRateList_->setCurrentIndex
 void ConversionWindow::ChooseMono(bool mono) { (mono ? monoOption_ : stereoOption_)->setChecked(true); }
 
 void ConversionWindow::ChooseWmaQuality(int row) { wmaQualityList_->setCurrentIndex(row); }
+
+void ConversionWindow::ChooseCopyTags(bool copy) { copyTagsOption_->setChecked(copy); }
 
 // The settings panel.
 
@@ -473,6 +481,7 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.mp3BitRate = Utf8(bitRateList_->currentText());
     shown.mono = monoOption_->isChecked();
     shown.wmaQualityRow = wmaQualityList_->currentIndex();
+    shown.copyTags = copyTagsOption_->isChecked();
     shown.progressPanelShown = panels_->currentWidget() == progressPanel_;
     shown.convertEnabled = convertButton_->isEnabled();
     shown.title = Utf8(windowTitle());

@@ -94,6 +94,7 @@ public:
     void ChooseMp3BitRate(int row);
     void ChooseMono(bool mono);
     void ChooseWmaQuality(int row);
+    void ChooseCopyTags(bool copy);
     void Browse();
     void ChangeWaveFormat();
     void ShowFileList();
@@ -125,6 +126,7 @@ public:
         std::string mp3BitRate;
         bool mono = false;
         int wmaQualityRow = -1;
+        bool copyTags = false;
         bool progressPanelShown = false;
         bool convertEnabled = false;
         std::string title;
@@ -216,6 +218,7 @@ private:
     QLineEdit* folderEdit_;
     QPushButton* browseButton_;
     QCheckBox* keepTreeBox_;
+    QCheckBox* copyTagsOption_;
 
     QFrame* progressPanel_;
     QLabel* convertingHeading_;

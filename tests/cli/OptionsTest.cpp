@@ -158,5 +158,24 @@ TEST(FolderScan, DepthFirstInNameOrderConvertibleOnly) {
     EXPECT_EQ(found, std::vector<std::string>{"c.wav"});
 }
 
+TEST(CommandLine, TagOptions) {
+    CliOptions plain;
+    std::string error;
+    ASSERT_TRUE(Parse({"x.mp3"}, plain, error));
+    EXPECT_TRUE(plain.settings.tags.copyTags);
+    EXPECT_FALSE(plain.settings.tags.id3v23 || plain.settings.tags.embedFolderArt || plain.settings.tags.noArt);
+
+    CliOptions all;
+    ASSERT_TRUE(Parse({"--no-tags", "--id3v2.3", "--embed-folder-art", "--no-art", "x.mp3"}, all, error)) << error;
+    EXPECT_FALSE(all.settings.tags.copyTags);
+    EXPECT_TRUE(all.settings.tags.id3v23 && all.settings.tags.embedFolderArt && all.settings.tags.noArt);
+
+    CliOptions bad;
+    EXPECT_FALSE(Parse({"--no-art=yes", "x.mp3"}, bad, error));
+    EXPECT_NE(error.find("--no-art"), std::string::npos);
+    for (const char* option : {"--no-tags", "--id3v2.3", "--embed-folder-art", "--no-art"})
+        EXPECT_NE(std::string(kUsage).find(option), std::string::npos) << option;
+}
+
 }  // namespace
 }  // namespace kestrov

@@ -3,6 +3,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -512,6 +513,32 @@ TEST_F(ConvertRun, EmptyListRunsToItsEnd) {
     EXPECT_EQ(form.converted, std::vector<std::string>{"Converted 0 of 0"});
     EXPECT_EQ(form.titles.front(), "XRQ 100% Converted");
     EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+}
+
+TEST_F(ConvertRun, TheCopyTagsBoxDecidesWhetherTheOutputIsTagged) {
+    const std::string source = fixture.Music("tagged.mp3");
+    ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=1 -metadata 'title=Tïtle' -c:a libmp3lame " +
+                       ShellQuote(source) + " 2>&1").status, 0);
+    RecordingConversionWindow& form = fixture.Form();
+    form.show();
+    fixture.AddSource(source);
+    ToThisFolder(kOutputWma);
+    QCheckBox* box = nullptr;
+    for (QCheckBox* each : form.findChildren<QCheckBox*>())
+        if (each->text() == "Copy tags") box = each;
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isChecked());
+    const std::string title = "ffprobe -v error -show_entries format_tags=title -of csv=p=0 " + ShellQuote(fixture.Out("tagged.wma"));
+
+    form.Convert();
+    EXPECT_EQ(Capture(title), "Tïtle\n");
+
+    box->click();
+    EXPECT_FALSE(form.Shown().copyTags);
+    std::filesystem::remove(fixture.Out("tagged.wma"));
+    form.Convert();
+    EXPECT_EQ(ProbeAudio(fixture.Out("tagged.wma")), "wmav2,44100,2");
+    EXPECT_EQ(Capture(title), "\n");
 }
 
 }  // namespace

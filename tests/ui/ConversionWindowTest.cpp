@@ -50,6 +50,7 @@ TEST(ConversionWindow, CreationWithNothingStoredGivesTheDefaults) {
     EXPECT_EQ(shown.mp3Rate, "44.1Khz (CD Quality)");
     EXPECT_EQ(shown.mp3BitRate, "192 Kbps");
     EXPECT_FALSE(shown.mono);
+    EXPECT_TRUE(shown.copyTags);
     EXPECT_EQ(shown.wmaQualityRow, 0);
     EXPECT_EQ(shown.waveFormatName, "Standard Wave File");
     EXPECT_EQ(shown.waveFormatDescription, PcmDescription(44100, 2, 16));
@@ -119,6 +120,7 @@ TEST(ConversionWindow, StoredValuesSelectTheControls) {
         {setting::kConvMono, 5, [](RecordingConversionWindow& f) { return std::string(f.Shown().mono ? "mono" : "stereo"); }, "mono"},
         {setting::kConvKeepTree, 1, [](RecordingConversionWindow& f) { return std::string(f.Shown().keepTree ? "keep" : "flat"); }, "keep"},
         {setting::kConvKeepTree, 0, [](RecordingConversionWindow& f) { return std::string(f.Shown().keepTree ? "keep" : "flat"); }, "flat"},
+        {setting::kConvNoTags, 1, [](RecordingConversionWindow& f) { return std::string(f.Shown().copyTags ? "copy" : "none"); }, "none"},
         {setting::kConvToLocOpt, 3, [](RecordingConversionWindow& f) {
              return std::string(f.Shown().thisFolder && f.Shown().folderEditable ? "this" : "same");
          }, "this"},
@@ -129,6 +131,23 @@ TEST(ConversionWindow, StoredValuesSelectTheControls) {
         WriteSettingNumber(c.name, c.value);
         EXPECT_EQ(c.shown(fixture.Form()), c.expected);
     }
+}
+
+TEST(ConversionWindow, TagChoicesWithoutControlsSurviveTheWindowsChanges) {
+    WindowsFixture fixture;
+    WriteSettingNumber(setting::kConvId3v23, 1);
+    WriteSettingNumber(setting::kConvFolderArt, 1);
+    WriteSettingNumber(setting::kConvNoArt, 1);
+    RecordingConversionWindow& form = fixture.Form();
+    form.ChooseMono(true);
+    form.ChooseCopyTags(false);
+    const ConversionChoices& choices = form.Controller().Choices();
+    EXPECT_TRUE(choices.id3v23 && choices.embedFolderArt && choices.noArt);
+    EXPECT_FALSE(choices.copyTags);
+    fixture.DestroyWindows();
+    EXPECT_EQ(ReadSettingNumber(setting::kConvId3v23), 1u);
+    EXPECT_EQ(ReadSettingNumber(setting::kConvFolderArt), 1u);
+    EXPECT_EQ(ReadSettingNumber(setting::kConvNoArt), 1u);
 }
 
 TEST(ConversionWindow, StoredFolderReplacesTheDefaultUnlessEmpty) {
@@ -152,6 +171,7 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     form.ChooseMono(true);
     form.ChooseWmaQuality(-1);
     form.ChooseKeepTree(true);
+    form.ChooseCopyTags(false);
     const WaveFormat chosen = MakePcmFormat(8000, 1, 16);
     std::memcpy(form.Controller().Settings().waveFormat.data(), &chosen, sizeof chosen);
     form.Controller().Settings().waveFormat[4000] = 0x5A;  // the whole buffer is kept
@@ -165,6 +185,7 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     EXPECT_EQ(ReadSettingNumber(setting::kConvMono), 1u);
     EXPECT_EQ(ReadSettingNumber(setting::kConvWmaQual), 0xFFFFFFFFu);
     EXPECT_EQ(ReadSettingNumber(setting::kConvKeepTree), 1u);
+    EXPECT_EQ(ReadSettingNumber(setting::kConvNoTags), 1u);
     std::ifstream in(WaveFormatFilePath(), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), kWaveFormatBufferSize);
@@ -176,6 +197,7 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     EXPECT_EQ(again.Shown().target, kOutputWma);
     EXPECT_EQ(again.Shown().mp3RateRow, 1);  // no row is stored as 0, the default
     EXPECT_EQ(again.Shown().wmaQualityRow, -1);
+    EXPECT_FALSE(again.Shown().copyTags);
     EXPECT_EQ(again.Controller().Settings().WaveFormatRecord()->samplesPerSec, 8000u);
 }
 

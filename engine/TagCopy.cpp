@@ -1,0 +1,606 @@
+#include "engine/TagCopy.h"
+
+#include <taglib/apetag.h>
+#include <taglib/asffile.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
+#include <taglib/opusfile.h>
+#include <taglib/rifffile.h>
+#include <taglib/aifffile.h>
+#include <taglib/tfilestream.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/tpropertymap.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
+#include <taglib/xiphcomment.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/TagMapping.h"
+#include "support/Paths.h"
+
+namespace kestrov {
+
+namespace {
+
+using TagLib::ByteVector;
+using TagLib::PropertyMap;
+using TagLib::String;
+using TagLib::StringList;
+
+// A picture as every container holds it; type is the ID3v2 picture type,
+// which FLAC, Vorbis comments and ASF share.
+struct Picture {
+    ByteVector data;
+    String mimeType;
+    String description;
+    int type = 3;  // front cover
+    int width = 0;
+    int height = 0;
+    int colorDepth = 0;
+    int colorCount = 0;
+};
+
+struct TagSet {
+    PropertyMap fields;  // by neutral name, totals apart from the numbers
+    std::vector<Picture> pictures;
+    bool damaged = false;  // something of the source's tags could not be taken
+};
+
+enum class Container { kNone, kMp3, kWav, kAsf, kFlac, kVorbis, kOpus, kMp4 };
+
+Container ContainerOf(const std::string& extension) {
+    struct Kind {
+        const char* extension;
+        Container container;
+    };
+    static constexpr Kind kKinds[] = {
+        {".mp3", Container::kMp3},  {".wav", Container::kWav},   {".wma", Container::kAsf},
+        {".flac", Container::kFlac}, {".ogg", Container::kVorbis}, {".opus", Container::kOpus},
+        {".m4a", Container::kMp4},
+    };
+    for (const Kind& kind : kKinds)
+        if (EqualsNoCase(extension, kind.extension)) return kind.container;
+    return Container::kNone;
+}
+
+String Text(std::string_view text) { return String(std::string(text), String::UTF8); }
+
+std::string LowerCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Reading.
+
+std::uint32_t BigEndian(const ByteVector& bytes, unsigned at, unsigned count) {
+    std::uint32_t value = 0;
+    for (unsigned i = 0; i < count; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+std::uint32_t SyncSafe(const ByteVector& bytes, unsigned at) {
+    std::uint32_t value = 0;
+    for (unsigned i = 0; i < 4; ++i) value = value << 7 | (static_cast<unsigned char>(bytes[at + i]) & 0x7F);
+    return value;
+}
+
+// An ID3v2 tag that claims more room than it has, or a frame that runs past
+// the tag's end or has no frame id (TagLib drops the rest of such a tag
+// without a word). room: the bytes from the tag's start to its container's end.
+bool Id3v2Damaged(TagLib::IOStream& stream, long offset, long room) {
+    stream.seek(offset);
+    const ByteVector header = stream.readBlock(10);
+    if (header.size() < 10 || !header.startsWith("ID3")) return false;
+    const unsigned version = static_cast<unsigned char>(header[3]);
+    const unsigned flags = static_cast<unsigned char>(header[5]);
+    const long size = SyncSafe(header, 6);
+    if (10 + size > room) return true;
+    // A whole-tag unsynchronisation of 2.2 and 2.3 hides the frame sizes.
+    if ((flags & 0x80) != 0 && version < 4) return false;
+    const ByteVector body = stream.readBlock(static_cast<unsigned long>(size));
+    if (static_cast<long>(body.size()) < size) return true;
+    unsigned pos = 0;
+    if ((flags & 0x40) != 0 && size >= 4)
+        pos = version == 3 ? 4 + BigEndian(body, 0, 4) : SyncSafe(body, 0);
+    const unsigned idLength = version == 2 ? 3 : 4;
+    const unsigned headLength = version == 2 ? 6 : 10;
+    const unsigned end = static_cast<unsigned>(size);
+    while (pos + headLength <= end) {
+        if (body[pos] == 0) return false;  // padding
+        for (unsigned i = 0; i < idLength; ++i) {
+            const char c = body[pos + i];
+            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return true;
+        }
+        const std::uint64_t left = end - pos - headLength;
+        std::uint64_t frameSize = version == 2 ? BigEndian(body, pos + 3, 3) : BigEndian(body, pos + 4, 4);
+        // 2.4 sizes are sync-safe; some writers put plain ones, which TagLib takes too.
+        if (version >= 4 && SyncSafe(body, pos + 4) <= left) frameSize = SyncSafe(body, pos + 4);
+        if (frameSize > left) return true;
+        pos += headLength + static_cast<unsigned>(frameSize);
+    }
+    return false;
+}
+
+// The "id3 " chunk of a RIFF WAVE file, checked as above.
+bool WavId3Damaged(TagLib::IOStream& stream) {
+    const long length = stream.length();
+    long pos = 12;
+    while (pos + 8 <= length) {
+        stream.seek(pos);
+        const ByteVector head = stream.readBlock(8);
+        if (head.size() < 8) return false;
+        const long size = static_cast<long>(head.toUInt(4U, false));
+        const ByteVector id = head.mid(0, 4);
+        if (id == "id3 " || id == "ID3 ") return Id3v2Damaged(stream, pos + 8, std::min(size, length - pos - 8));
+        pos += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+bool WavHasTagChunk(TagLib::IOStream& stream) {
+    const long length = stream.length();
+    for (long pos = 12; pos + 8 <= length;) {
+        stream.seek(pos);
+        const ByteVector head = stream.readBlock(8);
+        if (head.size() < 8) return false;
+        const ByteVector id = head.mid(0, 4);
+        if (id == "id3 " || id == "ID3 " || id == "LIST") return true;
+        const long size = static_cast<long>(head.toUInt(4U, false));
+        pos += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+void AddPicture(TagSet& set, Picture picture) {
+    if (picture.data.isEmpty()) {
+        set.damaged = true;
+        return;
+    }
+    set.pictures.push_back(std::move(picture));
+}
+
+void TakeId3v2Pictures(TagLib::ID3v2::Tag* tag, TagSet& set) {
+    if (!tag) return;
+    for (TagLib::ID3v2::Frame* frame : tag->frameList("APIC")) {
+        const auto* apic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
+        if (!apic) continue;
+        Picture picture;
+        picture.data = apic->picture();
+        picture.mimeType = apic->mimeType();
+        picture.description = apic->description();
+        picture.type = static_cast<int>(apic->type());
+        AddPicture(set, std::move(picture));
+    }
+}
+
+void TakeFlacPictures(const TagLib::List<TagLib::FLAC::Picture*>& list, TagSet& set) {
+    for (const TagLib::FLAC::Picture* flac : list) {
+        Picture picture;
+        picture.data = flac->data();
+        picture.mimeType = flac->mimeType();
+        picture.description = flac->description();
+        picture.type = static_cast<int>(flac->type());
+        picture.width = flac->width();
+        picture.height = flac->height();
+        picture.colorDepth = flac->colorDepth();
+        picture.colorCount = flac->numColors();
+        AddPicture(set, std::move(picture));
+    }
+}
+
+String AsfText(const TagLib::ASF::Attribute& attribute) {
+    switch (attribute.type()) {
+    case TagLib::ASF::Attribute::UnicodeType: return attribute.toString();
+    case TagLib::ASF::Attribute::BoolType: return attribute.toBool() ? "1" : "0";
+    case TagLib::ASF::Attribute::WordType: return String::number(attribute.toUShort());
+    case TagLib::ASF::Attribute::DWordType: return String::number(static_cast<int>(attribute.toUInt()));
+    case TagLib::ASF::Attribute::QWordType: return String(std::to_string(attribute.toULongLong()));
+    default: return String();
+    }
+}
+
+// The attributes TagLib's property map leaves out: pictures, the table's own
+// names and free names (ours are written without a "/").
+void TakeAsfExtras(TagLib::ASF::Tag* tag, TagSet& set) {
+    if (!tag) return;
+    for (const auto& [name, attributes] : tag->attributeListMap()) {
+        if (name == "WM/Picture") {
+            for (const TagLib::ASF::Attribute& attribute : attributes) {
+                const TagLib::ASF::Picture asf = attribute.toPicture();
+                if (!asf.isValid()) {
+                    set.damaged = true;
+                    continue;
+                }
+                Picture picture;
+                picture.data = asf.picture();
+                picture.mimeType = asf.mimeType();
+                picture.description = asf.description();
+                picture.type = static_cast<int>(asf.type());
+                AddPicture(set, std::move(picture));
+            }
+            continue;
+        }
+        const std::string ownName = name.to8Bit(true);
+        String key = Text(KeyOfAsfName(ownName));
+        if (key.isEmpty() && ownName.find('/') == std::string::npos) key = name.upper();
+        if (key.isEmpty() || set.fields.contains(key)) continue;
+        StringList values;
+        for (const TagLib::ASF::Attribute& attribute : attributes) {
+            const String value = AsfText(attribute);
+            if (!value.isEmpty()) values.append(value);
+        }
+        if (!values.isEmpty()) set.fields.insert(key, values);
+    }
+}
+
+constexpr char kItunesFreeForm[] = "----:com.apple.iTunes:";
+
+// Covers, and the free-form atoms of one word TagLib's map leaves out.
+void TakeMp4Extras(TagLib::MP4::Tag* tag, TagSet& set) {
+    if (!tag) return;
+    for (const auto& [name, item] : tag->itemMap()) {
+        if (name == "covr") {
+            for (const TagLib::MP4::CoverArt& cover : item.toCoverArtList()) {
+                Picture picture;
+                picture.data = cover.data();
+                switch (cover.format()) {
+                case TagLib::MP4::CoverArt::PNG: picture.mimeType = "image/png"; break;
+                case TagLib::MP4::CoverArt::BMP: picture.mimeType = "image/bmp"; break;
+                case TagLib::MP4::CoverArt::GIF: picture.mimeType = "image/gif"; break;
+                default: picture.mimeType = "image/jpeg"; break;
+                }
+                AddPicture(set, std::move(picture));
+            }
+            continue;
+        }
+        if (!name.startsWith(kItunesFreeForm)) continue;
+        const String own = name.substr(sizeof kItunesFreeForm - 1);
+        if (own.isEmpty() || own.find(" ") >= 0) continue;
+        const String key = own.upper();
+        if (set.fields.contains(key)) continue;
+        const StringList values = item.toStringList();
+        if (!values.isEmpty()) set.fields.insert(key, values);
+    }
+}
+
+// "3/12" becomes the number and the total; the other spellings of the total too.
+void SplitCount(PropertyMap& fields, std::string_view numberKey, std::string_view totalKey,
+                const char* otherTotalKey) {
+    const String number = Text(numberKey);
+    const String total = Text(totalKey);
+    if (fields.contains(otherTotalKey)) {
+        if (!fields.contains(total)) fields.insert(total, fields[otherTotalKey]);
+        fields.erase(otherTotalKey);
+    }
+    if (!fields.contains(number)) return;
+    const String value = fields[number].front();
+    const int slash = value.find("/");
+    if (slash < 0) return;
+    const String count = value.substr(0, static_cast<unsigned>(slash)).stripWhiteSpace();
+    const String of = value.substr(static_cast<unsigned>(slash) + 1).stripWhiteSpace();
+    if (count.isEmpty()) {
+        fields.erase(number);
+    } else {
+        fields.replace(number, StringList(count));
+    }
+    if (!of.isEmpty() && !fields.contains(total)) fields.insert(total, StringList(of));
+}
+
+// Into the neutral form: totals apart, empty values and the source's encoder
+// (which the output does not share) left out.
+void Normalise(PropertyMap& fields) {
+    SplitCount(fields, kTrackNumber, kTrackTotal, "TOTALTRACKS");
+    SplitCount(fields, kDiscNumber, kDiscTotal, "TOTALDISCS");
+    fields.erase("ENCODING");
+    fields.erase("ENCODER");
+    PropertyMap kept;
+    for (const auto& [key, values] : fields) {
+        StringList nonEmpty;
+        for (const String& value : values)
+            if (!value.isEmpty()) nonEmpty.append(value);
+        if (!nonEmpty.isEmpty()) kept.insert(key, nonEmpty);
+    }
+    fields = kept;
+}
+
+// False when a source TagLib knows could not be read.
+bool ReadSource(const std::string& path, TagSet& set) {
+    TagLib::FileStream stream(path.c_str(), true);
+    if (!stream.isOpen()) return false;
+    TagLib::FileRef ref(&stream, false);
+    if (ref.isNull()) {
+        // A file TagLib cannot take apart (a type it does not know, a header it
+        // refuses) fails only when it plainly holds a tag.
+        stream.seek(0);
+        const ByteVector head = stream.readBlock(4);
+        if (head.startsWith("ID3")) return false;
+        return !(head == "RIFF" && WavHasTagChunk(stream));
+    }
+    TagLib::File* file = ref.file();
+    set.fields = file->properties();
+
+    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file)) {
+        if (mpeg->hasID3v2Tag()) {
+            if (Id3v2Damaged(stream, 0, stream.length())) set.damaged = true;
+            TakeId3v2Pictures(mpeg->ID3v2Tag(), set);
+        }
+    } else if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) {
+        if (WavId3Damaged(stream)) set.damaged = true;
+        if (wav->hasID3v2Tag()) TakeId3v2Pictures(wav->ID3v2Tag(), set);
+    } else if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(file)) {
+        if (aiff->hasID3v2Tag()) TakeId3v2Pictures(aiff->tag(), set);
+    } else if (auto* asf = dynamic_cast<TagLib::ASF::File*>(file)) {
+        TakeAsfExtras(asf->tag(), set);
+    } else if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
+        TakeFlacPictures(flac->pictureList(), set);
+        if (set.pictures.empty() && flac->hasXiphComment()) TakeFlacPictures(flac->xiphComment()->pictureList(), set);
+    } else if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) {
+        TakeMp4Extras(mp4->tag(), set);
+    } else if (auto* xiph = dynamic_cast<TagLib::Ogg::XiphComment*>(file->tag())) {
+        TakeFlacPictures(xiph->pictureList(), set);
+    }
+    Normalise(set.fields);
+    return true;
+}
+
+// cover.jpg, folder.jpg or front.png beside the source, in that order, in any case.
+bool FolderPicture(const std::string& sourcePath, Picture& picture) {
+    static constexpr const char* kNames[] = {"cover.jpg", "folder.jpg", "front.png"};
+    std::string folder = PathFolder(sourcePath);
+    if (folder == sourcePath) folder = "./";
+    std::error_code error;
+    std::vector<std::string> entries;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        entries.push_back(it->path().filename().string());
+    for (const char* name : kNames) {
+        for (const std::string& entry : entries) {
+            if (!EqualsNoCase(entry, name)) continue;
+            std::ifstream in(folder + entry, std::ios::binary);
+            const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (bytes.empty()) continue;
+            picture.data = ByteVector(bytes.data(), static_cast<unsigned>(bytes.size()));
+            picture.mimeType = EqualsNoCase(PathExtension(entry), ".png") ? "image/png" : "image/jpeg";
+            picture.type = 3;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Writing.
+
+// The totals back inside the numbers ("3/12"), for the containers that keep them so.
+PropertyMap JoinedCounts(const PropertyMap& neutral) {
+    PropertyMap fields = neutral;
+    const std::pair<std::string_view, std::string_view> pairs[] = {{kTrackNumber, kTrackTotal},
+                                                                   {kDiscNumber, kDiscTotal}};
+    for (const auto& [numberKey, totalKey] : pairs) {
+        const String number = Text(numberKey);
+        const String total = Text(totalKey);
+        if (!fields.contains(number) || !fields.contains(total)) continue;
+        fields.replace(number, StringList(fields[number].front() + "/" + fields[total].front()));
+        fields.erase(total);
+    }
+    return fields;
+}
+
+// Fields TagLib keeps in frames that ID3v2.3 lacks and drops as it saves a
+// 2.3 tag; they go into described text frames of their own name instead.
+constexpr const char* kId3v24Only[] = {"MOOD", "ALBUMSORT", "TITLESORT", "ARTISTSORT", "DISCSUBTITLE",
+                                       "RELEASEDATE", "PRODUCEDNOTICE", "ENCODINGTIME", "TAGGINGDATE"};
+
+void WriteId3v2(TagLib::ID3v2::Tag* tag, const TagSet& set, TagLib::ID3v2::Version version) {
+    PropertyMap fields = JoinedCounts(set.fields);
+    PropertyMap described;
+    if (version == TagLib::ID3v2::v3) {
+        // 2.3 frames hold one value: several are joined by "/", as 2.3 has it.
+        for (const auto& [key, values] : set.fields)
+            if (values.size() > 1 && fields.contains(key)) fields.replace(key, StringList(values.toString("/")));
+        for (const char* key : kId3v24Only) {
+            if (!fields.contains(key)) continue;
+            described.insert(key, fields[key]);
+            fields.erase(key);
+        }
+    }
+    tag->setProperties(fields);
+    for (const auto& [key, values] : described) {
+        auto* frame = new TagLib::ID3v2::UserTextIdentificationFrame(String::UTF16);
+        frame->setDescription(key);
+        frame->setText(values);
+        tag->addFrame(frame);
+    }
+    tag->removeFrames("APIC");
+    for (const Picture& picture : set.pictures) {
+        auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
+        frame->setPicture(picture.data);
+        frame->setMimeType(picture.mimeType);
+        frame->setDescription(picture.description);
+        frame->setType(static_cast<TagLib::ID3v2::AttachedPictureFrame::Type>(picture.type));
+        tag->addFrame(frame);
+    }
+}
+
+// INFO holds one value a field: several are joined as "a; b".
+void WriteInfo(TagLib::RIFF::Info::Tag* tag, const TagSet& set) {
+    for (const TagField& field : TagFields()) {
+        if (field.info.empty()) continue;
+        const String key = Text(field.key);
+        if (!set.fields.contains(key)) continue;
+        tag->setFieldText(ByteVector(field.info.data(), static_cast<unsigned>(field.info.size())),
+                          set.fields[key].toString("; "));
+    }
+}
+
+TagLib::FLAC::Picture* FlacPicture(const Picture& picture) {
+    auto* flac = new TagLib::FLAC::Picture;
+    flac->setData(picture.data);
+    flac->setMimeType(picture.mimeType);
+    flac->setDescription(picture.description);
+    flac->setType(static_cast<TagLib::FLAC::Picture::Type>(picture.type));
+    flac->setWidth(picture.width);
+    flac->setHeight(picture.height);
+    flac->setColorDepth(picture.colorDepth);
+    flac->setNumColors(picture.colorCount);
+    return flac;
+}
+
+void WriteXiph(TagLib::Ogg::XiphComment* tag, const TagSet& set) {
+    tag->setProperties(set.fields);
+    tag->removeAllPictures();
+    for (const Picture& picture : set.pictures) tag->addPicture(FlacPicture(picture));
+}
+
+void WriteAsf(TagLib::ASF::Tag* tag, const TagSet& set) {
+    PropertyMap fields = JoinedCounts(set.fields);
+    // The track number stays a number; its total goes into an attribute of its own.
+    if (set.fields.contains(Text(kTrackNumber))) {
+        fields.replace(Text(kTrackNumber), set.fields[Text(kTrackNumber)]);
+        if (set.fields.contains(Text(kTrackTotal))) fields.insert(Text(kTrackTotal), set.fields[Text(kTrackTotal)]);
+    }
+    // The content description holds one artist, title and comment.
+    for (const char* single : {"TITLE", "ARTIST", "COMMENT", "COPYRIGHT"})
+        if (fields.contains(single) && fields[single].size() > 1)
+            fields.replace(single, StringList(fields[single].toString("; ")));
+    const PropertyMap leftOver = tag->setProperties(fields);
+    for (const auto& [key, values] : leftOver) {
+        const String name = Text(AsfNameOf(key.to8Bit(true)));
+        tag->removeItem(name);
+        if (key == "COMPILATION") {
+            tag->setAttribute(name, TagLib::ASF::Attribute(values.front() != "0"));
+            continue;
+        }
+        for (const String& value : values) tag->addAttribute(name, TagLib::ASF::Attribute(value));
+    }
+    tag->removeItem("WM/Picture");
+    for (const Picture& picture : set.pictures) {
+        TagLib::ASF::Picture asf;
+        asf.setPicture(picture.data);
+        asf.setMimeType(picture.mimeType);
+        asf.setDescription(picture.description);
+        asf.setType(static_cast<TagLib::ASF::Picture::Type>(picture.type));
+        tag->addAttribute("WM/Picture", TagLib::ASF::Attribute(asf));
+    }
+}
+
+void WriteMp4(TagLib::MP4::Tag* tag, const TagSet& set) {
+    // Players read the first value of an atom only: several are joined as "a; b".
+    PropertyMap fields = JoinedCounts(set.fields);
+    for (const auto& [key, values] : set.fields)
+        if (values.size() > 1) fields.replace(key, StringList(values.toString("; ")));
+    const PropertyMap leftOver = tag->setProperties(fields);
+    for (const auto& [key, values] : leftOver) tag->setItem(kItunesFreeForm + key, TagLib::MP4::Item(values));
+    // MP4 holds JPEG, PNG, BMP and GIF covers without type or description.
+    TagLib::MP4::CoverArtList covers;
+    for (const Picture& picture : set.pictures) {
+        const std::string mime = LowerCase(picture.mimeType.to8Bit(true));
+        TagLib::MP4::CoverArt::Format format = TagLib::MP4::CoverArt::JPEG;
+        if (mime == "image/png") {
+            format = TagLib::MP4::CoverArt::PNG;
+        } else if (mime == "image/bmp") {
+            format = TagLib::MP4::CoverArt::BMP;
+        } else if (mime == "image/gif") {
+            format = TagLib::MP4::CoverArt::GIF;
+        } else if (mime != "image/jpeg" && mime != "image/jpg") {
+            continue;
+        }
+        covers.append(TagLib::MP4::CoverArt(format, picture.data));
+    }
+    if (covers.isEmpty()) {
+        tag->removeItem("covr");
+    } else {
+        tag->setItem("covr", TagLib::MP4::Item(covers));
+    }
+}
+
+// The output opened as its target kind says, never by its (temporary) name.
+bool WriteTarget(const std::string& path, Container container, const TagSet& set, const TagOptions& options) {
+    const TagLib::ID3v2::Version version = options.id3v23 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
+    const char* name = path.c_str();
+    switch (container) {
+    case Container::kMp3: {
+        TagLib::MPEG::File file(name, false);
+        if (!file.isValid() || file.readOnly()) return false;
+        WriteId3v2(file.ID3v2Tag(true), set, version);
+        return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, version);
+    }
+    case Container::kWav: {
+        TagLib::RIFF::WAV::File file(name, false);
+        if (!file.isValid() || file.readOnly()) return false;
+        WriteId3v2(file.ID3v2Tag(), set, version);
+        WriteInfo(file.InfoTag(), set);
+        return file.save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripOthers, version);
+    }
+    case Container::kAsf: {
+        TagLib::ASF::File file(name, false);
+        if (!file.isValid() || file.readOnly()) return false;
+        WriteAsf(file.tag(), set);
+        return file.save();
+    }
+    case Container::kFlac: {
+        TagLib::FLAC::File file(name, false);
+        if (!file.isValid() || file.readOnly()) return false;
+        file.xiphComment(true)->setProperties(set.fields);
+        file.removePictures();
+        for (const Picture& picture : set.pictures) file.addPicture(FlacPicture(picture));
+        return file.save();
+    }
+    case Container::kVorbis: {
+        TagLib::Ogg::Vorbis::File file(name, false);
+        if (!file.isValid() || file.readOnly()) return false;
+        WriteXiph(file.tag(), set);
+        return file.save();
+    }
+    case Container::kOpus: {
+        TagLib::Ogg::Opus::File file(name, false);
+        if (!file.isValid() || file.readOnly()) return false;
+        WriteXiph(file.tag(), set);
+        return file.save();
+    }
+    case Container::kMp4: {
+        TagLib::MP4::File file(name, false);
+        if (!file.isValid() || file.readOnly()) return false;
+        WriteMp4(file.tag(), set);
+        return file.save();
+    }
+    case Container::kNone: break;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CopyTags(const std::string& sourcePath, const std::string& outputPath, const std::string& targetExtension,
+              const TagOptions& options) {
+    if (!options.copyTags) return true;
+    const Container container = ContainerOf(targetExtension);
+    if (container == Container::kNone) return true;
+    try {
+        TagSet set;
+        const bool read = ReadSource(sourcePath, set);
+        if (options.noArt) {
+            set.pictures.clear();
+        } else if (set.pictures.empty() && options.embedFolderArt) {
+            Picture picture;
+            if (FolderPicture(sourcePath, picture)) set.pictures.push_back(std::move(picture));
+        }
+        if (set.fields.isEmpty() && set.pictures.empty()) return read && !set.damaged;
+        const bool written = WriteTarget(outputPath, container, set, options);
+        return read && !set.damaged && written;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace kestrov

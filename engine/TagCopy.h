@@ -1,0 +1,20 @@
+// The source's tags and pictures written into its finished output, through
+// TagLib, by the one field table of TagMapping.
+#pragma once
+
+#include <string>
+
+#include "engine/TagOptions.h"
+
+namespace kestrov {
+
+// Writes the tags of sourcePath into outputPath, a file of the kind that
+// targetExtension names (".mp3"; the output itself has a temporary name).
+// False when the source's tags were damaged or unreadable, or the output's
+// could not be written; whatever could be copied is. A source without tags
+// leaves the output untouched; a target kind without tags gives true. Never
+// throws.
+bool CopyTags(const std::string& sourcePath, const std::string& outputPath, const std::string& targetExtension,
+              const TagOptions& options);
+
+}  // namespace kestrov

@@ -1,0 +1,42 @@
+// The one table of tag fields: the neutral name every source is read into
+// and what each container calls it. TagLib's own property names are the
+// neutral names; the table adds what TagLib does not map by itself (RIFF
+// INFO ids, ASF attribute and MP4 atom names) and the totals that some
+// containers keep beside the number and others inside it.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace kestrov {
+
+struct TagField {
+    std::string_view label;   // as docs/tags.md names it
+    std::string_view key;     // the neutral (property) name
+    std::string_view id3v2;   // frame, "TXXX:NAME" for a described text frame
+    std::string_view vorbis;  // Vorbis comment name (FLAC, Ogg Vorbis, Opus)
+    std::string_view mp4;     // atom, "----:NAME" for a free-form iTunes atom
+    std::string_view asf;     // attribute name
+    std::string_view info;    // RIFF INFO id; empty: not in INFO
+};
+
+// Every field the copy maps by name; any other text field is carried under
+// its own name where the target can hold free names.
+std::span<const TagField> TagFields();
+
+// The INFO id of a neutral name, or empty.
+std::string_view InfoIdOf(std::string_view key);
+// The ASF attribute of a neutral name (for the names TagLib leaves out);
+// a name not in the table is its own attribute name.
+std::string_view AsfNameOf(std::string_view key);
+// The neutral name of an ASF attribute in the table, or empty.
+std::string_view KeyOfAsfName(std::string_view name);
+
+// The neutral names of the counts that go with the number fields.
+inline constexpr std::string_view kTrackNumber = "TRACKNUMBER";
+inline constexpr std::string_view kTrackTotal = "TRACKTOTAL";
+inline constexpr std::string_view kDiscNumber = "DISCNUMBER";
+inline constexpr std::string_view kDiscTotal = "DISCTOTAL";
+
+}  // namespace kestrov

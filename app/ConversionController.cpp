@@ -72,6 +72,11 @@ void ConversionController::LoadChoices() {
         StoredRow(bit != 0 ? std::int64_t{bit} - 1 : std::int64_t{kMp3BitRateDefaultRow}, kMp3BitRateRows.size());
     choices_.mono = ReadSettingNumber(setting::kConvMono) != 0;
     choices_.wmaQualityRow = StoredRow(ReadSettingNumber(setting::kConvWmaQual), kWmaQualityRows.size());
+    const std::uint32_t filesAtOnce = ReadSettingNumber(setting::kFilesAtOnce);
+    choices_.filesAtOnce = filesAtOnce >= static_cast<std::uint32_t>(kMinFilesAtOnce) &&
+                                   filesAtOnce <= static_cast<std::uint32_t>(kMaxFilesAtOnce)
+                               ? static_cast<int>(filesAtOnce)
+                               : DefaultFilesAtOnce();
 }
 
 void ConversionController::SaveChoices() const {
@@ -94,6 +99,7 @@ void ConversionController::SaveSettings() const {
     WriteSettingNumber(setting::kConvMono, choices_.mono ? 1 : 0);
     // No row is -1, stored as its 32-bit two's complement.
     WriteSettingNumber(setting::kConvWmaQual, static_cast<std::uint32_t>(choices_.wmaQualityRow));
+    WriteSettingNumber(setting::kFilesAtOnce, static_cast<std::uint32_t>(choices_.filesAtOnce));
 }
 
 // The rows and the plan.
@@ -281,6 +287,7 @@ void ConversionController::Convert() {
 void ConversionController::RunConversion(std::int64_t totalBytes) {
     ConversionSetup setup;
     setup.settings = settings_;
+    setup.filesAtOnce = choices_.filesAtOnce;
     ConversionRun run(false, totalBytes, *this, dispatcher_, setup);
 
     // The run's hand-overs are carried out while this loop processes events.

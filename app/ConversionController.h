@@ -33,6 +33,7 @@ struct ConversionChoices {
     int mp3BitRateRow = -1;
     bool mono = false;
     int wmaQualityRow = -1;
+    int filesAtOnce = 1;       // rows that convert at once, 1..64
 };
 
 class ConversionController : public ConversionHost {

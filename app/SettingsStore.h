@@ -24,6 +24,7 @@ inline constexpr char kConvMp3Freq[] = "KvConvMP3Freq";    // MP3 frequency row 
 inline constexpr char kConvMp3Bit[] = "KvConvMP3Bit";      // MP3 bit-rate row + 1; 0 none
 inline constexpr char kConvMono[] = "KvConvMono";          // non-zero: mono
 inline constexpr char kConvWmaQual[] = "KvConvWMAQual";    // WMA quality row; 0xFFFFFFFF no row
+inline constexpr char kFilesAtOnce[] = "Files at once";     // 1..64; others read as the core count
 inline constexpr char kShownConvHelp[] = "ShownConvHelp";            // marker: presence only
 inline constexpr char kShownConvVerChgs[] = "ShownConvVerChgsr1";    // marker: presence only
 }  // namespace setting

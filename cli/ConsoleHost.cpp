@@ -51,9 +51,15 @@ void ConsoleHost::SetTimeRemainingCaption(const std::string& caption) {
     Redraw();
 }
 
+void ConsoleHost::SetRunningCount(int count) {
+    running_ = count;
+    Redraw();
+}
+
 void ConsoleHost::Redraw() {
     if (display_ != Display::Terminal) return;
     std::string line = title_ + "  " + convertedCaption_;
+    if (running_ > 0) line += "  " + std::to_string(running_) + " running";
     if (!timeRemaining_.empty()) line += "  " + timeRemaining_;
     if (!writing_.empty()) line += "  " + writing_;
     // One line that updates in place: never wider than the terminal, or it would wrap.

@@ -285,6 +285,8 @@ void ConversionRun::ReportRow(Row& row, RunPosition& position) {
     if (oneAtATime_ && !refused) ShowProgress(position.fileBar, position.totalBar);
     for (std::size_t i = row.linesBeforeEnd; i < row.lines.size(); ++i) host_.AddProblemLine(row.lines[i]);
     host_.RowFinished(row.index, row.converted);
+    position.lastRow = row.index;
+    position.lastWriting = refused ? std::string() : "Writing '" + row.job.destinationPath + "'";
     if (row.converted) ++position.convertedCount;
     position.bytesReported += row.fileSize.load();
 }
@@ -308,7 +310,13 @@ void ConversionRun::ShowOldest(RunPosition& position) {
     host_.SetFileBar(0);
     host_.SetConvertedCaption("Converted " + std::to_string(position.convertedCount) + " of " +
                               std::to_string(host_.RowCount()));
-    if (rows_.empty()) return;
+    if (rows_.empty()) {
+        // After the last row the list shows it, as it would one row at a time.
+        if (position.lastRow < 0) return;
+        host_.SelectRow(position.lastRow);
+        if (!position.lastWriting.empty()) host_.SetWritingCaption(position.lastWriting);
+        return;
+    }
     const Row& oldest = *rows_.front();
     host_.SelectRow(oldest.index);
     if (oldest.job.refusal.empty()) host_.SetWritingCaption("Writing '" + oldest.job.destinationPath + "'");

@@ -116,6 +116,9 @@ private:
         int convertedCount = 0;     // rows reported converted
         int shownRow = -1;          // the row the captions and the selection last showed
         int runningCount = -1;      // as last shown
+        // The last row reported, for the selection at the end.
+        int lastRow = -1;
+        std::string lastWriting;    // its "Writing" caption; empty for a refused row
         std::int64_t bytesReported = 0;  // the source sizes of the rows reported
         std::uint32_t startTick = 0;
         std::uint32_t lastTick = 0;       // the last progress update

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -24,6 +25,7 @@
 
 #include "acm/Acm.h"
 #include "app/TargetChoices.h"
+#include "engine/ConversionRun.h"
 #include "ui/Addresses.h"
 #include "ui/Dialogs.h"
 #include "ui/ElidedLabel.h"
@@ -194,6 +196,16 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     destinationLayout->addWidget(thisFolderOption_, 2, 0, 1, 2);
     destinationLayout->addWidget(folderEdit_, 3, 0);
     destinationLayout->addWidget(browseButton_, 3, 1);
+    // How many files convert at the same time.
+    filesAtOnceCaption_ = new QLabel(QStringLiteral("Files at once"), destinationPanel_);
+    filesAtOnceBox_ = new QSpinBox(destinationPanel_);
+    filesAtOnceBox_->setRange(kMinFilesAtOnce, kMaxFilesAtOnce);
+    filesAtOnceCaption_->setBuddy(filesAtOnceBox_);
+    auto* filesAtOnce = new QHBoxLayout;
+    filesAtOnce->addWidget(filesAtOnceCaption_);
+    filesAtOnce->addWidget(filesAtOnceBox_);
+    filesAtOnce->addStretch(1);
+    destinationLayout->addLayout(filesAtOnce, 4, 0, 1, 2);
     destinationLayout->setColumnStretch(0, 1);
 
     auto* formats = new QHBoxLayout;
@@ -298,6 +310,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     for (QComboBox* list : {frequencyList_, bitRateList_, wmaQualityList_})
         connect(list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
     connect(folderEdit_, &QLineEdit::textChanged, this, [this] { ForwardChoices(); });
+    connect(filesAtOnceBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
     UpdateFolderControls();
     UpdateFormatPanel();
     ShowSettingsPanel();
@@ -320,6 +333,7 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     bitRateList_->setCurrentIndex(choices.mp3BitRateRow);
     (choices.mono ? monoOption_ : stereoOption_)->setChecked(true);
     wmaQualityList_->setCurrentIndex(choices.wmaQualityRow);
+    filesAtOnceBox_->setValue(choices.filesAtOnce);
     showingChoices_ = false;
     ForwardChoices();
 }
@@ -334,6 +348,7 @@ void ConversionWindow::ForwardChoices() {
     choices.mp3BitRateRow = bitRateList_->currentIndex();
     choices.mono = monoOption_->isChecked();
     choices.wmaQualityRow = wmaQualityList_->currentIndex();
+    choices.filesAtOnce = filesAtOnceBox_->value();
     controller_.SetChoices(choices);
 }
 
@@ -361,6 +376,8 @@ void ConversionWindow::ChooseMp3BitRate(int row) { bitRateList_->setCurrentIndex
 void ConversionWindow::ChooseMono(bool mono) { (mono ? monoOption_ : stereoOption_)->setChecked(true); }
 
 void ConversionWindow::ChooseWmaQuality(int row) { wmaQualityList_->setCurrentIndex(row); }
+
+void ConversionWindow::ChooseFilesAtOnce(int count) { filesAtOnceBox_->setValue(count); }
 
 // The settings panel.
 
@@ -462,6 +479,7 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.mp3BitRate = Utf8(bitRateList_->currentText());
     shown.mono = monoOption_->isChecked();
     shown.wmaQualityRow = wmaQualityList_->currentIndex();
+    shown.filesAtOnce = filesAtOnceBox_->value();
     shown.progressPanelShown = panels_->currentWidget() == progressPanel_;
     shown.convertEnabled = convertButton_->isEnabled();
     shown.title = Utf8(windowTitle());

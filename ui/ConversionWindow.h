@@ -28,6 +28,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
@@ -90,6 +91,7 @@ public:
     void ChooseMp3BitRate(int row);
     void ChooseMono(bool mono);
     void ChooseWmaQuality(int row);
+    void ChooseFilesAtOnce(int count);
     void Browse();
     void ChangeWaveFormat();
     void ShowFileList();
@@ -119,6 +121,7 @@ public:
         std::string mp3BitRate;
         bool mono = false;
         int wmaQualityRow = -1;
+        int filesAtOnce = 0;
         bool progressPanelShown = false;
         bool convertEnabled = false;
         std::string title;
@@ -209,6 +212,8 @@ private:
     QRadioButton* thisFolderOption_;
     QLineEdit* folderEdit_;
     QPushButton* browseButton_;
+    QLabel* filesAtOnceCaption_;
+    QSpinBox* filesAtOnceBox_;
 
     QFrame* progressPanel_;
     QLabel* convertingHeading_;

@@ -295,9 +295,11 @@ void ConversionRun::ReportRow(Row& row, RunPosition& position) {
 // oldest row that has not been reported; after the last, the count stays.
 void ConversionRun::ShowOldest(RunPosition& position) {
     if (Terminated()) return;
+    // The rows running, with those that start as this hand-over ends.
     int running = 0;
     for (const auto& row : rows_)
-        if (row->state == Row::State::Running) ++running;
+        if (row->state != Row::State::Done) ++running;
+    running = std::min(running, setup_.filesAtOnce);
     if (running != position.runningCount) {
         position.runningCount = running;
         host_.SetRunningCount(running);

@@ -217,7 +217,9 @@ bool ConversionRun::HandOverDue(const RunPosition& position, std::uint32_t now) 
     if (rows_.empty()) return !oneAtATime_ && exhausted_ && position.shownRow != position.nextRow && !Terminated();
     const Row& oldest = *rows_.front();
     if (oneAtATime_ && oldest.driving.load() && !oldest.startShown) return true;
-    if (!oneAtATime_ && showDue && oldest.index != position.shownRow && !Terminated()) return true;
+    if (!oneAtATime_ && showDue && !Terminated() &&
+        (oldest.index != position.shownRow || ConvertedCount(position) != position.shownConverted))
+        return true;
     if (!showDue || now - position.lastTick <= kProgressIntervalMs) return false;
     return std::any_of(rows_.begin(), rows_.end(),
                        [](const auto& row) { return row->state == Row::State::Running && row->driving.load(); });
@@ -291,37 +293,59 @@ void ConversionRun::ReportRow(Row& row, RunPosition& position) {
     position.bytesReported += row.fileSize.load();
 }
 
-// Several at once: the captions, the selection and the file bar follow the
-// oldest row that has not been reported; after the last, the count stays.
+// Several at once: the selection, the "Writing" caption and the file bar
+// follow the oldest row that has not been reported; the count holds every
+// row that has converted, reported or not.
 void ConversionRun::ShowOldest(RunPosition& position) {
     if (Terminated()) return;
-    // The rows running, with those that start as this hand-over ends.
+    if (rows_.empty() && !exhausted_) return;
+    const int target = rows_.empty() ? position.nextRow : rows_.front()->index;
+    const int converted = ConvertedCount(position);
+    if (target != position.shownRow) {
+        position.shownRow = target;
+        position.fileBar = 0;
+        host_.SetFileBar(0);
+    } else if (converted == position.shownConverted) {
+        ShowRunningCount(position);
+        return;
+    }
+    position.shownConverted = converted;
+    host_.SetConvertedCaption("Converted " + std::to_string(converted) + " of " + std::to_string(host_.RowCount()));
+    if (position.selectedRow == target) {
+        ShowRunningCount(position);
+        return;
+    }
+    position.selectedRow = target;
+    if (rows_.empty()) {
+        // After the last row the list shows it, as it would one row at a time.
+        if (position.lastRow >= 0) {
+            host_.SelectRow(position.lastRow);
+            if (!position.lastWriting.empty()) host_.SetWritingCaption(position.lastWriting);
+        }
+    } else {
+        const Row& oldest = *rows_.front();
+        host_.SelectRow(oldest.index);
+        if (oldest.job.refusal.empty()) host_.SetWritingCaption("Writing '" + oldest.job.destinationPath + "'");
+    }
+    ShowRunningCount(position);
+}
+
+int ConversionRun::ConvertedCount(const RunPosition& position) const {
+    int converted = position.convertedCount;
+    for (const auto& row : rows_)
+        if (row->state == Row::State::Done && row->converted) ++converted;
+    return converted;
+}
+
+// The rows running, with those that start as this hand-over ends.
+void ConversionRun::ShowRunningCount(RunPosition& position) {
     int running = 0;
     for (const auto& row : rows_)
         if (row->state != Row::State::Done) ++running;
     running = std::min(running, setup_.filesAtOnce);
-    if (running != position.runningCount) {
-        position.runningCount = running;
-        host_.SetRunningCount(running);
-    }
-    if (rows_.empty() && !exhausted_) return;
-    const int target = rows_.empty() ? position.nextRow : rows_.front()->index;
-    if (target == position.shownRow) return;
-    position.shownRow = target;
-    position.fileBar = 0;
-    host_.SetFileBar(0);
-    host_.SetConvertedCaption("Converted " + std::to_string(position.convertedCount) + " of " +
-                              std::to_string(host_.RowCount()));
-    if (rows_.empty()) {
-        // After the last row the list shows it, as it would one row at a time.
-        if (position.lastRow < 0) return;
-        host_.SelectRow(position.lastRow);
-        if (!position.lastWriting.empty()) host_.SetWritingCaption(position.lastWriting);
-        return;
-    }
-    const Row& oldest = *rows_.front();
-    host_.SelectRow(oldest.index);
-    if (oldest.job.refusal.empty()) host_.SetWritingCaption("Writing '" + oldest.job.destinationPath + "'");
+    if (running == position.runningCount) return;
+    position.runningCount = running;
+    host_.SetRunningCount(running);
 }
 
 // The bars: the file bar for the oldest row, the total bar for the bytes of

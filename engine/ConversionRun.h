@@ -114,7 +114,9 @@ private:
     struct RunPosition {
         int nextRow = 0;            // the next row to fetch
         int convertedCount = 0;     // rows reported converted
-        int shownRow = -1;          // the row the captions and the selection last showed
+        int shownRow = -1;          // the row the file bar last followed
+        int selectedRow = -1;       // the row the selection and the "Writing" caption show
+        int shownConverted = -1;    // the count the caption shows
         int runningCount = -1;      // as last shown
         // The last row reported, for the selection at the end.
         int lastRow = -1;
@@ -138,6 +140,9 @@ private:
     void HostStep(RunPosition& position, std::uint32_t now);
     void ReportRow(Row& row, RunPosition& position);
     void ShowOldest(RunPosition& position);
+    // Rows converted: those reported and those ended but not yet reported.
+    int ConvertedCount(const RunPosition& position) const;
+    void ShowRunningCount(RunPosition& position);
     bool WantsFetch() const;
     void UpdateProgress(RunPosition& position, std::uint32_t now);
     void StopRows();

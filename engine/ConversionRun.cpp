@@ -227,7 +227,10 @@ bool ConversionRun::HandOverDue(const RunPosition& position, std::uint32_t now) 
 
 // The main thread's side: one hand-over with everything that is due.
 void ConversionRun::HostStep(RunPosition& position, std::uint32_t now) {
-    position.lastHandOver = now;
+    // Several at once, what shows is refreshed at most once per interval;
+    // a hand-over that only fetches shows nothing new before then.
+    const bool showDue = oneAtATime_ || now - position.lastHandOver >= kShowIntervalMs;
+    if (showDue) position.lastHandOver = now;
     for (;;) {
         while (!rows_.empty() && rows_.front()->state == Row::State::Done) {
             ReportRow(*rows_.front(), position);
@@ -262,7 +265,7 @@ void ConversionRun::HostStep(RunPosition& position, std::uint32_t now) {
         }
         if (rows_.empty() || rows_.front()->state != Row::State::Done) break;
     }
-    if (!oneAtATime_) ShowOldest(position);
+    if (!oneAtATime_ && (showDue || (rows_.empty() && exhausted_))) ShowOldest(position);
     if (rows_.empty()) return;
     Row& oldest = *rows_.front();
     if (oneAtATime_ && oldest.driving.load() && !oldest.startShown) {
@@ -273,7 +276,7 @@ void ConversionRun::HostStep(RunPosition& position, std::uint32_t now) {
         ShowProgress(0, position.totalBar);
         return;
     }
-    if (now - position.lastTick > kProgressIntervalMs) UpdateProgress(position, now);
+    if (showDue && now - position.lastTick > kProgressIntervalMs) UpdateProgress(position, now);
 }
 
 void ConversionRun::ReportRow(Row& row, RunPosition& position) {

@@ -124,7 +124,7 @@ private:
         std::int64_t bytesReported = 0;  // the source sizes of the rows reported
         std::uint32_t startTick = 0;
         std::uint32_t lastTick = 0;       // the last progress update
-        std::uint32_t lastHandOver = 0;   // the last hand-over that showed anything
+        std::uint32_t lastHandOver = 0;   // the last hand-over that showed what was due
         // The bars' last positions: the ends of rows and of the run repeat them.
         std::int32_t fileBar = 0;
         std::int32_t totalBar = 0;

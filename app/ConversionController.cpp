@@ -78,6 +78,11 @@ void ConversionController::LoadChoices() {
     choices_.id3v23 = ReadSettingNumber(setting::kConvId3v23) != 0;
     choices_.embedFolderArt = ReadSettingNumber(setting::kConvFolderArt) != 0;
     choices_.noArt = ReadSettingNumber(setting::kConvNoArt) != 0;
+    const std::uint32_t filesAtOnce = ReadSettingNumber(setting::kFilesAtOnce);
+    choices_.filesAtOnce = filesAtOnce >= static_cast<std::uint32_t>(kMinFilesAtOnce) &&
+                                   filesAtOnce <= static_cast<std::uint32_t>(kMaxFilesAtOnce)
+                               ? static_cast<int>(filesAtOnce)
+                               : DefaultFilesAtOnce();
 }
 
 void ConversionController::SaveChoices() const {
@@ -105,6 +110,7 @@ void ConversionController::SaveSettings() const {
     WriteSettingNumber(setting::kConvId3v23, choices_.id3v23 ? 1 : 0);
     WriteSettingNumber(setting::kConvFolderArt, choices_.embedFolderArt ? 1 : 0);
     WriteSettingNumber(setting::kConvNoArt, choices_.noArt ? 1 : 0);
+    WriteSettingNumber(setting::kFilesAtOnce, static_cast<std::uint32_t>(choices_.filesAtOnce));
 }
 
 // The rows and the plan.
@@ -346,6 +352,7 @@ void ConversionController::Convert() {
 void ConversionController::RunConversion(std::int64_t totalBytes) {
     ConversionSetup setup;
     setup.settings = settings_;
+    setup.filesAtOnce = choices_.filesAtOnce;
     ConversionRun run(false, totalBytes, *this, dispatcher_, setup);
 
     // The run's hand-overs are carried out while this loop processes events.

@@ -39,6 +39,7 @@ struct ConversionChoices {
     bool id3v23 = false;
     bool embedFolderArt = false;
     bool noArt = false;
+    int filesAtOnce = 1;       // rows that convert at once, 1..64
 };
 
 class ConversionController : public ConversionHost {

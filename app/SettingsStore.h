@@ -29,6 +29,7 @@ inline constexpr char kConvNoTags[] = "KvConvNoTags";      // non-zero: tags are
 inline constexpr char kConvId3v23[] = "KvConvID3v23";      // non-zero: ID3v2.3 tags
 inline constexpr char kConvFolderArt[] = "KvConvFolderArt";  // non-zero: the folder's cover for a source without one
 inline constexpr char kConvNoArt[] = "KvConvNoArt";        // non-zero: pictures are not copied
+inline constexpr char kFilesAtOnce[] = "Files at once";     // 1..64; others read as the core count
 inline constexpr char kShownConvHelp[] = "ShownConvHelp";            // marker: presence only
 inline constexpr char kShownConvVerChgs[] = "ShownConvVerChgsr1";    // marker: presence only
 }  // namespace setting

@@ -54,7 +54,9 @@ void ConsoleHost::RowFinished(int row, bool converted) {
             ReportRow line;
             line.source = jobs_[at].source;
             line.destination = jobs_[at].destination;
-            line.status = converted ? "converted" : cancelled_ ? "cancelled" : "failed";
+            // A row with a problem line failed on its own, also when the run was
+            // cancelled before its end was reported.
+            line.status = converted ? "converted" : cancelled_ && rowProblems_.empty() ? "cancelled" : "failed";
             line.problem = rowProblems_;
             line.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_[at]).count();
             line.bytesIn = PathFileSize(line.source);
@@ -109,9 +111,15 @@ void ConsoleHost::SetTimeRemainingCaption(const std::string& caption) {
     Redraw();
 }
 
+void ConsoleHost::SetRunningCount(int count) {
+    running_ = count;
+    Redraw();
+}
+
 void ConsoleHost::Redraw() {
     if (display_ != Display::Terminal) return;
     std::string line = title_ + "  " + convertedCaption_;
+    if (running_ > 0) line += "  " + std::to_string(running_) + " running";
     if (!timeRemaining_.empty()) line += "  " + timeRemaining_;
     if (!writing_.empty()) line += "  " + writing_;
     // One line that updates in place: never wider than the terminal, or it would wrap.

@@ -41,6 +41,7 @@ public:
     void SetWritingCaption(const std::string& caption) override;
     void SetTimeRemainingCaption(const std::string& caption) override;
     void AddProblemLine(const std::string& line) override;
+    void SetRunningCount(int count) override;
 
     const std::vector<std::string>& Problems() const { return problems_; }
     int ConvertedCount() const { return converted_; }
@@ -68,6 +69,7 @@ private:
     std::string convertedCaption_;
     std::string writing_;
     std::string timeRemaining_;
+    int running_ = 0;  // shown when several rows convert at once
     std::vector<std::string> problems_;
 
     // The report's view of the rows: when each started, whether it ended, the

@@ -9,6 +9,7 @@
 #include "acm/WaveCodecs.h"
 #include "app/TargetChoices.h"
 #include "cli/WaveFormatNames.h"
+#include "engine/ConversionRun.h"
 #include "support/Paths.h"
 
 namespace kestrov {
@@ -76,6 +77,8 @@ Converts audio files to WAV, MP3 or WMA.
       --overwrite        replace existing destinations; without it they are skipped
                          (a file that appears during the run is never replaced)
       --no-recurse       a folder's own files only
+  -j, --jobs N           convert N files at once, 1 to 64 (default: the cores this
+                         process may use, here {jobs})
       --types LIST       which source types a folder scan takes: any of wav,mp3,wma (default all)
 {batch-options}  -q, --quiet            print nothing but problems
   -h, --help             this text
@@ -120,6 +123,7 @@ std::string UsageText() {
         {"{wma-row}", std::to_string(kWmaQualityDefaultRow)},
         {"{wma-rows}", WmaRowsText()},
         {"{batch-options}", kBatchUsage},
+        {"{jobs}", std::to_string(DefaultFilesAtOnce())},
     };
     std::string text = kUsageTemplate;
     for (const auto& [field, value] : fields) {
@@ -289,6 +293,14 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
         } else if (const OptionMatch batch = ParseBatchOption(arg, value, flag, options.batch, error);
                    batch != OptionMatch::kNotMine) {
             if (batch == OptionMatch::kBad) return false;
+        } else if (arg == "-j" || arg == "--jobs") {
+            if (!value(v)) return false;
+            if (!ParseUnsigned(v, number) || number < kMinFilesAtOnce || number > kMaxFilesAtOnce) {
+                error = "invalid number of files at once '" + v + "' for " + arg + " (1 to " +
+                        std::to_string(kMaxFilesAtOnce) + ")";
+                return false;
+            }
+            options.jobs = static_cast<int>(number);
         } else if (arg == "-q" || arg == "--quiet") {
             if (!flag(options.quiet)) return false;
         } else if (arg == "-h" || arg == "--help") {

@@ -15,6 +15,7 @@ struct CliOptions {
     std::vector<std::string> sources;
     std::string outputFolder;  // empty: beside each source
     ConvertibleTypes types;
+    int jobs = 0;  // files converted at once; 0: as many as the cores the process may use
     bool recurse = true;
     bool overwrite = false;
     bool quiet = false;

@@ -106,6 +106,7 @@ int Run(const CliOptions& options) {
     QueuedDispatcher dispatcher;
     ConversionSetup setup;
     setup.settings = options.settings;
+    setup.filesAtOnce = options.jobs > 0 ? options.jobs : DefaultFilesAtOnce();
 
     // A signal cancels after the current block; the run then removes its temporary file.
     std::signal(SIGINT, OnInterrupt);

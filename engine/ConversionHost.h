@@ -1,6 +1,8 @@
 // What the conversion run needs of the front end that hosts it (the
 // conversion controller, the command line). Every call is made on the main
-// thread, through the run's blocking hand-over.
+// thread, through the run's blocking hand-over. Rows are fetched in list
+// order, and reported (problem lines, then RowFinished) in the same order,
+// however the rows that convert at once end.
 #pragma once
 
 #include <string>
@@ -42,6 +44,8 @@ public:
         (void)row;
         (void)converted;
     }
+    // How many rows convert at this moment; told only when several may.
+    virtual void SetRunningCount(int count) { (void)count; }
 
     // Progress: the two bars take positions 0..259.
     virtual void SetFileBar(int position) = 0;

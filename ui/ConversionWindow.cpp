@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -25,6 +26,7 @@
 
 #include "acm/Acm.h"
 #include "app/TargetChoices.h"
+#include "engine/ConversionRun.h"
 #include "ui/Addresses.h"
 #include "ui/Dialogs.h"
 #include "ui/ElidedLabel.h"
@@ -199,6 +201,16 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     destinationLayout->addWidget(browseButton_, 3, 1);
     destinationLayout->addWidget(keepTreeBox_, 4, 0, 1, 2);
     destinationLayout->addWidget(copyTagsOption_, 5, 0, 1, 2);
+    // How many files convert at the same time.
+    filesAtOnceCaption_ = new QLabel(QStringLiteral("Files at once"), destinationPanel_);
+    filesAtOnceBox_ = new QSpinBox(destinationPanel_);
+    filesAtOnceBox_->setRange(kMinFilesAtOnce, kMaxFilesAtOnce);
+    filesAtOnceCaption_->setBuddy(filesAtOnceBox_);
+    auto* filesAtOnce = new QHBoxLayout;
+    filesAtOnce->addWidget(filesAtOnceCaption_);
+    filesAtOnce->addWidget(filesAtOnceBox_);
+    filesAtOnce->addStretch(1);
+    destinationLayout->addLayout(filesAtOnce, 6, 0, 1, 2);
     destinationLayout->setColumnStretch(0, 1);
 
     auto* formats = new QHBoxLayout;
@@ -305,6 +317,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     connect(folderEdit_, &QLineEdit::textChanged, this, [this] { ForwardChoices(); });
     connect(keepTreeBox_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
     connect(copyTagsOption_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
+    connect(filesAtOnceBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
     UpdateFolderControls();
     UpdateFormatPanel();
     ShowSettingsPanel();
@@ -329,6 +342,7 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     (choices.mono ? monoOption_ : stereoOption_)->setChecked(true);
     wmaQualityList_->setCurrentIndex(choices.wmaQualityRow);
     copyTagsOption_->setChecked(choices.copyTags);
+    filesAtOnceBox_->setValue(choices.filesAtOnce);
     showingChoices_ = false;
     ForwardChoices();
 }
@@ -346,6 +360,7 @@ void ConversionWindow::ForwardChoices() {
     choices.mono = monoOption_->isChecked();
     choices.wmaQualityRow = wmaQualityList_->currentIndex();
     choices.copyTags = copyTagsOption_->isChecked();
+    choices.filesAtOnce = filesAtOnceBox_->value();
     controller_.SetChoices(choices);
 }
 
@@ -377,6 +392,7 @@ void ConversionWindow::ChooseMono(bool mono) { (mono ? monoOption_ : stereoOptio
 void ConversionWindow::ChooseWmaQuality(int row) { wmaQualityList_->setCurrentIndex(row); }
 
 void ConversionWindow::ChooseCopyTags(bool copy) { copyTagsOption_->setChecked(copy); }
+void ConversionWindow::ChooseFilesAtOnce(int count) { filesAtOnceBox_->setValue(count); }
 
 // The settings panel.
 
@@ -482,6 +498,7 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.mono = monoOption_->isChecked();
     shown.wmaQualityRow = wmaQualityList_->currentIndex();
     shown.copyTags = copyTagsOption_->isChecked();
+    shown.filesAtOnce = filesAtOnceBox_->value();
     shown.progressPanelShown = panels_->currentWidget() == progressPanel_;
     shown.convertEnabled = convertButton_->isEnabled();
     shown.title = Utf8(windowTitle());

@@ -29,6 +29,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
@@ -95,6 +96,7 @@ public:
     void ChooseMono(bool mono);
     void ChooseWmaQuality(int row);
     void ChooseCopyTags(bool copy);
+    void ChooseFilesAtOnce(int count);
     void Browse();
     void ChangeWaveFormat();
     void ShowFileList();
@@ -127,6 +129,7 @@ public:
         bool mono = false;
         int wmaQualityRow = -1;
         bool copyTags = false;
+        int filesAtOnce = 0;
         bool progressPanelShown = false;
         bool convertEnabled = false;
         std::string title;
@@ -219,6 +222,8 @@ private:
     QPushButton* browseButton_;
     QCheckBox* keepTreeBox_;
     QCheckBox* copyTagsOption_;
+    QLabel* filesAtOnceCaption_;
+    QSpinBox* filesAtOnceBox_;
 
     QFrame* progressPanel_;
     QLabel* convertingHeading_;

@@ -207,6 +207,9 @@ TEST_F(ConversionControllerTest, ACancelledRunKeepsTheDestinationAndSaysSo) {
     controller.AddRow(Music("long.wav"));
     controller.AddRow(Music("next.wav"));
     ToOut(controller, kOutputMp3);  // slow enough to be cancelled
+    ConversionChoices oneAtATime = controller.Choices();
+    oneAtATime.filesAtOnce = 1;  // so that the second row waits for the first
+    controller.SetChoices(oneAtATime);
     view.onConverted = [&](const std::string& caption) {
         if (caption == "Converted 0 of 2") QTimer::singleShot(0, [&] { controller.AskToCancel(); });
     };

@@ -189,9 +189,10 @@ TEST_F(Batch, TheReportHasARowOfEachStatusThatMatchesTheFiles) {
     folder.MakeFolder("out");
     folder.WriteFile("out/3-exists.mp3", "kept");
     const std::string report = folder / "report.jsonl";
-    // Cancelled once the long row has its temporary file (the good row is complete before).
+    // Cancelled once the long row has its temporary file (the good row is complete
+    // before); one row at a time, so that the later row has not started.
     const auto run = Shell("cd " + ShellQuote(folder.Path()) + " && (" + ShellQuote(KESTROV_CONVERT) +
-                           " -q -t mp3 --report " + ShellQuote(report) + " -o out in </dev/null & pid=$!; "
+                           " -q -j 1 -t mp3 --report " + ShellQuote(report) + " -o out in </dev/null & pid=$!; "
                            "for i in $(seq 2000); do [ -e out/2-good.mp3 ] && ls -A out | grep -q '^.KVT-' && break; "
                            "sleep 0.01; done; kill -INT $pid; wait $pid; echo status=$?)");
     EXPECT_THAT(run.output, HasSubstr("status=130")) << run.output;

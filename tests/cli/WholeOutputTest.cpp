@@ -210,8 +210,8 @@ TEST_F(WholeOutput, KilledRunLeavesNoPartialFileAndTheNextRunCleansUp) {
     Tone(in + "/b.wav", 240.0);
     Tone(in + "/c.wav", 2.0);
     {
-        Background run({"-t", "mp3", "-o", out, in}, folder / "log");
-        // a.mp3 is done, b.mp3 is being written.
+        // One at a time: a.mp3 is done, b.mp3 is being written, c.mp3 not begun.
+        Background run({"-j", "1", "-t", "mp3", "-o", out, in}, folder / "log");
         for (int i = 0; i < 2000 && !std::filesystem::exists(out + "/a.mp3"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(WaitForTemporaryFile(out));
@@ -296,7 +296,8 @@ TEST_F(WholeOutput, FullDiskPerTargetLeavesWholeFilesOrNone) {
             GTEST_SKIP() << "cannot mount a small tmpfs here";
         const std::string kept = out + "/long." + target;
         std::ofstream(kept) << "kept";
-        const auto r = Convert(std::string("--overwrite -t ") + target + " -o " + ShellQuote(out) + " " +
+        // One at a time: the short file is whole before the long one fills the disk.
+        const auto r = Convert(std::string("-j 1 --overwrite -t ") + target + " -o " + ShellQuote(out) + " " +
                                ShellQuote(in + "/short.wav") + " " + ShellQuote(in + "/long.wav"));
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_THAT(r.output, HasSubstr("Unable to write to '" + kept + "'."));

@@ -40,9 +40,11 @@ Result Shell(const std::string& command) { return test::RunShell(command + " 2>&
 
 // kestrov-convert under a memory limit (the sanitizer's shadow memory needs
 // more address space than any limit allows, so it runs without one there).
+// One file at a time: the limit is on address space, and every thread that
+// converts reserves a malloc arena of its own.
 Result Convert(const std::string& arguments, int megabytes = 1024) {
     const std::string limit = kUnderAddressSanitizer ? "" : "ulimit -v " + std::to_string(megabytes * 1024) + "; ";
-    return Shell(limit + ShellQuote(KESTROV_CONVERT) + " -q " + arguments);
+    return Shell(limit + ShellQuote(KESTROV_CONVERT) + " -q -j 1 " + arguments);
 }
 
 Bytes ReadAll(const std::string& path) {

@@ -172,6 +172,7 @@ bool RecordingHost::MayReplace(int) {
 
 void RecordingHost::RowFinished(int row, bool converted) {
     CheckMainThread();
+    finishedRows.push_back(row);
     if (converted) convertedRows.push_back(row);
 }
 
@@ -190,6 +191,7 @@ void RecordingHost::SetFileBar(int position) {
 void RecordingHost::SetTotalBar(int position) {
     CheckMainThread();
     totalBar = position;
+    totalBars.push_back(position);
 }
 
 void RecordingHost::SetTitle(const std::string& title) {
@@ -215,6 +217,11 @@ void RecordingHost::SetTimeRemainingCaption(const std::string& caption) {
 void RecordingHost::AddProblemLine(const std::string& line) {
     CheckMainThread();
     problems.push_back(line);
+}
+
+void RecordingHost::SetRunningCount(int count) {
+    CheckMainThread();
+    mostRunning = std::max(mostRunning, count);
 }
 
 }  // namespace kestrov::test

@@ -48,11 +48,15 @@ public:
     void SetWritingCaption(const std::string& caption) override;
     void SetTimeRemainingCaption(const std::string& caption) override;
     void AddProblemLine(const std::string& line) override;
+    void SetRunningCount(int count) override;
 
     std::map<std::string, std::string> renames;
     std::map<int, std::string> refusals;
     bool mayReplace = true;
     std::vector<int> convertedRows;
+    std::vector<int> finishedRows;  // every RowFinished, in call order
+    std::vector<int> totalBars;     // every SetTotalBar
+    int mostRunning = 0;
     std::vector<std::string> problems;
     std::vector<std::string> titles;
     std::vector<std::string> convertedCaptions;

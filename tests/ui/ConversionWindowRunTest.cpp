@@ -363,6 +363,7 @@ TEST_F(ConvertRun, CancelStopsTheRunAndASecondConvertIsNotCancelled) {
     fixture.AddSource(fixture.Music("long.wav"));
     fixture.AddSource(fixture.Music("next.wav"));
     ToThisFolder(kOutputMp3);
+    form.ChooseFilesAtOnce(1);  // so that the second row waits for the first
 
     // "<< Back" during the first row, answered Yes.
     form.onFetch = [&](const std::string& caption) {

@@ -12,6 +12,7 @@
 
 #include "acm/Acm.h"
 #include "app/SettingsStore.h"
+#include "engine/ConversionRun.h"
 #include "tests/ui/UiFixtures.h"
 #include "ui/WaveFormatChooser.h"
 
@@ -97,6 +98,7 @@ TEST(ConversionWindow, StoredValuesSelectTheControls) {
     auto freq = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().mp3RateRow) + f.Shown().mp3Rate; };
     auto bit = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().mp3BitRateRow) + f.Shown().mp3BitRate; };
     auto wma = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().wmaQualityRow); };
+    auto filesAtOnce = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().filesAtOnce); };
     auto target = [](RecordingConversionWindow& f) {
         const RecordingConversionWindow::ShownState shown = f.Shown();
         return std::string(shown.target == kOutputWav ? "wav" : shown.target == kOutputMp3 ? "mp3" : "wma") +
@@ -124,6 +126,10 @@ TEST(ConversionWindow, StoredValuesSelectTheControls) {
         {setting::kConvToLocOpt, 3, [](RecordingConversionWindow& f) {
              return std::string(f.Shown().thisFolder && f.Shown().folderEditable ? "this" : "same");
          }, "this"},
+        {setting::kFilesAtOnce, 3, filesAtOnce, "3"},
+        {setting::kFilesAtOnce, 64, filesAtOnce, "64"},
+        {setting::kFilesAtOnce, 0, filesAtOnce, std::to_string(DefaultFilesAtOnce())},
+        {setting::kFilesAtOnce, 65, filesAtOnce, std::to_string(DefaultFilesAtOnce())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + std::to_string(c.value));
@@ -172,6 +178,7 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     form.ChooseWmaQuality(-1);
     form.ChooseKeepTree(true);
     form.ChooseCopyTags(false);
+    form.ChooseFilesAtOnce(5);
     const WaveFormat chosen = MakePcmFormat(8000, 1, 16);
     std::memcpy(form.Controller().Settings().waveFormat.data(), &chosen, sizeof chosen);
     form.Controller().Settings().waveFormat[4000] = 0x5A;  // the whole buffer is kept
@@ -186,6 +193,7 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     EXPECT_EQ(ReadSettingNumber(setting::kConvWmaQual), 0xFFFFFFFFu);
     EXPECT_EQ(ReadSettingNumber(setting::kConvKeepTree), 1u);
     EXPECT_EQ(ReadSettingNumber(setting::kConvNoTags), 1u);
+    EXPECT_EQ(ReadSettingNumber(setting::kFilesAtOnce), 5u);
     std::ifstream in(WaveFormatFilePath(), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), kWaveFormatBufferSize);
@@ -198,6 +206,7 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     EXPECT_EQ(again.Shown().mp3RateRow, 1);  // no row is stored as 0, the default
     EXPECT_EQ(again.Shown().wmaQualityRow, -1);
     EXPECT_FALSE(again.Shown().copyTags);
+    EXPECT_EQ(again.Shown().filesAtOnce, 5);
     EXPECT_EQ(again.Controller().Settings().WaveFormatRecord()->samplesPerSec, 8000u);
 }
 

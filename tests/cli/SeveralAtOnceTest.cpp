@@ -1,0 +1,150 @@
+// kestrov-convert with several files at once: the same files and the same
+// report as one after another, and a cancel that leaves nothing behind.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/Shell.h"
+#include "tests/support/TestFolder.h"
+
+extern char** environ;
+
+namespace kestrov {
+namespace {
+
+using test::ShellQuote;
+
+test::ShellResult Shell(const std::string& command) { return test::RunShell(command + " 2>&1"); }
+
+// A tone by ffmpeg; codec and extra arguments as ffmpeg takes them.
+void Tone(const std::string& path, double seconds, int frequency, const std::string& codec) {
+    const auto r = Shell("ffmpeg -nostdin -v error -y -f lavfi -i 'sine=frequency=" + std::to_string(frequency) +
+                         ":sample_rate=44100:duration=" + std::to_string(seconds) + "' " + codec + " " +
+                         ShellQuote(path));
+    ASSERT_EQ(r.status, 0) << r.output;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(std::filesystem::relative(entry.path(), folder));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    return text;
+}
+
+class SeveralAtOnce : public ::testing::Test {
+protected:
+    test::TestFolder folder;
+};
+
+// 40 sources of every reader (PCM and ADPCM WAV, MP3, WMA) and two that
+// cannot be read, the first one long so that later ones end before it; to
+// each target, eight at once against one at a time.
+TEST_F(SeveralAtOnce, EightAtOnceGiveTheFilesAndTheReportOfOneAtATime) {
+    const std::string in = folder.MakeFolder("in");
+    const char* const kinds[][2] = {
+        {".wav", "-ac 2 -c:a pcm_s16le"}, {".wav", "-ac 1 -c:a adpcm_ima_wav"}, {".wav", "-ac 2 -c:a adpcm_ms"},
+        {".mp3", "-ac 2 -c:a libmp3lame -b:a 128k"}, {".wma", "-ac 2 -c:a wmav2 -b:a 128k"},
+        {".wav", "-ac 1 -c:a pcm_u8 -ar 22050"},
+    };
+    for (int i = 0; i < 38; ++i) {
+        const auto& kind = kinds[i % 6];
+        char name[16];
+        std::snprintf(name, sizeof name, "s%02d", i);
+        Tone(in + "/" + name + kind[0], i == 0 ? 12.0 : 0.3 + 0.1 * (i % 7), 200 + 37 * i, kind[1]);
+    }
+    std::ofstream(in + "/s38.wav") << "RIFF, but nothing of a wave file";
+    std::ofstream(in + "/s39.mp3") << std::string(3000, '\x55');
+
+    for (const char* target : {"wav", "mp3", "wma"}) {
+        SCOPED_TRACE(target);
+        const std::string one = folder / (std::string("one-") + target);
+        const std::string eight = folder / (std::string("eight-") + target);
+        const auto once = Shell(ShellQuote(KESTROV_CONVERT) + " -j 1 -t " + target + " -o " + ShellQuote(one) + " " +
+                                ShellQuote(in) + " </dev/null");
+        const auto atOnce = Shell(ShellQuote(KESTROV_CONVERT) + " --jobs 8 -t " + target + " -o " +
+                                  ShellQuote(eight) + " " + ShellQuote(in) + " </dev/null");
+        EXPECT_EQ(once.status, 1) << once.output;
+        EXPECT_EQ(atOnce.status, once.status);
+        EXPECT_EQ(Replaced(atOnce.output, eight, one), once.output);
+        EXPECT_THAT(once.output, ::testing::HasSubstr("Converted 38 of 40: '" + one + "/s37."));
+        EXPECT_THAT(once.output, ::testing::HasSubstr("Unable to read from '" + in + "/s38.wav'."));
+        const std::vector<std::string> names = Names(one);
+        ASSERT_EQ(names.size(), 38u);
+        EXPECT_EQ(Names(eight), names);
+        for (const std::string& name : names)
+            EXPECT_TRUE(ReadAll(one + "/" + name) == ReadAll(eight + "/" + name)) << name << " differs";
+    }
+}
+
+// kestrov-convert in the background, its output in a file.
+pid_t Spawn(std::vector<std::string> words, const std::string& outputFile) {
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int TemporaryFiles(const std::string& folder) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().find(".KVT-") != std::string::npos) ++count;
+    return count;
+}
+
+// Cancelled while eight long files convert at once: every one of them stops,
+// none is left under its name or as a temporary file, an existing one stays.
+TEST_F(SeveralAtOnce, ASignalDuringEightAtOnceLeavesNoPartialOrTemporaryFile) {
+    const std::string in = folder.MakeFolder("in");
+    for (int i = 0; i < 10; ++i)
+        Tone(in + "/long" + std::to_string(i) + ".wav", 60.0, 300 + 50 * i, "-ac 2 -c:a pcm_s16le");
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const std::string out = folder.MakeFolder("out" + std::to_string(signal));
+        std::ofstream(out + "/long3.mp3") << "kept";
+        const pid_t pid = Spawn({KESTROV_CONVERT, "-j", "8", "--overwrite", "-t", "mp3", "-o", out, in}, folder / "log");
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 2000 && TemporaryFiles(out) < 8; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(TemporaryFiles(out), 8) << "eight rows at once";
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 130);
+        EXPECT_THAT(ReadAll(folder / "log"), ::testing::HasSubstr("Conversion was cancelled."));
+        EXPECT_EQ(Names(out), std::vector<std::string>{"long3.mp3"});
+        EXPECT_EQ(ReadAll(out + "/long3.mp3"), "kept");
+    }
+}
+
+}  // namespace
+}  // namespace kestrov

@@ -1,0 +1,10 @@
+// The stand-ins of the engine's FFmpeg-backed entry points, for the
+// programs; the module holds the real ones.
+#include "acm/AvModule.h"
+#include "engine/AvEntryPoints.h"
+
+namespace kestrov {
+
+KESTROV_ENGINE_AV_ENTRY_POINTS(KESTROV_AV_STAND_IN)
+
+}  // namespace kestrov

@@ -7,7 +7,13 @@
 #include "engine/AvEntryPoints.h"
 
 namespace kestrov {
+// Defined by the stand-ins as well: the module's link fails where a stand-in
+// would stand in for a real entry point here.
+extern const bool kAvStandInsLinked;
+const bool kAvStandInsLinked = false;
 namespace acm {
+extern const bool kAvStandInsLinked;
+const bool kAvStandInsLinked = false;
 namespace {
 // Each layer's rows in its own namespace, ended by a null row.
 const AvEntryPoint kAcmRows[] = {KESTROV_ACM_AV_ENTRY_POINTS(KESTROV_AV_EXPORT){nullptr, nullptr}};

@@ -7,4 +7,8 @@ namespace kestrov {
 
 KESTROV_ENGINE_AV_ENTRY_POINTS(KESTROV_AV_STAND_IN)
 
+// As acm's: the module defines this too.
+extern const bool kAvStandInsLinked;
+const bool kAvStandInsLinked = true;
+
 }  // namespace kestrov

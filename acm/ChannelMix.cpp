@@ -8,7 +8,9 @@ std::vector<double> ChannelMatrix(std::uint32_t sourceMask, int from, int to) {
         for (int c = 0; c < to; ++c) gain[static_cast<std::size_t>(c) * from + c % from] = 1.0;
         return gain;
     }
-    if (StandardDownMix(sourceMask, from, to, gain)) return gain;
+    // Two to one is the mean, as the standard down-mix has it: the common
+    // case needs no speaker layouts.
+    if (!(from == 2 && to == 1) && StandardDownMix(sourceMask, from, to, gain)) return gain;
     gain.assign(gain.size(), 0.0);
     for (int c = 0; c < to; ++c) {
         int n = 0;

@@ -49,6 +49,8 @@ TEST_F(FfmpegOnDemand, OnlyACodecOfFfmpegLoadsIt) {
         {"-t wav -o " + ShellQuote(out_) + " " + ShellQuote(pcm_), out_ + "/pcm.wav", "pcm_s16le,44100,2\n", false},
         {"-t mp3 --mp3-bitrate 192 -o " + ShellQuote(out_) + " " + ShellQuote(pcm_), out_ + "/pcm.mp3",
          "mp3,44100,2\n", false},
+        {"-t wav --overwrite --wave-format pcm:22050:1:16 -o " + ShellQuote(out_) + " " + ShellQuote(pcm_),
+         out_ + "/pcm.wav", "pcm_s16le,22050,1\n", false},
         {"-t wav -o " + ShellQuote(out_) + " " + ShellQuote(ima_), out_ + "/ima.wav", "pcm_s16le,44100,2\n", true},
     };
     for (const Case& c : cases) {

@@ -20,4 +20,9 @@ std::uint32_t DefaultChannelMask(int channels);
 // not name `from` speakers) takes the default for the count.
 std::vector<double> ChannelMatrix(std::uint32_t sourceMask, int from, int to);
 
+// The standard down-mix of `from` to fewer channels into gain (sized
+// from * to, ChannelMatrix's layout); false, gain partly written, where the
+// layouts have none.
+bool StandardDownMix(std::uint32_t sourceMask, int from, int to, std::vector<double>& gain);
+
 }  // namespace kestrov::acm

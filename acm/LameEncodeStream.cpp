@@ -5,7 +5,7 @@
 
 #include <lame/lame.h>
 
-#include "acm/LibAv.h"
+#include "acm/PcmFormat.h"
 
 namespace kestrov::acm {
 namespace {

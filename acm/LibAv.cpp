@@ -22,13 +22,6 @@ bool IsPacked(const PcmLayout& layout) {
     return layout.blockAlign == layout.channels * layout.bytesPerSample;
 }
 
-std::int16_t ClipToS16(float v) {
-    const float scaled = std::nearbyint(v * 32768.0f);
-    if (!(scaled > -32768.0f)) return scaled <= -32768.0f ? std::int16_t{-32768} : std::int16_t{0};
-    if (scaled >= 32767.0f) return 32767;
-    return static_cast<std::int16_t>(scaled);
-}
-
 // One sample of a frame, as float in [-1, 1].
 class FrameReader {
 public:
@@ -131,32 +124,6 @@ bool AppendFrameAsPcm(const AVFrame& frame, const PcmLayout& layout, HeldOutput&
         FromFloat(samples.data() + i * channels, static_cast<std::size_t>(channels), layout.type,
                   target + i * layout.blockAlign);
     return true;
-}
-
-void PcmToFloat(const std::uint8_t* in, const PcmLayout& layout, std::size_t frames, float* out) {
-    if (IsPacked(layout)) {
-        ToFloat(in, layout.type, frames * layout.channels, out);
-        return;
-    }
-    for (std::size_t i = 0; i < frames; ++i)
-        ToFloat(in + i * layout.blockAlign, layout.type, layout.channels,
-                out + i * layout.channels);
-}
-
-void PcmToS16(const std::uint8_t* in, const PcmLayout& layout, std::size_t frames,
-              std::int16_t* out) {
-    const std::size_t channels = layout.channels;
-    if (layout.type == SampleType::S16) {
-        for (std::size_t i = 0; i < frames; ++i) {
-            const std::uint8_t* f = in + i * layout.blockAlign;
-            for (std::size_t c = 0; c < channels; ++c)
-                out[i * channels + c] = static_cast<std::int16_t>(f[2 * c] | f[2 * c + 1] << 8);
-        }
-        return;
-    }
-    std::vector<float> samples(frames * channels);
-    PcmToFloat(in, layout, frames, samples.data());
-    for (std::size_t i = 0; i < samples.size(); ++i) out[i] = ClipToS16(samples[i]);
 }
 
 bool CopyS16IntoFrame(const std::int16_t* in, std::size_t frames, int offset, AVFrame& frame) {

@@ -43,14 +43,6 @@ void QuietCodecLog();
 // c, or the last one the frame has. False for a sample format we cannot read.
 bool AppendFrameAsPcm(const AVFrame& frame, const PcmLayout& layout, HeldOutput& out);
 
-// Whole frames of PCM of `layout` as interleaved 16-bit samples, rounded to
-// the nearest value and clipped.
-void PcmToS16(const std::uint8_t* in, const PcmLayout& layout, std::size_t frames,
-              std::int16_t* out);
-
-// Whole frames of PCM of `layout` as interleaved float.
-void PcmToFloat(const std::uint8_t* in, const PcmLayout& layout, std::size_t frames, float* out);
-
 // Copies interleaved 16-bit samples into an allocated frame of sample format
 // s16 or s16p, from frame position `offset`. False for any other format.
 bool CopyS16IntoFrame(const std::int16_t* in, std::size_t frames, int offset, AVFrame& frame);

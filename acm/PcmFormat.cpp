@@ -1,6 +1,8 @@
 #include "acm/PcmFormat.h"
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "support/Bytes.h"
 
@@ -57,6 +59,17 @@ inline std::int64_t Quantise(float v, double scale, double low, double high) {
     if (!(x > low)) x = (x <= low) ? low : 0.0;
     if (x > high) x = high;
     return static_cast<std::int64_t>(RoundNearest(x));
+}
+
+bool IsPacked(const PcmLayout& layout) {
+    return layout.blockAlign == layout.channels * layout.bytesPerSample;
+}
+
+std::int16_t ClipToS16(float v) {
+    const float scaled = std::nearbyint(v * 32768.0f);
+    if (!(scaled > -32768.0f)) return scaled <= -32768.0f ? std::int16_t{-32768} : std::int16_t{0};
+    if (scaled >= 32767.0f) return 32767;
+    return static_cast<std::int16_t>(scaled);
 }
 
 }  // namespace
@@ -171,6 +184,32 @@ void FromFloat(const float* in, std::size_t samples, SampleType type, std::uint8
             std::memcpy(out, in, samples * sizeof(float));
             break;
     }
+}
+
+void PcmToFloat(const std::uint8_t* in, const PcmLayout& layout, std::size_t frames, float* out) {
+    if (IsPacked(layout)) {
+        ToFloat(in, layout.type, frames * layout.channels, out);
+        return;
+    }
+    for (std::size_t i = 0; i < frames; ++i)
+        ToFloat(in + i * layout.blockAlign, layout.type, layout.channels,
+                out + i * layout.channels);
+}
+
+void PcmToS16(const std::uint8_t* in, const PcmLayout& layout, std::size_t frames,
+              std::int16_t* out) {
+    const std::size_t channels = layout.channels;
+    if (layout.type == SampleType::S16) {
+        for (std::size_t i = 0; i < frames; ++i) {
+            const std::uint8_t* f = in + i * layout.blockAlign;
+            for (std::size_t c = 0; c < channels; ++c)
+                out[i * channels + c] = static_cast<std::int16_t>(f[2 * c] | f[2 * c + 1] << 8);
+        }
+        return;
+    }
+    std::vector<float> samples(frames * channels);
+    PcmToFloat(in, layout, frames, samples.data());
+    for (std::size_t i = 0; i < samples.size(); ++i) out[i] = ClipToS16(samples[i]);
 }
 
 }  // namespace kestrov::acm

@@ -32,4 +32,12 @@ void FromFloat(const float* in, std::size_t samples, SampleType type, std::uint8
 
 std::uint16_t BytesPerSample(SampleType type);
 
+// Whole frames of PCM of `layout` as interleaved 16-bit samples, rounded to
+// the nearest value and clipped.
+void PcmToS16(const std::uint8_t* in, const PcmLayout& layout, std::size_t frames,
+              std::int16_t* out);
+
+// Whole frames of PCM of `layout` as interleaved float.
+void PcmToFloat(const std::uint8_t* in, const PcmLayout& layout, std::size_t frames, float* out);
+
 }  // namespace kestrov::acm

@@ -361,18 +361,24 @@ void ConversionController::RunConversion(std::int64_t totalBytes) {
     poll.setInterval(kPollMilliseconds);
     bool terminateSent = false;
     runFinished_ = false;
+    auto quitWhenEnded = [&] {
+        if (!run.Running()) {
+            runFinished_ = true;
+            loop.quit();
+        }
+    };
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (cancelRequested_ && !terminateSent) {
             terminateSent = true;
             run.Terminate();
         }
-        if (!run.Running()) {
-            runFinished_ = true;
-            loop.quit();
-        }
+        quitWhenEnded();
     });
+    // The run's end quits the loop at once; the timer is for a cancel.
+    dispatcher_.OnWorkerEnded(quitWhenEnded);
     poll.start();
     while (run.Running()) loop.exec();
+    dispatcher_.OnWorkerEnded({});
     // The run's last act was clearing its flag; its thread ends without
     // touching the controller again.
     runInProgress_ = false;

@@ -4,7 +4,8 @@
 // what it is told through ConversionView.
 //
 // Thread model: everything here runs on the main thread. During a run
-// Convert stays inside a local event loop polled every 25 ms; the run's
+// Convert stays inside a local event loop, which the run's end quits at once
+// (a 25 ms timer passes a cancel on); the run's
 // worker reaches the controller only through the ConversionHost calls, which
 // the dispatcher carries out on the main thread inside that loop (or inside
 // any modal box shown meanwhile).

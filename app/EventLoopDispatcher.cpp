@@ -15,4 +15,12 @@ void EventLoopDispatcher::RunOnMainThread(const std::function<void()>& task) {
     QMetaObject::invokeMethod(this, [&task] { task(); }, Qt::BlockingQueuedConnection);
 }
 
+void EventLoopDispatcher::WorkerEnded() {
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (onWorkerEnded_) onWorkerEnded_();
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace kestrov

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 #include "support/SThread.h"
 
@@ -18,6 +19,14 @@ public:
     // Runs the task at once when called on the main thread itself (a blocking
     // call to oneself would never return).
     void RunOnMainThread(const std::function<void()>& task) override;
+    // From a worker: onWorkerEnded runs on the main thread when its loop
+    // next processes events.
+    void WorkerEnded() override;
+    // Main thread; empty for none.
+    void OnWorkerEnded(std::function<void()> onWorkerEnded) { onWorkerEnded_ = std::move(onWorkerEnded); }
+
+private:
+    std::function<void()> onWorkerEnded_;
 };
 
 }  // namespace kestrov

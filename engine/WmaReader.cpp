@@ -1,8 +1,5 @@
 #include "engine/WmaReader.h"
 
-#include <chrono>
-#include <thread>
-
 #include "acm/PcmStream.h"
 #include "engine/Codecs.h"
 #include "engine/WmaBinding.h"
@@ -11,7 +8,9 @@ namespace kestrov {
 
 namespace {
 
-constexpr auto kPollInterval = std::chrono::milliseconds(25);
+// The longest wait of one call: the run checks for a cancel and updates the
+// bars between calls.
+constexpr auto kLongestWait = std::chrono::milliseconds(25);
 
 }  // namespace
 
@@ -28,19 +27,32 @@ wma::Result WmaReadCallback::SampleCallback(const std::uint8_t* data, std::uint3
     return wma::kOk;
 }
 
+void WmaReadCallback::Finish() {
+    {
+        const std::lock_guard<std::mutex> lock(endMutex_);
+        finished_.store(true, std::memory_order_release);
+    }
+    ended_.notify_all();
+}
+
+bool WmaReadCallback::WaitUntilFinished(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(endMutex_);
+    return ended_.wait_for(lock, timeout, [this] { return Finished(); });
+}
+
 wma::Result WmaReadCallback::StatusCallback(wma::Status status, wma::Result, const void*) {
     switch (status) {
     case wma::kStatusNoRights:
         protectedSource_ = true;
-        finished_.store(true, std::memory_order_release);
+        Finish();
         break;
     case wma::kStatusError:
     case wma::kStatusMissingCodec:
         readFailed_ = true;
-        finished_.store(true, std::memory_order_release);
+        Finish();
         break;
     case wma::kStatusEndOfFile:
-        finished_.store(true, std::memory_order_release);
+        Finish();
         break;
     default:
         break;
@@ -102,9 +114,7 @@ WmaReader::~WmaReader() {
 
 bool WmaReader::ProcessNextBlock() {
     if (!started_) return false;
-    const bool finished = callback_->Finished();
-    std::this_thread::sleep_for(kPollInterval);
-    return !finished;
+    return !callback_->WaitUntilFinished(kLongestWait);
 }
 
 void WmaReader::GetProgress(std::uint32_t progress[2]) {

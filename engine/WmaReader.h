@@ -1,18 +1,23 @@
 // The WMA reader: the Windows Media Audio library reads and decodes on a
 // thread of its own and pushes PCM and status changes into the callback,
 // which writes each piece straight into the output stage. ProcessNextBlock
-// only waits, 25 ms a call, until the callback has seen an end.
+// only waits, 25 ms a call at most, until the callback has seen an end; the
+// end wakes it at once.
 //
 // Thread model: the constructor, ProcessNextBlock, GetProgress and the
 // destructor run on the conversion run's worker; the callback's operations
 // on the library's delivery thread. Between the reader's start and its stop
 // only the delivery thread touches the output stage. The flags and progress
-// values the two share are atomics; no lock is taken.
+// values the two share are atomics; the end flag is also raised under the
+// callback's mutex, so that a waiting worker cannot miss its signal.
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "codecs/wmaudsdk/wmaudsdk.h"
@@ -45,11 +50,17 @@ public:
     void SetProgressTotal(std::uint32_t total) { progressTotal_.store(total, std::memory_order_relaxed); }
 
     bool Finished() const { return finished_.load(std::memory_order_acquire); }
+    // Returns once the reading has ended or after timeout; whether it has ended.
+    bool WaitUntilFinished(std::chrono::milliseconds timeout);
     std::uint32_t ProgressTotal() const { return progressTotal_.load(std::memory_order_relaxed); }
     std::uint32_t ProgressDone() const { return progressDone_.load(std::memory_order_relaxed); }
     std::int32_t ReferenceCount() const { return referenceCount_.load(); }
 
 private:
+    void Finish();
+
+    std::mutex endMutex_;
+    std::condition_variable ended_;
     std::atomic<bool> finished_{false};
     std::atomic<std::uint32_t> progressTotal_{0};
     std::atomic<std::uint32_t> progressDone_{0};
@@ -71,7 +82,7 @@ public:
     WmaReader(const WmaReader&) = delete;
     WmaReader& operator=(const WmaReader&) = delete;
 
-    // Waits 25 ms; true while the reading had not finished before the wait.
+    // Waits up to 25 ms for the end of the reading; true while it goes on.
     bool ProcessNextBlock() override;
     // progress[0] = "Duration", progress[1] = the latest sample's time stamp.
     void GetProgress(std::uint32_t progress[2]) override;

@@ -48,9 +48,16 @@ int QueuedDispatcher::WaitAndProcess(int timeoutMs) {
     {
         std::unique_lock lock(mutex_);
         queued_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                         [&] { return !queue_.empty(); });
+                         [&] { return !queue_.empty() || workerEnded_; });
+        workerEnded_ = false;
     }
     return ProcessPending();
+}
+
+void QueuedDispatcher::WorkerEnded() {
+    const std::lock_guard lock(mutex_);
+    workerEnded_ = true;
+    queued_.notify_all();
 }
 
 SThread::SThread(MainThreadDispatcher& dispatcher) : dispatcher_(dispatcher) {}
@@ -59,7 +66,10 @@ SThread::~SThread() { WaitFor(); }
 
 void SThread::Start() {
     if (worker_.joinable()) return;  // one run per object
-    worker_ = std::thread([this] { Execute(); });
+    worker_ = std::thread([this] {
+        Execute();
+        dispatcher_.WorkerEnded();
+    });
 }
 
 void SThread::WaitFor() {

@@ -21,6 +21,9 @@ public:
     // Runs task on the main thread and returns once it has run. Called from
     // worker threads only: on the main thread it would wait for itself.
     virtual void RunOnMainThread(const std::function<void()>& task) = 0;
+    // Called on a worker as its last act, after Execute has returned: a main
+    // thread waiting for tasks wakes and sees the worker's end at once.
+    virtual void WorkerEnded() {}
 };
 
 // A dispatcher for front ends without an event loop (the command line, tests):
@@ -30,8 +33,10 @@ public:
     void RunOnMainThread(const std::function<void()>& task) override;
     // Runs every queued task; returns how many ran.
     int ProcessPending();
-    // Waits up to timeoutMs for a task, then runs what is queued.
+    // Waits up to timeoutMs for a task or a worker's end, then runs what is
+    // queued. An end that came while nobody waited cuts the next wait short.
     int WaitAndProcess(int timeoutMs);
+    void WorkerEnded() override;
 
 private:
     struct Pending {
@@ -42,6 +47,7 @@ private:
     std::condition_variable queued_;
     std::condition_variable finished_;
     std::deque<Pending*> queue_;
+    bool workerEnded_ = false;
 };
 
 class SThread {

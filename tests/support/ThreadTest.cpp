@@ -68,6 +68,40 @@ TEST(ThreadTest, ThrowingTaskStillReleasesTheWorker) {
     EXPECT_TRUE(thrown);
 }
 
+// Ends without a hand-over.
+class QuietWorker : public SThread {
+public:
+    using SThread::SThread;
+
+protected:
+    void Execute() override {}
+};
+
+// The main thread's wait ends with the worker, not with its timeout; an end
+// that came before the wait cuts the next wait short, and only that one.
+TEST(ThreadTest, AWorkersEndWakesTheWaitingMainThread) {
+    using Clock = std::chrono::steady_clock;
+    QueuedDispatcher dispatcher;
+    {
+        QuietWorker worker(dispatcher);
+        const Clock::time_point start = Clock::now();
+        worker.Start();
+        EXPECT_EQ(dispatcher.WaitAndProcess(60000), 0);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+    }
+    {
+        QuietWorker worker(dispatcher);
+        worker.Start();
+        worker.WaitFor();
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(dispatcher.WaitAndProcess(60000), 0);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+    }
+    const Clock::time_point start = Clock::now();
+    dispatcher.WaitAndProcess(50);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50));
+}
+
 TEST(ThreadTest, WaitAndProcessWithoutTasksRunsNothing) {
     QueuedDispatcher dispatcher;
     EXPECT_EQ(dispatcher.WaitAndProcess(1), 0);

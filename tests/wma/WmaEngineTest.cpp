@@ -256,6 +256,21 @@ TEST(WmaCallback, EndsOnErrorEndMissingCodecAndProtection) {
     }
 }
 
+// The worker waiting for the end wakes when the delivery thread reports it,
+// long before the wait's limit.
+TEST(WmaCallback, AnEndWakesTheWaitingWorker) {
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> protectedSource{false}, readFailed{false};
+    WmaReadCallback callback(protectedSource, readFailed);
+    EXPECT_FALSE(callback.WaitUntilFinished(std::chrono::milliseconds(1)));
+    const Clock::time_point start = Clock::now();
+    std::thread delivery([&] { callback.StatusCallback(wma::kStatusEndOfFile, wma::kOk, nullptr); });
+    EXPECT_TRUE(callback.WaitUntilFinished(std::chrono::seconds(60)));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+    delivery.join();
+    EXPECT_TRUE(callback.WaitUntilFinished(std::chrono::milliseconds(0)));
+}
+
 TEST(WmaReader, ReportsAnOutputStageThatCannotOpenAndIsNotStarted) {
     TestFolder folder;
     const std::string path = folder / "in.wma";

@@ -22,6 +22,8 @@ enum class ConvertError : std::uint8_t {
     kOutputFailed = 3,       // the output stage failed to open its writer
     kNoMemory = 4,           // allocating a buffer failed
     kFormatUnsupported = 5,  // a sample rate or channel count no target can take
+    kProtected = 6,          // the audio is encrypted
+    kNoAudio = 7,            // the source opened but holds no audio that decodes
 };
 
 class Reader {

@@ -1,6 +1,7 @@
 // FLAC, Ogg, Opus, MP4 and the other library-read sources through the real
 // kestrov-convert: sources made by ffmpeg, flac and opusenc at test time,
 // outputs checked with ffprobe and against ffmpeg's own decode of the source.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -214,6 +215,27 @@ TEST_F(AvSource, ClaimsOfTheHeadersAreNotTakenOnTrust) {
     ASSERT_GE(chain.size(), first.size());
     EXPECT_TRUE(chain.compare(0, first.size(), first) == 0);
     EXPECT_NEAR(static_cast<double>(chain.size() / 8), 88200 + 44100, 2048);
+}
+
+// A folder scan takes the library-read types whose switches --types names.
+TEST_F(AvSource, TypesPickTheNewSourceKinds) {
+    Run("mkdir in && cd in && " + std::string(kTone) + "'sine=d=0.5' a.wav && for n in a.flac a.opus a.m4a a.aiff a.wv; "
+        "do ffmpeg -nostdin -v error -i a.wav $n; done");
+    const auto converted = [&](const std::string& types) {
+        std::filesystem::remove_all(Out());
+        const Result r = Shell("timeout 120 " + ShellQuote(KESTROV_CONVERT) + " -q -t wav --types " + types + " -o " +
+                               ShellQuote(Out()) + " " + ShellQuote(folder / "in"));
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::vector<std::string> names;
+        for (const auto& file : std::filesystem::directory_iterator(Out())) names.push_back(file.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // Every source is named a: their outputs are numbered, so they are counted.
+    EXPECT_EQ(converted("flac,other").size(), 3u);  // a.flac, a.aiff, a.wv
+    EXPECT_EQ(converted("ogg").size(), 1u);
+    EXPECT_EQ(converted("aac,wav").size(), 2u);
+    EXPECT_EQ(converted("flac,ogg,aac,other,wav").size(), 6u);
 }
 
 // Bad sources get their line, leave no output, and neither hang nor crash.

@@ -24,6 +24,11 @@ inline constexpr char kConvMp3Freq[] = "KvConvMP3Freq";    // MP3 frequency row 
 inline constexpr char kConvMp3Bit[] = "KvConvMP3Bit";      // MP3 bit-rate row + 1; 0 none
 inline constexpr char kConvMono[] = "KvConvMono";          // non-zero: mono
 inline constexpr char kConvWmaQual[] = "KvConvWMAQual";    // WMA quality row; 0xFFFFFFFF no row
+// The selector's switches of the library-read source types; all on at start.
+inline constexpr char kConvSkipFlac[] = "KvConvSkipFLAC";    // non-zero: "FLAC" off
+inline constexpr char kConvSkipOgg[] = "KvConvSkipOgg";      // non-zero: "Ogg/Opus" off
+inline constexpr char kConvSkipAac[] = "KvConvSkipAAC";      // non-zero: "AAC/M4A" off
+inline constexpr char kConvSkipOther[] = "KvConvSkipOther";  // non-zero: "Other" off
 inline constexpr char kShownConvHelp[] = "ShownConvHelp";            // marker: presence only
 inline constexpr char kShownConvVerChgs[] = "ShownConvVerChgsr1";    // marker: presence only
 }  // namespace setting

@@ -138,7 +138,7 @@ TEST(FolderScan, DepthFirstInNameOrderConvertibleOnly) {
     test::TestFolder folder;
     folder.MakeFolder("b/inner");
     folder.MakeFolder("skip");
-    for (const char* name : {"c.wav", "a.MP3", "b/inner/z.wma", "b/y.txt", "b/x.wav", "skip/s.wav", "d.ogg"})
+    for (const char* name : {"c.wav", "a.MP3", "b/inner/z.wma", "b/y.txt", "b/x.wav", "skip/s.wav", "d.mid"})
         folder.WriteFile(name);
     std::vector<std::string> found;
     FolderScan scan;

@@ -38,12 +38,16 @@ constexpr std::uint32_t kProgressScale = 1u << 24;
 // The most of an MP4 box tree walked for the protection check.
 constexpr int kMostBoxes = 4096;
 
-// Error lines the libraries logged on this thread: how damage that they step
-// over (a page with a bad checksum, a frame that fails to decode) shows.
+// Error lines the demuxer and the decoder of the reader at work on this
+// thread logged: how damage that they step over (a page with a bad checksum,
+// a frame that fails to decode) shows. A writer's own library lines on the
+// same thread do not count.
 thread_local unsigned tLoggedErrors = 0;
+thread_local const void* tWatchedFormat = nullptr;
+thread_local const void* tWatchedCodec = nullptr;
 
-void CountingLog(void*, int level, const char*, va_list) {
-    if (level <= AV_LOG_ERROR) ++tLoggedErrors;
+void CountingLog(void* source, int level, const char*, va_list) {
+    if (level <= AV_LOG_ERROR && source && (source == tWatchedFormat || source == tWatchedCodec)) ++tLoggedErrors;
 }
 
 // The libraries' lines never reach the user's terminal; the converter
@@ -335,6 +339,8 @@ AvFileReader::AvFileReader(const std::string& sourcePath, ConversionContext& con
 
 AvFileReader::~AvFileReader() {
     output_.reset();  // completes the output file
+    if (tWatchedFormat == format_.get()) tWatchedFormat = nullptr;
+    if (tWatchedCodec == codec_.get()) tWatchedCodec = nullptr;
     resampler_.reset();
     av_channel_layout_uninit(&layout_);
     av_channel_layout_uninit(&stretchLayout_);
@@ -437,6 +443,8 @@ ConvertError AvFileReader::SetUpOutput() {
 }
 
 bool AvFileReader::DecodeNextFrame() {
+    tWatchedFormat = format_.get();
+    tWatchedCodec = codec_.get();
     for (;;) {
         const int received = avcodec_receive_frame(codec_.get(), frame_.get());
         if (received == 0) {

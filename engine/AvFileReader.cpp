@@ -232,6 +232,28 @@ private:
     int boxes_ = 0;
 };
 
+// Whether each Ogg page of a file lies within it. A page whose lacing was
+// damaged can claim the pages after it, which the demuxer then drops
+// without a word; bytes after the last page that are no page end the walk.
+bool OggPagesFit(int fd) {
+    const off_t end = lseek(fd, 0, SEEK_END);
+    if (end < 0) return true;
+    const auto size = static_cast<std::uint64_t>(end);
+    std::uint64_t at = 0;
+    std::uint8_t head[27 + 255];
+    while (at + 27 <= size) {
+        const ssize_t n = pread(fd, head, sizeof head, static_cast<off_t>(at));
+        if (n < 27 || std::memcmp(head, "OggS", 4) != 0) return true;
+        const std::size_t segments = head[26];
+        if (static_cast<std::size_t>(n) < 27 + segments) return false;
+        std::uint64_t page = 27 + segments;
+        for (std::size_t i = 0; i < segments; ++i) page += head[27 + i];
+        if (page > size - at) return false;
+        at += page;
+    }
+    return true;
+}
+
 // A plain PCM or float record as EXTENSIBLE with these speakers.
 std::vector<std::uint8_t> ExtensibleRecord(const WaveFormat& plain, std::uint32_t mask) {
     constexpr std::uint8_t kSubFormatTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
@@ -383,6 +405,13 @@ ConvertError AvFileReader::Open(const std::string& sourcePath) {
     if (avcodec_open2(codec_.get(), decoder, nullptr) < 0) return ConvertError::kReadFailed;
 
     fileSize_ = format_->pb ? avio_size(format_->pb) : 0;
+    if (std::strcmp(format_->iformat->name, "ogg") == 0) {
+        const int fd = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            if (!OggPagesFit(fd)) damaged_ = true;
+            ::close(fd);
+        }
+    }
     return ConvertError::kOk;
 }
 

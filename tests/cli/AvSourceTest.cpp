@@ -26,9 +26,24 @@ using test::ShellQuote;
 
 Result Shell(const std::string& command) { return test::RunShell(command + " 2>&1"); }
 
-// kestrov-convert to WAV in `format`, bounded in time so that a hang fails the test.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+// kestrov-convert to WAV in `format`, bounded in time so that a hang fails
+// the test, and in memory whatever a header claims (the sanitizer's shadow
+// memory needs more address space than the limit allows).
 Result ConvertToWav(const std::string& source, const std::string& folder, const std::string& format) {
-    return Shell("timeout 120 " + ShellQuote(KESTROV_CONVERT) + " -q --overwrite -t wav --wave-format " + format +
+    const std::string limit = kUnderAddressSanitizer ? "" : "ulimit -v 1048576; ";
+    return Shell(limit + "timeout 120 " + ShellQuote(KESTROV_CONVERT) + " -q --overwrite -t wav --wave-format " + format +
                  " -o " + ShellQuote(folder) + " " + ShellQuote(source));
 }
 
@@ -256,6 +271,10 @@ TEST_F(AvSource, BadSourcesGetTheirProblemLine) {
     ASSERT_NE(page, std::string::npos);
     for (std::size_t i = page + 200; i < page + 240 && i < ogg.size(); ++i) ogg[i] ^= 0x5A;
     WriteAll(folder / "damaged.ogg", ogg);
+    // One whose lacing claims the pages after it.
+    ogg = ReadAll(folder / "good.ogg");
+    for (std::size_t i = 0; i < ogg[page + 26]; ++i) ogg[page + 27 + i] = 0xFF;
+    WriteAll(folder / "lacing.ogg", ogg);
     // An M4A cut before its moov box (at the end, where the muxer puts it
     // without faststart), as a download that stopped.
     Bytes m4a = ReadAll(folder / "good.m4a");
@@ -279,6 +298,7 @@ TEST_F(AvSource, BadSourcesGetTheirProblemLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"cut.flac", "Unable to read from '"},
         {"damaged.ogg", "Unable to read from '"},
+        {"lacing.ogg", "Unable to read from '"},
         {"nomoov.m4a", "Unable to read from '"},
         {"silent.mp4", "No audio to convert in '"},
         {"text.flac", "No audio to convert in '"},

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -131,8 +132,24 @@ float SampleAsFloat(const std::uint8_t* p, AVSampleFormat packed) {
     return static_cast<float>(SampleAsInt(p, packed) / 2147483648.0);
 }
 
+// Every sample of `frames` frames, in interleaved order, through `put`
+// (from, to); `to` steps by outBytes.
+template <typename Put>
+void Interleave(const std::uint8_t* const* planes, bool planar, std::size_t bytes, int frames, int channels,
+                std::uint16_t outBytes, std::uint8_t* to, Put put) {
+    if (!planar) {
+        const std::uint8_t* from = planes[0];
+        for (std::size_t n = static_cast<std::size_t>(frames) * channels; n > 0; --n, from += bytes, to += outBytes)
+            put(from, to);
+        return;
+    }
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c, to += outBytes) put(planes[c] + bytes * i, to);
+}
+
 // Appends `frames` frames of samples in `format` (planes as the library
-// lays them out) to `out` as interleaved samples of `width`.
+// lays them out) to `out` as interleaved samples of `width`. The library's
+// own widths are copied; the others go through a full-scale value.
 void AppendSamples(const std::uint8_t* const* planes, AVSampleFormat format, int frames, int channels,
                    Width width, std::vector<std::uint8_t>& out) {
     const bool planar = av_sample_fmt_is_planar(format) != 0;
@@ -142,25 +159,36 @@ void AppendSamples(const std::uint8_t* const* planes, AVSampleFormat format, int
     const std::size_t start = out.size();
     out.resize(start + static_cast<std::size_t>(frames) * channels * outBytes);
     std::uint8_t* to = out.data() + start;
-    for (int i = 0; i < frames; ++i) {
-        for (int c = 0; c < channels; ++c, to += outBytes) {
-            const std::uint8_t* from = planar ? planes[c] + bytes * i : planes[0] + bytes * (static_cast<std::size_t>(i) * channels + c);
-            if (width == Width::kF32) {
-                const float v = SampleAsFloat(from, packed);
-                std::memcpy(to, &v, sizeof v);
-                continue;
-            }
+    // The output stage takes little-endian PCM, the host's own order here.
+    static_assert(std::endian::native == std::endian::little);
+    const auto run = [&](auto put) { Interleave(planes, planar, bytes, frames, channels, outBytes, to, put); };
+    if (packed == AV_SAMPLE_FMT_FLT && width == Width::kF32) {
+        run([](const std::uint8_t* from, std::uint8_t* into) { std::memcpy(into, from, 4); });
+    } else if (packed == AV_SAMPLE_FMT_S16 && width == Width::kS16) {
+        run([](const std::uint8_t* from, std::uint8_t* into) { std::memcpy(into, from, 2); });
+    } else if (packed == AV_SAMPLE_FMT_S32 && width == Width::kS32) {
+        run([](const std::uint8_t* from, std::uint8_t* into) { std::memcpy(into, from, 4); });
+    } else if (packed == AV_SAMPLE_FMT_S32 && width == Width::kS24) {
+        // The top three bytes of a little-endian 32-bit sample.
+        run([](const std::uint8_t* from, std::uint8_t* into) { std::memcpy(into, from + 1, 3); });
+    } else if (width == Width::kF32) {
+        run([packed](const std::uint8_t* from, std::uint8_t* into) {
+            const float v = SampleAsFloat(from, packed);
+            std::memcpy(into, &v, sizeof v);
+        });
+    } else {
+        run([packed, width](const std::uint8_t* from, std::uint8_t* into) {
             const auto v = static_cast<std::uint32_t>(SampleAsInt(from, packed));
             switch (width) {
-            case Width::kS16: WriteLe16(to, v >> 16); break;
+            case Width::kS16: WriteLe16(into, v >> 16); break;
             case Width::kS24:
-                to[0] = static_cast<std::uint8_t>(v >> 8);
-                to[1] = static_cast<std::uint8_t>(v >> 16);
-                to[2] = static_cast<std::uint8_t>(v >> 24);
+                into[0] = static_cast<std::uint8_t>(v >> 8);
+                into[1] = static_cast<std::uint8_t>(v >> 16);
+                into[2] = static_cast<std::uint8_t>(v >> 24);
                 break;
-            default: WriteLe32(to, v); break;
+            default: WriteLe32(into, v); break;
             }
-        }
+        });
     }
 }
 

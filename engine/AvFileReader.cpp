@@ -162,7 +162,12 @@ void AppendSamples(const std::uint8_t* const* planes, AVSampleFormat format, int
     // The output stage takes little-endian PCM, the host's own order here.
     static_assert(std::endian::native == std::endian::little);
     const auto run = [&](auto put) { Interleave(planes, planar, bytes, frames, channels, outBytes, to, put); };
-    if (packed == AV_SAMPLE_FMT_FLT && width == Width::kF32) {
+    const bool same = (packed == AV_SAMPLE_FMT_FLT && width == Width::kF32) ||
+                      (packed == AV_SAMPLE_FMT_S16 && width == Width::kS16) ||
+                      (packed == AV_SAMPLE_FMT_S32 && width == Width::kS32);
+    if (same && !planar) {
+        std::memcpy(to, planes[0], static_cast<std::size_t>(frames) * channels * outBytes);
+    } else if (packed == AV_SAMPLE_FMT_FLT && width == Width::kF32) {
         run([](const std::uint8_t* from, std::uint8_t* into) { std::memcpy(into, from, 4); });
     } else if (packed == AV_SAMPLE_FMT_S16 && width == Width::kS16) {
         run([](const std::uint8_t* from, std::uint8_t* into) { std::memcpy(into, from, 2); });

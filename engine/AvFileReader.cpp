@@ -409,8 +409,14 @@ ConvertError AvFileReader::Open(const std::string& sourcePath) {
         ::close(fd);
         if (isProtected) return ConvertError::kProtected;
     }
+    // The path is a file's, whatever it holds ("http:", "concat:"); and a
+    // source that is a playlist reaches no network.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, sourcePath.c_str(), nullptr, nullptr) < 0) return ConvertError::kReadFailed;
+    const int openResult = avformat_open_input(&opened, ("file:" + sourcePath).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (openResult < 0) return ConvertError::kReadFailed;
     format_.reset(opened);
     if (avformat_find_stream_info(format_.get(), nullptr) < 0) return ConvertError::kReadFailed;
     for (unsigned i = 0; i < format_->nb_streams; ++i) {

@@ -210,6 +210,23 @@ TEST_F(AvSource, ClaimsOfTheHeadersAreNotTakenOnTrust) {
     EXPECT_EQ(quiet.size() / 4, 96000u);
     EXPECT_NEAR(LevelDb(quiet), LevelDb(DecodeRaw(folder / "g.wav", "f32le")) - 70.0, 1.0);
 
+    // A FLAC tag block that claims two billion tags.
+    Run(std::string(kTone) + "'sine=f=440:r=44100:d=2' -c:a flac tags.flac");
+    Bytes tags = ReadAll(folder / "tags.flac");
+    for (std::size_t at = 4; at + 4 <= tags.size();) {
+        const std::size_t length = std::size_t{tags[at + 1]} << 16 | std::size_t{tags[at + 2]} << 8 | tags[at + 3];
+        if ((tags[at] & 0x7F) == 4) {  // VORBIS_COMMENT: vendor length, vendor, count
+            const std::size_t count = at + 8 + (tags[at + 4] | tags[at + 5] << 8 | tags[at + 6] << 16);
+            for (int i = 0; i < 4; ++i) tags[count + i] = i == 3 ? 0x7F : 0xFF;
+        }
+        if (tags[at] & 0x80) break;
+        at += 4 + length;
+    }
+    WriteAll(folder / "tags.flac", tags);
+    r = ConvertToWav(folder / "tags.flac", Out(), "pcm:44100:1:16");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(DecodeRaw(Out() + "/tags.wav", "s16le"), DecodeRaw(folder / "tags.flac", "s16le"));
+
     // ADTS behind a web stream's text reply.
     Run(std::string(kTone) + "'sine=f=440:r=44100:d=2' -c:a aac -f adts plain.aac && "
                              "(printf 'ICY 200 OK\\r\\nicy-name: Test\\r\\n\\r\\n'; cat plain.aac) > icy.aac");

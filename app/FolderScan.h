@@ -16,8 +16,12 @@ struct ConvertibleTypes {
     bool wav = true;
     bool mp3 = true;
     bool wma = true;
+    bool flac = true;   // ".FLAC"
+    bool ogg = true;    // ".OGG", ".OGA", ".OPUS"
+    bool aac = true;    // ".M4A", ".M4B", ".MP4", ".AAC"
+    bool other = true;  // the library reader's other extensions (".AIFF", ".WV", ...)
 
-    // ".WAV", ".MP3" or ".WMA" (any case) whose switch is on.
+    // An extension (any case) of one of the types whose switch is on.
     bool IsConvertibleType(const std::string& extension) const;
 };
 

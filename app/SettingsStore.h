@@ -30,6 +30,11 @@ inline constexpr char kConvId3v23[] = "KvConvID3v23";      // non-zero: ID3v2.3 
 inline constexpr char kConvFolderArt[] = "KvConvFolderArt";  // non-zero: the folder's cover for a source without one
 inline constexpr char kConvNoArt[] = "KvConvNoArt";        // non-zero: pictures are not copied
 inline constexpr char kFilesAtOnce[] = "Files at once";     // 1..64; others read as the core count
+// The selector's switches of the library-read source types; all on at start.
+inline constexpr char kConvSkipFlac[] = "KvConvSkipFLAC";    // non-zero: "FLAC" off
+inline constexpr char kConvSkipOgg[] = "KvConvSkipOgg";      // non-zero: "Ogg/Opus" off
+inline constexpr char kConvSkipAac[] = "KvConvSkipAAC";      // non-zero: "AAC/M4A" off
+inline constexpr char kConvSkipOther[] = "KvConvSkipOther";  // non-zero: "Other" off
 inline constexpr char kShownConvHelp[] = "ShownConvHelp";            // marker: presence only
 inline constexpr char kShownConvVerChgs[] = "ShownConvVerChgsr1";    // marker: presence only
 }  // namespace setting

@@ -79,7 +79,8 @@ Converts audio files to WAV, MP3 or WMA.
       --no-recurse       a folder's own files only
   -j, --jobs N           convert N files at once, 1 to 64 (default: the cores this
                          process may use, here {jobs})
-      --types LIST       which source types a folder scan takes: any of wav,mp3,wma (default all)
+      --types LIST       which source types a folder scan takes: any of wav,mp3,wma,flac,
+                         ogg (with opus),aac (m4a, mp4),other (aiff, wv, ape, ...) (default all)
 {batch-options}  -q, --quiet            print nothing but problems
   -h, --help             this text
       --version          the program's version
@@ -145,7 +146,7 @@ bool ParseUnsigned(const std::string& text, std::uint32_t& value) {
 }
 
 bool ParseTypes(const std::string& list, ConvertibleTypes& types) {
-    types = {false, false, false};
+    types = {false, false, false, false, false, false, false};
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = list.find(',', start);
@@ -156,6 +157,14 @@ bool ParseTypes(const std::string& list, ConvertibleTypes& types) {
             types.mp3 = true;
         } else if (EqualsNoCase(type, "wma")) {
             types.wma = true;
+        } else if (EqualsNoCase(type, "flac")) {
+            types.flac = true;
+        } else if (EqualsNoCase(type, "ogg") || EqualsNoCase(type, "opus")) {
+            types.ogg = true;
+        } else if (EqualsNoCase(type, "aac") || EqualsNoCase(type, "m4a")) {
+            types.aac = true;
+        } else if (EqualsNoCase(type, "other")) {
+            types.other = true;
         } else {
             return false;
         }
@@ -287,7 +296,7 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
         } else if (arg == "--types") {
             if (!value(v)) return false;
             if (!ParseTypes(v, options.types)) {
-                error = "invalid type list '" + v + "' for --types (any of wav,mp3,wma)";
+                error = "invalid type list '" + v + "' for --types (any of wav,mp3,wma,flac,ogg,aac,other)";
                 return false;
             }
         } else if (const OptionMatch batch = ParseBatchOption(arg, value, flag, options.batch, error);

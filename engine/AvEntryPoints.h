@@ -15,6 +15,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/AvFileReader.h"
 #include "engine/Codecs.h"
 
-#define KESTROV_ENGINE_AV_ENTRY_POINTS(X)
+#define KESTROV_ENGINE_AV_ENTRY_POINTS(X) \
+    X(std::unique_ptr<Reader>, CreateAvFileReader,                                                     \
+      (const std::string& sourcePath, ConversionContext& context, ConvertError& code),                 \
+      (sourcePath, context, code), (code = ConvertError::kCodecUnavailable, std::make_unique<Reader>()))

@@ -38,6 +38,8 @@ std::string ReaderProblem(bool haveReader, ConvertError code, const std::string&
     case ConvertError::kNoMemory: return "Insufficient memory to convert '" + source + "'.";
     case ConvertError::kFormatUnsupported:
         return "Unsupported sample rate or channel count in '" + source + "'.";
+    case ConvertError::kProtected: return "Protected audio file cannot convert '" + source + "'.";
+    case ConvertError::kNoAudio: return "No audio to convert in '" + source + "'.";
     default: return "Unable to read from '" + source + "'.";
     }
 }

@@ -3,8 +3,8 @@
 //
 // Threads: a reader belongs to the thread that drives it, the run's worker
 // (a test's or a benchmark's own thread when used alone): its factory, every
-// member and its destructor are called there, one at a time. The WAV and MP3
-// readers also hand their blocks to the output stage on that thread; the WMA
+// member and its destructor are called there, one at a time. The WAV, MP3 and
+// library readers also hand their blocks to the output stage on that thread; the WMA
 // reader's blocks go from the WMA library's delivery thread, between the
 // library's start and its stop in the reader's destructor.
 #pragma once
@@ -22,6 +22,8 @@ enum class ConvertError : std::uint8_t {
     kOutputFailed = 3,       // the output stage failed to open its writer
     kNoMemory = 4,           // allocating a buffer failed
     kFormatUnsupported = 5,  // a sample rate or channel count no target can take
+    kProtected = 6,          // the audio is encrypted
+    kNoAudio = 7,            // the source opened but holds no audio that decodes
 };
 
 class Reader {

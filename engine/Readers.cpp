@@ -1,5 +1,6 @@
 #include "engine/Readers.h"
 
+#include "engine/AvFileReader.h"
 #include "engine/Codecs.h"
 #include "support/Paths.h"
 
@@ -17,6 +18,32 @@ const ReaderTable& DefaultReaderTable() {
         {".WMA", CreateWmaReader},
         {".WAX", CreateWmaReader},
         {".MP3", CreateMp3Reader},
+        // Everything else the demuxing library reads.
+        {".FLAC", CreateAvFileReader},
+        {".OGG", CreateAvFileReader},
+        {".OGA", CreateAvFileReader},
+        {".OPUS", CreateAvFileReader},
+        {".M4A", CreateAvFileReader},
+        {".M4B", CreateAvFileReader},
+        {".MP4", CreateAvFileReader},
+        {".AAC", CreateAvFileReader},
+        {".AIF", CreateAvFileReader},
+        {".AIFF", CreateAvFileReader},
+        {".AIFC", CreateAvFileReader},
+        {".CAF", CreateAvFileReader},
+        {".APE", CreateAvFileReader},
+        {".WV", CreateAvFileReader},
+        {".MPC", CreateAvFileReader},
+        {".AC3", CreateAvFileReader},
+        {".DTS", CreateAvFileReader},
+        {".TTA", CreateAvFileReader},
+        {".MKA", CreateAvFileReader},
+        {".WEBM", CreateAvFileReader},
+        {".AU", CreateAvFileReader},
+        {".SND", CreateAvFileReader},
+        {".VOC", CreateAvFileReader},
+        {".W64", CreateAvFileReader},
+        {".MP2", CreateAvFileReader},
     }};
     return table;
 }

@@ -27,7 +27,8 @@ struct ReaderTable {
     const ReaderEntry* Find(const std::string& extension) const;
 };
 
-// The readers of this build: ".WAV", ".WMA", ".WAX", ".MP3".
+// The readers of this build: ".WAV", ".WMA", ".WAX", ".MP3", and the
+// library reader for the other audio files (".FLAC", ".OGG", ".M4A", ...).
 const ReaderTable& DefaultReaderTable();
 
 // Clears the context's flags, then builds the reader for the source's

@@ -63,7 +63,7 @@ std::string FileSystemPath(const QString& shown) {
 
 int TypeColumnWidth(const QFontMetrics& metrics) {
     int width = 110;
-    for (const char* extension : {".wav", ".mp3", ".wma"})
+    for (const char* extension : {".wav", ".mp3", ".wma", ".flac", ".ogg", ".opus", ".m4a", ".aiff"})
         width = std::max(width, metrics.horizontalAdvance(Text(FileTypeDescription(extension))) + 24);
     return width;
 }

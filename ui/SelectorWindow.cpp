@@ -432,6 +432,22 @@ SelectorWindow::SelectorWindow(HandOffMailbox* mailbox, QWidget* parent)
         box->setChecked(true);
         types->addWidget(box);
     }
+    const std::pair<QCheckBox**, std::pair<const char*, const char*>> libraryTypes[] = {
+        {&flacFiles, {"FLAC", setting::kConvSkipFlac}},
+        {&oggFiles, {"Ogg/Opus", setting::kConvSkipOgg}},
+        {&aacFiles, {"AAC/M4A", setting::kConvSkipAac}},
+        {&otherFiles, {"Other", setting::kConvSkipOther}},
+    };
+    for (const auto& [box, text] : libraryTypes) {
+        *box = new QCheckBox(QString::fromLatin1(text.first), typeFilters);
+        (*box)->setChecked(ReadSettingNumber(text.second) == 0);
+        types->addWidget(*box);
+        QObject::connect(*box, &QCheckBox::clicked, this, [this, name = text.second](bool on) {
+            WriteSettingNumber(name, on ? 0 : 1);
+            TypeSwitched();
+        });
+    }
+    TakeTypeSwitches();
     bar->addWidget(typeFilters);
     bar->addStretch(1);
     bar->addWidget(nextButton);
@@ -743,10 +759,18 @@ void SelectorWindow::ToggleFocusedRow() {
     }
 }
 
-void SelectorWindow::TypeSwitched() {
+void SelectorWindow::TakeTypeSwitches() {
     selection_.typeEnabled.wav = wavFiles->isChecked();
     selection_.typeEnabled.mp3 = mp3Files->isChecked();
     selection_.typeEnabled.wma = wmaFiles->isChecked();
+    selection_.typeEnabled.flac = flacFiles->isChecked();
+    selection_.typeEnabled.ogg = oggFiles->isChecked();
+    selection_.typeEnabled.aac = aacFiles->isChecked();
+    selection_.typeEnabled.other = otherFiles->isChecked();
+}
+
+void SelectorWindow::TypeSwitched() {
+    TakeTypeSwitches();
     FillFileList();
 }
 

@@ -147,6 +147,11 @@ public:
     QCheckBox* mp3Files;
     QCheckBox* wavFiles;
     QCheckBox* wmaFiles;
+    // The library-read types; saved in the settings as they change.
+    QCheckBox* flacFiles;
+    QCheckBox* oggFiles;
+    QCheckBox* aacFiles;
+    QCheckBox* otherFiles;
     QToolButton* nextButton;
     QSplitter* divider;  // tree and list with the divider between them
     QLabel* foldersHeading;
@@ -167,6 +172,8 @@ private:
     void AddTopLevelNodes();
     void ReadSubFolders(QTreeWidgetItem* node);
     void TypeSwitched();
+    // The model's type switches from the check boxes.
+    void TakeTypeSwitches();
     const std::string& TypeDescription(const std::string& extension);
 
     SelectionModel selection_;

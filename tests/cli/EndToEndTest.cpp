@@ -138,14 +138,14 @@ TEST_F(EndToEnd, EveryCompressedTargetDecodesToTheRightDuration) {
 TEST_F(EndToEnd, ProblemsSkipsAndExitStatus) {
     const std::string good = Make("good.wav", "-ac 2 -c:a pcm_s16le", 44100, 0.2);
     std::ofstream(folder / "text.wav") << "not a wave file at all";
-    std::ofstream(folder / "song.ogg") << "OggS";
+    std::ofstream(folder / "song.mid") << "MThd";
     const std::string out = folder / "out";
 
     Result r = Convert("-q -t wav -o " + Quote(out) + " " + Quote(good) + " " + Quote(folder / "text.wav") + " " +
-                       Quote(folder / "song.ogg"));
+                       Quote(folder / "song.mid"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, "Unable to read from '" + folder / "text.wav" + "'.\n"
-                        "'.ogg' file type is not supported. Error whilst converting '" + folder / "song.ogg" + "'.\n");
+                        "'.mid' file type is not supported. Error whilst converting '" + folder / "song.mid" + "'.\n");
 
     // Again: what exists is skipped with a notice, which is no problem.
     r = Convert("-t wav -o " + Quote(out) + " " + Quote(good) + " </dev/null");

@@ -21,7 +21,7 @@ TEST(CommandLine, SettingsFromOptions) {
     CliOptions o;
     std::string error;
     ASSERT_TRUE(Parse({"-t", "wma", "--wma-quality=6", "--mp3-rate", "32000", "--mono", "--mp3-bitrate", "56",
-                       "--types", "mp3,WAV", "--no-recurse", "-o", "out", "--overwrite", "-q", "a.wav", "--", "-b.mp3"},
+                       "--types", "mp3,WAV,opus,Other", "--no-recurse", "-o", "out", "--overwrite", "-q", "a.wav", "--", "-b.mp3"},
                       o, error))
         << error;
     EXPECT_EQ(o.settings.outputFormat, kOutputWma);
@@ -31,6 +31,7 @@ TEST(CommandLine, SettingsFromOptions) {
     EXPECT_EQ(o.settings.mp3Stereo, 0);
     EXPECT_EQ(o.settings.mp3Bitrate, 56u);
     EXPECT_TRUE(o.types.mp3 && o.types.wav && !o.types.wma);
+    EXPECT_TRUE(o.types.ogg && o.types.other && !o.types.flac && !o.types.aac);
     EXPECT_FALSE(o.recurse);
     EXPECT_EQ(o.outputFolder, "out");
     EXPECT_TRUE(o.overwrite && o.quiet);
@@ -60,7 +61,7 @@ TEST(CommandLine, BadUsageNamesTheOptionOrValue) {
         {{"--mp3-bitrate", "100", "x"}, "'100'"},
         {{"--mp3-rate", "22050", "x"}, "'22050'"},
         {{"--wma-quality", "8", "x"}, "'8'"},
-        {{"--types", "wav,ogg", "x"}, "'wav,ogg'"},
+        {{"--types", "wav,midi", "x"}, "'wav,midi'"},
         {{"--frobnicate", "x"}, "'--frobnicate'"},
         {{"x", "-o"}, "'-o'"},
         {{"--wave-format", "pcm:44100", "x"}, "'pcm:44100'"},
@@ -137,7 +138,7 @@ TEST(FolderScan, DepthFirstInNameOrderConvertibleOnly) {
     test::TestFolder folder;
     folder.MakeFolder("b/inner");
     folder.MakeFolder("skip");
-    for (const char* name : {"c.wav", "a.MP3", "b/inner/z.wma", "b/y.txt", "b/x.wav", "skip/s.wav", "d.ogg"})
+    for (const char* name : {"c.wav", "a.MP3", "b/inner/z.wma", "b/y.txt", "b/x.wav", "skip/s.wav", "d.mid"})
         folder.WriteFile(name);
     std::vector<std::string> found;
     FolderScan scan;

@@ -245,6 +245,43 @@ TEST_F(SelectorWindowTest, FileListSortingAndTypeSwitches) {
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.wav", "B.mp3", "c.wma"}));
 }
 
+// The switches of the library-read types filter the list as the first three
+// do, and a new window starts with them as the user left them.
+TEST_F(SelectorWindowTest, LibraryTypeSwitchesFilterTheListAndAreKept) {
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string oldConfig = savedConfig ? savedConfig : "";
+    setenv("XDG_CONFIG_HOME", tree.Folder("config/").c_str(), 1);
+    for (const char* name : {"a.flac", "b.opus", "c.M4A", "d.aiff", "e.wav", "f.ogg", "g.wv"})
+        tree.File(std::string("home/kinds/") + name);
+    const auto openKinds = [this] {
+        Click(TreeViewport(), ButtonPoint(HomeNode()));
+        Click(TreeViewport(), LabelPoint(ChildNamed(HomeNode(), QStringLiteral("kinds"))));
+    };
+    openKinds();
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.flac", "b.opus", "c.M4A", "d.aiff", "e.wav", "f.ogg", "g.wv"}));
+    QTest::mouseClick(Window().flacFiles, Qt::LeftButton);
+    QTest::mouseClick(Window().otherFiles, Qt::LeftButton);
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"b.opus", "c.M4A", "e.wav", "f.ogg"}));
+    QTest::mouseClick(Window().oggFiles, Qt::LeftButton);
+    QTest::mouseClick(Window().aacFiles, Qt::LeftButton);
+    QTest::mouseClick(Window().otherFiles, Qt::LeftButton);
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"d.aiff", "e.wav", "g.wv"}));
+
+    window.reset();
+    EXPECT_FALSE(Window().flacFiles->isChecked());
+    EXPECT_FALSE(Window().oggFiles->isChecked());
+    EXPECT_FALSE(Window().aacFiles->isChecked());
+    EXPECT_TRUE(Window().otherFiles->isChecked());
+    openKinds();
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"d.aiff", "e.wav", "g.wv"}));
+    window.reset();
+    if (oldConfig.empty()) {
+        unsetenv("XDG_CONFIG_HOME");
+    } else {
+        setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+    }
+}
+
 TEST_F(SelectorWindowTest, PressesOnMarkPicturesAndTheHoverCursors) {
     QTreeWidgetItem* music = OpenMusic();
     Send(TreeViewport(), QEvent::MouseMove, MarkPoint(music));

@@ -331,10 +331,10 @@ TEST_F(ConvertRun, AShortfallOfSpaceIsAskedAboutWithItsFiguresBeforeTheRun) {
 TEST_F(ConvertRun, ProblemsGoToTheErrorReportAndBackToTheSelector) {
     WriteToneWav(fixture.Music("good.wav"), 0.3);
     WriteText(fixture.Music("broken.wav"), std::string(3000, 'x'));
-    WriteText(fixture.Music("tune.ogg"), "not audio we read");
+    WriteText(fixture.Music("tune.mid"), "not audio we read");
     fixture.AddSource(fixture.Music("broken.wav"));
     fixture.AddSource(fixture.Music("good.wav"));
-    fixture.AddSource(fixture.Music("tune.ogg"));
+    fixture.AddSource(fixture.Music("tune.mid"));
     ToThisFolder(kOutputWav);
     fixture.Errors().AddProblemLine("left over from an earlier run");
 
@@ -342,8 +342,8 @@ TEST_F(ConvertRun, ProblemsGoToTheErrorReportAndBackToTheSelector) {
 
     ASSERT_EQ(fixture.dialogs.shownModally, std::vector<QDialog*>{&fixture.Errors()});
     EXPECT_EQ(fixture.Errors().ReportText(),
-              "Unable to read from '" + fixture.Music("broken.wav") + "'.\n'.ogg' file type is not supported. "
-              "Error whilst converting '" + fixture.Music("tune.ogg") + "'.");
+              "Unable to read from '" + fixture.Music("broken.wav") + "'.\n'.mid' file type is not supported. "
+              "Error whilst converting '" + fixture.Music("tune.mid") + "'.");
     EXPECT_EQ(ProbeAudio(fixture.Out("good.wav")), "pcm_s16le,44100,2");
     EXPECT_TRUE(fixture.dialogs.informed.empty());
     EXPECT_EQ(fixture.returnedToSelector, 1);

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     ErrorReportWindow& errors = fixture.Errors();
     errors.Clear();
     errors.AddProblemLine("Unable to read from '" + fixture.Music("broken.wav") + "'.");
-    errors.AddProblemLine("'.ogg' file type is not supported. Error whilst converting '" + fixture.Music("tune.ogg") +
+    errors.AddProblemLine("'.mid' file type is not supported. Error whilst converting '" + fixture.Music("tune.mid") +
                           "'.");
     ShowAndSave(errors, "error-report");
 

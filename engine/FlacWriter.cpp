@@ -4,8 +4,9 @@
 // audio and the final sizes when it finishes; the writer then fills the seek
 // table it reserved with one point per ten seconds (wider apart for files
 // longer than its room allows). Channels stay in the WAVE order, which is
-// FLAC's own for the usual layouts; other speakers are named by a
-// WAVEFORMATEXTENSIBLE_CHANNEL_MASK comment.
+// FLAC's own for the usual layouts; the speakers of more than two channels,
+// and unusual ones of fewer, are named by a WAVEFORMATEXTENSIBLE_CHANNEL_MASK
+// comment.
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
 #include <unistd.h>
@@ -95,7 +96,8 @@ FlacWriter::FlacWriter(ConversionContext& context, const WaveFormat* inputFormat
     comments_ = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
     seekTable_ = FLAC__metadata_object_new(FLAC__METADATA_TYPE_SEEKTABLE);
     if (!encoder_ || !comments_ || !seekTable_) return;
-    if (kept.mask != 0 && kept.mask != kFlacMasks[channels_]) {
+    // Past stereo the speakers are named always: decoders differ in what they take for a bare count.
+    if (kept.mask != 0 && (channels_ > 2 || kept.mask != kFlacMasks[channels_])) {
         char text[64];
         std::snprintf(text, sizeof text, "WAVEFORMATEXTENSIBLE_CHANNEL_MASK=0x%04X", kept.mask);
         FLAC__StreamMetadata_VorbisComment_Entry entry{static_cast<FLAC__uint32>(std::strlen(text)),

@@ -33,6 +33,11 @@ struct ConversionChoices {
     int mp3BitRateRow = -1;
     bool mono = false;
     int wmaQualityRow = -1;
+    // The other targets' values, each within its scale (TargetChoices.h).
+    int flacLevel = 5;
+    int vorbisQuality = 5;
+    int opusBitRate = 128;  // kbit/s
+    int aacBitRate = 192;   // kbit/s
 };
 
 class ConversionController : public ConversionHost {

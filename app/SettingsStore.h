@@ -17,13 +17,17 @@ namespace kestrov {
 // The values of the settings key. DWORD values are whole numbers stored as
 // text; a missing one reads as 0.
 namespace setting {
-inline constexpr char kConvTo[] = "KvConvTo";              // 0 WAV, 1 MP3, 2 WMA; others read as WAV
+inline constexpr char kConvTo[] = "KvConvTo";  // 0 WAV, 1 MP3, 2 WMA, 3 FLAC, 4 Ogg Vorbis, 5 Opus, 6 AAC; others WAV
 inline constexpr char kConvToLocOpt[] = "KvConvToLocOpt";  // non-zero: "This Folder"
 inline constexpr char kConvToFolder[] = "KvConvToFolder";  // string: the destination folder text
 inline constexpr char kConvMp3Freq[] = "KvConvMP3Freq";    // MP3 frequency row + 1; 0 none
 inline constexpr char kConvMp3Bit[] = "KvConvMP3Bit";      // MP3 bit-rate row + 1; 0 none
 inline constexpr char kConvMono[] = "KvConvMono";          // non-zero: mono
 inline constexpr char kConvWmaQual[] = "KvConvWMAQual";    // WMA quality row; 0xFFFFFFFF no row
+inline constexpr char kConvFlacLevel[] = "KvConvFLACLevel";  // FLAC level + 1; 0 (or out of range) the default
+inline constexpr char kConvVorbisQual[] = "KvConvVorbisQual";  // Vorbis quality + 2; 0 (or out of range) the default
+inline constexpr char kConvOpusBit[] = "KvConvOpusBit";      // Opus kbit/s; 0 (or out of range) the default
+inline constexpr char kConvAacBit[] = "KvConvAACBit";        // AAC kbit/s; 0 (or out of range) the default
 inline constexpr char kShownConvHelp[] = "ShownConvHelp";            // marker: presence only
 inline constexpr char kShownConvVerChgs[] = "ShownConvVerChgsr1";    // marker: presence only
 }  // namespace setting

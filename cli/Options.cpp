@@ -157,13 +157,13 @@ bool ParseEncodedTarget(const std::string& name, std::uint8_t& format) {
 struct EncoderOption {
     const char* name;
     const char* what;
-    std::int32_t least, most;
+    EncoderScale scale;
 };
 constexpr EncoderOption kEncoderOptions[] = {
-    {"--flac-level", "FLAC level", 0, 8},
-    {"--vorbis-quality", "Vorbis quality", -1, 10},
-    {"--opus-bitrate", "Opus bit rate", 6, 510},
-    {"--aac-bitrate", "AAC bit rate", 64, 320},
+    {"--flac-level", "FLAC level", kFlacLevels},
+    {"--vorbis-quality", "Vorbis quality", kVorbisQualities},
+    {"--opus-bitrate", "Opus bit rate", kOpusBitRates},
+    {"--aac-bitrate", "AAC bit rate", kAacBitRates},
 };
 
 bool IsEncoderOption(const std::string& arg) {
@@ -180,10 +180,9 @@ bool ParseEncoderOption(const std::string& arg, const std::string& text, Convers
     std::int32_t number = 0;
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, number);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end || number < option.least ||
-        number > option.most) {
-        error = "invalid " + std::string(option.what) + " '" + text + "' (" + std::to_string(option.least) + " to " +
-                std::to_string(option.most) + ")";
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || !option.scale.Holds(number)) {
+        error = "invalid " + std::string(option.what) + " '" + text + "' (" + std::to_string(option.scale.least) +
+                " to " + std::to_string(option.scale.most) + ")";
         return false;
     }
     switch (index) {

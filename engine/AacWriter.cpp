@@ -1,6 +1,7 @@
 // The AAC writer: FFmpeg's own AAC encoder at the chosen bit rate, in an
 // MP4 file (the iTunes audio brand of .m4a) written by FFmpeg's muxer. The
-// rate stays at 44.1 or 48 kHz and goes to the nearer of them otherwise.
+// rate stays at 44.1 or 48 kHz; others go to 44.1 kHz when they are of its
+// family (11025, 22050, 88200...) and to 48 kHz otherwise.
 // The muxer writes an edit list that skips the encoder's priming and ends at
 // the source's last sample, and moves the index before the audio
 // ("faststart") once the audio is written. Every FFmpeg call of the writers

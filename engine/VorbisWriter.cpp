@@ -1,5 +1,6 @@
 // The Ogg Vorbis writer: the reader's PCM as float, at its own rate where
-// the encoder has a setup for it (else 48 or 44.1 kHz), encoded by
+// the encoder has a setup for it (else 44.1 kHz for rates of its family,
+// 48 kHz for the others), encoded by
 // libvorbisenc at the chosen quality and put into Ogg pages by libogg. The
 // last page's granule position is the exact count of samples, so that
 // decoders end where the source ends. Channels go in the Vorbis order for

@@ -132,28 +132,29 @@ AacWriter::AacWriter(ConversionContext& context, const WaveFormat* inputFormat, 
     if (av_channel_layout_copy(&frame_->ch_layout, &encoder_->ch_layout) < 0 || av_frame_get_buffer(frame_, 0) < 0) return;
     frame_->nb_samples = 0;  // filled so far
 
-    if (avformat_alloc_output_context2(&muxer_, nullptr, "ipod", nullptr) < 0 || !muxer_) return;
+    const std::string url = "file:" + context.outputPath;
+    if (avformat_alloc_output_context2(&muxer_, nullptr, "ipod", url.c_str()) < 0 || !muxer_) return;
     stream_ = avformat_new_stream(muxer_, nullptr);
     if (!stream_ || avcodec_parameters_from_context(stream_->codecpar, encoder_) < 0) return;
     stream_->time_base = AVRational{1, static_cast<int>(rate)};
     // The temporary file is new and empty: opened as it is, not truncated.
-    const std::string url = "file:" + context.outputPath;
     AVDictionary* fileOptions = nullptr;
     av_dict_set(&fileOptions, "truncate", "0", 0);
     const int openResult = avio_open2(&muxer_->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &fileOptions);
     av_dict_free(&fileOptions);
     if (openResult < 0) return;
-    muxer_->url = av_strdup(url.c_str());
     AVDictionary* muxOptions = nullptr;
     av_dict_set(&muxOptions, "movflags", "+faststart", 0);
     const int headerResult = avformat_write_header(muxer_, &muxOptions);
     av_dict_free(&muxOptions);
+    opened = true;
     if (headerResult < 0) {
+        // A header that could not be written fails the row as a write.
         context.writeFailed = true;
+        failed_ = true;
         return;
     }
     headerWritten_ = true;
-    opened = true;
 }
 
 bool AacWriter::OpenEncoder(const AVCodec* codec, std::uint32_t rate, std::uint64_t mask) {

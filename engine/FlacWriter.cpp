@@ -117,10 +117,16 @@ FlacWriter::FlacWriter(ConversionContext& context, const WaveFormat* inputFormat
     FLAC__stream_encoder_set_metadata(encoder_, blocks, 2);
     spacing_ = std::uint64_t{target.samplesPerSec} * kSeekSpacingSeconds;
     if (FLAC__stream_encoder_init_stream(encoder_, OnWrite, OnSeek, OnTell, nullptr, this) !=
-        FLAC__STREAM_ENCODER_INIT_STATUS_OK)
+        FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
+        // Headers that could not be written fail the row as a write, as for the other writers.
+        if (context.writeFailed) {
+            failed_ = true;
+            opened = true;
+        }
         return;
+    }
     initialised_ = true;
-    opened = !context.writeFailed;
+    opened = true;
 }
 
 FlacWriter::~FlacWriter() {

@@ -110,7 +110,7 @@ VorbisWriter::VorbisWriter(ConversionContext& context, const WaveFormat* inputFo
     ogg_stream_packetin(&stream_, &codebooks);
     ogg_page page;
     while (ogg_stream_flush(&stream_, &page) != 0) WritePage(page);
-    opened = !context.writeFailed;
+    opened = true;  // a failed write of the headers fails the row as a write
 }
 
 VorbisWriter::~VorbisWriter() {

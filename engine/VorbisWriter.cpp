@@ -145,16 +145,22 @@ bool VorbisWriter::Drain(bool flush) {
 }
 
 bool VorbisWriter::Encode(const std::uint8_t* pcm, std::uint32_t frames) {
-    float** buffer = vorbis_analysis_buffer(&dsp_, static_cast<int>(frames));
     const float* samples = reinterpret_cast<const float*>(pcm);
-    for (std::uint16_t slot = 0; slot < channels_; ++slot) {
-        float* out = buffer[slot];
-        const float* in = samples + order_[slot];
-        for (std::uint32_t i = 0; i < frames; ++i) out[i] = in[std::size_t{i} * channels_];
-    }
-    if (vorbis_analysis_wrote(&dsp_, static_cast<int>(frames)) != 0 || !Drain(false)) {
-        failed_ = true;
-        return false;
+    // In pieces of a few blocks, so that the analysis buffer stays small and in cache.
+    constexpr std::uint32_t kPieceFrames = 1024;
+    for (std::uint32_t done = 0; done < frames;) {
+        const std::uint32_t n = std::min(kPieceFrames, frames - done);
+        float** buffer = vorbis_analysis_buffer(&dsp_, static_cast<int>(n));
+        for (std::uint16_t slot = 0; slot < channels_; ++slot) {
+            float* out = buffer[slot];
+            const float* in = samples + std::size_t{done} * channels_ + order_[slot];
+            for (std::uint32_t i = 0; i < n; ++i) out[i] = in[std::size_t{i} * channels_];
+        }
+        done += n;
+        if (vorbis_analysis_wrote(&dsp_, static_cast<int>(n)) != 0 || !Drain(false)) {
+            failed_ = true;
+            return false;
+        }
     }
     return true;
 }

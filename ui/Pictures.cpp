@@ -1,6 +1,7 @@
 #include "ui/Pictures.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -88,13 +89,17 @@ QIcon FormatButton(Format format) {
     case Format::Opus:
     case Format::Aac: {
         // The letters of the format.
+        const QString letters = QString::fromLatin1(format == Format::Vorbis ? "OGG" : format == Format::Opus ? "OPUS" : "AAC");
         QFont font = painter.font();
         font.setBold(true);
-        font.setPixelSize(format == Format::Opus ? 11 : 13);
+        // As large as fits the button's face.
+        for (int pixels = 13; pixels > 6; --pixels) {
+            font.setPixelSize(pixels);
+            if (QFontMetricsF(font).horizontalAdvance(letters) <= inner.width()) break;
+        }
         painter.setFont(font);
         painter.setPen(Qt::white);
-        const char* letters = format == Format::Vorbis ? "OGG" : format == Format::Opus ? "OPUS" : "AAC";
-        painter.drawText(inner, Qt::AlignCenter, QString::fromLatin1(letters));
+        painter.drawText(inner, Qt::AlignCenter, letters);
         break;
     }
     case Format::Wma: {

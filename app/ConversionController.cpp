@@ -31,6 +31,14 @@ int StoredRow(std::int64_t row, std::size_t rowCount) {
     return row >= 0 && row < static_cast<std::int64_t>(rowCount) ? static_cast<int>(row) : -1;
 }
 
+// A stored value less its offset (0 stands for none), or the scale's default
+// when none is stored or it falls outside the scale.
+int StoredValue(const char* name, std::int64_t offset, const EncoderScale& scale) {
+    const std::uint32_t stored = ReadSettingNumber(name);
+    const std::int64_t value = std::int64_t{stored} - offset;
+    return stored != 0 && scale.Holds(value) ? static_cast<int>(value) : scale.standard;
+}
+
 }  // namespace
 
 ConversionController::ConversionController(ConversionView& view)
@@ -57,6 +65,10 @@ void ConversionController::LoadChoices() {
     switch (ReadSettingNumber(setting::kConvTo)) {
     case 1: choices_.target = kOutputMp3; break;
     case 2: choices_.target = kOutputWma; break;
+    case 3: choices_.target = kOutputFlac; break;
+    case 4: choices_.target = kOutputVorbis; break;
+    case 5: choices_.target = kOutputOpus; break;
+    case 6: choices_.target = kOutputAac; break;
     default: choices_.target = kOutputWav; break;
     }
     choices_.toThisFolder = ReadSettingNumber(setting::kConvToLocOpt) != 0;
@@ -83,6 +95,10 @@ void ConversionController::LoadChoices() {
                                    filesAtOnce <= static_cast<std::uint32_t>(kMaxFilesAtOnce)
                                ? static_cast<int>(filesAtOnce)
                                : DefaultFilesAtOnce();
+    choices_.flacLevel = StoredValue(setting::kConvFlacLevel, 1, kFlacLevels);
+    choices_.vorbisQuality = StoredValue(setting::kConvVorbisQual, 2, kVorbisQualities);
+    choices_.opusBitRate = StoredValue(setting::kConvOpusBit, 0, kOpusBitRates);
+    choices_.aacBitRate = StoredValue(setting::kConvAacBit, 0, kAacBitRates);
 }
 
 void ConversionController::SaveChoices() const {
@@ -111,6 +127,10 @@ void ConversionController::SaveSettings() const {
     WriteSettingNumber(setting::kConvFolderArt, choices_.embedFolderArt ? 1 : 0);
     WriteSettingNumber(setting::kConvNoArt, choices_.noArt ? 1 : 0);
     WriteSettingNumber(setting::kFilesAtOnce, static_cast<std::uint32_t>(choices_.filesAtOnce));
+    WriteSettingNumber(setting::kConvFlacLevel, static_cast<std::uint32_t>(choices_.flacLevel + 1));
+    WriteSettingNumber(setting::kConvVorbisQual, static_cast<std::uint32_t>(choices_.vorbisQuality + 2));
+    WriteSettingNumber(setting::kConvOpusBit, static_cast<std::uint32_t>(choices_.opusBitRate));
+    WriteSettingNumber(setting::kConvAacBit, static_cast<std::uint32_t>(choices_.aacBitRate));
 }
 
 // The rows and the plan.
@@ -300,6 +320,10 @@ bool ConversionController::SpaceCheckPass() {
 }
 
 void ConversionController::TakeQualityChoices() {
+    settings_.flacLevel = static_cast<std::uint32_t>(choices_.flacLevel);
+    settings_.vorbisQuality = choices_.vorbisQuality;
+    settings_.opusBitrate = static_cast<std::uint32_t>(choices_.opusBitRate);
+    settings_.aacBitrate = static_cast<std::uint32_t>(choices_.aacBitRate);
     if (settings_.outputFormat == kOutputMp3) {
         settings_.mp3Stereo = choices_.mono ? 0 : 1;
         if (choices_.mp3RateRow >= 0) settings_.mp3SampleRate = kMp3RateRows[static_cast<std::size_t>(choices_.mp3RateRow)].rate;

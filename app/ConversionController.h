@@ -41,6 +41,11 @@ struct ConversionChoices {
     bool embedFolderArt = false;
     bool noArt = false;
     int filesAtOnce = 1;       // rows that convert at once, 1..64
+    // The other targets' values, each within its scale (TargetChoices.h).
+    int flacLevel = 5;
+    int vorbisQuality = 5;
+    int opusBitRate = 128;  // kbit/s
+    int aacBitRate = 192;   // kbit/s
 };
 
 class ConversionController : public ConversionHost {

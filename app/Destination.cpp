@@ -9,6 +9,10 @@ std::string TargetExtension(std::uint8_t outputFormat) {
     switch (outputFormat) {
     case kOutputWav: return ".wav";
     case kOutputMp3: return ".mp3";
+    case kOutputFlac: return ".flac";
+    case kOutputVorbis: return ".ogg";
+    case kOutputOpus: return ".opus";
+    case kOutputAac: return ".m4a";
     default: return ".wma";
     }
 }

@@ -7,7 +7,7 @@
 
 namespace kestrov {
 
-// ".wav", ".mp3" or ".wma" (always lower case).
+// ".wav", ".mp3", ".wma", ".flac", ".ogg", ".opus" or ".m4a" (always lower case).
 std::string TargetExtension(std::uint8_t outputFormat);
 
 struct DestinationRule {

@@ -17,7 +17,7 @@ namespace kestrov {
 // The values of the settings key. DWORD values are whole numbers stored as
 // text; a missing one reads as 0.
 namespace setting {
-inline constexpr char kConvTo[] = "KvConvTo";              // 0 WAV, 1 MP3, 2 WMA; others read as WAV
+inline constexpr char kConvTo[] = "KvConvTo";  // 0 WAV, 1 MP3, 2 WMA, 3 FLAC, 4 Ogg Vorbis, 5 Opus, 6 AAC; others WAV
 inline constexpr char kConvToLocOpt[] = "KvConvToLocOpt";  // non-zero: "This Folder"
 inline constexpr char kConvToFolder[] = "KvConvToFolder";  // string: the destination folder text
 inline constexpr char kConvMp3Freq[] = "KvConvMP3Freq";    // MP3 frequency row + 1; 0 none
@@ -35,6 +35,10 @@ inline constexpr char kConvSkipFlac[] = "KvConvSkipFLAC";    // non-zero: "FLAC"
 inline constexpr char kConvSkipOgg[] = "KvConvSkipOgg";      // non-zero: "Ogg/Opus" off
 inline constexpr char kConvSkipAac[] = "KvConvSkipAAC";      // non-zero: "AAC/M4A" off
 inline constexpr char kConvSkipOther[] = "KvConvSkipOther";  // non-zero: "Other" off
+inline constexpr char kConvFlacLevel[] = "KvConvFLACLevel";  // FLAC level + 1; 0 (or out of range) the default
+inline constexpr char kConvVorbisQual[] = "KvConvVorbisQual";  // Vorbis quality + 2; 0 (or out of range) the default
+inline constexpr char kConvOpusBit[] = "KvConvOpusBit";      // Opus kbit/s; 0 (or out of range) the default
+inline constexpr char kConvAacBit[] = "KvConvAACBit";        // AAC kbit/s; 0 (or out of range) the default
 inline constexpr char kShownConvHelp[] = "ShownConvHelp";            // marker: presence only
 inline constexpr char kShownConvVerChgs[] = "ShownConvVerChgsr1";    // marker: presence only
 }  // namespace setting

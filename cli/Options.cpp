@@ -54,10 +54,10 @@ std::string WmaRowsText() {
 
 // The help, with the lists that the tables hold filled in.
 constexpr char kUsageTemplate[] = R"(Usage: kestrov-convert [OPTIONS] SOURCE...
-Converts audio files to WAV, MP3 or WMA.
+Converts audio files to WAV, MP3, WMA, FLAC, Ogg Vorbis, Opus or AAC (M4A).
 
   SOURCE                 a file, or a folder (its convertible files, with all sub-folders)
-  -t, --to FORMAT        wav, mp3 or wma (default mp3)
+  -t, --to FORMAT        wav, mp3, wma, flac, ogg, opus or m4a (default mp3)
   -o, --output-dir DIR   write into DIR, a folder SOURCE's files in its folders below DIR
                          (made as needed); default: beside each source
       --wave-format F    the WAV target format, NAME:RATE:CHANNELS[:BITS], NAME one of
@@ -69,6 +69,10 @@ Converts audio files to WAV, MP3 or WMA.
       --mono             one channel (MP3)
       --wma-quality ROW  0 to {wma-last} (default {wma-row}):
 {wma-rows}
+      --flac-level N     0 (fastest) to 8 (smallest) (default 5)
+      --vorbis-quality Q -1 to 10 (default 5)
+      --opus-bitrate KBPS  6 to 510, VBR (default 128)
+      --aac-bitrate KBPS 64 to 320 (default 192)
       --no-tags          leave out the source's tags and pictures (copied by default)
       --id3v2.3          MP3 and WAV tags as ID3v2.3, for older players (default 2.4)
       --embed-folder-art a source without a picture gets cover.jpg, folder.jpg or
@@ -173,6 +177,59 @@ bool ParseTypes(const std::string& list, ConvertibleTypes& types) {
     }
 }
 
+// The -t names of the FLAC, Ogg Vorbis, Opus and AAC targets.
+bool ParseEncodedTarget(const std::string& name, std::uint8_t& format) {
+    const std::pair<const char*, OutputFormat> names[] = {
+        {"flac", kOutputFlac}, {"ogg", kOutputVorbis}, {"opus", kOutputOpus}, {"m4a", kOutputAac}};
+    for (const auto& [text, target] : names) {
+        if (!EqualsNoCase(name, text)) continue;
+        format = target;
+        return true;
+    }
+    return false;
+}
+
+// The quality options of those targets: a whole number within each one's range.
+struct EncoderOption {
+    const char* name;
+    const char* what;
+    EncoderScale scale;
+};
+constexpr EncoderOption kEncoderOptions[] = {
+    {"--flac-level", "FLAC level", kFlacLevels},
+    {"--vorbis-quality", "Vorbis quality", kVorbisQualities},
+    {"--opus-bitrate", "Opus bit rate", kOpusBitRates},
+    {"--aac-bitrate", "AAC bit rate", kAacBitRates},
+};
+
+bool IsEncoderOption(const std::string& arg) {
+    for (const EncoderOption& option : kEncoderOptions)
+        if (arg == option.name) return true;
+    return false;
+}
+
+bool ParseEncoderOption(const std::string& arg, const std::string& text, ConversionSettings& settings,
+                        std::string& error) {
+    std::size_t index = 0;
+    while (arg != kEncoderOptions[index].name) ++index;
+    const EncoderOption& option = kEncoderOptions[index];
+    std::int32_t number = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, number);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || !option.scale.Holds(number)) {
+        error = "invalid " + std::string(option.what) + " '" + text + "' (" + std::to_string(option.scale.least) +
+                " to " + std::to_string(option.scale.most) + ")";
+        return false;
+    }
+    switch (index) {
+    case 0: settings.flacLevel = static_cast<std::uint32_t>(number); break;
+    case 1: settings.vorbisQuality = number; break;
+    case 2: settings.opusBitrate = static_cast<std::uint32_t>(number); break;
+    default: settings.aacBitrate = static_cast<std::uint32_t>(number); break;
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* const kUsage = Usage().c_str();
@@ -234,8 +291,8 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
                 options.settings.outputFormat = kOutputMp3;
             } else if (EqualsNoCase(v, "wma")) {
                 options.settings.outputFormat = kOutputWma;
-            } else {
-                error = "unknown target format '" + v + "' for " + arg + " (wav, mp3 or wma)";
+            } else if (!ParseEncodedTarget(v, options.settings.outputFormat)) {
+                error = "unknown target format '" + v + "' for " + arg + " (wav, mp3, wma, flac, ogg, opus or m4a)";
                 return false;
             }
         } else if (arg == "-o" || arg == "--output-dir") {
@@ -287,6 +344,8 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             if (arg == "--id3v2.3") tags.id3v23 = true;
             if (arg == "--embed-folder-art") tags.embedFolderArt = true;
             if (arg == "--no-art") tags.noArt = true;
+        } else if (IsEncoderOption(arg)) {
+            if (!value(v) || !ParseEncoderOption(arg, v, options.settings, error)) return false;
         } else if (arg == "--overwrite") {
             if (!flag(options.overwrite)) return false;
         } else if (arg == "--no-recurse") {

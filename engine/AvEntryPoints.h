@@ -21,4 +21,7 @@
 #define KESTROV_ENGINE_AV_ENTRY_POINTS(X) \
     X(std::unique_ptr<Reader>, CreateAvFileReader,                                                     \
       (const std::string& sourcePath, ConversionContext& context, ConvertError& code),                 \
-      (sourcePath, context, code), (code = ConvertError::kCodecUnavailable, std::make_unique<Reader>()))
+      (sourcePath, context, code), (code = ConvertError::kCodecUnavailable, std::make_unique<Reader>())) \
+    X(std::unique_ptr<Writer>, CreateAacWriter,                                                        \
+      (ConversionContext& context, const WaveFormat* inputFormat, bool& opened),                       \
+      (context, inputFormat, opened), (opened = false, nullptr))

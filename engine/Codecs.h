@@ -20,5 +20,10 @@ std::unique_ptr<Writer> CreateMp3Writer(ConversionContext& context, const WaveFo
                                         bool& opened);
 std::unique_ptr<Writer> CreateWmaWriter(ConversionContext& context, const WaveFormat* inputFormat,
                                         bool& opened);
+std::unique_ptr<Writer> CreateFlacWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened);
+std::unique_ptr<Writer> CreateVorbisWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened);
+std::unique_ptr<Writer> CreateOpusWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened);
+// Over FFmpeg, which none of the others include.
+std::unique_ptr<Writer> CreateAacWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened);
 
 }  // namespace kestrov

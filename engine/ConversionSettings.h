@@ -11,7 +11,15 @@
 
 namespace kestrov {
 
-enum OutputFormat : std::uint8_t { kOutputWav = 0, kOutputMp3 = 1, kOutputWma = 2 };
+enum OutputFormat : std::uint8_t {
+    kOutputWav = 0,
+    kOutputMp3 = 1,
+    kOutputWma = 2,
+    kOutputFlac = 3,
+    kOutputVorbis = 4,
+    kOutputOpus = 5,
+    kOutputAac = 6,
+};
 
 struct ConversionSettings {
     std::uint8_t outputFormat = kOutputMp3;
@@ -24,6 +32,10 @@ struct ConversionSettings {
     std::uint32_t wmaSampleRate = 44100;
     std::uint32_t wmaBitrate = 160;  // kbit/s
     std::uint32_t wmaChannels = 2;
+    std::uint32_t flacLevel = 5;     // 0 (fastest) to 8 (smallest)
+    std::int32_t vorbisQuality = 5;  // -1 to 10
+    std::uint32_t opusBitrate = 128;  // kbit/s, 6 to 510
+    std::uint32_t aacBitrate = 192;   // kbit/s, 64 to 320
     TagOptions tags;
 
     const WaveFormat* WaveFormatRecord() const {

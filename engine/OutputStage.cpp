@@ -15,6 +15,10 @@ const WriterTable& DefaultWriterTable() {
         {kOutputWav, CreateWaveWriter},
         {kOutputMp3, CreateMp3Writer},
         {kOutputWma, CreateWmaWriter},
+        {kOutputFlac, CreateFlacWriter},
+        {kOutputVorbis, CreateVorbisWriter},
+        {kOutputOpus, CreateOpusWriter},
+        {kOutputAac, CreateAacWriter},
     }};
     return table;
 }

@@ -57,7 +57,7 @@ struct WriterTable {
     const WriterEntry* Find(std::uint8_t outputFormat) const;
 };
 
-// The writers of this build: WAV, MP3 and WMA.
+// The writers of this build: WAV, MP3, WMA, FLAC, Ogg Vorbis, Opus and AAC.
 const WriterTable& DefaultWriterTable();
 
 // A reader's delivery thread may still hand over a block while the run

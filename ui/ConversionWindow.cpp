@@ -80,6 +80,23 @@ QToolButton* FormatButton(const QString& text, picture::Format format, QWidget* 
     return button;
 }
 
+// A list of values, each shown by caption(value) and kept as the item's data.
+template <typename Values, typename Caption>
+QComboBox* ValueList(const Values& values, Caption caption, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(false);
+    for (const auto value : values) combo->addItem(caption(static_cast<int>(value)), static_cast<int>(value));
+    return combo;
+}
+
+std::vector<int> Range(const EncoderScale& scale) {
+    std::vector<int> values;
+    for (int v = scale.least; v <= scale.most; ++v) values.push_back(v);
+    return values;
+}
+
+QString Kbps(int kbps) { return QStringLiteral("%1 Kbps").arg(kbps); }
+
 Dialogs::Icon DialogIcon(ConversionView::BoxIcon icon) {
     switch (icon) {
     case ConversionView::BoxIcon::kQuestion: return Dialogs::Icon::Question;
@@ -113,6 +130,13 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     formatGroup_ = new QButtonGroup(this);
     formatGroup_->setExclusive(true);
     for (QToolButton* button : {wavButton_, mp3Button_, wmaButton_}) formatGroup_->addButton(button);
+    encoders_ = {{
+        {kOutputFlac, FormatButton(QStringLiteral("FLAC"), picture::Format::Flac, settingsPanel_), nullptr, nullptr, 3},
+        {kOutputVorbis, FormatButton(QStringLiteral("OGG"), picture::Format::Vorbis, settingsPanel_), nullptr, nullptr, 4},
+        {kOutputOpus, FormatButton(QStringLiteral("OPUS"), picture::Format::Opus, settingsPanel_), nullptr, nullptr, 5},
+        {kOutputAac, FormatButton(QStringLiteral("M4A"), picture::Format::Aac, settingsPanel_), nullptr, nullptr, 6},
+    }};
+    for (const EncoderControls& encoder : encoders_) formatGroup_->addButton(encoder.button);
     wavButton_->setChecked(true);
     listFilesButton_ = new QPushButton(QStringLiteral("List Files to Convert"), settingsPanel_);
     selectedFormat_ = Heading(QStringLiteral("Selected"), settingsPanel_);
@@ -175,6 +199,32 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     formatPages_->addWidget(mp3Page);
     formatPages_->addWidget(wmaPage);
 
+    // One page per encoder target: a caption and its list.
+    const auto levelCaption = [](int level) {
+        return level == 0 ? QStringLiteral("0 (fastest)") : level == 8 ? QStringLiteral("8 (smallest)") : QString::number(level);
+    };
+    const auto qualityCaption = [](int quality) { return QString::number(quality); };
+    const QString captions[] = {QStringLiteral("Compression Level"), QStringLiteral("Quality"),
+                                QStringLiteral("Bit Rate (VBR)"), QStringLiteral("Bit Rate")};
+    for (EncoderControls& encoder : encoders_) {
+        auto* page = new QWidget(formatPages_);
+        const int index = static_cast<int>(&encoder - encoders_.data());
+        encoder.caption = new QLabel(captions[index], page);
+        switch (index) {
+        case kFlacControls: encoder.list = ValueList(Range(kFlacLevels), levelCaption, page); break;
+        case kVorbisControls: encoder.list = ValueList(Range(kVorbisQualities), qualityCaption, page); break;
+        case kOpusControls: encoder.list = ValueList(kOpusBitRateRows, Kbps, page); break;
+        default: encoder.list = ValueList(kAacBitRateRows, Kbps, page); break;
+        }
+        auto* pageLayout = new QGridLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        pageLayout->addWidget(encoder.caption, 0, 0);
+        pageLayout->addWidget(encoder.list, 0, 1);
+        pageLayout->setColumnStretch(2, 1);
+        pageLayout->setRowStretch(1, 1);
+        formatPages_->addWidget(page);
+    }
+
     destinationPanel_ = new QFrame(settingsPanel_);
     // An etched box: a styled panel loses its top line at large font sizes.
     destinationPanel_->setFrameShape(QFrame::Box);
@@ -217,6 +267,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     formats->addWidget(wavButton_);
     formats->addWidget(mp3Button_);
     formats->addWidget(wmaButton_);
+    for (const EncoderControls& encoder : encoders_) formats->addWidget(encoder.button);
     formats->addStretch(1);
     formats->addWidget(listFilesButton_, 0, Qt::AlignBottom);
     auto* settingsLayout = new QVBoxLayout(settingsPanel_);
@@ -299,6 +350,8 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     connect(wavButton_, &QToolButton::clicked, this, [this] { ChooseTarget(kOutputWav); });
     connect(mp3Button_, &QToolButton::clicked, this, [this] { ChooseTarget(kOutputMp3); });
     connect(wmaButton_, &QToolButton::clicked, this, [this] { ChooseTarget(kOutputWma); });
+    for (const EncoderControls& encoder : encoders_)
+        connect(encoder.button, &QToolButton::clicked, this, [this, target = encoder.target] { ChooseTarget(target); });
     connect(sameFolderOption_, &QRadioButton::clicked, this, [this] { ChooseSameFolder(); });
     connect(thisFolderOption_, &QRadioButton::clicked, this, [this] { ChooseThisFolder(); });
     connect(browseButton_, &QPushButton::clicked, this, [this] { Browse(); });
@@ -314,6 +367,8 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
         connect(option, &QRadioButton::toggled, this, [this] { ForwardChoices(); });
     for (QComboBox* list : {frequencyList_, bitRateList_, wmaQualityList_})
         connect(list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
+    for (const EncoderControls& encoder : encoders_)
+        connect(encoder.list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
     connect(folderEdit_, &QLineEdit::textChanged, this, [this] { ForwardChoices(); });
     connect(keepTreeBox_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
     connect(copyTagsOption_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
@@ -332,6 +387,13 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     switch (choices.target) {
     case kOutputMp3: mp3Button_->setChecked(true); break;
     case kOutputWma: wmaButton_->setChecked(true); break;
+    case kOutputFlac:
+    case kOutputVorbis:
+    case kOutputOpus:
+    case kOutputAac:
+        for (const EncoderControls& encoder : encoders_)
+            if (encoder.target == choices.target) encoder.button->setChecked(true);
+        break;
     default: wavButton_->setChecked(true); break;
     }
     (choices.toThisFolder ? thisFolderOption_ : sameFolderOption_)->setChecked(true);
@@ -343,6 +405,10 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     wmaQualityList_->setCurrentIndex(choices.wmaQualityRow);
     copyTagsOption_->setChecked(choices.copyTags);
     filesAtOnceBox_->setValue(choices.filesAtOnce);
+    ChooseEncoderValue(kFlacControls, choices.flacLevel);
+    ChooseEncoderValue(kVorbisControls, choices.vorbisQuality);
+    ChooseEncoderValue(kOpusControls, choices.opusBitRate);
+    ChooseEncoderValue(kAacControls, choices.aacBitRate);
     showingChoices_ = false;
     ForwardChoices();
 }
@@ -361,13 +427,36 @@ void ConversionWindow::ForwardChoices() {
     choices.wmaQualityRow = wmaQualityList_->currentIndex();
     choices.copyTags = copyTagsOption_->isChecked();
     choices.filesAtOnce = filesAtOnceBox_->value();
+    choices.flacLevel = EncoderValue(kFlacControls);
+    choices.vorbisQuality = EncoderValue(kVorbisControls);
+    choices.opusBitRate = EncoderValue(kOpusControls);
+    choices.aacBitRate = EncoderValue(kAacControls);
     controller_.SetChoices(choices);
 }
 
 void ConversionWindow::ChooseTarget(OutputFormat target) {
-    (target == kOutputMp3 ? mp3Button_ : target == kOutputWma ? wmaButton_ : wavButton_)->setChecked(true);
+    QToolButton* button = target == kOutputMp3 ? mp3Button_ : target == kOutputWma ? wmaButton_ : wavButton_;
+    for (const EncoderControls& encoder : encoders_)
+        if (encoder.target == target) button = encoder.button;
+    button->setChecked(true);
     UpdateFormatPanel();
 }
+
+void ConversionWindow::ChooseEncoderValue(EncoderIndex index, int value) {
+    QComboBox* list = encoders_[index].list;
+    const int row = list->findData(value);
+    if (row >= 0) list->setCurrentIndex(row);
+}
+
+int ConversionWindow::EncoderValue(EncoderIndex index) const { return encoders_[index].list->currentData().toInt(); }
+
+void ConversionWindow::ChooseFlacLevel(int level) { ChooseEncoderValue(kFlacControls, level); }
+
+void ConversionWindow::ChooseVorbisQuality(int quality) { ChooseEncoderValue(kVorbisControls, quality); }
+
+void ConversionWindow::ChooseOpusBitRate(int kbps) { ChooseEncoderValue(kOpusControls, kbps); }
+
+void ConversionWindow::ChooseAacBitRate(int kbps) { ChooseEncoderValue(kAacControls, kbps); }
 
 void ConversionWindow::ChooseSameFolder() {
     sameFolderOption_->setChecked(true);
@@ -410,6 +499,13 @@ void ConversionWindow::UpdateFormatPanel() {
     } else if (mp3Button_->isChecked()) {
         selectedFormat_->setText(QStringLiteral("Mpeg 1 Layer 3"));
         formatPages_->setCurrentIndex(1);
+    } else if (const OutputFormat target = ChosenTarget(); target != kOutputWma) {
+        const EncoderControls& encoder = encoders_[target - kOutputFlac];
+        selectedFormat_->setText(target == kOutputFlac     ? QStringLiteral("FLAC (Free Lossless Audio Codec)")
+                                 : target == kOutputVorbis ? QStringLiteral("Ogg Vorbis")
+                                 : target == kOutputOpus   ? QStringLiteral("Opus (Ogg)")
+                                                           : QStringLiteral("AAC (MPEG-4 Audio, .m4a)"));
+        formatPages_->setCurrentIndex(encoder.page);
     } else {
         selectedFormat_->setText(QStringLiteral("Windows Media Audio 4"));
         formatPages_->setCurrentIndex(2);
@@ -468,6 +564,8 @@ void ConversionWindow::ShowFileList() {
 OutputFormat ConversionWindow::ChosenTarget() const {
     if (mp3Button_->isChecked()) return kOutputMp3;
     if (wmaButton_->isChecked()) return kOutputWma;
+    for (const EncoderControls& encoder : encoders_)
+        if (encoder.button->isChecked()) return encoder.target;
     return kOutputWav;
 }
 
@@ -483,6 +581,10 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.mp3ControlsShown = allShown({stereoOption_, monoOption_, bitRateList_, frequencyList_, stereoPicture_,
                                        monoPicture_, bitRatePicture_, frequencyPicture_});
     shown.wmaControlsShown = allShown({wmaQualityCaption_, wmaQualityList_});
+    shown.flacControlsShown = allShown({encoders_[kFlacControls].caption, encoders_[kFlacControls].list});
+    shown.vorbisControlsShown = allShown({encoders_[kVorbisControls].caption, encoders_[kVorbisControls].list});
+    shown.opusControlsShown = allShown({encoders_[kOpusControls].caption, encoders_[kOpusControls].list});
+    shown.aacControlsShown = allShown({encoders_[kAacControls].caption, encoders_[kAacControls].list});
     shown.selectedFormat = Utf8(selectedFormat_->text());
     shown.waveFormatName = Utf8(waveFormatName_->text());
     shown.waveFormatDescription = Utf8(waveFormatDescription_->text());
@@ -499,6 +601,10 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.wmaQualityRow = wmaQualityList_->currentIndex();
     shown.copyTags = copyTagsOption_->isChecked();
     shown.filesAtOnce = filesAtOnceBox_->value();
+    shown.flacLevel = EncoderValue(kFlacControls);
+    shown.vorbisQuality = EncoderValue(kVorbisControls);
+    shown.opusBitRate = EncoderValue(kOpusControls);
+    shown.aacBitRate = EncoderValue(kAacControls);
     shown.progressPanelShown = panels_->currentWidget() == progressPanel_;
     shown.convertEnabled = convertButton_->isEnabled();
     shown.title = Utf8(windowTitle());

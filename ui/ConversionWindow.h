@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,6 +98,12 @@ public:
     void ChooseWmaQuality(int row);
     void ChooseCopyTags(bool copy);
     void ChooseFilesAtOnce(int count);
+    // The FLAC level, Vorbis quality and Opus and AAC bit rates (kbit/s), by value;
+    // a value the list does not offer changes nothing.
+    void ChooseFlacLevel(int level);
+    void ChooseVorbisQuality(int quality);
+    void ChooseOpusBitRate(int kbps);
+    void ChooseAacBitRate(int kbps);
     void Browse();
     void ChangeWaveFormat();
     void ShowFileList();
@@ -114,6 +121,10 @@ public:
         bool wavControlsShown = false;
         bool mp3ControlsShown = false;
         bool wmaControlsShown = false;
+        bool flacControlsShown = false;
+        bool vorbisControlsShown = false;
+        bool opusControlsShown = false;
+        bool aacControlsShown = false;
         std::string selectedFormat;
         std::string waveFormatName;
         std::string waveFormatDescription;
@@ -130,6 +141,10 @@ public:
         int wmaQualityRow = -1;
         bool copyTags = false;
         int filesAtOnce = 0;
+        int flacLevel = 0;
+        int vorbisQuality = 0;
+        int opusBitRate = 0;
+        int aacBitRate = 0;
         bool progressPanelShown = false;
         bool convertEnabled = false;
         std::string title;
@@ -175,6 +190,18 @@ private:
     void ShowSettingsPanel();
     OutputFormat ChosenTarget() const;
 
+    // The FLAC, Ogg Vorbis, Opus and AAC targets: a button and one list of values each.
+    struct EncoderControls {
+        OutputFormat target;
+        QToolButton* button;
+        QLabel* caption;
+        QComboBox* list;  // each item's data is its value
+        int page;
+    };
+    enum EncoderIndex { kFlacControls, kVorbisControls, kOpusControls, kAacControls };
+    void ChooseEncoderValue(EncoderIndex index, int value);
+    int EncoderValue(EncoderIndex index) const;
+
     OverwriteDialog& overwrite_;
     ErrorReportWindow& errors_;
     FileListWindow& fileList_;
@@ -214,6 +241,7 @@ private:
     QLabel* frequencyPicture_;
     QLabel* wmaQualityCaption_;
     QComboBox* wmaQualityList_;
+    std::array<EncoderControls, 4> encoders_;
     QFrame* destinationPanel_;
     QLabel* destinationHeading_;
     QRadioButton* sameFolderOption_;

@@ -1,6 +1,7 @@
 #include "ui/Pictures.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -68,6 +69,10 @@ QIcon FormatButton(Format format) {
     case Format::Wav: top = QColor(0x4f, 0x9d, 0xe8); bottom = QColor(0x1c, 0x5a, 0xa6); break;
     case Format::Mp3: top = QColor(0xf2, 0x9b, 0x38); bottom = QColor(0xc0, 0x5a, 0x10); break;
     case Format::Wma: top = QColor(0x5c, 0xc0, 0x6b); bottom = QColor(0x21, 0x7a, 0x36); break;
+    case Format::Flac: top = QColor(0x9a, 0x7b, 0xe0); bottom = QColor(0x4b, 0x2c, 0x9a); break;
+    case Format::Vorbis: top = QColor(0xe8, 0x6a, 0x6a); bottom = QColor(0xa0, 0x22, 0x2a); break;
+    case Format::Opus: top = QColor(0x4c, 0xc8, 0xc8); bottom = QColor(0x12, 0x7a, 0x80); break;
+    case Format::Aac: top = QColor(0x9a, 0xa4, 0xb0); bottom = QColor(0x4a, 0x54, 0x62); break;
     }
     QLinearGradient gradient(0, 0, 0, size);
     gradient.setColorAt(0, top);
@@ -79,6 +84,24 @@ QIcon FormatButton(Format format) {
     switch (format) {
     case Format::Wav: DrawWave(painter, inner, 3.0, Qt::white, 2.2); break;
     case Format::Mp3: DrawNote(painter, inner, Qt::white); break;
+    case Format::Flac: DrawWave(painter, inner, 2.0, Qt::white, 3.0); break;  // a wave kept whole
+    case Format::Vorbis:
+    case Format::Opus:
+    case Format::Aac: {
+        // The letters of the format.
+        const QString letters = QString::fromLatin1(format == Format::Vorbis ? "OGG" : format == Format::Opus ? "OPUS" : "AAC");
+        QFont font = painter.font();
+        font.setBold(true);
+        // As large as fits the button's face.
+        for (int pixels = 13; pixels > 6; --pixels) {
+            font.setPixelSize(pixels);
+            if (QFontMetricsF(font).horizontalAdvance(letters) <= inner.width()) break;
+        }
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(inner, Qt::AlignCenter, letters);
+        break;
+    }
     case Format::Wma: {
         // A stream of bars: a compressed signal.
         painter.setPen(Qt::NoPen);

@@ -8,9 +8,9 @@
 
 namespace kestrov::picture {
 
-enum class Format { Wav, Mp3, Wma };
+enum class Format { Wav, Mp3, Wma, Flac, Vorbis, Opus, Aac };
 
-// The pictures of the three format buttons.
+// The pictures of the format buttons.
 QIcon FormatButton(Format format);
 // A yellow warning triangle with an exclamation mark.
 QPixmap WarningTriangle(int size);

@@ -38,6 +38,30 @@ TEST(CommandLine, SettingsFromOptions) {
     EXPECT_EQ(o.sources, (std::vector<std::string>{"a.wav", "-b.mp3"}));
 }
 
+TEST(CommandLine, EncodedTargetsAndTheirValues) {
+    struct Case {
+        std::vector<std::string> args;
+        OutputFormat format;
+        std::uint32_t flac, opus, aac;
+        std::int32_t vorbis;
+    } const cases[] = {
+        {{"-t", "FLAC", "x"}, kOutputFlac, 5, 128, 192, 5},
+        {{"-t", "ogg", "--vorbis-quality=-1", "x"}, kOutputVorbis, 5, 128, 192, -1},
+        {{"--to", "opus", "--opus-bitrate", "510", "x"}, kOutputOpus, 5, 510, 192, 5},
+        {{"-t", "m4a", "--aac-bitrate", "64", "--flac-level", "0", "x"}, kOutputAac, 0, 128, 64, 5},
+    };
+    for (const Case& c : cases) {
+        CliOptions o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << error;
+        EXPECT_EQ(o.settings.outputFormat, c.format);
+        EXPECT_EQ(o.settings.flacLevel, c.flac);
+        EXPECT_EQ(o.settings.vorbisQuality, c.vorbis);
+        EXPECT_EQ(o.settings.opusBitrate, c.opus);
+        EXPECT_EQ(o.settings.aacBitrate, c.aac);
+    }
+}
+
 TEST(CommandLine, Defaults) {
     CliOptions o;
     std::string error;
@@ -57,7 +81,11 @@ TEST(CommandLine, Defaults) {
 TEST(CommandLine, BadUsageNamesTheOptionOrValue) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{}, "no SOURCE"},
-        {{"-t", "ogg", "x"}, "'ogg'"},
+        {{"-t", "aiff", "x"}, "'aiff'"},
+        {{"-t", "flac", "--flac-level", "9", "x"}, "invalid FLAC level '9' (0 to 8)"},
+        {{"--vorbis-quality", "-2", "x"}, "'-2' (-1 to 10)"},
+        {{"--opus-bitrate", "511", "x"}, "'511' (6 to 510)"},
+        {{"--aac-bitrate", "192k", "x"}, "'192k' (64 to 320)"},
         {{"--mp3-bitrate", "100", "x"}, "'100'"},
         {{"--mp3-rate", "22050", "x"}, "'22050'"},
         {{"--wma-quality", "8", "x"}, "'8'"},

@@ -508,6 +508,45 @@ TEST_F(ConvertRun, TheChooserOffersIeeeFloat) {
     EXPECT_EQ(ProbeAudio(fixture.Out("tone.wav")), "pcm_f32le,48000,2");
 }
 
+// Each encoder panel's value reaches the run: the lowest and highest of a
+// list give a smaller and a larger file of the chosen format.
+TEST_F(ConvertRun, EncoderPanelsChooseTheFormatAndItsQuality) {
+    WriteToneWav(fixture.Music("tone.wav"), 2.0);
+    fixture.AddSource(fixture.Music("tone.wav"));
+    RecordingConversionWindow& form = fixture.Form();
+    struct Case {
+        OutputFormat target;
+        const char* file;
+        const char* probe;
+        std::function<void(int)> choose;
+        int low, high;
+    } const cases[] = {
+        {kOutputVorbis, "tone.ogg", "vorbis,44100,2", [&](int v) { form.ChooseVorbisQuality(v); }, -1, 10},
+        {kOutputOpus, "tone.opus", "opus,48000,2", [&](int v) { form.ChooseOpusBitRate(v); }, 32, 510},
+        {kOutputAac, "tone.m4a", "aac,44100,2", [&](int v) { form.ChooseAacBitRate(v); }, 64, 320},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::uintmax_t sizes[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            std::filesystem::remove(fixture.Out(c.file));
+            ToThisFolder(c.target);
+            c.choose(i == 0 ? c.low : c.high);
+            fixture.dialogs.informed.clear();
+            form.Convert();
+            EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+            EXPECT_EQ(ProbeAudio(fixture.Out(c.file)), c.probe);
+            sizes[i] = std::filesystem::file_size(fixture.Out(c.file));
+            form.show();  // the run's end hid the window
+        }
+        EXPECT_GT(sizes[1], sizes[0]);
+    }
+    ToThisFolder(kOutputFlac);
+    form.ChooseFlacLevel(8);
+    form.Convert();
+    EXPECT_EQ(ProbeAudio(fixture.Out("tone.flac")), "flac,44100,2");
+}
+
 TEST_F(ConvertRun, EmptyListRunsToItsEnd) {
     RecordingConversionWindow& form = fixture.Form();
     form.Convert();

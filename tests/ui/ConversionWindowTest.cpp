@@ -210,6 +210,68 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     EXPECT_EQ(again.Controller().Settings().WaveFormatRecord()->samplesPerSec, 8000u);
 }
 
+TEST(ConversionWindow, EncoderPanelsShowTheirControlsAndKeepTheirValues) {
+    WindowsFixture fixture;
+    RecordingConversionWindow& form = fixture.Form();
+    // Nothing stored: the defaults.
+    RecordingConversionWindow::ShownState shown = form.Shown();
+    EXPECT_EQ(shown.flacLevel, 5);
+    EXPECT_EQ(shown.vorbisQuality, 5);
+    EXPECT_EQ(shown.opusBitRate, 128);
+    EXPECT_EQ(shown.aacBitRate, 192);
+    struct Case {
+        OutputFormat target;
+        const char* heading;
+        bool RecordingConversionWindow::ShownState::*controls;
+    } const cases[] = {
+        {kOutputFlac, "FLAC (Free Lossless Audio Codec)", &RecordingConversionWindow::ShownState::flacControlsShown},
+        {kOutputVorbis, "Ogg Vorbis", &RecordingConversionWindow::ShownState::vorbisControlsShown},
+        {kOutputOpus, "Opus (Ogg)", &RecordingConversionWindow::ShownState::opusControlsShown},
+        {kOutputAac, "AAC (MPEG-4 Audio, .m4a)", &RecordingConversionWindow::ShownState::aacControlsShown},
+    };
+    for (const Case& c : cases) {
+        form.ChooseTarget(c.target);
+        shown = form.Shown();
+        EXPECT_EQ(shown.target, c.target);
+        EXPECT_EQ(shown.selectedFormat, c.heading);
+        for (const Case& other : cases) EXPECT_EQ(shown.*other.controls, &other == &c) << c.heading;
+        EXPECT_FALSE(shown.wavControlsShown || shown.mp3ControlsShown || shown.wmaControlsShown);
+    }
+    form.ChooseFlacLevel(0);
+    form.ChooseVorbisQuality(-1);
+    form.ChooseOpusBitRate(510);
+    form.ChooseAacBitRate(64);
+    form.ChooseAacBitRate(100);  // not in the list: nothing changes
+    fixture.DestroyWindows();
+    EXPECT_EQ(ReadSettingNumber(setting::kConvTo), 6u);
+    EXPECT_EQ(ReadSettingNumber(setting::kConvFlacLevel), 1u);
+    EXPECT_EQ(ReadSettingNumber(setting::kConvVorbisQual), 1u);
+    EXPECT_EQ(ReadSettingNumber(setting::kConvOpusBit), 510u);
+    EXPECT_EQ(ReadSettingNumber(setting::kConvAacBit), 64u);
+
+    RecordingConversionWindow& again = fixture.Form();
+    shown = again.Shown();
+    EXPECT_EQ(shown.target, kOutputAac);
+    EXPECT_TRUE(shown.aacControlsShown);
+    EXPECT_EQ(shown.flacLevel, 0);
+    EXPECT_EQ(shown.vorbisQuality, -1);
+    EXPECT_EQ(shown.opusBitRate, 510);
+    EXPECT_EQ(shown.aacBitRate, 64);
+    EXPECT_EQ(again.Controller().Choices().aacBitRate, 64);
+    fixture.DestroyWindows();
+
+    // Stored values outside a scale read as its default.
+    WriteSettingNumber(setting::kConvFlacLevel, 10);
+    WriteSettingNumber(setting::kConvVorbisQual, 13);
+    WriteSettingNumber(setting::kConvOpusBit, 5);
+    WriteSettingNumber(setting::kConvAacBit, 0xFFFFFFFFu);
+    shown = fixture.Form().Shown();
+    EXPECT_EQ(shown.flacLevel, 5);
+    EXPECT_EQ(shown.vorbisQuality, 5);
+    EXPECT_EQ(shown.opusBitRate, 128);
+    EXPECT_EQ(shown.aacBitRate, 192);
+}
+
 TEST(ConversionWindow, DestinationFollowsTheChoices) {
     struct Case {
         bool thisFolder;
@@ -226,6 +288,10 @@ TEST(ConversionWindow, DestinationFollowsTheChoices) {
         {true, "", kOutputWma, "/music/Song.mp3", "Song.wma"},
         {false, "", kOutputWma, "/music/song.wav", "/music/song.wma"},
         {true, "/x", kOutputWav, "/m/song.wav", "/x/song.wav"},
+        {false, "", kOutputFlac, "/m/song.wav", "/m/song.flac"},
+        {false, "", kOutputVorbis, "/m/song.wav", "/m/song.ogg"},
+        {false, "", kOutputOpus, "/m/song.mp3", "/m/song.opus"},
+        {true, "/x", kOutputAac, "/m/song.wma", "/x/song.m4a"},
     };
     WindowsFixture fixture;
     RecordingConversionWindow& form = fixture.Form();

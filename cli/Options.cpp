@@ -78,6 +78,12 @@ Converts audio files to WAV, MP3, WMA, FLAC, Ogg Vorbis, Opus or AAC (M4A).
       --embed-folder-art a source without a picture gets cover.jpg, folder.jpg or
                          front.png of its folder
       --no-art           leave out pictures
+      --replaygain track|album  measure each file while converting (EBU R128) and write
+                         its ReplayGain 2 gain and peak as tags (Opus: R128_TRACK_GAIN);
+                         album: a source folder is an album, its gain written too.
+                         The measured gains replace the source's
+      --normalize LUFS   bring each output to LUFS (-40 to -5, e.g. -16), its true peak
+                         kept under -1 dBTP; reads each source twice
       --overwrite        replace existing destinations; without it they are skipped
                          (a file that appears during the run is never replaced)
       --no-recurse       a folder's own files only
@@ -344,6 +350,28 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             if (arg == "--id3v2.3") tags.id3v23 = true;
             if (arg == "--embed-folder-art") tags.embedFolderArt = true;
             if (arg == "--no-art") tags.noArt = true;
+        } else if (arg == "--replaygain") {
+            if (!value(v)) return false;
+            if (v == "track") {
+                options.settings.loudness.mode = LoudnessMode::kTrackTags;
+            } else if (v == "album") {
+                options.settings.loudness.mode = LoudnessMode::kAlbumTags;
+            } else {
+                error = "invalid ReplayGain mode '" + v + "' (track or album)";
+                return false;
+            }
+        } else if (arg == "--normalize") {
+            if (!value(v)) return false;
+            double lufs = 0;
+            const char* end = v.data() + v.size();
+            const auto result = std::from_chars(v.data(), end, lufs);
+            if (v.empty() || result.ec != std::errc() || result.ptr != end || !(lufs >= kMinTargetLufs) ||
+                !(lufs <= kMaxTargetLufs)) {
+                error = "invalid loudness '" + v + "' for --normalize (-40 to -5 LUFS)";
+                return false;
+            }
+            options.settings.loudness.mode = LoudnessMode::kNormalise;
+            options.settings.loudness.targetLufs = lufs;
         } else if (IsEncoderOption(arg)) {
             if (!value(v) || !ParseEncoderOption(arg, v, options.settings, error)) return false;
         } else if (arg == "--overwrite") {

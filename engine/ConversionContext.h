@@ -17,6 +17,7 @@ namespace kestrov {
 
 struct WriterTable;
 class OutputStage;
+class RowLoudness;
 
 struct ConversionContext {
     ConversionContext(const ConversionSettings& s, const WriterTable& w) : settings(s), writers(w) {}
@@ -42,6 +43,10 @@ struct ConversionContext {
     // callback. The row failed, whatever reached the output; read by the run
     // after the chain is gone.
     std::atomic<bool> readFailed{false};
+    // The row's loudness part when the run measures or normalises: set by
+    // the run on the worker before the reader; the stage takes its meter and
+    // gain from it.
+    RowLoudness* loudness = nullptr;
 };
 
 }  // namespace kestrov

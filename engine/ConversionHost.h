@@ -45,6 +45,11 @@ public:
         (void)converted;
     }
     // How many rows convert at this moment; told only when several may.
+    // A row's measured loudness (LUFS), when the run measured it, before its RowFinished.
+    virtual void RowLoudnessMeasured(int row, double lufs) {
+        (void)row;
+        (void)lufs;
+    }
     virtual void SetRunningCount(int count) { (void)count; }
 
     // Progress: the two bars take positions 0..259.

@@ -116,6 +116,7 @@ void ConversionRun::RunRows(RunPosition& position) {
     position.startTick = TickCount();
     position.lastTick = position.startTick;
     position.lastHandOver = position.startTick - kShowIntervalMs;
+    Synchronize([this] { loudness_.ExpectAlbums(host_); });
     for (;;) {
         {
             std::lock_guard lock(mutex_);
@@ -292,6 +293,7 @@ void ConversionRun::ReportRow(Row& row, RunPosition& position) {
     // One at a time, the row's end repeats the bars as they stand.
     if (oneAtATime_ && !refused) ShowProgress(position.fileBar, position.totalBar);
     for (std::size_t i = row.linesBeforeEnd; i < row.lines.size(); ++i) host_.AddProblemLine(row.lines[i]);
+    if (row.loudness.Measured()) host_.RowLoudnessMeasured(row.index, row.loudness.Lufs());
     host_.RowFinished(row.index, row.converted);
     position.lastRow = row.index;
     position.lastWriting = refused ? std::string() : "Writing '" + row.job.destinationPath + "'";
@@ -401,6 +403,8 @@ void ConversionRun::ConvertOnThread(Row& row) {
     bool converted = false;
     try {
         converted = ConvertJob(row);
+        if (!Terminated())
+            loudness_.EndRow(row.loudness, row.job.sourcePath, row.job.destinationPath, converted, row.lines);
     } catch (...) {
         converted = false;
     }
@@ -453,6 +457,7 @@ bool ConversionRun::ConvertJob(Row& row) {
                 context.outputPath = pending->Name();
                 fileSize = static_cast<std::int64_t>(PathFileSize(sourcePath));
                 row.fileSize.store(fileSize);
+                loudness_.BeginRow(row.loudness, context, *setup_.readers, sourcePath, [this] { return Terminated(); });
                 ConvertError code = ConvertError::kOk;
                 reader = CreateReader(*setup_.readers, sourcePath, context, code);
                 if (!reader || code != ConvertError::kOk) {
@@ -501,7 +506,8 @@ bool ConversionRun::ConvertJob(Row& row) {
         ReportProblem("Unable to write to '" + destinationPath + "'.");
         return false;
     }
-    if (!CopyTags(sourcePath, pending->Name(), PathExtension(destinationPath), setup_.settings.tags))
+    if (!CopyTags(sourcePath, pending->Name(), PathExtension(destinationPath), setup_.settings.tags,
+                  row.loudness.Tags(PathExtension(destinationPath))))
         ReportProblem("Tags of '" + sourcePath + "' could not be copied.");
     switch (pending->Place(job.mayReplace)) {
     case SPendingFile::Placing::Done: return true;

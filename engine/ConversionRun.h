@@ -34,6 +34,7 @@
 
 #include "engine/ConversionHost.h"
 #include "engine/ConversionSettings.h"
+#include "engine/LoudnessRun.h"
 #include "engine/OutputStage.h"
 #include "engine/Readers.h"
 #include "support/SThread.h"
@@ -109,6 +110,7 @@ private:
         std::atomic<std::int64_t> fileSize{0};
         std::atomic<bool> driving{false};          // the reader is built and driven
         std::atomic<std::uint64_t> progress{0};    // the reader's total (high half) and done
+        RowLoudness loudness;  // the row thread's; read by the coordinator once finished
     };
     // The coordinator's state.
     struct RunPosition {
@@ -178,6 +180,7 @@ private:
     std::shared_mutex folderSweep_;
     std::set<std::string> cleanedFolders_;
     std::atomic<bool> running_{true};
+    LoudnessRun loudness_{setup_.settings.loudness, setup_.settings.tags};
 };
 
 }  // namespace kestrov

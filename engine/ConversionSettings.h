@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "acm/WaveFormat.h"
+#include "engine/LoudnessOptions.h"
 #include "engine/TagOptions.h"
 
 namespace kestrov {
@@ -37,6 +38,7 @@ struct ConversionSettings {
     std::uint32_t opusBitrate = 128;  // kbit/s, 6 to 510
     std::uint32_t aacBitrate = 192;   // kbit/s, 64 to 320
     TagOptions tags;
+    LoudnessOptions loudness;
 
     const WaveFormat* WaveFormatRecord() const {
         return reinterpret_cast<const WaveFormat*>(waveFormat.data());

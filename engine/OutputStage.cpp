@@ -1,6 +1,7 @@
 #include "engine/OutputStage.h"
 
 #include "engine/Codecs.h"
+#include "engine/LoudnessRun.h"
 
 namespace kestrov {
 
@@ -27,9 +28,20 @@ OutputStage::OutputStage(ConversionContext& context, const WaveFormat* decodedFo
                          bool& opened)
     : context_(context) {
     opened = false;
-    if (const WriterEntry* entry = context.writers.Find(context.settings.outputFormat))
+    if (RowLoudness* loudness = context.loudness) {
+        meter_ = loudness->OpenMeter(decodedFormat);
+        scanOnly_ = loudness->ScanOnly();
+        if (const double gain = loudness->LinearGain(); gain != 1.0) {
+            gain_ = std::make_unique<PcmGain>(decodedFormat, gain);
+            if (!gain_->Active()) gain_.reset();
+        }
+    }
+    if (scanOnly_) {
+        opened = true;
+    } else if (const WriterEntry* entry = context.writers.Find(context.settings.outputFormat)) {
         writer_ = entry->create(context, decodedFormat, opened);
-    if (!writer_) opened = false;
+    }
+    if (!writer_ && !scanOnly_) opened = false;
     context.outputStage = this;
 }
 
@@ -40,13 +52,23 @@ OutputStage::~OutputStage() {
 
 void OutputStage::Write(const std::uint8_t* data, std::uint32_t length) {
     std::lock_guard lock(mutex_);
-    if (writer_ && !finished_) writer_->Write(data, length);
+    if (finished_) return;
+    if (meter_) meter_->Add(data, length);
+    if (!writer_) return;
+    if (gain_) {
+        const std::vector<std::uint8_t>& scaled = gain_->Apply(data, length);
+        if (!scaled.empty()) writer_->Write(scaled.data(), static_cast<std::uint32_t>(scaled.size()));
+        return;
+    }
+    writer_->Write(data, length);
 }
 
 bool OutputStage::Finish() {
     std::lock_guard lock(mutex_);
     if (finished_) return finishResult_;
     finished_ = true;
+    if (writer_ && gain_ && !gain_->Rest().empty())
+        writer_->Write(gain_->Rest().data(), static_cast<std::uint32_t>(gain_->Rest().size()));
     finishResult_ = !writer_ || writer_->Finish();
     return finishResult_;
 }

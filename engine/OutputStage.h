@@ -18,6 +18,7 @@
 
 #include "acm/WaveFormat.h"
 #include "engine/ConversionContext.h"
+#include "engine/LoudnessMeter.h"
 
 namespace kestrov {
 
@@ -88,6 +89,9 @@ public:
 private:
     ConversionContext& context_;
     std::unique_ptr<Writer> writer_;
+    LoudnessMeter* meter_ = nullptr;  // the row's, fed before the format conversion
+    std::unique_ptr<PcmGain> gain_;   // normalising
+    bool scanOnly_ = false;           // a measuring pass: no writer
     std::mutex mutex_;
     bool finished_ = false;
     bool finishResult_ = true;

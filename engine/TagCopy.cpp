@@ -579,17 +579,27 @@ bool WriteTarget(const std::string& path, Container container, const TagSet& set
     return true;
 }
 
+// The source's gains describe the source; measured ones replace them all.
+void ReplaceGains(PropertyMap& fields, const TagFieldValues& measured) {
+    PropertyMap kept;
+    for (const auto& [key, values] : fields)
+        if (!key.startsWith("REPLAYGAIN_") && !key.startsWith("R128_")) kept.insert(key, values);
+    for (const auto& [key, value] : measured) kept.replace(Text(key), StringList(Text(value)));
+    fields = kept;
+}
+
 }  // namespace
 
 bool CopyTags(const std::string& sourcePath, const std::string& outputPath, const std::string& targetExtension,
-              const TagOptions& options) {
-    if (!options.copyTags) return true;
+              const TagOptions& options, const TagFieldValues* measured) {
+    if (!options.copyTags && !measured) return true;
     const Container container = ContainerOf(targetExtension);
     if (container == Container::kNone) return true;
     try {
         TagSet set;
-        const bool read = ReadSource(sourcePath, set);
-        if (options.noArt) {
+        const bool read = !options.copyTags || ReadSource(sourcePath, set);
+        if (measured) ReplaceGains(set.fields, *measured);
+        if (!options.copyTags || options.noArt) {
             set.pictures.clear();
         } else if (set.pictures.empty() && options.embedFolderArt) {
             Picture picture;

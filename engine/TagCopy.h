@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/TagOptions.h"
 
@@ -14,7 +16,10 @@ namespace kestrov {
 // could not be written; whatever could be copied is. A source without tags
 // leaves the output untouched; a target kind without tags gives true. Never
 // throws.
+// measured: fields the run measured (loudness gains); they replace the
+// source's gain fields, and are written even when tags are not copied.
+using TagFieldValues = std::vector<std::pair<std::string, std::string>>;
 bool CopyTags(const std::string& sourcePath, const std::string& outputPath, const std::string& targetExtension,
-              const TagOptions& options);
+              const TagOptions& options, const TagFieldValues* measured = nullptr);
 
 }  // namespace kestrov

@@ -61,6 +61,7 @@ void ConsoleHost::RowFinished(int row, bool converted) {
             line.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_[at]).count();
             line.bytesIn = PathFileSize(line.source);
             line.bytesOut = converted ? PathFileSize(line.destination) : 0;
+            if (loudness_.first == row) line.loudnessLufs = loudness_.second;
             report_->Add(line);
         }
         rowProblems_.clear();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ConversionPlan.h"
@@ -34,6 +35,7 @@ public:
     std::string RowRefusal(int row) override;
     bool MayReplace(int) override { return overwrite_; }
     void RowFinished(int row, bool converted) override;
+    void RowLoudnessMeasured(int row, double lufs) override { loudness_ = {row, lufs}; }
     void SetFileBar(int) override {}
     void SetTotalBar(int) override {}
     void SetTitle(const std::string& title) override;
@@ -80,6 +82,7 @@ private:
     std::vector<bool> finished_;
     int openRows_ = 0;
     std::string rowProblems_;
+    std::pair<int, double> loudness_{-1, 0};  // the last row measured
 };
 
 }  // namespace kestrov

@@ -1,5 +1,6 @@
 #include "cli/RunReport.h"
 
+#include <cmath>
 #include <fstream>
 #include <unordered_map>
 
@@ -84,6 +85,9 @@ std::string ReportLine(const ReportRow& row) {
     object["seconds"] = static_cast<double>(static_cast<std::int64_t>(row.seconds * 1000 + 0.5)) / 1000;
     object["bytes_in"] = row.bytesIn;
     object["bytes_out"] = row.bytesOut;
+    if (row.loudnessLufs)
+        object["loudness_lufs"] = std::isfinite(*row.loudnessLufs) ? Json(std::round(*row.loudnessLufs * 100) / 100)
+                                                                     : Json(nullptr);
     return Dump(object);
 }
 

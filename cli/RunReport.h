@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct ReportRow {
     double seconds = 0;
     std::uint64_t bytesIn = 0;
     std::uint64_t bytesOut = 0;
+    std::optional<double> loudnessLufs;  // measured (-infinity: silence); none: not measured
 };
 
 // The row as its line, without the line end.

@@ -95,6 +95,13 @@ void ConversionController::LoadChoices() {
                                    filesAtOnce <= static_cast<std::uint32_t>(kMaxFilesAtOnce)
                                ? static_cast<int>(filesAtOnce)
                                : DefaultFilesAtOnce();
+    const std::uint32_t loudness = ReadSettingNumber(setting::kConvLoudness);
+    choices_.loudness = loudness <= kLoudnessNormalise ? static_cast<int>(loudness) : kLoudnessNone;
+    const std::uint32_t target = ReadSettingNumber(setting::kConvLoudTarget);
+    choices_.loudnessTarget = target >= static_cast<std::uint32_t>(-kMaxTargetLufs) &&
+                                      target <= static_cast<std::uint32_t>(-kMinTargetLufs)
+                                  ? -static_cast<int>(target)
+                                  : -16;
     choices_.flacLevel = StoredValue(setting::kConvFlacLevel, 1, kFlacLevels);
     choices_.vorbisQuality = StoredValue(setting::kConvVorbisQual, 2, kVorbisQualities);
     choices_.opusBitRate = StoredValue(setting::kConvOpusBit, 0, kOpusBitRates);
@@ -127,6 +134,8 @@ void ConversionController::SaveSettings() const {
     WriteSettingNumber(setting::kConvFolderArt, choices_.embedFolderArt ? 1 : 0);
     WriteSettingNumber(setting::kConvNoArt, choices_.noArt ? 1 : 0);
     WriteSettingNumber(setting::kFilesAtOnce, static_cast<std::uint32_t>(choices_.filesAtOnce));
+    WriteSettingNumber(setting::kConvLoudness, static_cast<std::uint32_t>(choices_.loudness));
+    WriteSettingNumber(setting::kConvLoudTarget, static_cast<std::uint32_t>(-choices_.loudnessTarget));
     WriteSettingNumber(setting::kConvFlacLevel, static_cast<std::uint32_t>(choices_.flacLevel + 1));
     WriteSettingNumber(setting::kConvVorbisQual, static_cast<std::uint32_t>(choices_.vorbisQuality + 2));
     WriteSettingNumber(setting::kConvOpusBit, static_cast<std::uint32_t>(choices_.opusBitRate));
@@ -342,6 +351,11 @@ void ConversionController::TakeTagChoices() {
     settings_.tags.id3v23 = choices_.id3v23;
     settings_.tags.embedFolderArt = choices_.embedFolderArt;
     settings_.tags.noArt = choices_.noArt;
+    settings_.loudness.mode = choices_.loudness == kLoudnessTags        ? LoudnessMode::kAlbumTags
+                              : choices_.loudness == kLoudnessNormalise ? LoudnessMode::kNormalise
+                                                                        : LoudnessMode::kNone;
+    settings_.loudness.targetLufs = std::clamp(choices_.loudnessTarget, static_cast<int>(kMinTargetLufs),
+                                               static_cast<int>(kMaxTargetLufs));
 }
 
 void ConversionController::Convert() {

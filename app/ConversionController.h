@@ -25,6 +25,12 @@
 
 namespace kestrov {
 
+// The conversion window's loudness choices. ReplayGain tags are those of the
+// track and, for the files of one source folder, of the album.
+inline constexpr int kLoudnessNone = 0;
+inline constexpr int kLoudnessTags = 1;
+inline constexpr int kLoudnessNormalise = 2;
+
 // What the user chose in the conversion window, as the settings store keeps it.
 struct ConversionChoices {
     std::uint8_t target = kOutputWav;
@@ -41,6 +47,9 @@ struct ConversionChoices {
     bool embedFolderArt = false;
     bool noArt = false;
     int filesAtOnce = 1;       // rows that convert at once, 1..64
+    // Loudness: kLoudness* below; the normalising target in whole LUFS.
+    int loudness = 0;
+    int loudnessTarget = -16;
     // The other targets' values, each within its scale (TargetChoices.h).
     int flacLevel = 5;
     int vorbisQuality = 5;
@@ -95,6 +104,7 @@ public:
     int RowCount() override { return static_cast<int>(sources_.size()); }
     std::string RowSourcePath(int row) override;
     void SelectRow(int row) override { view_.SelectRow(row); }
+    void RowLoudnessMeasured(int row, double lufs) override { view_.ShowRowLoudness(row, lufs); }
     std::string DestinationFor(const std::string& sourcePath) override;
     std::string ApplyRename(const std::string& destinationPath) override;
     // The rows as the plan of the last Convert has them.

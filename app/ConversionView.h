@@ -33,6 +33,11 @@ public:
     virtual void ShowWritingCaption(const std::string& caption) = 0;
     virtual void ShowTimeRemainingCaption(const std::string& caption) = 0;
     virtual void SelectRow(int row) = 0;
+    // A row's measured loudness in LUFS (-infinity: silence).
+    virtual void ShowRowLoudness(int row, double lufs) {
+        (void)row;
+        (void)lufs;
+    }
 
     // The error report: emptied as Convert starts, one line per problem, and
     // shown modally at the end of a run with problems.

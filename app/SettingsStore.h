@@ -29,6 +29,8 @@ inline constexpr char kConvNoTags[] = "KvConvNoTags";      // non-zero: tags are
 inline constexpr char kConvId3v23[] = "KvConvID3v23";      // non-zero: ID3v2.3 tags
 inline constexpr char kConvFolderArt[] = "KvConvFolderArt";  // non-zero: the folder's cover for a source without one
 inline constexpr char kConvNoArt[] = "KvConvNoArt";        // non-zero: pictures are not copied
+inline constexpr char kConvLoudness[] = "KvConvLoudness";  // 0 none, 1 ReplayGain tags, 2 normalised; others none
+inline constexpr char kConvLoudTarget[] = "KvConvLoudTarget";  // the normalising target as -LUFS (16: -16 LUFS); 0 the default
 inline constexpr char kFilesAtOnce[] = "Files at once";     // 1..64; others read as the core count
 // The selector's switches of the library-read source types; all on at start.
 inline constexpr char kConvSkipFlac[] = "KvConvSkipFLAC";    // non-zero: "FLAC" off

@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cmath>
 #include <span>
 
 #include "acm/Acm.h"
@@ -261,6 +262,21 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     filesAtOnce->addWidget(filesAtOnceBox_);
     filesAtOnce->addStretch(1);
     destinationLayout->addLayout(filesAtOnce, 6, 0, 1, 2);
+    // Loudness: gain tags, or the output brought to a target.
+    loudnessCaption_ = new QLabel(QStringLiteral("Loudness"), destinationPanel_);
+    loudnessList_ = new QComboBox(destinationPanel_);
+    loudnessList_->addItems({QStringLiteral("None"), QStringLiteral("Write ReplayGain tags"),
+                             QStringLiteral("Normalise to")});
+    loudnessCaption_->setBuddy(loudnessList_);
+    loudnessTargetBox_ = new QSpinBox(destinationPanel_);
+    loudnessTargetBox_->setRange(static_cast<int>(kMinTargetLufs), static_cast<int>(kMaxTargetLufs));
+    loudnessTargetBox_->setSuffix(QStringLiteral(" LUFS"));
+    auto* loudness = new QHBoxLayout;
+    loudness->addWidget(loudnessCaption_);
+    loudness->addWidget(loudnessList_);
+    loudness->addWidget(loudnessTargetBox_);
+    loudness->addStretch(1);
+    destinationLayout->addLayout(loudness, 7, 0, 1, 2);
     destinationLayout->setColumnStretch(0, 1);
 
     auto* formats = new QHBoxLayout;
@@ -373,6 +389,12 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     connect(keepTreeBox_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
     connect(copyTagsOption_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
     connect(filesAtOnceBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
+    connect(loudnessList_, &QComboBox::currentIndexChanged, this, [this] {
+        loudnessTargetBox_->setEnabled(loudnessList_->currentIndex() == kLoudnessNormalise);
+        ForwardChoices();
+    });
+    connect(loudnessTargetBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
+    loudnessTargetBox_->setEnabled(false);
     UpdateFolderControls();
     UpdateFormatPanel();
     ShowSettingsPanel();
@@ -405,6 +427,9 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     wmaQualityList_->setCurrentIndex(choices.wmaQualityRow);
     copyTagsOption_->setChecked(choices.copyTags);
     filesAtOnceBox_->setValue(choices.filesAtOnce);
+    loudnessList_->setCurrentIndex(std::clamp(choices.loudness, kLoudnessNone, kLoudnessNormalise));
+    loudnessTargetBox_->setValue(choices.loudnessTarget);
+    loudnessTargetBox_->setEnabled(loudnessList_->currentIndex() == kLoudnessNormalise);
     ChooseEncoderValue(kFlacControls, choices.flacLevel);
     ChooseEncoderValue(kVorbisControls, choices.vorbisQuality);
     ChooseEncoderValue(kOpusControls, choices.opusBitRate);
@@ -427,6 +452,8 @@ void ConversionWindow::ForwardChoices() {
     choices.wmaQualityRow = wmaQualityList_->currentIndex();
     choices.copyTags = copyTagsOption_->isChecked();
     choices.filesAtOnce = filesAtOnceBox_->value();
+    choices.loudness = loudnessList_->currentIndex();
+    choices.loudnessTarget = loudnessTargetBox_->value();
     choices.flacLevel = EncoderValue(kFlacControls);
     choices.vorbisQuality = EncoderValue(kVorbisControls);
     choices.opusBitRate = EncoderValue(kOpusControls);
@@ -482,6 +509,8 @@ void ConversionWindow::ChooseWmaQuality(int row) { wmaQualityList_->setCurrentIn
 
 void ConversionWindow::ChooseCopyTags(bool copy) { copyTagsOption_->setChecked(copy); }
 void ConversionWindow::ChooseFilesAtOnce(int count) { filesAtOnceBox_->setValue(count); }
+void ConversionWindow::ChooseLoudness(int choice) { loudnessList_->setCurrentIndex(choice); }
+void ConversionWindow::ChooseLoudnessTarget(int lufs) { loudnessTargetBox_->setValue(lufs); }
 
 // The settings panel.
 
@@ -601,6 +630,10 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.wmaQualityRow = wmaQualityList_->currentIndex();
     shown.copyTags = copyTagsOption_->isChecked();
     shown.filesAtOnce = filesAtOnceBox_->value();
+    shown.loudness = loudnessList_->currentIndex();
+    shown.loudnessText = Utf8(loudnessList_->currentText());
+    shown.loudnessTarget = loudnessTargetBox_->value();
+    shown.loudnessTargetEnabled = loudnessTargetBox_->isEnabled();
     shown.flacLevel = EncoderValue(kFlacControls);
     shown.vorbisQuality = EncoderValue(kVorbisControls);
     shown.opusBitRate = EncoderValue(kOpusControls);
@@ -638,6 +671,10 @@ void ConversionWindow::SelectRow(int row) {
 }
 
 // What the controller shows.
+
+void ConversionWindow::ShowRowLoudness(int row, double lufs) {
+    fileList_.SetRowLoudness(row, std::isfinite(lufs) ? QString::number(lufs, 'f', 1).toStdString() + " LUFS" : "silent");
+}
 
 void ConversionWindow::ShowFileBar(int position) { fileBar_->setValue(position); }
 

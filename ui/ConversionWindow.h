@@ -98,6 +98,9 @@ public:
     void ChooseWmaQuality(int row);
     void ChooseCopyTags(bool copy);
     void ChooseFilesAtOnce(int count);
+    // kLoudnessNone, kLoudnessTags or kLoudnessNormalise; the target in LUFS.
+    void ChooseLoudness(int choice);
+    void ChooseLoudnessTarget(int lufs);
     // The FLAC level, Vorbis quality and Opus and AAC bit rates (kbit/s), by value;
     // a value the list does not offer changes nothing.
     void ChooseFlacLevel(int level);
@@ -141,6 +144,10 @@ public:
         int wmaQualityRow = -1;
         bool copyTags = false;
         int filesAtOnce = 0;
+        int loudness = 0;
+        std::string loudnessText;
+        int loudnessTarget = 0;
+        bool loudnessTargetEnabled = false;
         int flacLevel = 0;
         int vorbisQuality = 0;
         int opusBitRate = 0;
@@ -162,6 +169,7 @@ protected:
 
     // ConversionView: what the controller shows.
     void ShowFileBar(int position) override;
+    void ShowRowLoudness(int row, double lufs) override;
     void ShowTotalBar(int position) override;
     void ShowTitle(const std::string& title) override;
     void ShowConvertedCaption(const std::string& caption) override;
@@ -252,6 +260,9 @@ private:
     QCheckBox* copyTagsOption_;
     QLabel* filesAtOnceCaption_;
     QSpinBox* filesAtOnceBox_;
+    QLabel* loudnessCaption_;
+    QComboBox* loudnessList_;
+    QSpinBox* loudnessTargetBox_;
 
     QFrame* progressPanel_;
     QLabel* convertingHeading_;

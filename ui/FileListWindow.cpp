@@ -17,8 +17,9 @@ FileListWindow::FileListWindow(QWidget* parent) : QDialog(parent) {
     listHeading = new QLabel(QStringLiteral("xxxx"), this);
     fileListRows = new QTreeWidget(this);
     fileListRows->setRootIsDecorated(false);
-    fileListRows->setColumnCount(3);
-    fileListRows->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type")});
+    fileListRows->setColumnCount(4);
+    fileListRows->setHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type"), QStringLiteral("Loudness")});
     fileListRows->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     fileListRows->header()->setSectionsClickable(false);
     fileListRows->setColumnWidth(0, 320);
@@ -57,6 +58,13 @@ void FileListWindow::AddFileRow(const std::string& caption, const QIcon& icon, c
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     item->setText(2, Text(typeDescription));
     item->setData(0, Qt::UserRole, Text(extension));
+}
+
+void FileListWindow::SetRowLoudness(int row, const std::string& text) {
+    QTreeWidgetItem* item = fileListRows->topLevelItem(row);
+    if (item == nullptr) return;
+    item->setText(3, Text(text));
+    item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void FileListWindow::ClearRows() { fileListRows->clear(); }

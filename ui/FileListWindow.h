@@ -21,6 +21,8 @@ public:
     void AddFileRow(const std::string& caption, const QIcon& icon, const std::string& sizeText,
                     const std::string& typeDescription, const std::string& extension);
     void ClearRows();
+    // The row's measured loudness, as the run found it ("-14.2 LUFS").
+    void SetRowLoudness(int row, const std::string& text);
     void SetHeading(const std::string& text);
     void SetCountCaption(const std::string& text);
 

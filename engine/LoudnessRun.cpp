@@ -58,9 +58,12 @@ LoudnessMeter* RowLoudness::OpenMeter(const WaveFormat* decodedFormat) {
 
 double RowLoudness::LinearGain() const { return pass_ == Pass::kApply ? std::pow(10.0, gainDb_ / 20.0) : 1.0; }
 
-bool RowLoudness::Measured() const { return meter_ && meter_->Measuring(); }
+bool RowLoudness::Measured() const { return kept_ || (meter_ && meter_->Measuring()); }
 
-double RowLoudness::Lufs() const { return Measured() ? meter_->IntegratedLufs() : std::nan(""); }
+double RowLoudness::Lufs() const {
+    if (meter_ && meter_->Measuring()) return meter_->IntegratedLufs();
+    return kept_ ? keptLufs_ : std::nan("");
+}
 
 const TagFieldValues* RowLoudness::Tags(const std::string& targetExtension) {
     if (pass_ != Pass::kMeasure || !Measured()) return nullptr;
@@ -110,8 +113,11 @@ void LoudnessRun::EndRow(RowLoudness& row, const std::string& sourcePath, const 
     if (found == albums_.end()) return;
     Album& album = found->second;
     ++album.ended;
-    if (converted && row.Measured() && std::isfinite(row.meter_->IntegratedLufs()))
+    if (converted && row.Measured() && std::isfinite(row.meter_->IntegratedLufs())) {
+        row.keptLufs_ = row.meter_->IntegratedLufs();
+        row.kept_ = true;
         album.members.push_back(Member{sourcePath, destinationPath, std::move(row.meter_)});
+    }
     if (album.ended < album.expected) return;
     WriteAlbum(album, problems);
     albums_.erase(found);

@@ -40,6 +40,9 @@ private:
     enum class Pass { kNone, kMeasure, kScan, kApply };
     Pass pass_ = Pass::kNone;
     std::unique_ptr<LoudnessMeter> meter_;
+    // What the meter read, kept when its album takes the meter.
+    bool kept_ = false;
+    double keptLufs_ = 0;
     double gainDb_ = 0;
     TagFieldValues tags_;
 };

@@ -271,6 +271,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     loudnessTargetBox_ = new QSpinBox(destinationPanel_);
     loudnessTargetBox_->setRange(static_cast<int>(kMinTargetLufs), static_cast<int>(kMaxTargetLufs));
     loudnessTargetBox_->setSuffix(QStringLiteral(" LUFS"));
+    loudnessTargetBox_->setEnabled(false);
     auto* loudness = new QHBoxLayout;
     loudness->addWidget(loudnessCaption_);
     loudness->addWidget(loudnessList_);
@@ -394,7 +395,6 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
         ForwardChoices();
     });
     connect(loudnessTargetBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
-    loudnessTargetBox_->setEnabled(false);
     UpdateFolderControls();
     UpdateFormatPanel();
     ShowSettingsPanel();

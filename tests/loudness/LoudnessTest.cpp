@@ -225,9 +225,11 @@ TEST(LoudnessTags, AlbumGainIsThatOfTheTracksTogether) {
     for (const std::string kind : {"flac", "mp3"}) {
         SCOPED_TRACE(kind);
         const std::string out = folder / ("out-" + kind);
-        const auto r = Convert("-q -j 4 --replaygain album -t " + kind + " -o " + ShellQuote(out) + " " +
+        const auto r = Convert("-q -j 4 --replaygain album --report - -t " + kind + " -o " + ShellQuote(out) + " " +
                                ShellQuote(folder / "in"));
         ASSERT_EQ(r.status, 0) << r.output;
+        // The report has each file's own loudness, also with album gain.
+        EXPECT_EQ(ReportedLoudness(r.output).size(), 4u) << r.output;
         double highestPeak = 0;
         std::vector<test::Fields> tracks;
         for (const char* name : {"1", "2", "3"}) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 #include "engine/LoudnessOptions.h"
 #include "support/Bytes.h"
@@ -117,29 +118,90 @@ SampleKind SampleKindOf(const WaveFormat* format) {
     return SampleKind::kNone;
 }
 
+namespace {
+// Blocks queued before Add waits for the meter: a few hundred KB.
+constexpr std::size_t kMaxQueuedBlocks = 32;
+}  // namespace
+
 LoudnessMeter::LoudnessMeter(const WaveFormat* format) : kind_(SampleKindOf(format)) {
     if (kind_ == SampleKind::kNone || format->samplesPerSec == 0) return;
     channels_ = format->channels;
     frameBytes_ = channels_ * BytesOf(kind_);
-    state_ = ebur128_init(channels_, format->samplesPerSec, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+    // The histogram keeps the state's size fixed however long the file.
+    state_ = ebur128_init(channels_, format->samplesPerSec,
+                          EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM);
+    if (!state_) return;
     // A mono file plays on both speakers.
-    if (state_ && channels_ == 1) ebur128_set_channel(state_, 0, EBUR128_DUAL_MONO);
+    if (channels_ == 1) ebur128_set_channel(state_, 0, EBUR128_DUAL_MONO);
+    try {
+        thread_ = std::thread([this] { Measure(); });
+    } catch (const std::system_error&) {
+        ebur128_destroy(&state_);  // no thread to be had: nothing is measured
+    }
 }
 
 LoudnessMeter::~LoudnessMeter() {
+    Close();
     if (state_) ebur128_destroy(&state_);
 }
 
 void LoudnessMeter::Add(const std::uint8_t* data, std::uint32_t length) {
     if (!state_ || length == 0) return;
-    std::vector<std::uint8_t> whole;
-    TakeFrames(carry_, data, length, frameBytes_, whole);
-    const std::size_t frames = whole.size() / frameBytes_;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.size() < kMaxQueuedBlocks || closing_; });
+    if (closing_) return;
+    queue_.emplace_back(data, data + length);
+    changed_.notify_all();
+}
+
+void LoudnessMeter::Close() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void LoudnessMeter::Measure() {
+    for (;;) {
+        std::vector<std::uint8_t> block;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
+            if (queue_.empty()) return;
+            block = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        changed_.notify_all();
+        Feed(block);
+    }
+}
+
+void LoudnessMeter::Feed(const std::vector<std::uint8_t>& block) {
+    TakeFrames(carry_, block.data(), static_cast<std::uint32_t>(block.size()), frameBytes_, whole_);
+    const std::size_t frames = whole_.size() / frameBytes_;
     if (frames == 0) return;
+    // The widths libebur128 reads itself go in as they are.
+    switch (kind_) {
+    case SampleKind::kS16:
+        ebur128_add_frames_short(state_, reinterpret_cast<const short*>(whole_.data()), frames);
+        return;
+    case SampleKind::kS32:
+        ebur128_add_frames_int(state_, reinterpret_cast<const int*>(whole_.data()), frames);
+        return;
+    case SampleKind::kF32:
+        ebur128_add_frames_float(state_, reinterpret_cast<const float*>(whole_.data()), frames);
+        return;
+    case SampleKind::kF64:
+        ebur128_add_frames_double(state_, reinterpret_cast<const double*>(whole_.data()), frames);
+        return;
+    default: break;
+    }
     const unsigned bytes = BytesOf(kind_);
     scratch_.resize(frames * channels_);
     for (std::size_t i = 0; i < scratch_.size(); ++i)
-        scratch_[i] = static_cast<float>(ReadSample(kind_, whole.data() + i * bytes));
+        scratch_[i] = static_cast<float>(ReadSample(kind_, whole_.data() + i * bytes));
     ebur128_add_frames_float(state_, scratch_.data(), frames);
 }
 

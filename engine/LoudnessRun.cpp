@@ -108,24 +108,29 @@ void LoudnessRun::BeginRow(RowLoudness& row, ConversionContext& context, const R
 void LoudnessRun::EndRow(RowLoudness& row, const std::string& sourcePath, const std::string& destinationPath,
                          bool converted, std::vector<std::string>& problems) {
     if (options_.mode != LoudnessMode::kAlbumTags) return;
-    std::lock_guard lock(mutex_);
-    const auto found = albums_.find(PathFolder(sourcePath));
-    if (found == albums_.end()) return;
-    Album& album = found->second;
-    ++album.ended;
-    if (converted && row.Measured() && std::isfinite(row.meter_->IntegratedLufs())) {
-        row.keptLufs_ = row.meter_->IntegratedLufs();
-        row.kept_ = true;
-        album.members.push_back(Member{sourcePath, destinationPath, std::move(row.meter_)});
+    Album done;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = albums_.find(PathFolder(sourcePath));
+        if (found == albums_.end()) return;
+        Album& album = found->second;
+        ++album.ended;
+        if (converted && row.Measured() && std::isfinite(row.meter_->IntegratedLufs())) {
+            row.keptLufs_ = row.meter_->IntegratedLufs();
+            row.kept_ = true;
+            album.members.push_back(Member{sourcePath, destinationPath, std::move(row.meter_)});
+        }
+        if (album.ended < album.expected) return;
+        done = std::move(album);
+        albums_.erase(found);
     }
-    if (album.ended < album.expected) return;
-    WriteAlbum(album, problems);
-    albums_.erase(found);
+    // The album's rows have all ended: nothing else touches its outputs' tags.
+    WriteAlbum(done, problems);
 }
 
 // The outputs are in place by now: their tags are written again in place,
 // which rewrites tags only, never the audio.
-void LoudnessRun::WriteAlbum(Album& album, std::vector<std::string>& problems) {
+void LoudnessRun::WriteAlbum(const Album& album, std::vector<std::string>& problems) {
     if (album.members.empty()) return;
     std::vector<ebur128_state*> states;
     double peak = 0;

@@ -76,7 +76,7 @@ private:
         int ended = 0;
         std::vector<Member> members;
     };
-    void WriteAlbum(Album& album, std::vector<std::string>& problems);
+    void WriteAlbum(const Album& album, std::vector<std::string>& problems);
 
     const LoudnessOptions& options_;
     const TagOptions& tags_;

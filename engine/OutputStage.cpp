@@ -70,6 +70,7 @@ bool OutputStage::Finish() {
     if (writer_ && gain_ && !gain_->Rest().empty())
         writer_->Write(gain_->Rest().data(), static_cast<std::uint32_t>(gain_->Rest().size()));
     finishResult_ = !writer_ || writer_->Finish();
+    if (meter_) meter_->Close();
     return finishResult_;
 }
 

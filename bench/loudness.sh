@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# What loudness costs a 10-minute 44.1 kHz stereo wave file converted to MP3
+# (192 kbit/s) by kestrov-convert: plain, measured while converting
+# (--replaygain track) and normalised (--normalize -16, which reads the
+# source twice). Best wall time of three runs each. Targets: measuring adds
+# at most 10 %, normalising at most doubles the plain time. Builds nothing
+# (scripts/run builds build/release).
+#
+#   bench/loudness.sh [MINUTES]      (default 10)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+minutes=${1:-10}
+bin=${KESTROV_BIN:-$root/build/release/bin}
+convert=$bin/kestrov-convert
+if [[ ! -x $convert ]]; then
+  echo "build first: $convert does not exist (scripts/run builds build/release)" >&2
+  exit 2
+fi
+command -v sox >/dev/null || { echo "sox is missing (scripts/setup installs it)" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kestrov-loudness.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+best_ms=0
+time_it() {
+  best_ms=0
+  local run start end ms
+  for run in 1 2 3; do
+    rm -rf "$work/out" && mkdir -p "$work/out"
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    ms=$(( (end - start) / 1000000 ))
+    if (( run == 1 || ms < best_ms )); then best_ms=$ms; fi
+  done
+}
+
+# Music-like material: pink noise under a few tones, with a slow swell.
+sox -n -r 44100 -b 16 -c 2 "$work/long.wav" synth "$((minutes * 60))" pinknoise synth sine mix 220 \
+  synth sine mix 660 tremolo 0.1 40 gain -n -3
+
+common=(-q -j 1 -t mp3 --mp3-bitrate 192 -o "$work/out" "$work/long.wav")
+time_it "$convert" "${common[@]}"
+plain=$best_ms
+time_it "$convert" --replaygain track "${common[@]}"
+scan=$best_ms
+time_it "$convert" --normalize -16 "${common[@]}"
+norm=$best_ms
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+echo "${minutes}-minute WAV -> MP3 192 kbit/s, best of 3:"
+printf '  plain          %6d ms\n' "$plain"
+printf '  --replaygain   %6d ms  (%sx plain; target at most 1.10x)\n' "$scan" "$(ratio "$scan" "$plain")"
+printf '  --normalize    %6d ms  (%sx plain; target at most 2x)\n' "$norm" "$(ratio "$norm" "$plain")"

@@ -78,12 +78,14 @@ Converts audio files to WAV, MP3, WMA, FLAC, Ogg Vorbis, Opus or AAC (M4A).
       --embed-folder-art a source without a picture gets cover.jpg, folder.jpg or
                          front.png of its folder
       --no-art           leave out pictures
-      --replaygain track|album  measure each file while converting (EBU R128) and write
-                         its ReplayGain 2 gain and peak as tags (Opus: R128_TRACK_GAIN);
-                         album: a source folder is an album, its gain written too.
-                         The measured gains replace the source's
-      --normalize LUFS   bring each output to LUFS (-40 to -5, e.g. -16), its true peak
-                         kept under -1 dBTP; reads each source twice
+      --replaygain track|album
+                         measure each file as it converts (EBU R128) and write its
+                         ReplayGain 2 gain and peak as tags, in place of the source's
+                         (Opus: R128_TRACK_GAIN); album: the files of one source folder
+                         are an album, whose gain and peak are written too
+      --normalize LUFS   no gain tags: bring each output to LUFS (-40 to -5, e.g. -16),
+                         its true peak kept under -1 dBTP; reads each source twice.
+                         The last of --replaygain and --normalize counts
       --overwrite        replace existing destinations; without it they are skipped
                          (a file that appears during the run is never replaced)
       --no-recurse       a folder's own files only

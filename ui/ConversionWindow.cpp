@@ -19,6 +19,7 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -247,21 +248,30 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     destinationLayout->addLayout(heading, 0, 0, 1, 2);
     destinationLayout->addWidget(sameFolderOption_, 1, 0, 1, 2);
     destinationLayout->addWidget(thisFolderOption_, 2, 0, 1, 2);
-    destinationLayout->addWidget(folderEdit_, 3, 0);
-    destinationLayout->addWidget(browseButton_, 3, 1);
-    destinationLayout->addWidget(keepTreeBox_, 4, 0, 1, 2);
-    destinationLayout->addWidget(copyTagsOption_, 5, 0, 1, 2);
-    // How many files convert at the same time.
-    filesAtOnceCaption_ = new QLabel(QStringLiteral("Files at once"), destinationPanel_);
-    filesAtOnceBox_ = new QSpinBox(destinationPanel_);
+    // The folder and its tree belong to "This Folder": they start under its caption.
+    auto* thisFolder = new QGridLayout;
+    thisFolder->setContentsMargins(
+        style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, thisFolderOption_) +
+            style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, thisFolderOption_),
+        0, 0, 0);
+    thisFolder->addWidget(folderEdit_, 0, 0);
+    thisFolder->addWidget(browseButton_, 0, 1);
+    thisFolder->addWidget(keepTreeBox_, 1, 0, 1, 2);
+    thisFolder->setColumnStretch(0, 1);
+    destinationLayout->addLayout(thisFolder, 3, 0, 1, 2);
+    destinationLayout->addWidget(copyTagsOption_, 4, 0, 1, 2);
+    destinationLayout->setColumnStretch(0, 1);
+
+    // The run's own choices, below where the files go; a further choice of the
+    // run takes a column of this row.
+    filesAtOnceCaption_ = new QLabel(QStringLiteral("Files at once"), settingsPanel_);
+    filesAtOnceBox_ = new QSpinBox(settingsPanel_);
     filesAtOnceBox_->setRange(kMinFilesAtOnce, kMaxFilesAtOnce);
     filesAtOnceCaption_->setBuddy(filesAtOnceBox_);
-    auto* filesAtOnce = new QHBoxLayout;
-    filesAtOnce->addWidget(filesAtOnceCaption_);
-    filesAtOnce->addWidget(filesAtOnceBox_);
-    filesAtOnce->addStretch(1);
-    destinationLayout->addLayout(filesAtOnce, 6, 0, 1, 2);
-    destinationLayout->setColumnStretch(0, 1);
+    auto* runChoices = new QHBoxLayout;
+    runChoices->addWidget(filesAtOnceCaption_);
+    runChoices->addWidget(filesAtOnceBox_);
+    runChoices->addStretch(1);
 
     auto* formats = new QHBoxLayout;
     formats->addWidget(wavButton_);
@@ -277,6 +287,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     settingsLayout->addWidget(selectedFormat_);
     settingsLayout->addWidget(formatPages_);
     settingsLayout->addWidget(destinationPanel_);
+    settingsLayout->addLayout(runChoices);
     settingsLayout->addStretch(1);
 
     // The progress panel.

@@ -266,7 +266,8 @@ bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::
     written = WriteWholeFile(files.nautilusScript, nautilusScript, true) && written;
     if (used.nemoAction == files.nemoAction) written = WriteWholeFile(files.nemoAction, nemoAction, false) && written;
     QString table;
-    written = ReadWholeFile(files.thunarTable, table) && AddThunarAction(table, thunarAction) &&
+    const bool hadTable = QFile::exists(ToQString(files.thunarTable));
+    written = ReadWholeFile(files.thunarTable, table) && AddThunarAction(table, thunarAction, hadTable) &&
               WriteWholeFile(files.thunarTable, table.toStdString(), false) && written;
     return written;
 }
@@ -280,12 +281,12 @@ bool UnregisterConvertVerb() {
     }
     QString table;
     if (files.thunarTable.empty() || !ReadWholeFile(files.thunarTable, table)) return false;
-    if (table.isEmpty() && !QFile::exists(ToQString(files.thunarTable))) return removed;
+    if (table.trimmed().isEmpty()) return removed;  // no table, or a blank one: nothing of ours
     const QString before = table;
     if (!RemoveThunarAction(table)) return false;
     if (table == before) return removed;
     // A table that held nothing but our action goes as it came.
-    if (table == EmptyThunarTable()) return QFile::remove(ToQString(files.thunarTable)) && removed;
+    if (table == OwnThunarTable()) return QFile::remove(ToQString(files.thunarTable)) && removed;
     return WriteWholeFile(files.thunarTable, table.toStdString(), false) && removed;
 }
 

@@ -82,8 +82,25 @@ QString ActionElement(const ThunarAction& action) {
 
 QString EmptyThunarTable() { return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n"); }
 
-bool AddThunarAction(QString& table, const ThunarAction& action) {
-    QString edited = table.trimmed().isEmpty() ? EmptyThunarTable() : table;
+QString OwnThunarTable() {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<!-- Made by Kestrov for its Convert To action; it goes with that action. -->\n"
+                          "<actions>\n</actions>\n");
+}
+
+namespace {
+
+// What stands in for a blank file of the user's while our action is in it.
+QString BlankFileTable() {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<!-- An empty file before Kestrov added its Convert To action. -->\n"
+                          "<actions>\n</actions>\n");
+}
+
+}  // namespace
+
+bool AddThunarAction(QString& table, const ThunarAction& action, bool fileExists) {
+    QString edited = !fileExists ? OwnThunarTable() : table.trimmed().isEmpty() ? BlankFileTable() : table;
     TableLayout layout;
     if (!ReadLayout(edited, layout)) return false;
     if (layout.ourStart >= 0) {
@@ -91,9 +108,9 @@ bool AddThunarAction(QString& table, const ThunarAction& action) {
         layout = TableLayout();
         if (!ReadLayout(edited, layout)) return false;
     }
-    QString element = ActionElement(action);
-    if (layout.closingTag > 0 && edited[layout.closingTag - 1] != QLatin1Char('\n')) element.prepend(QLatin1Char('\n'));
-    edited.insert(layout.closingTag, element);
+    // Nothing but the element and its line break goes in, so that cutting
+    // them out again gives back the text as it was.
+    edited.insert(layout.closingTag, ActionElement(action));
     table = edited;
     return true;
 }
@@ -102,6 +119,7 @@ bool RemoveThunarAction(QString& table) {
     TableLayout layout;
     if (!ReadLayout(table, layout)) return false;
     if (layout.ourStart >= 0) CutOurAction(table, layout);
+    if (table == BlankFileTable()) table = QStringLiteral("");
     return true;
 }
 

@@ -58,13 +58,14 @@ void ConsoleHost::RowFinished(int row, bool converted) {
             // cancelled before its end was reported.
             line.status = converted ? "converted" : cancelled_ && rowProblems_.empty() ? "cancelled" : "failed";
             line.problem = rowProblems_;
-            line.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_[at]).count();
+            line.seconds = rowSeconds_;
             line.bytesIn = PathFileSize(line.source);
             line.bytesOut = converted ? PathFileSize(line.destination) : 0;
             if (loudness_.first == row) line.loudnessLufs = loudness_.second;
             report_->Add(line);
         }
         rowProblems_.clear();
+        rowSeconds_ = 0;
     }
     if (!converted) return;
     ++converted_;

@@ -34,6 +34,7 @@ public:
     // Makes the row's destination folder as the row starts; a folder that cannot be made refuses it.
     std::string RowRefusal(int row) override;
     bool MayReplace(int) override { return overwrite_; }
+    void RowSeconds(int, double seconds) override { rowSeconds_ = seconds; }
     void RowFinished(int row, bool converted) override;
     void RowLoudnessMeasured(int row, double lufs) override { loudness_ = {row, lufs}; }
     void SetFileBar(int) override {}
@@ -74,7 +75,7 @@ private:
     int running_ = 0;  // shown when several rows convert at once
     std::vector<std::string> problems_;
 
-    // The report's view of the rows: when each started, whether it ended, the
+    // The report's view of the rows: whether each was fetched and has ended, the
     // problem lines since the last row ended (they belong to the next row to end).
     RunReport* report_ = nullptr;
     bool cancelled_ = false;
@@ -83,6 +84,7 @@ private:
     int openRows_ = 0;
     std::string rowProblems_;
     std::pair<int, double> loudness_{-1, 0};  // the last row measured
+    double rowSeconds_ = 0;  // of the row being reported
 };
 
 }  // namespace kestrov

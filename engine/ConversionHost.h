@@ -44,6 +44,12 @@ public:
         (void)row;
         (void)converted;
     }
+    // How long the row took from its start to its end, told just before RowFinished;
+    // a row fetched ahead waits before it starts, and is reported after it ends.
+    virtual void RowSeconds(int row, double seconds) {
+        (void)row;
+        (void)seconds;
+    }
     // How many rows convert at this moment; told only when several may.
     // A row's measured loudness (LUFS), when the run measured it, before its RowFinished.
     virtual void RowLoudnessMeasured(int row, double lufs) {

@@ -294,6 +294,7 @@ void ConversionRun::ReportRow(Row& row, RunPosition& position) {
     if (oneAtATime_ && !refused) ShowProgress(position.fileBar, position.totalBar);
     for (std::size_t i = row.linesBeforeEnd; i < row.lines.size(); ++i) host_.AddProblemLine(row.lines[i]);
     if (row.loudness.Measured()) host_.RowLoudnessMeasured(row.index, row.loudness.Lufs());
+    host_.RowSeconds(row.index, row.seconds);
     host_.RowFinished(row.index, row.converted);
     position.lastRow = row.index;
     position.lastWriting = refused ? std::string() : "Writing '" + row.job.destinationPath + "'";
@@ -401,6 +402,7 @@ void ConversionRun::StopRows() {
 
 void ConversionRun::ConvertOnThread(Row& row) {
     bool converted = false;
+    const auto start = std::chrono::steady_clock::now();
     try {
         converted = ConvertJob(row);
         if (!Terminated())
@@ -408,8 +410,10 @@ void ConversionRun::ConvertOnThread(Row& row) {
     } catch (...) {
         converted = false;
     }
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     {
         std::lock_guard lock(mutex_);
+        row.seconds = seconds.count();
         row.converted = converted;
         row.finished = true;
         rowsChanged_ = true;

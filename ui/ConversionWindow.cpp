@@ -19,6 +19,7 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -248,37 +249,44 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     destinationLayout->addLayout(heading, 0, 0, 1, 2);
     destinationLayout->addWidget(sameFolderOption_, 1, 0, 1, 2);
     destinationLayout->addWidget(thisFolderOption_, 2, 0, 1, 2);
-    destinationLayout->addWidget(folderEdit_, 3, 0);
-    destinationLayout->addWidget(browseButton_, 3, 1);
-    destinationLayout->addWidget(keepTreeBox_, 4, 0, 1, 2);
-    destinationLayout->addWidget(copyTagsOption_, 5, 0, 1, 2);
-    // How many files convert at the same time.
-    filesAtOnceCaption_ = new QLabel(QStringLiteral("Files at once"), destinationPanel_);
-    filesAtOnceBox_ = new QSpinBox(destinationPanel_);
+    // The folder and its tree belong to "This Folder": they start under its caption.
+    auto* thisFolder = new QGridLayout;
+    thisFolder->setContentsMargins(
+        style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, thisFolderOption_) +
+            style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, thisFolderOption_),
+        0, 0, 0);
+    thisFolder->addWidget(folderEdit_, 0, 0);
+    thisFolder->addWidget(browseButton_, 0, 1);
+    thisFolder->addWidget(keepTreeBox_, 1, 0, 1, 2);
+    thisFolder->setColumnStretch(0, 1);
+    destinationLayout->addLayout(thisFolder, 3, 0, 1, 2);
+    destinationLayout->addWidget(copyTagsOption_, 4, 0, 1, 2);
+    destinationLayout->setColumnStretch(0, 1);
+
+    // The run's own choices, below where the files go; a further choice of the
+    // run takes a column of this row.
+    filesAtOnceCaption_ = new QLabel(QStringLiteral("Files at once"), settingsPanel_);
+    filesAtOnceBox_ = new QSpinBox(settingsPanel_);
     filesAtOnceBox_->setRange(kMinFilesAtOnce, kMaxFilesAtOnce);
     filesAtOnceCaption_->setBuddy(filesAtOnceBox_);
-    auto* filesAtOnce = new QHBoxLayout;
-    filesAtOnce->addWidget(filesAtOnceCaption_);
-    filesAtOnce->addWidget(filesAtOnceBox_);
-    filesAtOnce->addStretch(1);
-    destinationLayout->addLayout(filesAtOnce, 6, 0, 1, 2);
     // Loudness: gain tags, or the output brought to a target.
-    loudnessCaption_ = new QLabel(QStringLiteral("Loudness"), destinationPanel_);
-    loudnessList_ = new QComboBox(destinationPanel_);
+    loudnessCaption_ = new QLabel(QStringLiteral("Loudness"), settingsPanel_);
+    loudnessList_ = new QComboBox(settingsPanel_);
     loudnessList_->addItems({QStringLiteral("None"), QStringLiteral("Write ReplayGain tags"),
                              QStringLiteral("Normalise to")});
     loudnessCaption_->setBuddy(loudnessList_);
-    loudnessTargetBox_ = new QSpinBox(destinationPanel_);
+    loudnessTargetBox_ = new QSpinBox(settingsPanel_);
     loudnessTargetBox_->setRange(static_cast<int>(kMinTargetLufs), static_cast<int>(kMaxTargetLufs));
     loudnessTargetBox_->setSuffix(QStringLiteral(" LUFS"));
     loudnessTargetBox_->setEnabled(false);
-    auto* loudness = new QHBoxLayout;
-    loudness->addWidget(loudnessCaption_);
-    loudness->addWidget(loudnessList_);
-    loudness->addWidget(loudnessTargetBox_);
-    loudness->addStretch(1);
-    destinationLayout->addLayout(loudness, 7, 0, 1, 2);
-    destinationLayout->setColumnStretch(0, 1);
+    auto* runChoices = new QHBoxLayout;
+    runChoices->addWidget(filesAtOnceCaption_);
+    runChoices->addWidget(filesAtOnceBox_);
+    runChoices->addSpacing(filesAtOnceCaption_->fontMetrics().averageCharWidth() * 3);
+    runChoices->addWidget(loudnessCaption_);
+    runChoices->addWidget(loudnessList_);
+    runChoices->addWidget(loudnessTargetBox_);
+    runChoices->addStretch(1);
 
     auto* formats = new QHBoxLayout;
     formats->addWidget(wavButton_);
@@ -294,6 +302,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     settingsLayout->addWidget(selectedFormat_);
     settingsLayout->addWidget(formatPages_);
     settingsLayout->addWidget(destinationPanel_);
+    settingsLayout->addLayout(runChoices);
     settingsLayout->addStretch(1);
 
     // The progress panel.

@@ -60,17 +60,20 @@ TEST(ThunarActions, AddingKeepsTheOtherActionsAndRemovingRestoresTheTable) {
         const char* name;
         QString before;
         std::size_t others;
+        bool fileExists = true;
     };
     const Case cases[] = {
-        {"no table", QString(), 0},
+        {"no table", QString(), 0, false},
+        {"a blank file", QStringLiteral(""), 0},
         {"empty table", EmptyThunarTable(), 0},
         {"other actions", QString::fromUtf8(kOtherActions), 2},
         {"no line break before the end", QStringLiteral("<actions><action><unique-id>a</unique-id></action></actions>"), 1},
+        {"no line break at all", QStringLiteral("<actions>\r\n<action><unique-id>a</unique-id></action></actions>"), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QString table = c.before;
-        ASSERT_TRUE(AddThunarAction(table, Action("'/usr/bin/kestrov' '<at>' %F")));
+        ASSERT_TRUE(AddThunarAction(table, Action("'/usr/bin/kestrov' '<at>' %F"), c.fileExists));
         const QString once = table;
         ASSERT_TRUE(AddThunarAction(table, Action("'/opt/k/kestrov' '<at>' %F")));  // a second install replaces it
         const std::vector<QString> ids = Values(table, "unique-id");
@@ -82,13 +85,9 @@ TEST(ThunarActions, AddingKeepsTheOtherActionsAndRemovingRestoresTheTable) {
             EXPECT_TRUE(table.startsWith(c.before.left(c.before.indexOf(QStringLiteral("</actions>")))));
         }
 
+        // Taken out again, the text is as it was; where there was no file, ours goes.
         ASSERT_TRUE(RemoveThunarAction(table));
-        EXPECT_EQ(Values(table, "unique-id").size(), c.others);
-        if (c.before.contains(QLatin1Char('\n'))) {
-            EXPECT_EQ(table.toStdString(), c.before.toStdString());
-        } else if (c.before.isEmpty()) {
-            EXPECT_EQ(table, EmptyThunarTable());
-        }
+        EXPECT_EQ(table.toStdString(), (c.fileExists ? c.before : OwnThunarTable()).toStdString());
         EXPECT_NE(once, table);
     }
 }
@@ -104,19 +103,22 @@ TEST(ThunarActions, ATextThatIsNoTableIsLeftAlone) {
 
 // Through the registration, in a scratch home: the user's uca.xml (none, an
 // empty one, one with actions of the user's) gains the action, a second
-// install leaves one, and uninstalling leaves the file as it was (or no file,
-// when it held no action) and no other file of ours.
+// install leaves one, and uninstalling leaves the file as it was, byte for
+// byte (or no file, when there was none), and no other file of ours.
 TEST(ThunarActions, InstallTwiceThenUninstallInTheUsersTable) {
-    enum class Before { kNoFile, kEmptyFile, kUserActions };
-    for (const Before before : {Before::kNoFile, Before::kEmptyFile, Before::kUserActions}) {
+    enum class Before { kNoFile, kEmptyFile, kEmptyTable, kUserActions };
+    for (const Before before : {Before::kNoFile, Before::kEmptyFile, Before::kEmptyTable, Before::kUserActions}) {
         const bool hadTable = before == Before::kUserActions;
         SCOPED_TRACE(static_cast<int>(before));
         ScratchHome home;
         const ShellVerbFiles files = ShellVerbFilePaths();
         ASSERT_EQ(files.thunarTable, home.Config() + "/Thunar/uca.xml");
+        const std::string text = hadTable                         ? kOtherActions
+                                 : before == Before::kEmptyTable ? EmptyThunarTable().toStdString()
+                                                                 : "";
         if (before != Before::kNoFile) {
             std::filesystem::create_directories(home.Config() + "/Thunar");
-            std::ofstream(files.thunarTable, std::ios::binary) << (hadTable ? kOtherActions : "");
+            std::ofstream(files.thunarTable, std::ios::binary) << text;
             std::filesystem::permissions(files.thunarTable, std::filesystem::perms::owner_read |
                                                                 std::filesystem::perms::owner_write);
         }
@@ -138,8 +140,8 @@ TEST(ThunarActions, InstallTwiceThenUninstallInTheUsersTable) {
         // A file of the same name that is not ours stays.
         std::ofstream(files.nautilusScript, std::ios::trunc) << "#!/bin/sh\necho mine\n";
         ASSERT_TRUE(UnregisterConvertVerb());
-        if (hadTable) {
-            EXPECT_EQ(ReadWholeFile(files.thunarTable), kOtherActions);
+        if (before != Before::kNoFile) {
+            EXPECT_EQ(ReadWholeFile(files.thunarTable), text);
         } else {
             EXPECT_FALSE(std::filesystem::exists(files.thunarTable));
         }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -232,6 +233,75 @@ for row in rows:
     while (std::getline(lines, line) && line.find("later") == std::string::npos) {}
     EXPECT_THAT(line, HasSubstr("5-\xef\xbf\xbd-later.wav"));
     EXPECT_THAT(line, HasSubstr("\"source_base64\":\""));
+}
+
+// Several rows at once make the same kept folders, report in row order with
+// the statuses of a run of one at a time, and time each row by itself.
+TEST_F(Batch, SeveralAtOnceKeepTheTreeAndTheReportOfOneAtATime) {
+    const std::string in = folder / "in";
+    for (const char* album : {"A/One", "A/Two", "B/One", "B/Two"})
+        for (const char* song : {"01.wav", "02.wav", "03.wav", "04.wav"}) Tone(in + "/" + album + "/" + song, 1.0);
+    folder.WriteFile("in/A/Two/03.wav", "RIFF not a wave");
+    for (const std::string out : {"one", "eight", "shared"}) {
+        folder.MakeFolder(out + "/B/One");
+        folder.WriteFile(out + "/B/One/02.flac", "kept");
+    }
+    folder.WriteFile("fields.py", "import json, sys\n"
+                                  "for line in open(sys.argv[1]):\n"
+                                  "    row = json.loads(line)\n"
+                                  "    print(row['source'], row['destination'], row['status'], row['problem'])\n"
+                                  "print(sum(json.loads(line)['seconds'] for line in open(sys.argv[1])))\n");
+    struct Run {
+        std::string output;
+        std::vector<std::string> rows;  // source, destination, status, problem
+        double seconds = 0;             // the rows' summed
+        double wall = 0;
+    };
+    auto run = [&](const std::string& out, int jobs, const std::string& more = "") {
+        Run result;
+        const auto start = std::chrono::steady_clock::now();
+        result.output = Convert("-q -t flac -j " + std::to_string(jobs) + more + " --report " +
+                                ShellQuote(folder / (out + ".jsonl")) + " -o " + ShellQuote(folder / out) + " " +
+                                ShellQuote(in)).output;
+        result.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::string text = Shell("python3 " + ShellQuote(folder / "fields.py") + " " +
+                                 ShellQuote(folder / (out + ".jsonl")) + " | sed 's|/" + out + "/|/X/|g'").output;
+        for (std::size_t at; (at = text.find('\n')) != std::string::npos; text.erase(0, at + 1))
+            result.rows.push_back(text.substr(0, at));
+        if (!result.rows.empty()) {
+            result.seconds = std::stod(result.rows.back());
+            result.rows.pop_back();
+        }
+        return result;
+    };
+    const Run one = run("one", 1);
+    const Run eight = run("eight", 8);
+    EXPECT_EQ(eight.output, one.output);
+    EXPECT_EQ(eight.rows, one.rows);
+    ASSERT_EQ(one.rows.size(), 16u);
+    EXPECT_THAT(one.rows[0], HasSubstr(" skipped Skipped '"));
+    EXPECT_THAT(one.rows[7], HasSubstr("/in/A/Two/03.wav " + folder / "X/A/Two/03.flac failed Unable to read from"));
+    EXPECT_EQ(std::count_if(one.rows.begin(), one.rows.end(),
+                            [](const std::string& row) { return row.find(" converted None") != std::string::npos; }),
+              14);
+    EXPECT_EQ(FilesBelow(folder / "eight"), FilesBelow(folder / "one"));
+    EXPECT_EQ(Shell("diff -r " + ShellQuote(folder / "one") + " " + ShellQuote(folder / "eight")).status, 0);
+    // No more than eight rows run at any moment, each within the run.
+    EXPECT_LE(eight.seconds, 8 * eight.wall);
+
+    // The plan and the shares are those of one at a time.
+    EXPECT_EQ(Convert("--dry-run -j 8 -t flac -o " + ShellQuote(folder / "one") + " " + ShellQuote(in)).output,
+              Convert("--dry-run -j 1 -t flac -o " + ShellQuote(folder / "one") + " " + ShellQuote(in)).output);
+    std::vector<std::string> shared;
+    for (int share = 0; share < 3; ++share) {
+        const Run part = run("shared", 8, " --shard " + std::to_string(share) + "/3");
+        shared.insert(shared.end(), part.rows.begin(), part.rows.end());
+    }
+    std::vector<std::string> whole = one.rows;
+    std::sort(whole.begin(), whole.end());
+    std::sort(shared.begin(), shared.end());
+    EXPECT_EQ(shared, whole);
+    EXPECT_EQ(Shell("diff -r " + ShellQuote(folder / "one") + " " + ShellQuote(folder / "shared")).status, 0);
 }
 
 // Three shares run by GNU Parallel convert exactly the rows of one whole run, each once.

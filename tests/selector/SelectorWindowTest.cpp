@@ -435,6 +435,57 @@ TEST_F(SelectorWindowTest, DroppedFoldersAndFilesAreMarked) {
     delete dropped;
 }
 
+// What cannot be marked is left alone: a drop of web addresses only is refused,
+// and paths that vanished between the drag and the drop (a file, a folder, a
+// file in a folder that went, another machine's file) mark nothing.
+TEST_F(SelectorWindowTest, DropsOfNoLocalFileOrOfVanishedPathsMarkNothing) {
+    tree.Folder("home/gone/");
+    tree.File("home/gone/g.wav");
+    tree.File("home/music/went.wav");
+    Window();
+    // The mime data outlive the posted events.
+    auto* web = new QMimeData;
+    web->setUrls({QUrl(QStringLiteral("https://example.com/b.mp3")), QUrl(QStringLiteral("sftp://host/music/a.wav"))});
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, web, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    // As a file manager drops: the drag enters, then the drop comes through the event loop.
+    auto drop = [&](QMimeData* data) {
+        QDragEnterEvent enters(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Window(), &enters);
+        QCoreApplication::postEvent(&Window(), new QDropEvent(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton,
+                                                              Qt::NoModifier));
+    };
+    drop(web);
+    QTest::qWait(50);
+
+    auto* vanished = new QMimeData;
+    vanished->setUrls({QUrl::fromLocalFile(QString::fromStdString(homePath + "music/went.wav")),
+                       QUrl::fromLocalFile(QString::fromStdString(homePath + "gone")),
+                       QUrl::fromLocalFile(QString::fromStdString(homePath + "gone/g.wav")),
+                       QUrl(QStringLiteral("file://otherhost/music/a.wav"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, vanished, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    std::filesystem::remove(homePath + "music/went.wav");
+    std::filesystem::remove_all(homePath + "gone");
+    QCoreApplication::postEvent(&Window(), new QDropEvent(QPointF(10, 10), Qt::CopyAction, vanished, Qt::LeftButton,
+                                                          Qt::NoModifier));
+    QTest::qWait(200);
+    EXPECT_TRUE(Window().Selection().foldersWithSubfolders.empty());
+    EXPECT_TRUE(Window().Selection().singleFiles.empty());
+
+    // The window still marks what a later drop brings.
+    auto* later = new QMimeData;
+    later->setUrls({QUrl::fromLocalFile(QString::fromStdString(homePath + "music/a.wav"))});
+    drop(later);
+    for (int i = 0; i < 100 && Window().Selection().singleFiles.empty(); ++i) QTest::qWait(10);
+    EXPECT_EQ(Window().Selection().singleFiles, PathList{homePath + "music/a.wav"});
+    delete web;
+    delete vanished;
+    delete later;
+}
+
 TEST_F(SelectorWindowTest, NextFillsBothListsAndShowsTheConversionWindow) {
     test::ScratchHome scratch;
     test::ScriptedDialogs dialogs;

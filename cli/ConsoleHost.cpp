@@ -11,12 +11,11 @@ namespace kestrov {
 
 ConsoleHost::ConsoleHost(std::vector<PlannedJob> jobs, bool overwrite, Display display, std::FILE* out)
     : jobs_(std::move(jobs)), overwrite_(overwrite), display_(display), out_(out),
-      started_(jobs_.size()), finished_(jobs_.size(), false) {}
+      started_(jobs_.size(), false), finished_(jobs_.size(), false) {}
 
 void ConsoleHost::StartRow(int row) {
-    if (row < 0 || row >= RowCount() || started_[static_cast<std::size_t>(row)] != decltype(started_)::value_type{})
-        return;
-    started_[static_cast<std::size_t>(row)] = std::chrono::steady_clock::now();
+    if (row < 0 || row >= RowCount() || started_[static_cast<std::size_t>(row)]) return;
+    started_[static_cast<std::size_t>(row)] = true;
     ++openRows_;
 }
 
@@ -44,7 +43,7 @@ std::string ConsoleHost::RowDestination(int row) {
     return row >= 0 && row < RowCount() ? jobs_[static_cast<std::size_t>(row)].destination : std::string();
 }
 
-void ConsoleHost::RowFinished(int row, bool converted) {
+void ConsoleHost::RowFinished(int row, bool converted, double seconds) {
     if (row >= 0 && row < RowCount()) {
         const auto at = static_cast<std::size_t>(row);
         StartRow(row);
@@ -58,7 +57,7 @@ void ConsoleHost::RowFinished(int row, bool converted) {
             // cancelled before its end was reported.
             line.status = converted ? "converted" : cancelled_ && rowProblems_.empty() ? "cancelled" : "failed";
             line.problem = rowProblems_;
-            line.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_[at]).count();
+            line.seconds = seconds;
             line.bytesIn = PathFileSize(line.source);
             line.bytesOut = converted ? PathFileSize(line.destination) : 0;
             report_->Add(line);

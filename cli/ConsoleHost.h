@@ -2,7 +2,6 @@
 // jobs, and progress on standard error.
 #pragma once
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,7 +32,7 @@ public:
     // Makes the row's destination folder as the row starts; a folder that cannot be made refuses it.
     std::string RowRefusal(int row) override;
     bool MayReplace(int) override { return overwrite_; }
-    void RowFinished(int row, bool converted) override;
+    void RowFinished(int row, bool converted, double seconds) override;
     void SetFileBar(int) override {}
     void SetTotalBar(int) override {}
     void SetTitle(const std::string& title) override;
@@ -72,11 +71,11 @@ private:
     int running_ = 0;  // shown when several rows convert at once
     std::vector<std::string> problems_;
 
-    // The report's view of the rows: when each started, whether it ended, the
+    // The report's view of the rows: whether each was fetched and ended, the
     // problem lines since the last row ended (they belong to the next row to end).
     RunReport* report_ = nullptr;
     bool cancelled_ = false;
-    std::vector<std::chrono::steady_clock::time_point> started_;
+    std::vector<bool> started_;
     std::vector<bool> finished_;
     int openRows_ = 0;
     std::string rowProblems_;

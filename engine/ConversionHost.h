@@ -40,9 +40,12 @@ public:
         return true;
     }
     // The row ended: converted when its output is complete and in place.
-    virtual void RowFinished(int row, bool converted) {
+    // seconds: how long it converted, from its start to its end (several
+    // rows at once, a row starts after its fetch and ends before its report).
+    virtual void RowFinished(int row, bool converted, double seconds) {
         (void)row;
         (void)converted;
+        (void)seconds;
     }
     // How many rows convert at this moment; told only when several may.
     virtual void SetRunningCount(int count) { (void)count; }

@@ -292,7 +292,7 @@ void ConversionRun::ReportRow(Row& row, RunPosition& position) {
     // One at a time, the row's end repeats the bars as they stand.
     if (oneAtATime_ && !refused) ShowProgress(position.fileBar, position.totalBar);
     for (std::size_t i = row.linesBeforeEnd; i < row.lines.size(); ++i) host_.AddProblemLine(row.lines[i]);
-    host_.RowFinished(row.index, row.converted);
+    host_.RowFinished(row.index, row.converted, row.seconds);
     position.lastRow = row.index;
     position.lastWriting = refused ? std::string() : "Writing '" + row.job.destinationPath + "'";
     if (row.converted) ++position.convertedCount;
@@ -398,15 +398,18 @@ void ConversionRun::StopRows() {
 // A row, on its own thread.
 
 void ConversionRun::ConvertOnThread(Row& row) {
+    const auto started = std::chrono::steady_clock::now();
     bool converted = false;
     try {
         converted = ConvertJob(row);
     } catch (...) {
         converted = false;
     }
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
     {
         std::lock_guard lock(mutex_);
         row.converted = converted;
+        row.seconds = seconds.count();
         row.finished = true;
         rowsChanged_ = true;
     }

@@ -105,6 +105,7 @@ private:
         std::vector<std::string> lines;
         std::size_t linesBeforeEnd = 0;  // lines reported before the row's closing bars
         bool converted = false;
+        double seconds = 0;  // from the row's start on its thread to its end
         // Published by the row thread while it runs.
         std::atomic<std::int64_t> fileSize{0};
         std::atomic<bool> driving{false};          // the reader is built and driven

@@ -170,7 +170,7 @@ bool RecordingHost::MayReplace(int) {
     return mayReplace;
 }
 
-void RecordingHost::RowFinished(int row, bool converted) {
+void RecordingHost::RowFinished(int row, bool converted, double) {
     CheckMainThread();
     finishedRows.push_back(row);
     if (converted) convertedRows.push_back(row);

@@ -40,7 +40,7 @@ public:
     std::string ApplyRename(const std::string& destinationPath) override;
     std::string RowRefusal(int row) override;
     bool MayReplace(int row) override;
-    void RowFinished(int row, bool converted) override;
+    void RowFinished(int row, bool converted, double seconds) override;
     void SetFileBar(int position) override;
     void SetTotalBar(int position) override;
     void SetTitle(const std::string& title) override;

@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -66,6 +67,8 @@ public:
 
     // True until the very last act of the run.
     bool Running() const { return running_.load(); }
+    // A host call threw: the run stopped there as a cancelled one does.
+    bool HostFailed() const { return hostFailed_.load(); }
 
 protected:
     void Execute() override;
@@ -132,6 +135,8 @@ private:
     };
 
     void RunRows(RunPosition& position);
+    // Runs task on the main thread; false when it threw.
+    bool HandOver(const std::function<void()>& task);
     // The rows that are due and may start: queued, in list order, no clash.
     void StartRows();
     bool Clashes(Row& row);
@@ -179,6 +184,7 @@ private:
     std::shared_mutex folderSweep_;
     std::set<std::string> cleanedFolders_;
     std::atomic<bool> running_{true};
+    std::atomic<bool> hostFailed_{false};
 };
 
 }  // namespace kestrov

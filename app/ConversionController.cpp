@@ -417,6 +417,8 @@ void ConversionController::RunConversion(std::int64_t totalBytes) {
     poll.start();
     while (run.Running()) loop.exec();
     dispatcher_.OnWorkerEnded({});
+    // A failure of ours stopped the run: it is reported as the cancel it was.
+    if (run.HostFailed()) cancelRequested_ = true;
     // The run's last act was clearing its flag; its thread ends without
     // touching the controller again.
     runInProgress_ = false;

@@ -31,7 +31,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kestrov-batch.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
 
-if "$convert" --help 2>&1 | grep -q -- '--jobs'; then
+# The whole help first: grep -q ending early would break the pipe, and pipefail says no.
+if [[ $("$convert" --help 2>&1) == *--jobs* ]]; then
   jobs=yes
 else
   jobs=no
@@ -140,9 +141,13 @@ printf 'start-up (%s): kestrov-convert --version %s ms, lame --version %s ms | l
 
 if [[ -x $window ]]; then
   # The windows' own figure is the time from Convert to the run's end; the
-  # command line is timed whole (start, scan, plan and run).
+  # command line is timed whole (start, scan, plan and run), each run right
+  # beside the windows' one, so that a busy machine weighs on both alike.
   best_window=0
+  best_line=0
   for (( run = 1; run <= runs; ++run )); do
+    runs=1 time_it ours "$cores" -t mp3 --mp3-bitrate 192 -o "$work/out" "$work/src/ten"
+    if (( run == 1 || best_ms < best_line )); then best_line=$best_ms; fi
     clean
     ms=$(QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
          "$window" "$work/src/ten" "$work/out" 2>/dev/null)
@@ -150,7 +155,7 @@ if [[ -x $window ]]; then
   done
   clean
   printf 'windows, 200 x 10 s WAV -> MP3 192k: offscreen %6d, kestrov-convert %6d | windows / command line %s (goal <= 1.10)\n' \
-    "$best_window" "$ten_best_ms" "$(ratio "$best_window" "$ten_best_ms")"
+    "$best_window" "$best_line" "$(ratio "$best_window" "$best_line")"
 else
   echo "windows case skipped: $window is not built"
 fi

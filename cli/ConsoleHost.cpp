@@ -11,12 +11,11 @@ namespace kestrov {
 
 ConsoleHost::ConsoleHost(std::vector<PlannedJob> jobs, bool overwrite, Display display, std::FILE* out)
     : jobs_(std::move(jobs)), overwrite_(overwrite), display_(display), out_(out),
-      started_(jobs_.size()), finished_(jobs_.size(), false) {}
+      started_(jobs_.size(), false), finished_(jobs_.size(), false) {}
 
 void ConsoleHost::StartRow(int row) {
-    if (row < 0 || row >= RowCount() || started_[static_cast<std::size_t>(row)] != decltype(started_)::value_type{})
-        return;
-    started_[static_cast<std::size_t>(row)] = std::chrono::steady_clock::now();
+    if (row < 0 || row >= RowCount() || started_[static_cast<std::size_t>(row)]) return;
+    started_[static_cast<std::size_t>(row)] = true;
     ++openRows_;
 }
 

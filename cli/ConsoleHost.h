@@ -2,7 +2,6 @@
 // jobs, and progress on standard error.
 #pragma once
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -79,7 +78,7 @@ private:
     // problem lines since the last row ended (they belong to the next row to end).
     RunReport* report_ = nullptr;
     bool cancelled_ = false;
-    std::vector<std::chrono::steady_clock::time_point> started_;
+    std::vector<bool> started_;
     std::vector<bool> finished_;
     int openRows_ = 0;
     std::string rowProblems_;

@@ -124,6 +124,10 @@ int Run(const CliOptions& options) {
             }
         }
         dispatcher.ProcessPending();
+        if (run.HostFailed()) {
+            std::fprintf(stderr, "kestrov-convert: the run stopped on an internal error.\n");
+            cancelled = true;
+        }
     }
     host.EndDisplay();
     host.ReportUnfinishedRows();

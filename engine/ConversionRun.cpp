@@ -94,8 +94,8 @@ void ConversionRun::Execute() {
     try {
         RunRows(position);
     } catch (...) {
-        // Whatever escaped (the host itself failing): the run still ends
-        // cleanly, so that the window never waits for it forever.
+        // Whatever escaped on this thread (no memory for a row): the run
+        // still ends cleanly, so that the window never waits for it forever.
     }
     StopRows();
     FinishRun(position);
@@ -103,11 +103,26 @@ void ConversionRun::Execute() {
 
 void ConversionRun::FinishRun(RunPosition& position) {
     position.totalBar = kProgressScale;
-    try {
-        Synchronize([this, file = position.fileBar, total = position.totalBar] { ShowProgress(file, total); });
-    } catch (...) {
-    }
+    HandOver([this, file = position.fileBar, total = position.totalBar] { ShowProgress(file, total); });
     running_.store(false);  // nothing follows this
+}
+
+bool ConversionRun::HandOver(const std::function<void()>& task) {
+    // What the host throws is caught on the main thread: thrown on through
+    // the front end's loop it would leave this thread waiting for a next
+    // hand-over that nobody runs, and the front end waiting for this thread.
+    bool failed = false;
+    Synchronize([&task, &failed] {
+        try {
+            task();
+        } catch (...) {
+            failed = true;
+        }
+    });
+    if (!failed) return true;
+    hostFailed_.store(true);
+    Terminate();
+    return false;
 }
 
 // The coordinator.
@@ -135,7 +150,8 @@ void ConversionRun::RunRows(RunPosition& position) {
         StartRows();
         const std::uint32_t now = TickCount();
         if (HandOverDue(position, now)) {
-            Synchronize([this, &position, now] { HostStep(position, now); });
+            // A host that failed: the rows stop and the run ends as cancelled.
+            if (!HandOver([this, &position, now] { HostStep(position, now); })) return;
             StartRows();
         }
         if (rows_.empty() && (exhausted_ || Terminated())) break;

@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -67,6 +68,8 @@ public:
 
     // True until the very last act of the run.
     bool Running() const { return running_.load(); }
+    // A host call threw: the run stopped there as a cancelled one does.
+    bool HostFailed() const { return hostFailed_.load(); }
 
 protected:
     void Execute() override;
@@ -134,6 +137,8 @@ private:
     };
 
     void RunRows(RunPosition& position);
+    // Runs task on the main thread; false when it threw.
+    bool HandOver(const std::function<void()>& task);
     // The rows that are due and may start: queued, in list order, no clash.
     void StartRows();
     bool Clashes(Row& row);
@@ -182,6 +187,7 @@ private:
     std::set<std::string> cleanedFolders_;
     std::atomic<bool> running_{true};
     LoudnessRun loudness_{setup_.settings.loudness, setup_.settings.tags};
+    std::atomic<bool> hostFailed_{false};
 };
 
 }  // namespace kestrov

@@ -373,29 +373,52 @@ TEST_F(Program, AClosedOutputPipeAndSighupKeepTheMarksAndTheSettings) {
 // platform ends the process at once, and the settings are saved all the same.
 TEST_F(Program, TheSettingsAreSavedWhenTheDisplayGoesAway) {
     if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
-    const std::string displayFile = home_.Root().string() + "/display";
-    const std::string pidFile = home_.Root().string() + "/xvfb.pid";
-    ASSERT_EQ(std::system(("Xvfb -displayfd 1 -nolisten tcp >'" + displayFile + "' 2>/dev/null & echo $! >'" +
-                           pidFile + "'").c_str()),
-              0);
-    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(displayFile).find('\n') != std::string::npos; }, 20s));
-    const pid_t server = static_cast<pid_t>(std::stol(ReadWholeFile(pidFile)));
-    std::string number = ReadWholeFile(displayFile);
-    number.pop_back();
-    home_.Set("DISPLAY", ":" + number);
-    // The process ends past every destructor, so under LeakSanitizer all that
-    // is alive at that moment would count as leaked.
-    home_.Set("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
-    const pid_t instance = StartInstance("windows");
+    // On a loaded machine the windows now and then fail to connect to a
+    // server that has just said it is ready (the platform plug-in gives up at
+    // once): that start ends, and a fresh server is tried.
+    pid_t server = -1;
+    pid_t instance = -1;
+    std::string name;
+    std::string failedStarts;
+    for (int attempt = 0; attempt < 5 && instance < 0; ++attempt) {
+        const std::string displayFile = home_.Root().string() + "/display" + std::to_string(attempt);
+        const std::string pidFile = home_.Root().string() + "/xvfb.pid";
+        ASSERT_EQ(std::system(("Xvfb -displayfd 1 -nolisten tcp >'" + displayFile + "' 2>/dev/null & echo $! >'" +
+                               pidFile + "'").c_str()),
+                  0);
+        ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(displayFile).find('\n') != std::string::npos; }, 20s));
+        server = static_cast<pid_t>(std::stol(ReadWholeFile(pidFile)));
+        std::string number = ReadWholeFile(displayFile);
+        number.pop_back();
+        home_.Set("DISPLAY", ":" + number);
+        // The process ends past every destructor, so under LeakSanitizer all
+        // that is alive at that moment would count as leaked.
+        home_.Set("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
+        name = "windows" + std::to_string(attempt);
+        const pid_t started = Start({}, name);
+        bool ended = false;
+        ASSERT_TRUE(WaitUntil([&] {
+            ended = waitpid(started, nullptr, WNOHANG) == started;
+            return ended || Holders(kInstanceEventName) == std::vector<pid_t>{started};
+        }));
+        if (!ended) {
+            instance = started;
+            break;
+        }
+        failedStarts += ReadWholeFile(Err(name));
+        kill(server, SIGTERM);
+        WaitUntil([&] { return waitpid(server, nullptr, WNOHANG) == server; }, 20s);
+    }
+    ASSERT_GT(instance, 0) << failedStarts;
     // A handed-over file marked says the windows exist and their loop runs.
     const std::string song = home_.Music() + "/song.wav";
     std::filesystem::create_directories(home_.Music());
     std::ofstream(song) << "RIFF";
     EXPECT_EQ(WaitExit(Start({"<at>", song}, "sender")), 0);
-    ASSERT_TRUE(WaitUntil([&] { return Lines(Out("windows")).size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return Lines(Out(name)).size() == 1; }));
     ASSERT_EQ(kill(server, SIGTERM), 0);
     EXPECT_EQ(WaitExit(instance), 1);
-    EXPECT_NE(ReadWholeFile(Err("windows")).find("X11 connection broke"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(Err(name)).find("X11 connection broke"), std::string::npos);
     EXPECT_NE(ReadWholeFile(home_.SettingsFile()).find("KvConvTo="), std::string::npos)
         << ReadWholeFile(home_.SettingsFile());
 }

@@ -146,5 +146,50 @@ TEST_F(SeveralAtOnce, ASignalDuringEightAtOnceLeavesNoPartialOrTemporaryFile) {
     }
 }
 
+// The report of a run cancelled while rows convert at once: a row that
+// failed on its own is "failed" even though its end is reported after the
+// cancel (it waits for the long row before it), a row fetched ahead but
+// never started is "cancelled", and each row's seconds are its own, not the
+// wait for its turn.
+TEST_F(SeveralAtOnce, TheReportOfACancelledRunKeepsEachRowsOwnStatusAndTime) {
+    const std::string in = folder.MakeFolder("in");
+    const std::string out = folder.MakeFolder("out");
+    Tone(in + "/1-long.wav", 300.0, 300, "-ac 2 -c:a pcm_s16le");
+    std::ofstream(in + "/2-broken.wav") << "RIFF not a wave";
+    Tone(in + "/3-good.wav", 0.2, 500, "-ac 2 -c:a pcm_s16le");
+    std::filesystem::copy_file(in + "/1-long.wav", in + "/4-long.wav");
+    Tone(in + "/5-waiting.wav", 0.2, 600, "-ac 2 -c:a pcm_s16le");
+    const std::string report = folder / "report.jsonl";
+    const pid_t pid = Spawn({KESTROV_CONVERT, "-j", "2", "-t", "mp3", "--report", report, "-o", out, in}, folder / "log");
+    ASSERT_GT(pid, 0);
+    // Two at once: the broken row ends, the good one takes its place and
+    // ends, then both long rows write while the last one waits.
+    for (int i = 0; i < 4000 && !(std::filesystem::exists(out + "/3-good.mp3") && TemporaryFiles(out) == 2); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 130) << ReadAll(folder / "log");
+
+    folder.WriteFile("check.py", R"PY(
+import json, os, sys
+rows = {os.path.basename(row["source"]): row for row in map(json.loads, open(sys.argv[1]))}
+for name in sorted(rows):
+    print(name, rows[name]["status"], rows[name]["problem"] or "")
+long, broken, good = rows["1-long.wav"]["seconds"], rows["2-broken.wav"]["seconds"], rows["3-good.wav"]["seconds"]
+assert long >= 0.5, long
+assert broken < long / 2 and good < long / 2, (long, broken, good)
+)PY");
+    const auto r = Shell("python3 " + ShellQuote(folder / "check.py") + " " + ShellQuote(report));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "1-long.wav cancelled \n"
+                        "2-broken.wav failed Unable to read from '" + in + "/2-broken.wav'.\n"
+                        "3-good.wav converted \n"
+                        "4-long.wav cancelled \n"
+                        "5-waiting.wav cancelled \n");
+    EXPECT_EQ(Names(out), std::vector<std::string>{"3-good.mp3"});
+}
+
 }  // namespace
 }  // namespace kestrov

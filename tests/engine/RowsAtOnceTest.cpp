@@ -178,6 +178,29 @@ TEST_F(RowsAtOnce, CancelStopsEveryRunningRowAndStartsNoOther) {
     EXPECT_EQ(host.titles.back(), "XRQ 100% Converted");
 }
 
+// A host call that throws (here the first problem line, out of memory)
+// stops the run as a cancel does: the running rows stop and leave nothing,
+// every row thread is joined, and the front end's loop sees the run end.
+TEST_F(RowsAtOnce, AHostThatThrowsEndsTheRunAsCancelled) {
+    class ThrowingHost : public RecordingHost {
+    public:
+        using RecordingHost::RecordingHost;
+        void AddProblemLine(const std::string&) override { throw std::bad_alloc(); }
+    };
+    std::vector<std::string> rows = {Source("code1_first.wav", "x")};
+    for (int i = 0; i < 4; ++i) rows.push_back(Source("slow_" + std::to_string(i) + ".wav", std::string(4000, 'x')));
+    ThrowingHost host(rows, destinations);
+    {
+        ConversionRun run(false, totalBytes, host, dispatcher, Setup(4));
+        PumpUntilDone(run, dispatcher);
+        EXPECT_TRUE(run.HostFailed());
+    }
+    EXPECT_TRUE(host.finishedRows.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(destinations));
+    EXPECT_TRUE(std::filesystem::is_empty(temporaryFolder));
+    EXPECT_EQ(host.titles.back(), "XRQ 100% Converted");
+}
+
 TEST(FilesAtOnce, DefaultIsTheCoresThisProcessMayUse) {
     cpu_set_t cores;
     ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);

@@ -2,6 +2,7 @@
 // the file selector, Next, choose MP3 at 192 kbit/s into "This Folder",
 // Convert, and check every output with ffprobe.
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -19,9 +20,9 @@
 namespace kestrov {
 namespace {
 
-void Tone(const std::string& path, const char* codec) {
-    const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=700:duration=1 -ac 2 -c:a " +
-                                std::string(codec) + " '" + path + "'";
+void Tone(const std::string& path, const char* codec, double seconds = 1) {
+    const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=700:duration=" +
+                                std::to_string(seconds) + " -ac 2 -c:a " + std::string(codec) + " '" + path + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -134,7 +135,7 @@ TEST(WholeProgram, TheSelectorListsItsFolderAfreshWhenShownAgain) {
 }
 
 // Presses the default button of every message box that shows, as a user
-// would, and records its text.
+// would, and records its text; closes the error report, recording its text.
 class BoxAnswerer {
 public:
     BoxAnswerer() {
@@ -145,11 +146,15 @@ public:
                 QAbstractButton* button = box->defaultButton();
                 if (button == nullptr) button = box->buttons().value(0);
                 if (button != nullptr) button->click();
+            } else if (auto* report = dynamic_cast<ErrorReportWindow*>(QApplication::activeModalWidget())) {
+                reports.push_back(report->ReportText());
+                report->accept();
             }
         });
         timer_.start();
     }
     std::vector<std::string> texts;
+    std::vector<std::string> reports;
 
 private:
     QTimer timer_;
@@ -166,16 +171,34 @@ protected:
     }
     ~ProgramInItsLoop() override { unsetenv("XDG_CONFIG_HOME"); }
 
-    // Once the loop runs: the files handed over, Next, Convert to target.
-    void ConvertOnceRunning(std::vector<std::string> sources, OutputFormat target) {
-        QTimer::singleShot(0, [this, sources = std::move(sources), target] {
+    // Once the loop runs: the files handed over, Next, Convert to target
+    // (filesAtOnce: as the setting stands when 0); then afterRun.
+    void ConvertOnceRunning(std::vector<std::string> sources, OutputFormat target, int filesAtOnce = 0,
+                            std::function<void()> afterRun = {}) {
+        QTimer::singleShot(0, [this, sources = std::move(sources), target, filesAtOnce, afterRun] {
             for (const std::string& source : sources) selector_.MarkHandedOffFile(source);
             selector_.nextButton->click();
             converter_.ChooseTarget(target);
             converter_.ChooseThisFolder();
             converter_.TypeFolder(out_);
+            if (filesAtOnce > 0) converter_.ChooseFilesAtOnce(filesAtOnce);
             converter_.Convert();
+            if (afterRun) afterRun();
         });
+    }
+    // Every caption of the conversion window that starts with prefix.
+    std::vector<std::string> Captions(const std::string& prefix) const {
+        std::vector<std::string> captions;
+        for (const QLabel* label : converter_.findChildren<QLabel*>())
+            if (label->text().toStdString().rfind(prefix, 0) == 0) captions.push_back(label->text().toStdString());
+        return captions;
+    }
+    // Temporary outputs left anywhere in the output folder.
+    int TemporaryFiles() const {
+        int count = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(out_))
+            if (entry.path().filename().string().find(".KVT-") != std::string::npos) ++count;
+        return count;
     }
     // The loop's status; a program that cannot end is stopped with 99.
     static int RunLoop() {
@@ -205,6 +228,96 @@ TEST_F(ProgramInItsLoop, ASuccessfulRunEndsTheEventLoop) {
     EXPECT_FALSE(converter_.isVisible());
     EXPECT_EQ(test::ProbeAudio(out_ + "one.wav"), "pcm_s16le,44100,2");
     EXPECT_EQ(test::ProbeAudio(out_ + "two.wav"), "pcm_s16le,44100,2");
+}
+
+// Twelve short sources of every reader, four at once: the run ends with
+// every output whole, the title at 100 % and the count at twelve, and the
+// end message's OK ends the program.
+TEST_F(ProgramInItsLoop, FourAtOnceConvertEveryFileAndTheProgramEnds) {
+    const char* const kinds[][2] = {{".wav", "pcm_s16le"}, {".mp3", "libmp3lame"}, {".wav", "adpcm_ms"},
+                                    {".wma", "wmav2"}};
+    std::vector<std::string> sources;
+    for (int i = 0; i < 12; ++i) {
+        const std::string source = music_ + (i < 10 ? "0" : "") + std::to_string(i) + kinds[i % 4][0];
+        Tone(source, kinds[i % 4][1], i == 0 ? 4.0 : 0.3 + 0.1 * i);
+        sources.push_back(source);
+    }
+    std::vector<std::string> titles;
+    QObject::connect(&converter_, &QWidget::windowTitleChanged,
+                     [&](const QString& title) { titles.push_back(title.toStdString()); });
+    ConvertOnceRunning(sources, kOutputMp3, 4);
+
+    EXPECT_EQ(RunLoop(), 0);
+    EXPECT_EQ(answerer_.texts, std::vector<std::string>{"All files have now been converted."});
+    EXPECT_FALSE(converter_.isVisible());
+    for (int i = 0; i < 12; ++i) {
+        const std::string output = out_ + (i < 10 ? "0" : "") + std::to_string(i) + ".mp3";
+        EXPECT_EQ(test::ProbeAudio(output), "mp3,44100,2") << output;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out_), {}), 12);
+    ASSERT_GE(titles.size(), 2u);
+    EXPECT_EQ(titles[titles.size() - 2], "XRQ 100% Converted");
+    EXPECT_EQ(Captions("Converted "), std::vector<std::string>{"Converted 12 of 12"});
+}
+
+// Four at once with sources that cannot be read among them, the first one
+// long so that later rows end before it: the report holds their lines in
+// row order, and the windows go back to the file selector.
+TEST_F(ProgramInItsLoop, FourAtOnceReportTheProblemsInRowOrder) {
+    std::vector<std::string> sources;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 12; ++i) {
+        const std::string source = music_ + (i < 10 ? "0" : "") + std::to_string(i) + ".wav";
+        if (i % 4 == 2) {
+            std::ofstream(source) << "RIFF, but nothing of a wave file " << i;
+            expected.push_back("Unable to read from '" + source + "'.");
+        } else {
+            Tone(source, "pcm_s16le", i == 0 ? 4.0 : 0.3);
+        }
+        sources.push_back(source);
+    }
+    ConvertOnceRunning(sources, kOutputMp3, 4, [] { QCoreApplication::exit(7); });
+
+    EXPECT_EQ(RunLoop(), 7);
+    ASSERT_TRUE(converter_.Controller().LastOutcome().has_value());
+    EXPECT_EQ(converter_.Controller().LastOutcome()->Problems(), expected);
+    ASSERT_EQ(answerer_.reports.size(), 1u);
+    std::size_t at = 0;
+    for (const std::string& line : expected) {
+        at = answerer_.reports[0].find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << " in row order in\n" << answerer_.reports[0];
+    }
+    EXPECT_TRUE(answerer_.texts.empty()) << answerer_.texts.front();
+    EXPECT_FALSE(converter_.isVisible());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out_), {}), 9);
+}
+
+// Cancel while four long rows write: nothing is left, neither under a
+// destination's name nor as a temporary file, and no later row starts.
+TEST_F(ProgramInItsLoop, ACancelDuringFourAtOnceLeavesNoOutput) {
+    std::vector<std::string> sources;
+    Tone(music_ + "00.wav", "pcm_s16le", 120);
+    for (int i = 0; i < 8; ++i) {
+        const std::string source = music_ + "0" + std::to_string(i) + ".wav";
+        if (i > 0) std::filesystem::copy_file(music_ + "00.wav", source);
+        sources.push_back(source);
+    }
+    QTimer during;
+    during.setInterval(5);
+    bool cancelled = false;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!cancelled && converter_.RunInProgress() && TemporaryFiles() == 4) {
+            cancelled = true;
+            converter_.RequestProgramEnd();
+        }
+    });
+    during.start();
+    ConvertOnceRunning(sources, kOutputMp3, 4);
+
+    EXPECT_EQ(RunLoop(), 0);
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(answerer_.texts.empty()) << answerer_.texts.front();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out_), {}), 0);
 }
 
 // SIGTERM during a run: the run is cancelled, nothing is asked, and the

@@ -25,10 +25,9 @@ using test::Kind;
 using test::ShellQuote;
 using test::ShellResult;
 
-// The kinds the program reads and writes; the others join these lists as
-// their readers and writers come (the copy itself handles all of them).
-const Kind kSources[] = {"wav", "mp3", "wma"};
-const Kind kTargets[] = {"wav", "mp3", "wma"};
+// The kinds the program writes, and reads (AIFF as a source only).
+const Kind kTargets[] = {"wav", "mp3", "wma", "flac", "ogg", "opus", "m4a"};
+const Kind kSources[] = {"wav", "mp3", "wma", "flac", "ogg", "opus", "m4a", "aiff"};
 
 ShellResult Convert(const std::string& arguments) {
     return test::RunShell(ShellQuote(KESTROV_CONVERT) + " -q " + arguments + " 2>&1");

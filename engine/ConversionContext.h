@@ -42,6 +42,9 @@ struct ConversionContext {
     // callback. The row failed, whatever reached the output; read by the run
     // after the chain is gone.
     std::atomic<bool> readFailed{false};
+    // Raised by an output stage finished before any audio reached it (on the
+    // worker): the source decoded to nothing, and the output is no file to keep.
+    std::atomic<bool> noAudio{false};
 };
 
 }  // namespace kestrov

@@ -497,6 +497,10 @@ bool ConversionRun::ConvertJob(Row& row) {
         ReportProblem("'" + destinationPath + "' was not written: a WAV file cannot hold more than 4 GB.");
         return false;
     }
+    if (context.noAudio) {
+        ReportProblem(ReaderProblem(true, ConvertError::kNoAudio, sourcePath));
+        return false;
+    }
     if (!finished || context.writeFailed) {
         ReportProblem("Unable to write to '" + destinationPath + "'.");
         return false;

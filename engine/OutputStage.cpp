@@ -40,13 +40,20 @@ OutputStage::~OutputStage() {
 
 void OutputStage::Write(const std::uint8_t* data, std::uint32_t length) {
     std::lock_guard lock(mutex_);
-    if (writer_ && !finished_) writer_->Write(data, length);
+    if (!writer_ || finished_) return;
+    if (length != 0) audioCame_ = true;
+    writer_->Write(data, length);
 }
 
 bool OutputStage::Finish() {
     std::lock_guard lock(mutex_);
     if (finished_) return finishResult_;
     finished_ = true;
+    if (writer_ && !audioCame_) {
+        context_.noAudio = true;
+        finishResult_ = false;
+        return finishResult_;
+    }
     finishResult_ = !writer_ || writer_->Finish();
     return finishResult_;
 }

@@ -159,5 +159,26 @@ TEST_F(AvSourceTargets, FlacToFlacIsBitIdenticalInItsOwnWidth) {
     }
 }
 
+// A source that decodes to no audio at all, through any reader, gets its line
+// for every target and leaves nothing: no empty "converted" file, no
+// temporary one (and no encoder that refuses to end an empty stream aborts).
+TEST_F(AvSourceTargets, ASourceWithoutAudioGivesNoOutputForAnyTarget) {
+    Run("sox -n -r 44100 -b 16 -c 2 none.wav trim 0 0");
+    Run(std::string(kTone) + "'sine=f=440:r=44100:d=1' -af atrim=end_sample=0 -c:a flac none.flac");
+    Run(std::string(kTone) + "'sine=f=440:r=44100:d=1' -af atrim=end_sample=0 -c:a wmav2 none.wma");
+    for (const char* name : {"none.wav", "none.flac", "none.wma"}) {
+        const std::string source = folder / name;
+        for (const char* target : {"wav", "mp3", "wma", "flac", "ogg", "opus", "m4a"}) {
+            SCOPED_TRACE(std::string(name) + " -> " + target);
+            const std::string out = folder / (std::string("out-") + name + "-" + target);
+            const auto r = Shell("timeout 120 " + ShellQuote(KESTROV_CONVERT) + " -q -t " + target + " -o " +
+                                 ShellQuote(out) + " " + ShellQuote(source) + " </dev/null");
+            EXPECT_EQ(r.status, 1) << r.output;
+            EXPECT_EQ(r.output, "No audio to convert in '" + source + "'.\n");
+            EXPECT_TRUE(std::filesystem::is_empty(out)) << "something was left in " << out;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrov

@@ -505,8 +505,14 @@ bool ConversionRun::ConvertJob(Row& row) {
         ReportProblem("Unable to write to '" + destinationPath + "'.");
         return false;
     }
-    if (!CopyTags(sourcePath, pending->Name(), PathExtension(destinationPath), setup_.settings.tags))
+    bool outputDamaged = false;
+    if (!CopyTags(sourcePath, pending->Name(), PathExtension(destinationPath), setup_.settings.tags, &outputDamaged)) {
+        if (outputDamaged) {
+            ReportProblem("Unable to write to '" + destinationPath + "'.");
+            return false;
+        }
         ReportProblem("Tags of '" + sourcePath + "' could not be copied.");
+    }
     switch (pending->Place(job.mayReplace)) {
     case SPendingFile::Placing::Done: return true;
     case SPendingFile::Placing::Appeared:

@@ -13,8 +13,9 @@ namespace kestrov {
 // False when the source's tags were damaged or unreadable, or the output's
 // could not be written; whatever could be copied is. A source without tags
 // leaves the output untouched; a target kind without tags gives true. Never
-// throws.
+// throws. *outputDamaged (optional) tells a false that left the output
+// itself unsound (a write cut short by a full disk): it is no file to keep.
 bool CopyTags(const std::string& sourcePath, const std::string& outputPath, const std::string& targetExtension,
-              const TagOptions& options);
+              const TagOptions& options, bool* outputDamaged = nullptr);
 
 }  // namespace kestrov

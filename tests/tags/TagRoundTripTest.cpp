@@ -8,6 +8,8 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/tpropertymap.h>
 
+#include <sys/mount.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -216,6 +218,32 @@ TEST_F(TagRoundTrip, Id3v1AndApeTagsOfMp3SourcesAreRead) {
         EXPECT_EQ(fields.at("TRACKNUMBER"), "3");
         EXPECT_EQ(fields.at("TRACKTOTAL"), "12");
         EXPECT_EQ(fields.at("REPLAYGAIN_TRACK_GAIN"), "-7.25 dB");
+    }
+}
+
+// A disk with room for the audio but not for the cover: TagLib's save is cut
+// short. The row either fails with its line and leaves nothing, or keeps
+// whole audio with the tags' line; never a file that ends early.
+TEST_F(TagRoundTrip, AFullDiskDuringTheTagsLeavesNoCutFile) {
+    const std::string source = TaggedSource("song.flac", "flac");
+    for (const Kind& target : kTargets) {
+        SCOPED_TRACE(target);
+        const std::string out = folder.MakeFolder("small-" + target);
+        if (::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=300k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+        const ShellResult r = Convert("-t " + target + " -o " + ShellQuote(out) + " " + ShellQuote(source));
+        const std::string output = out + "/song." + target;
+        const std::string unable = "Unable to write to '" + output + "'.";
+        if (r.output.find(unable) != std::string::npos) {
+            EXPECT_EQ(r.status, 1) << r.output;
+            EXPECT_TRUE(std::filesystem::is_empty(out)) << "something was left";
+        } else {
+            EXPECT_NE(r.output.find(Line(source)), std::string::npos) << r.output;
+            const ShellResult decoded = test::RunShell("ffmpeg -nostdin -v error -i " + ShellQuote(output) +
+                                                       " -f null - 2>&1");
+            EXPECT_EQ(decoded.output, "");
+            EXPECT_NEAR(Duration(output), 1.0, 0.1);
+        }
+        ::umount(out.c_str());
     }
 }
 

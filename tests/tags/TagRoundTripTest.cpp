@@ -78,28 +78,33 @@ TEST_F(TagRoundTrip, EverySourceToEveryTargetKeepsTheFixedSetAndTheCover) {
 }
 
 TEST_F(TagRoundTrip, AWaveTargetKeepsItsDataAndHeaderExact) {
-    const std::string source = TaggedSource("song.mp3", "mp3");
-    const std::string plain = folder.MakeFolder("plain");
-    const std::string tagged = folder.MakeFolder("tagged");
-    ASSERT_EQ(Convert("-t wav --no-tags -o " + ShellQuote(plain) + " " + ShellQuote(source)).status, 0);
-    ASSERT_EQ(Convert("-t wav -o " + ShellQuote(tagged) + " " + ShellQuote(source)).status, 0);
-    const std::string without = test::ReadBytes(plain + "/song.wav");
-    const std::string with = test::ReadBytes(tagged + "/song.wav");
-    // The tags are chunks after the data: the file without them is the start
-    // of the file with them, but for the RIFF size, which counts them.
-    ASSERT_GT(with.size(), without.size() + cover.size());
-    EXPECT_TRUE(with.compare(8, without.size() - 8, without, 8) == 0);
-    std::uint32_t riffSize = 0;
-    std::memcpy(&riffSize, with.data() + 4, 4);
-    EXPECT_EQ(riffSize, with.size() - 8);
-    EXPECT_NE(with.find("LIST", without.size()), std::string::npos);
-    EXPECT_NE(with.find("INFO", without.size()), std::string::npos);
-    // ffmpeg decodes it as before, and the program reads it again.
-    EXPECT_NEAR(Duration(tagged + "/song.wav"), Duration(plain + "/song.wav"), 1e-6);
-    const std::string again = folder.MakeFolder("again");
-    const ShellResult r = Convert("-t mp3 -o " + ShellQuote(again) + " " + ShellQuote(tagged + "/song.wav"));
-    EXPECT_EQ(r.status, 0) << r.output;
-    test::ExpectFixedTags(again + "/song.mp3", "mp3", cover, test::ExpectedFields("wav", "mp3"));
+    // Through the MP3 reader, and the library reader (whose PCM is the FLAC's own, sample for sample).
+    for (const Kind& kind : {Kind("mp3"), Kind("flac")}) {
+        SCOPED_TRACE(kind);
+        const std::string source = TaggedSource("song-" + kind + "." + kind, kind);
+        const std::string plain = folder.MakeFolder("plain-" + kind);
+        const std::string tagged = folder.MakeFolder("tagged-" + kind);
+        ASSERT_EQ(Convert("-t wav --no-tags -o " + ShellQuote(plain) + " " + ShellQuote(source)).status, 0);
+        ASSERT_EQ(Convert("-t wav -o " + ShellQuote(tagged) + " " + ShellQuote(source)).status, 0);
+        const std::string name = "/song-" + kind + ".wav";
+        const std::string without = test::ReadBytes(plain + name);
+        const std::string with = test::ReadBytes(tagged + name);
+        // The tags are chunks after the data: the file without them is the start
+        // of the file with them, but for the RIFF size, which counts them.
+        ASSERT_GT(with.size(), without.size() + cover.size());
+        EXPECT_TRUE(with.compare(8, without.size() - 8, without, 8) == 0);
+        std::uint32_t riffSize = 0;
+        std::memcpy(&riffSize, with.data() + 4, 4);
+        EXPECT_EQ(riffSize, with.size() - 8);
+        EXPECT_NE(with.find("LIST", without.size()), std::string::npos);
+        EXPECT_NE(with.find("INFO", without.size()), std::string::npos);
+        // ffmpeg decodes it as before, and the program reads it again.
+        EXPECT_NEAR(Duration(tagged + name), Duration(plain + name), 1e-6);
+        const std::string again = folder.MakeFolder("again-" + kind);
+        const ShellResult r = Convert("-t mp3 -o " + ShellQuote(again) + " " + ShellQuote(tagged + name));
+        EXPECT_EQ(r.status, 0) << r.output;
+        test::ExpectFixedTags(again + "/song-" + kind + ".mp3", "mp3", cover, test::ExpectedFields("wav", "mp3"));
+    }
 }
 
 TEST_F(TagRoundTrip, TheOptionsLeaveOutTagsOrPicturesAndChooseTheId3Version) {

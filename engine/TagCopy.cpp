@@ -26,6 +26,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/AvTags.h"
 #include "engine/TagMapping.h"
 #include "support/Paths.h"
 
@@ -315,6 +316,36 @@ void Normalise(PropertyMap& fields) {
     fields = kept;
 }
 
+// The tags FFmpeg finds, for a source the library reader decodes that TagLib
+// gives none of (it has no Matroska, CAF or AIFF text chunks, and reads TTA
+// only by its ID3 tags): FFmpeg's names where they are not the neutral ones,
+// the rest in upper case; what describes the file rather than the music is
+// left out. The library reader's own sources only: the FFmpeg module stays
+// unloaded for WAV, MP3 and WMA.
+void ReadLibraryTags(const std::string& path, TagSet& set) {
+    for (const char* own : {".wav", ".mp3", ".wma", ".wax"})
+        if (EqualsNoCase(PathExtension(path), own)) return;
+    static constexpr std::pair<const char*, const char*> kNames[] = {
+        {"album_artist", "ALBUMARTIST"}, {"track", "TRACKNUMBER"}, {"disc", "DISCNUMBER"}, {"publisher", "LABEL"},
+    };
+    static constexpr const char* kFileFields[] = {"encoder",      "encoded_by", "creation_time",     "handler_name",
+                                                  "vendor_id",    "major_brand", "minor_version", "compatible_brands",
+                                                  "duration",     "language"};
+    std::vector<std::pair<std::string, std::string>> tags;
+    if (!ReadAvTags(path, tags)) return;
+    for (const auto& [name, value] : tags) {
+        const std::string own = LowerCase(name);
+        if (own.empty() || own.front() == '_' || value.empty()) continue;
+        bool fileField = false;
+        for (const char* skipped : kFileFields) fileField = fileField || own == skipped;
+        if (fileField) continue;
+        String key = String(own, String::UTF8).upper();
+        for (const auto& [avName, neutral] : kNames)
+            if (own == avName) key = neutral;
+        if (!set.fields.contains(key)) set.fields.insert(key, StringList(Text(value)));
+    }
+}
+
 // False when a source TagLib knows could not be read.
 bool ReadSource(const std::string& path, TagSet& set) {
     TagLib::FileStream stream(path.c_str(), true);
@@ -326,6 +357,8 @@ bool ReadSource(const std::string& path, TagSet& set) {
         stream.seek(0);
         const ByteVector head = stream.readBlock(4);
         if (head.startsWith("ID3")) return false;
+        ReadLibraryTags(path, set);
+        Normalise(set.fields);
         return !(head == "RIFF" && WavHasTagChunk(stream));
     }
     TagLib::File* file = ref.file();
@@ -351,6 +384,7 @@ bool ReadSource(const std::string& path, TagSet& set) {
     } else if (auto* xiph = dynamic_cast<TagLib::Ogg::XiphComment*>(file->tag())) {
         TakeFlacPictures(xiph->pictureList(), set);
     }
+    if (set.fields.isEmpty()) ReadLibraryTags(path, set);
     Normalise(set.fields);
     return true;
 }

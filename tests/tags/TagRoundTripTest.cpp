@@ -226,6 +226,35 @@ TEST_F(TagRoundTrip, Id3v1AndApeTagsOfMp3SourcesAreRead) {
     }
 }
 
+// Containers whose tags TagLib cannot read (Matroska, CAF, TTA as ffmpeg
+// writes it, AIFF's text chunks) give what FFmpeg finds in them.
+TEST_F(TagRoundTrip, TagsOnlyTheLibraryReaderSeesReachTheTargets) {
+    struct Case {
+        const char* name;
+        bool full;  // AIFF's chunks hold the title, not the rest
+    } const cases[] = {{"song.mka", true}, {"song.caf", true}, {"song.tta", true}, {"song.aiff", false}};
+    for (const Case& c : cases) {
+        const std::string source = folder / c.name;
+        const ShellResult made = test::RunShell(
+            "ffmpeg -nostdin -v error -y -f lavfi -i sine=r=44100:d=1 -ac 2 -metadata title='Pašta ✓' "
+            "-metadata artist='Ärne' -metadata album='Ålbum' -metadata track=3/12 " + ShellQuote(source) + " 2>&1");
+        ASSERT_EQ(made.status, 0) << made.output;
+        for (const Kind& target : {Kind("flac"), Kind("mp3")}) {
+            SCOPED_TRACE(std::string(c.name) + " to " + target);
+            const std::string out = folder.MakeFolder(std::string("out-") + c.name + "-" + target);
+            const ShellResult r = Convert("-t " + target + " -o " + ShellQuote(out) + " " + ShellQuote(source));
+            EXPECT_EQ(r.status, 0) << r.output;
+            auto tags = test::ProbeTags(out + "/song." + target);
+            EXPECT_EQ(tags["title"], "Pašta ✓");
+            if (!c.full) continue;
+            EXPECT_EQ(tags["artist"], "Ärne");
+            EXPECT_EQ(tags["album"], "Ålbum");
+            EXPECT_EQ(tags["track"].substr(0, 1), "3") << tags["track"];
+            EXPECT_EQ(test::ReadFields(out + "/song." + target, target)["TRACKTOTAL"], "12");
+        }
+    }
+}
+
 // A disk with room for the audio but not for the cover: TagLib's save is cut
 // short. The row either fails with its line and leaves nothing, or keeps
 // whole audio with the tags' line; never a file that ends early.

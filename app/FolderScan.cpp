@@ -7,23 +7,39 @@
 
 namespace kestrov {
 
+namespace {
+
+// Each extension with the switch that takes it; the same list as the reader table's.
+constexpr std::pair<const char*, bool ConvertibleTypes::*> kKinds[] = {
+    {".WAV", &ConvertibleTypes::wav},    {".MP3", &ConvertibleTypes::mp3},    {".WMA", &ConvertibleTypes::wma},
+    {".FLAC", &ConvertibleTypes::flac},  {".OGG", &ConvertibleTypes::ogg},    {".OGA", &ConvertibleTypes::ogg},
+    {".OPUS", &ConvertibleTypes::ogg},   {".M4A", &ConvertibleTypes::aac},    {".M4B", &ConvertibleTypes::aac},
+    {".MP4", &ConvertibleTypes::aac},    {".AAC", &ConvertibleTypes::aac},    {".AIF", &ConvertibleTypes::other},
+    {".AIFF", &ConvertibleTypes::other}, {".AIFC", &ConvertibleTypes::other}, {".CAF", &ConvertibleTypes::other},
+    {".APE", &ConvertibleTypes::other},  {".WV", &ConvertibleTypes::other},   {".MPC", &ConvertibleTypes::other},
+    {".AC3", &ConvertibleTypes::other},  {".DTS", &ConvertibleTypes::other},  {".TTA", &ConvertibleTypes::other},
+    {".MKA", &ConvertibleTypes::other},  {".WEBM", &ConvertibleTypes::other}, {".AU", &ConvertibleTypes::other},
+    {".SND", &ConvertibleTypes::other},  {".VOC", &ConvertibleTypes::other},  {".W64", &ConvertibleTypes::other},
+    {".MP2", &ConvertibleTypes::other},
+};
+
+}  // namespace
+
 bool ConvertibleTypes::IsConvertibleType(const std::string& extension) const {
-    // Each extension with the switch that takes it; the same list as the reader table's.
-    const std::pair<const char*, bool ConvertibleTypes::*> kinds[] = {
-        {".WAV", &ConvertibleTypes::wav},    {".MP3", &ConvertibleTypes::mp3},    {".WMA", &ConvertibleTypes::wma},
-        {".FLAC", &ConvertibleTypes::flac},  {".OGG", &ConvertibleTypes::ogg},    {".OGA", &ConvertibleTypes::ogg},
-        {".OPUS", &ConvertibleTypes::ogg},   {".M4A", &ConvertibleTypes::aac},    {".M4B", &ConvertibleTypes::aac},
-        {".MP4", &ConvertibleTypes::aac},    {".AAC", &ConvertibleTypes::aac},    {".AIF", &ConvertibleTypes::other},
-        {".AIFF", &ConvertibleTypes::other}, {".AIFC", &ConvertibleTypes::other}, {".CAF", &ConvertibleTypes::other},
-        {".APE", &ConvertibleTypes::other},  {".WV", &ConvertibleTypes::other},   {".MPC", &ConvertibleTypes::other},
-        {".AC3", &ConvertibleTypes::other},  {".DTS", &ConvertibleTypes::other},  {".TTA", &ConvertibleTypes::other},
-        {".MKA", &ConvertibleTypes::other},  {".WEBM", &ConvertibleTypes::other}, {".AU", &ConvertibleTypes::other},
-        {".SND", &ConvertibleTypes::other},  {".VOC", &ConvertibleTypes::other},  {".W64", &ConvertibleTypes::other},
-        {".MP2", &ConvertibleTypes::other},
-    };
-    for (const auto& [name, on] : kinds)
+    for (const auto& [name, on] : kKinds)
         if (EqualsNoCase(extension, name)) return this->*on;
     return false;
+}
+
+std::vector<std::string> ConvertibleExtensions() {
+    std::vector<std::string> extensions;
+    for (const auto& kind : kKinds) {
+        std::string extension = kind.first;
+        for (char& c : extension)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        extensions.push_back(extension);
+    }
+    return extensions;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kestrov {
 
@@ -24,6 +25,9 @@ struct ConvertibleTypes {
     // An extension (any case) of one of the types whose switch is on.
     bool IsConvertibleType(const std::string& extension) const;
 };
+
+// Every extension a switch of ConvertibleTypes takes, in lower case with its dot.
+std::vector<std::string> ConvertibleExtensions();
 
 struct FolderScan {
     ConvertibleTypes types;

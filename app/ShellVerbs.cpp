@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "app/CommandLine.h"
+#include "app/FolderScan.h"
 #include "app/HandOff.h"
 #include "app/ThunarActions.h"
 
@@ -159,6 +160,11 @@ std::vector<std::string> MimeTypesOf(const std::vector<std::string>& extensions)
     for (const std::string& extension : extensions) {
         for (const QMimeType& type : database.mimeTypesForFileName(ToQString("x" + extension))) {
             const std::string name = type.name().toStdString();
+            // A video type that shares an extension (video/mpeg for ".mp2") would
+            // offer the action on every file of its own kind.
+            const std::string suffix = "." + type.preferredSuffix().toLower().toStdString();
+            if (!name.starts_with("audio/") && std::find(extensions.begin(), extensions.end(), suffix) == extensions.end())
+                continue;
             if (std::find(types.begin(), types.end(), name) == types.end()) types.push_back(name);
         }
     }
@@ -290,6 +296,6 @@ bool UnregisterConvertVerb() {
     return WriteWholeFile(files.thunarTable, table.toStdString(), false) && removed;
 }
 
-bool InstallShellVerbs() { return RegisterConvertVerb({".mp3", ".wav", ".wma"}, OwnProgramPath()); }
+bool InstallShellVerbs() { return RegisterConvertVerb(ConvertibleExtensions(), OwnProgramPath()); }
 
 }  // namespace kestrov

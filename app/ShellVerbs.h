@@ -32,7 +32,8 @@ ShellVerbFiles ConvertVerbFilesFor(const std::string& programPath);
 // Empty for an argument that no Exec key can carry (a line break).
 std::string DesktopExecArgument(const std::string& argument);
 
-// The MIME types of files with these extensions, as the MIME database names them.
+// The MIME types of files with these extensions, as the MIME database names
+// them: its audio types, and another type only where its own extension is one of these.
 std::vector<std::string> MimeTypesOf(const std::vector<std::string>& extensions);
 
 // Writes the files of ConvertVerbFilesFor that are the user's, for the types
@@ -43,7 +44,8 @@ bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::
 // our action in Thunar's table. False when something of ours stays.
 bool UnregisterConvertVerb();
 
-// The action for ".mp3", ".wav" and ".wma", running this program file.
+// The action for every type the conversion takes (ConvertibleExtensions),
+// running this program file.
 bool InstallShellVerbs();
 
 }  // namespace kestrov

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/AvFileReader.h"
+#include "engine/AvTags.h"
 #include "engine/Codecs.h"
 
 #define KESTROV_ENGINE_AV_ENTRY_POINTS(X) \
@@ -24,4 +25,6 @@
       (sourcePath, context, code), (code = ConvertError::kCodecUnavailable, std::make_unique<Reader>())) \
     X(std::unique_ptr<Writer>, CreateAacWriter,                                                        \
       (ConversionContext& context, const WaveFormat* inputFormat, bool& opened),                       \
-      (context, inputFormat, opened), (opened = false, nullptr))
+      (context, inputFormat, opened), (opened = false, nullptr))                                       \
+    X(bool, ReadAvTags, (const std::string& path, std::vector<std::pair<std::string, std::string>>& tags), \
+      (path, tags), false)

@@ -47,6 +47,9 @@ struct ConversionContext {
     // the run on the worker before the reader; the stage takes its meter and
     // gain from it.
     RowLoudness* loudness = nullptr;
+    // Raised by an output stage finished before any audio reached it (on the
+    // worker): the source decoded to nothing, and the output is no file to keep.
+    std::atomic<bool> noAudio{false};
 };
 
 }  // namespace kestrov

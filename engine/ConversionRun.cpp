@@ -522,13 +522,23 @@ bool ConversionRun::ConvertJob(Row& row) {
         ReportProblem("'" + destinationPath + "' was not written: a WAV file cannot hold more than 4 GB.");
         return false;
     }
+    if (context.noAudio) {
+        ReportProblem(ReaderProblem(true, ConvertError::kNoAudio, sourcePath));
+        return false;
+    }
     if (!finished || context.writeFailed) {
         ReportProblem("Unable to write to '" + destinationPath + "'.");
         return false;
     }
+    bool outputDamaged = false;
     if (!CopyTags(sourcePath, pending->Name(), PathExtension(destinationPath), setup_.settings.tags,
-                  row.loudness.Tags(PathExtension(destinationPath))))
+                  row.loudness.Tags(PathExtension(destinationPath)), &outputDamaged)) {
+        if (outputDamaged) {
+            ReportProblem("Unable to write to '" + destinationPath + "'.");
+            return false;
+        }
         ReportProblem("Tags of '" + sourcePath + "' could not be copied.");
+    }
     switch (pending->Place(job.mayReplace)) {
     case SPendingFile::Placing::Done: return true;
     case SPendingFile::Placing::Appeared:

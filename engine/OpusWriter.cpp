@@ -48,6 +48,7 @@ private:
     OggOpusComments* comments_ = nullptr;
     OggOpusEnc* encoder_ = nullptr;
     bool failed_ = false;
+    bool encoded_ = false;  // some audio went to the encoder
     std::uint16_t channels_ = 0;
     std::vector<std::uint16_t> order_;
     std::vector<float> ordered_;
@@ -102,6 +103,7 @@ bool OpusWriter::Encode(const std::uint8_t* pcm, std::uint32_t frames) {
                 ordered_[std::size_t{i} * channels_ + slot] = samples[std::size_t{i} * channels_ + order_[slot]];
         samples = ordered_.data();
     }
+    if (frames != 0) encoded_ = true;
     if (ope_encoder_write_float(encoder_, samples, static_cast<int>(frames)) == OPE_OK) return true;
     failed_ = true;
     return false;
@@ -117,8 +119,9 @@ bool OpusWriter::Finish() {
     if (ok) {
         if (!pcm_->Finish([this](const std::uint8_t* pcm, std::uint32_t frames) { return Encode(pcm, frames); }))
             ok = false;
-        // The encoder's delay and the last page, ending at the source's last sample.
-        if (ope_encoder_drain(encoder_) != OPE_OK) ok = false;
+        // The encoder's delay and the last page, ending at the source's last
+        // sample. The library cannot end a stream that never began (it aborts).
+        if (!encoded_ || ope_encoder_drain(encoder_) != OPE_OK) ok = false;
     }
     pcm_.reset();
     file_.reset();

@@ -55,6 +55,7 @@ void OutputStage::Write(const std::uint8_t* data, std::uint32_t length) {
     if (finished_) return;
     if (meter_) meter_->Add(data, length);
     if (!writer_) return;
+    if (length != 0) audioCame_ = true;
     if (gain_) {
         const std::vector<std::uint8_t>& scaled = gain_->Apply(data, length);
         if (!scaled.empty()) writer_->Write(scaled.data(), static_cast<std::uint32_t>(scaled.size()));
@@ -67,6 +68,12 @@ bool OutputStage::Finish() {
     std::lock_guard lock(mutex_);
     if (finished_) return finishResult_;
     finished_ = true;
+    if (writer_ && !audioCame_) {
+        context_.noAudio = true;
+        finishResult_ = false;
+        if (meter_) meter_->Close();
+        return finishResult_;
+    }
     if (writer_ && gain_ && !gain_->Rest().empty())
         writer_->Write(gain_->Rest().data(), static_cast<std::uint32_t>(gain_->Rest().size()));
     finishResult_ = !writer_ || writer_->Finish();

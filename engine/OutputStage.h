@@ -83,7 +83,9 @@ public:
     void Write(const std::uint8_t* data, std::uint32_t length);
     // Worker, after the last block (and again from the destructor). The end of
     // the output: the writer's Finish, once; later calls give the first one's
-    // result. False when the writer could not complete its file.
+    // result. False when the writer could not complete its file, and when no
+    // audio came: the writer is then not finished (an encoder may refuse to
+    // end a stream that never began) and the context's noAudio is raised.
     bool Finish();
 
 private:
@@ -95,6 +97,7 @@ private:
     std::mutex mutex_;
     bool finished_ = false;
     bool finishResult_ = true;
+    bool audioCame_ = false;
 };
 
 std::unique_ptr<OutputStage> CreateOutputStage(ConversionContext& context,

@@ -26,6 +26,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/AvTags.h"
 #include "engine/TagMapping.h"
 #include "support/Paths.h"
 
@@ -315,6 +316,36 @@ void Normalise(PropertyMap& fields) {
     fields = kept;
 }
 
+// The tags FFmpeg finds, for a source the library reader decodes that TagLib
+// gives none of (it has no Matroska, CAF or AIFF text chunks, and reads TTA
+// only by its ID3 tags): FFmpeg's names where they are not the neutral ones,
+// the rest in upper case; what describes the file rather than the music is
+// left out. The library reader's own sources only: the FFmpeg module stays
+// unloaded for WAV, MP3 and WMA.
+void ReadLibraryTags(const std::string& path, TagSet& set) {
+    for (const char* own : {".wav", ".mp3", ".wma", ".wax"})
+        if (EqualsNoCase(PathExtension(path), own)) return;
+    static constexpr std::pair<const char*, const char*> kNames[] = {
+        {"album_artist", "ALBUMARTIST"}, {"track", "TRACKNUMBER"}, {"disc", "DISCNUMBER"}, {"publisher", "LABEL"},
+    };
+    static constexpr const char* kFileFields[] = {"encoder",      "encoded_by", "creation_time",     "handler_name",
+                                                  "vendor_id",    "major_brand", "minor_version", "compatible_brands",
+                                                  "duration",     "language"};
+    std::vector<std::pair<std::string, std::string>> tags;
+    if (!ReadAvTags(path, tags)) return;
+    for (const auto& [name, value] : tags) {
+        const std::string own = LowerCase(name);
+        if (own.empty() || own.front() == '_' || value.empty()) continue;
+        bool fileField = false;
+        for (const char* skipped : kFileFields) fileField = fileField || own == skipped;
+        if (fileField) continue;
+        String key = String(own, String::UTF8).upper();
+        for (const auto& [avName, neutral] : kNames)
+            if (own == avName) key = neutral;
+        if (!set.fields.contains(key)) set.fields.insert(key, StringList(Text(value)));
+    }
+}
+
 // False when a source TagLib knows could not be read.
 bool ReadSource(const std::string& path, TagSet& set) {
     TagLib::FileStream stream(path.c_str(), true);
@@ -326,6 +357,8 @@ bool ReadSource(const std::string& path, TagSet& set) {
         stream.seek(0);
         const ByteVector head = stream.readBlock(4);
         if (head.startsWith("ID3")) return false;
+        ReadLibraryTags(path, set);
+        Normalise(set.fields);
         return !(head == "RIFF" && WavHasTagChunk(stream));
     }
     TagLib::File* file = ref.file();
@@ -351,6 +384,7 @@ bool ReadSource(const std::string& path, TagSet& set) {
     } else if (auto* xiph = dynamic_cast<TagLib::Ogg::XiphComment*>(file->tag())) {
         TakeFlacPictures(xiph->pictureList(), set);
     }
+    if (set.fields.isEmpty()) ReadLibraryTags(path, set);
     Normalise(set.fields);
     return true;
 }
@@ -524,13 +558,57 @@ void WriteMp4(TagLib::MP4::Tag* tag, const TagSet& set) {
     }
 }
 
+// The output's file, passed through, with the length it must have once
+// TagLib is done. TagLib does not look at the results of its writes: on a
+// full disk a save that moves the audio along ends short, and "succeeds".
+class TrackedStream : public TagLib::IOStream {
+public:
+    explicit TrackedStream(const std::string& path) : file_(path.c_str()), expected_(file_.isOpen() ? file_.length() : 0) {}
+
+    TagLib::FileName name() const override { return file_.name(); }
+    ByteVector readBlock(unsigned long length) override { return file_.readBlock(length); }
+    void writeBlock(const ByteVector& data) override {
+        const long end = file_.tell() + static_cast<long>(data.size());
+        file_.writeBlock(data);
+        expected_ = std::max(expected_, end);
+    }
+    void insert(const ByteVector& data, unsigned long start, unsigned long replace) override {
+        const long kept = std::max(0L, expected_ - static_cast<long>(start));
+        expected_ += static_cast<long>(data.size()) - std::min(static_cast<long>(replace), kept);
+        expected_ = std::max(expected_, static_cast<long>(start + data.size()));
+        file_.insert(data, start, replace);
+    }
+    void removeBlock(unsigned long start, unsigned long length) override {
+        const long kept = std::max(0L, expected_ - static_cast<long>(start));
+        expected_ -= std::min(static_cast<long>(length), kept);
+        file_.removeBlock(start, length);
+    }
+    bool readOnly() const override { return file_.readOnly(); }
+    bool isOpen() const override { return file_.isOpen(); }
+    void seek(long offset, Position p) override { file_.seek(offset, p); }
+    void clear() override { file_.clear(); }
+    long tell() const override { return file_.tell(); }
+    long length() override { return file_.length(); }
+    void truncate(long length) override {
+        expected_ = length;
+        file_.truncate(length);
+    }
+
+    long ExpectedLength() const { return expected_; }
+
+private:
+    TagLib::FileStream file_;
+    long expected_;
+};
+
 // The output opened as its target kind says, never by its (temporary) name.
-bool WriteTarget(const std::string& path, Container container, const TagSet& set, const TagOptions& options) {
+bool WriteTags(TrackedStream& stream, Container container, const TagSet& set, const TagOptions& options) {
     const TagLib::ID3v2::Version version = options.id3v23 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
-    const char* name = path.c_str();
+    TagLib::IOStream* const name = &stream;
+    TagLib::ID3v2::FrameFactory* const frames = TagLib::ID3v2::FrameFactory::instance();
     switch (container) {
     case Container::kMp3: {
-        TagLib::MPEG::File file(name, false);
+        TagLib::MPEG::File file(name, frames, false);
         if (!file.isValid() || file.readOnly()) return false;
         WriteId3v2(file.ID3v2Tag(true), set, version);
         return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, version);
@@ -549,7 +627,7 @@ bool WriteTarget(const std::string& path, Container container, const TagSet& set
         return file.save();
     }
     case Container::kFlac: {
-        TagLib::FLAC::File file(name, false);
+        TagLib::FLAC::File file(name, frames, false);
         if (!file.isValid() || file.readOnly()) return false;
         file.xiphComment(true)->setProperties(set.fields);
         file.removePictures();
@@ -588,10 +666,29 @@ void ReplaceGains(PropertyMap& fields, const TagFieldValues& measured) {
     fields = kept;
 }
 
+// False when the tags could not be written; damaged when the output was
+// left other than TagLib meant it (a write cut short).
+bool WriteTarget(const std::string& path, Container container, const TagSet& set, const TagOptions& options,
+                 bool& damaged) {
+    long expected = 0;
+    bool written = false;
+    {
+        TrackedStream stream(path);
+        if (!stream.isOpen()) return false;
+        written = WriteTags(stream, container, set, options);
+        expected = stream.ExpectedLength();
+    }  // closed: everything TagLib wrote has reached the file, or failed to
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    damaged = error || size != static_cast<std::uintmax_t>(expected);
+    return written && !damaged;
+}
+
 }  // namespace
 
 bool CopyTags(const std::string& sourcePath, const std::string& outputPath, const std::string& targetExtension,
-              const TagOptions& options, const TagFieldValues* measured) {
+              const TagOptions& options, const TagFieldValues* measured, bool* outputDamaged) {
+    if (outputDamaged) *outputDamaged = false;
     if (!options.copyTags && !measured) return true;
     const Container container = ContainerOf(targetExtension);
     if (container == Container::kNone) return true;
@@ -606,7 +703,9 @@ bool CopyTags(const std::string& sourcePath, const std::string& outputPath, cons
             if (FolderPicture(sourcePath, picture)) set.pictures.push_back(std::move(picture));
         }
         if (set.fields.isEmpty() && set.pictures.empty()) return read && !set.damaged;
-        const bool written = WriteTarget(outputPath, container, set, options);
+        bool damaged = false;
+        const bool written = WriteTarget(outputPath, container, set, options, damaged);
+        if (outputDamaged) *outputDamaged = damaged;
         return read && !set.damaged && written;
     } catch (...) {
         return false;

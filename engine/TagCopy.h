@@ -18,8 +18,10 @@ namespace kestrov {
 // throws.
 // measured: fields the run measured (loudness gains); they replace the
 // source's gain fields, and are written even when tags are not copied.
+// *outputDamaged (optional) tells a false that left the output itself
+// unsound (a write cut short by a full disk): it is no file to keep.
 using TagFieldValues = std::vector<std::pair<std::string, std::string>>;
 bool CopyTags(const std::string& sourcePath, const std::string& outputPath, const std::string& targetExtension,
-              const TagOptions& options, const TagFieldValues* measured = nullptr);
+              const TagOptions& options, const TagFieldValues* measured = nullptr, bool* outputDamaged = nullptr);
 
 }  // namespace kestrov

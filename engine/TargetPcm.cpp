@@ -29,7 +29,17 @@ KeptLayout KeepLayout(const WaveFormat* source) {
     acm::PcmLayout layout;
     std::uint32_t mask = 0;
     if (acm::DescribePcm(source, layout)) mask = layout.channelMask;
-    if (mask == 0 || __builtin_popcount(mask) != source->channels) mask = acm::DefaultChannelMask(source->channels);
+    if (mask == 0 || __builtin_popcount(mask) != source->channels) {
+        // Mono and stereo need no speaker table of the FFmpeg module: loading
+        // it costs a short WAV to FLAC row several times its encoding, and 20 MB.
+        if (source->channels == 1) {
+            mask = kFrontCentre;
+        } else if (source->channels == 2) {
+            mask = kFrontLeft | kFrontRight;
+        } else {
+            mask = acm::DefaultChannelMask(source->channels);
+        }
+    }
     if (__builtin_popcount(mask) != source->channels) mask = 0;
     kept.mask = mask;
     return kept;

@@ -46,7 +46,7 @@ Marks audio files and folders and converts them to WAV, MP3 or WMA.
   (no argument)   start the program; when it already runs, do nothing
   <at> FILE       hand FILE to the running program, which marks it for conversion
                   (starting the program when it does not run); "<at>FILE" also works
-  <install>       add the "Convert To" action for MP3, WAV and WMA files to the
+  <install>       add the "Convert To" action for the audio files it converts to the
                   desktop's file managers (for this user) and end
   <uninstall>     remove what <install> added for this user and end
   -h, --help      this text
@@ -257,7 +257,7 @@ int Main(int argc, char** argv) {
     if (start.kind == StartKind::kInstall) {
         if (InstallShellVerbs()) {
             const ShellVerbFiles files = ConvertVerbFilesFor(OwnProgramPath());
-            std::printf("kestrov: \"Convert To\" registered for MP3, WAV and WMA files:\n  %s\n  %s\n  %s\n  %s\n  %s\n",
+            std::printf("kestrov: \"Convert To\" registered for every audio file it converts:\n  %s\n  %s\n  %s\n  %s\n  %s\n",
                         files.desktopEntry.c_str(), files.serviceMenu.c_str(), files.nautilusScript.c_str(),
                         files.nemoAction.c_str(), files.thunarTable.c_str());
             return 0;

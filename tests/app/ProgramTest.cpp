@@ -230,6 +230,26 @@ TEST_F(Program, AHandedOffFileIsMarkedInTheWindows) {
     EXPECT_TRUE(IsRunning(instance));
 }
 
+// What the file managers' action offers, the windows take: each kind the
+// conversion reads is marked in the file list, whatever the case of its extension.
+TEST_F(Program, HandedOffFilesOfEveryConvertibleKindAreMarked) {
+    home_.Set("QT_QPA_PLATFORM", "offscreen");
+    const std::string folder = home_.Music() + "/kinds";
+    std::filesystem::create_directories(folder);
+    const std::vector<std::string> names = {"disc one.flac", "talk.OPUS", "album.m4a", "radio.ogg",
+                                            "old.aiff", "tape.wv", "film.mp4", "show.Mka"};
+    for (const std::string& name : names) std::ofstream(folder + "/" + name) << "audio";
+    const pid_t instance = StartInstance("windows");
+    std::vector<std::string> expected;
+    for (const std::string& name : names) {
+        EXPECT_EQ(WaitExit(Start({"<at>", folder + "/" + name}, "sender")), 0);
+        expected.push_back("Marked '" + folder + "/" + name + "' for conversion.");
+        EXPECT_TRUE(WaitUntil([&] { return Lines(Out("windows")).size() == expected.size(); })) << name;
+    }
+    EXPECT_EQ(Lines(Out("windows")), expected);
+    EXPECT_TRUE(IsRunning(instance));
+}
+
 TEST_F(Program, TwoQuickHandOffsStartOneInstanceAndBothPathsArrive) {
     const std::string a = home_.Music() + "/a one.mp3";
     const std::string b = home_.Music() + "/b two.wav";

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "app/FolderScan.h"
 #include "app/ShellVerbs.h"
 #include "tests/app/ScratchHome.h"
 
@@ -162,6 +163,85 @@ TEST(ShellVerbs, NautilusScriptHandsOverEachSelectedAudioFile) {
         EXPECT_NE(lines.find(expected), std::string::npos) << lines;
     }
     EXPECT_EQ(lines.find("notes.txt"), std::string::npos);
+}
+
+std::vector<std::string> Split(const std::string& list, char separator) {
+    std::vector<std::string> items;
+    for (std::size_t start = 0; start < list.size();) {
+        const std::size_t end = std::min(list.find(separator, start), list.size());
+        if (end > start) items.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
+}
+
+// The action the program installs is offered on every type the conversion
+// takes, in each file manager, and on no other kind of file.
+TEST(ShellVerbs, TheInstalledActionCoversEveryConvertibleType) {
+    ScratchHome home;
+    // A stand-in program that records its arguments, one per line.
+    const std::string record = home.Root().string() + "/record";
+    const std::string program = home.Root().string() + "/fake kestrov";
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s|%s\\n' \"$1\" \"$2\" >> '" + record + "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(RegisterConvertVerb(ConvertibleExtensions(), program));
+    const ShellVerbFiles files = ShellVerbFilePaths();
+
+    const std::vector<std::string> types = Split(ValueOf(ReadWholeFile(files.desktopEntry), "MimeType="), ';');
+    EXPECT_EQ(Split(ValueOf(ReadWholeFile(files.serviceMenu), "MimeType="), ';'), types);
+    for (const char* type : {"audio/mpeg", "audio/x-wav", "audio/x-ms-wma", "audio/flac", "audio/ogg",
+                             "audio/x-vorbis+ogg", "audio/x-opus+ogg", "audio/mp4", "audio/aac", "audio/x-aiff",
+                             "audio/x-wavpack", "audio/x-ape", "audio/x-musepack", "audio/ac3", "audio/x-matroska",
+                             "audio/basic", "audio/x-tta", "video/mp4", "video/webm"}) {
+        EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << type;
+    }
+    // Video kinds that only share an extension (".mp2", ".ogg") with a source kind.
+    for (const char* type : {"video/mpeg", "video/ogg"}) {
+        EXPECT_EQ(std::find(types.begin(), types.end(), type), types.end()) << type;
+    }
+    const std::vector<std::string> extensions = Split(ValueOf(ReadWholeFile(files.nemoAction), "Extensions="), ';');
+    for (const char* extension : {"flac", "ogg", "oga", "opus", "m4a", "aac", "aiff", "wv", "ape", "mka", "mp4"}) {
+        EXPECT_NE(std::find(extensions.begin(), extensions.end(), extension), extensions.end()) << extension;
+    }
+    const std::string table = ReadWholeFile(files.thunarTable);
+    EXPECT_NE(table.find("*.flac;*.FLAC;"), std::string::npos) << table;
+    EXPECT_NE(table.find("*.opus;*.OPUS;"), std::string::npos) << table;
+
+    std::string report;
+    if (RunTool({"desktop-file-validate", files.desktopEntry}, &report) >= 0) {
+        EXPECT_EQ(report, "");
+    }
+
+    // Nautilus hands over the new kinds in any case, and still nothing else.
+    std::string output;
+    const std::string command = "cd '" + home.Music() + "' && '" + files.nautilusScript +
+                                "' 'disc one.flac' talk.OPUS /abs/album.M4a cover.jpg notes.txt old.Aiff";
+    ASSERT_EQ(RunTool({"/bin/sh", "-c", command}, &output), 0) << output;
+    std::string lines;
+    for (int i = 0; i < 500 && std::count(lines.begin(), lines.end(), '\n') < 4; ++i) {
+        usleep(20000);
+        lines = ReadWholeFile(record);
+    }
+    for (const std::string& expected : {"<at>|" + home.Music() + "/disc one.flac\n", "<at>|" + home.Music() + "/talk.OPUS\n",
+                                        std::string("<at>|/abs/album.M4a\n"), "<at>|" + home.Music() + "/old.Aiff\n"}) {
+        EXPECT_NE(lines.find(expected), std::string::npos) << lines;
+    }
+    EXPECT_EQ(lines.find("cover.jpg"), std::string::npos);
+    EXPECT_EQ(lines.find("notes.txt"), std::string::npos);
+}
+
+// The installation's own Dolphin and Nemo entries (dist/) offer what a
+// user's registration offers: every type this machine's MIME database gives.
+TEST(ShellVerbs, TheInstalledEntriesNameTheSameTypes) {
+    const std::string dist = std::string(KESTROV_SOURCE_DIR) + "/dist/";
+    const std::vector<std::string> menuTypes =
+        Split(ValueOf(ReadWholeFile(dist + "kestrov-convert-to.desktop"), "MimeType="), ';');
+    for (const std::string& type : MimeTypesOf(ConvertibleExtensions())) {
+        EXPECT_NE(std::find(menuTypes.begin(), menuTypes.end(), type), menuTypes.end()) << type;
+    }
+    std::vector<std::string> expected;
+    for (const std::string& extension : ConvertibleExtensions()) expected.push_back(extension.substr(1));
+    EXPECT_EQ(Split(ValueOf(ReadWholeFile(dist + "kestrov-convert-to.nemo_action"), "Extensions="), ';'), expected);
 }
 
 }  // namespace

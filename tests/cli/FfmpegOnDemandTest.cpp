@@ -52,6 +52,11 @@ TEST_F(FfmpegOnDemand, OnlyACodecOfFfmpegLoadsIt) {
         {"-t wav --overwrite --wave-format pcm:22050:1:16 -o " + ShellQuote(out_) + " " + ShellQuote(pcm_),
          out_ + "/pcm.wav", "pcm_s16le,22050,1\n", false},
         {"-t wav -o " + ShellQuote(out_) + " " + ShellQuote(ima_), out_ + "/ima.wav", "pcm_s16le,44100,2\n", true},
+        // The writers over their own libraries need no FFmpeg for a stereo source; AAC is FFmpeg's.
+        {"-t flac -o " + ShellQuote(out_) + " " + ShellQuote(pcm_), out_ + "/pcm.flac", "flac,44100,2\n", false},
+        {"-t ogg -o " + ShellQuote(out_) + " " + ShellQuote(pcm_), out_ + "/pcm.ogg", "vorbis,44100,2\n", false},
+        {"-t opus -o " + ShellQuote(out_) + " " + ShellQuote(pcm_), out_ + "/pcm.opus", "opus,48000,2\n", false},
+        {"-t m4a -o " + ShellQuote(out_) + " " + ShellQuote(pcm_), out_ + "/pcm.m4a", "aac,44100,2\n", true},
     };
     for (const Case& c : cases) {
         const test::ShellResult run =
@@ -76,6 +81,9 @@ TEST_F(FfmpegOnDemand, WithoutTheModuleTheRestStillConverts) {
     const test::ShellResult pcm = Shell(convert + ShellQuote(pcm_));
     EXPECT_EQ(pcm.status, 0) << pcm.output;
     EXPECT_EQ(Probe(out_ + "/pcm.wav"), "pcm_s16le,44100,2\n");
+    const test::ShellResult flac = Shell(ShellQuote(alone) + " -o " + ShellQuote(out_) + " -t flac " + ShellQuote(pcm_));
+    EXPECT_EQ(flac.status, 0) << flac.output;
+    EXPECT_EQ(Probe(out_ + "/pcm.flac"), "flac,44100,2\n");
 
     const test::ShellResult ima = Shell(convert + ShellQuote(ima_));
     EXPECT_EQ(ima.status, 1) << ima.output;

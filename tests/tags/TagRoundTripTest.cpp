@@ -8,6 +8,8 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/tpropertymap.h>
 
+#include <sys/mount.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,10 +27,9 @@ using test::Kind;
 using test::ShellQuote;
 using test::ShellResult;
 
-// The kinds the program reads and writes; the others join these lists as
-// their readers and writers come (the copy itself handles all of them).
-const Kind kSources[] = {"wav", "mp3", "wma"};
-const Kind kTargets[] = {"wav", "mp3", "wma"};
+// The kinds the program writes, and reads (AIFF as a source only).
+const Kind kTargets[] = {"wav", "mp3", "wma", "flac", "ogg", "opus", "m4a"};
+const Kind kSources[] = {"wav", "mp3", "wma", "flac", "ogg", "opus", "m4a", "aiff"};
 
 ShellResult Convert(const std::string& arguments) {
     return test::RunShell(ShellQuote(KESTROV_CONVERT) + " -q " + arguments + " 2>&1");
@@ -77,28 +78,33 @@ TEST_F(TagRoundTrip, EverySourceToEveryTargetKeepsTheFixedSetAndTheCover) {
 }
 
 TEST_F(TagRoundTrip, AWaveTargetKeepsItsDataAndHeaderExact) {
-    const std::string source = TaggedSource("song.mp3", "mp3");
-    const std::string plain = folder.MakeFolder("plain");
-    const std::string tagged = folder.MakeFolder("tagged");
-    ASSERT_EQ(Convert("-t wav --no-tags -o " + ShellQuote(plain) + " " + ShellQuote(source)).status, 0);
-    ASSERT_EQ(Convert("-t wav -o " + ShellQuote(tagged) + " " + ShellQuote(source)).status, 0);
-    const std::string without = test::ReadBytes(plain + "/song.wav");
-    const std::string with = test::ReadBytes(tagged + "/song.wav");
-    // The tags are chunks after the data: the file without them is the start
-    // of the file with them, but for the RIFF size, which counts them.
-    ASSERT_GT(with.size(), without.size() + cover.size());
-    EXPECT_TRUE(with.compare(8, without.size() - 8, without, 8) == 0);
-    std::uint32_t riffSize = 0;
-    std::memcpy(&riffSize, with.data() + 4, 4);
-    EXPECT_EQ(riffSize, with.size() - 8);
-    EXPECT_NE(with.find("LIST", without.size()), std::string::npos);
-    EXPECT_NE(with.find("INFO", without.size()), std::string::npos);
-    // ffmpeg decodes it as before, and the program reads it again.
-    EXPECT_NEAR(Duration(tagged + "/song.wav"), Duration(plain + "/song.wav"), 1e-6);
-    const std::string again = folder.MakeFolder("again");
-    const ShellResult r = Convert("-t mp3 -o " + ShellQuote(again) + " " + ShellQuote(tagged + "/song.wav"));
-    EXPECT_EQ(r.status, 0) << r.output;
-    test::ExpectFixedTags(again + "/song.mp3", "mp3", cover, test::ExpectedFields("wav", "mp3"));
+    // Through the MP3 reader, and the library reader (whose PCM is the FLAC's own, sample for sample).
+    for (const Kind& kind : {Kind("mp3"), Kind("flac")}) {
+        SCOPED_TRACE(kind);
+        const std::string source = TaggedSource("song-" + kind + "." + kind, kind);
+        const std::string plain = folder.MakeFolder("plain-" + kind);
+        const std::string tagged = folder.MakeFolder("tagged-" + kind);
+        ASSERT_EQ(Convert("-t wav --no-tags -o " + ShellQuote(plain) + " " + ShellQuote(source)).status, 0);
+        ASSERT_EQ(Convert("-t wav -o " + ShellQuote(tagged) + " " + ShellQuote(source)).status, 0);
+        const std::string name = "/song-" + kind + ".wav";
+        const std::string without = test::ReadBytes(plain + name);
+        const std::string with = test::ReadBytes(tagged + name);
+        // The tags are chunks after the data: the file without them is the start
+        // of the file with them, but for the RIFF size, which counts them.
+        ASSERT_GT(with.size(), without.size() + cover.size());
+        EXPECT_TRUE(with.compare(8, without.size() - 8, without, 8) == 0);
+        std::uint32_t riffSize = 0;
+        std::memcpy(&riffSize, with.data() + 4, 4);
+        EXPECT_EQ(riffSize, with.size() - 8);
+        EXPECT_NE(with.find("LIST", without.size()), std::string::npos);
+        EXPECT_NE(with.find("INFO", without.size()), std::string::npos);
+        // ffmpeg decodes it as before, and the program reads it again.
+        EXPECT_NEAR(Duration(tagged + name), Duration(plain + name), 1e-6);
+        const std::string again = folder.MakeFolder("again-" + kind);
+        const ShellResult r = Convert("-t mp3 -o " + ShellQuote(again) + " " + ShellQuote(tagged + name));
+        EXPECT_EQ(r.status, 0) << r.output;
+        test::ExpectFixedTags(again + "/song-" + kind + ".mp3", "mp3", cover, test::ExpectedFields("wav", "mp3"));
+    }
 }
 
 TEST_F(TagRoundTrip, TheOptionsLeaveOutTagsOrPicturesAndChooseTheId3Version) {
@@ -217,6 +223,61 @@ TEST_F(TagRoundTrip, Id3v1AndApeTagsOfMp3SourcesAreRead) {
         EXPECT_EQ(fields.at("TRACKNUMBER"), "3");
         EXPECT_EQ(fields.at("TRACKTOTAL"), "12");
         EXPECT_EQ(fields.at("REPLAYGAIN_TRACK_GAIN"), "-7.25 dB");
+    }
+}
+
+// Containers whose tags TagLib cannot read (Matroska, CAF, TTA as ffmpeg
+// writes it, AIFF's text chunks) give what FFmpeg finds in them.
+TEST_F(TagRoundTrip, TagsOnlyTheLibraryReaderSeesReachTheTargets) {
+    struct Case {
+        const char* name;
+        bool full;  // AIFF's chunks hold the title, not the rest
+    } const cases[] = {{"song.mka", true}, {"song.caf", true}, {"song.tta", true}, {"song.aiff", false}};
+    for (const Case& c : cases) {
+        const std::string source = folder / c.name;
+        const ShellResult made = test::RunShell(
+            "ffmpeg -nostdin -v error -y -f lavfi -i sine=r=44100:d=1 -ac 2 -metadata title='Pašta ✓' "
+            "-metadata artist='Ärne' -metadata album='Ålbum' -metadata track=3/12 " + ShellQuote(source) + " 2>&1");
+        ASSERT_EQ(made.status, 0) << made.output;
+        for (const Kind& target : {Kind("flac"), Kind("mp3")}) {
+            SCOPED_TRACE(std::string(c.name) + " to " + target);
+            const std::string out = folder.MakeFolder(std::string("out-") + c.name + "-" + target);
+            const ShellResult r = Convert("-t " + target + " -o " + ShellQuote(out) + " " + ShellQuote(source));
+            EXPECT_EQ(r.status, 0) << r.output;
+            auto tags = test::ProbeTags(out + "/song." + target);
+            EXPECT_EQ(tags["title"], "Pašta ✓");
+            if (!c.full) continue;
+            EXPECT_EQ(tags["artist"], "Ärne");
+            EXPECT_EQ(tags["album"], "Ålbum");
+            EXPECT_EQ(tags["track"].substr(0, 1), "3") << tags["track"];
+            EXPECT_EQ(test::ReadFields(out + "/song." + target, target)["TRACKTOTAL"], "12");
+        }
+    }
+}
+
+// A disk with room for the audio but not for the cover: TagLib's save is cut
+// short. The row either fails with its line and leaves nothing, or keeps
+// whole audio with the tags' line; never a file that ends early.
+TEST_F(TagRoundTrip, AFullDiskDuringTheTagsLeavesNoCutFile) {
+    const std::string source = TaggedSource("song.flac", "flac");
+    for (const Kind& target : kTargets) {
+        SCOPED_TRACE(target);
+        const std::string out = folder.MakeFolder("small-" + target);
+        if (::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=300k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+        const ShellResult r = Convert("-t " + target + " -o " + ShellQuote(out) + " " + ShellQuote(source));
+        const std::string output = out + "/song." + target;
+        const std::string unable = "Unable to write to '" + output + "'.";
+        if (r.output.find(unable) != std::string::npos) {
+            EXPECT_EQ(r.status, 1) << r.output;
+            EXPECT_TRUE(std::filesystem::is_empty(out)) << "something was left";
+        } else {
+            EXPECT_NE(r.output.find(Line(source)), std::string::npos) << r.output;
+            const ShellResult decoded = test::RunShell("ffmpeg -nostdin -v error -i " + ShellQuote(output) +
+                                                       " -f null - 2>&1");
+            EXPECT_EQ(decoded.output, "");
+            EXPECT_NEAR(Duration(output), 1.0, 0.1);
+        }
+        ::umount(out.c_str());
     }
 }
 

@@ -41,7 +41,7 @@ namespace {
 constexpr char kTitle[] = "Kestrov Dizaz Oduzorizi";
 
 constexpr char kUsage[] = R"(Usage: kestrov [--help | --version | <install> | <uninstall> | <at> FILE]
-Marks audio files and folders and converts them to WAV, MP3 or WMA.
+Marks audio files and folders and converts them to WAV, MP3, WMA, FLAC, Ogg Vorbis, Opus or AAC.
 
   (no argument)   start the program; when it already runs, do nothing
   <at> FILE       hand FILE to the running program, which marks it for conversion

@@ -15,18 +15,6 @@ namespace kestrov {
 
 namespace {
 
-constexpr std::uint32_t kOpusSlots[kMostKeptChannels + 1][kMostKeptChannels] = {
-    {},
-    {kFrontCentre},
-    {kFrontLeft, kFrontRight},
-    {kFrontLeft, kFrontCentre, kFrontRight},
-    {kFrontLeft, kFrontRight, kBackLeft, kBackRight},
-    {kFrontLeft, kFrontCentre, kFrontRight, kBackLeft, kBackRight},
-    {kFrontLeft, kFrontCentre, kFrontRight, kBackLeft, kBackRight, kLowFrequency},
-    {kFrontLeft, kFrontCentre, kFrontRight, kSideLeft, kSideRight, kBackCentre, kLowFrequency},
-    {kFrontLeft, kFrontCentre, kFrontRight, kSideLeft, kSideRight, kBackLeft, kBackRight, kLowFrequency},
-};
-
 class OpusWriter : public Writer {
 public:
     OpusWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened);
@@ -58,7 +46,7 @@ OpusWriter::OpusWriter(ConversionContext& context, const WaveFormat* inputFormat
     opened = false;
     const KeptLayout kept = KeepLayout(inputFormat);
     channels_ = kept.channels;
-    order_ = SlotSources(kept.mask, channels_, kOpusSlots[channels_]);
+    order_ = SlotSources(kept.mask, channels_, kVorbisSlots[channels_]);
     WaveFormat target = MakePcmFormat(inputFormat->samplesPerSec, channels_, 32);
     target.formatTag = kWaveFormatIeeeFloat;
     bool failed = false;

@@ -31,6 +31,20 @@ enum Speaker : std::uint32_t {
 // The most channels these targets keep; a source with more is mixed down to stereo.
 constexpr std::uint16_t kMostKeptChannels = 8;
 
+// The speakers of each slot of the Vorbis order, by channel count (Ogg Vorbis
+// and Opus's mapping family 1 share it).
+inline constexpr std::uint32_t kVorbisSlots[kMostKeptChannels + 1][kMostKeptChannels] = {
+    {},
+    {kFrontCentre},
+    {kFrontLeft, kFrontRight},
+    {kFrontLeft, kFrontCentre, kFrontRight},
+    {kFrontLeft, kFrontRight, kBackLeft, kBackRight},
+    {kFrontLeft, kFrontCentre, kFrontRight, kBackLeft, kBackRight},
+    {kFrontLeft, kFrontCentre, kFrontRight, kBackLeft, kBackRight, kLowFrequency},
+    {kFrontLeft, kFrontCentre, kFrontRight, kSideLeft, kSideRight, kBackCentre, kLowFrequency},
+    {kFrontLeft, kFrontCentre, kFrontRight, kSideLeft, kSideRight, kBackLeft, kBackRight, kLowFrequency},
+};
+
 // The channels and speakers a target keeps of a source.
 struct KeptLayout {
     std::uint16_t channels = 2;

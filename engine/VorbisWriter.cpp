@@ -20,19 +20,6 @@ namespace kestrov {
 
 namespace {
 
-// The speakers of each slot of the Vorbis order, by channel count.
-constexpr std::uint32_t kVorbisSlots[kMostKeptChannels + 1][kMostKeptChannels] = {
-    {},
-    {kFrontCentre},
-    {kFrontLeft, kFrontRight},
-    {kFrontLeft, kFrontCentre, kFrontRight},
-    {kFrontLeft, kFrontRight, kBackLeft, kBackRight},
-    {kFrontLeft, kFrontCentre, kFrontRight, kBackLeft, kBackRight},
-    {kFrontLeft, kFrontCentre, kFrontRight, kBackLeft, kBackRight, kLowFrequency},
-    {kFrontLeft, kFrontCentre, kFrontRight, kSideLeft, kSideRight, kBackCentre, kLowFrequency},
-    {kFrontLeft, kFrontCentre, kFrontRight, kSideLeft, kSideRight, kBackLeft, kBackRight, kLowFrequency},
-};
-
 // A rate the encoder has no setup for goes to the nearer family of rates.
 std::uint32_t FallbackRate(std::uint32_t rate) { return rate % 11025 == 0 ? 44100 : 48000; }
 

@@ -14,13 +14,6 @@
 namespace kestrov::test {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool FolderIsEmpty(const std::string& path) { return std::filesystem::is_empty(path); }
 
 class ConversionRunTest : public ::testing::Test {

@@ -18,13 +18,6 @@
 namespace kestrov::test {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void Fill(const SPendingFile& pending, const std::string& text) { std::ofstream(pending.Name()) << text; }
 
 mode_t ModeOf(const std::string& path) {

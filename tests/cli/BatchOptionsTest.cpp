@@ -10,17 +10,13 @@
 #include "cli/BatchOptions.h"
 #include "cli/Options.h"
 #include "cli/RunReport.h"
+#include "tests/cli/ParseFixture.h"
 #include "tests/support/TestFolder.h"
 
 namespace kestrov {
 namespace {
 
-bool Parse(std::vector<std::string> args, CliOptions& options, std::string& error) {
-    args.insert(args.begin(), "kestrov-convert");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    return ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
-}
+using test::Parse;
 
 TEST(BatchOptions, SharesAreCountedFromZero) {
     struct Case {

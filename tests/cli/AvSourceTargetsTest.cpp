@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/cli/CliFixtures.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TestFolder.h"
 
@@ -18,7 +19,8 @@ namespace {
 
 using test::ShellQuote;
 
-test::ShellResult Shell(const std::string& command) { return test::RunShell(command + " 2>&1"); }
+using test::merged::ChannelLevels;
+using test::merged::Shell;
 
 // "codec,rate,channels,layout" of the first audio stream.
 std::string Probe(const std::string& path) {
@@ -36,17 +38,6 @@ std::string RawPcm(const std::string& path, const std::string& format) {
 
 long DecodedFrames(const std::string& path, int channels) {
     return static_cast<long>(RawPcm(path, "s16le").size()) / (2L * channels);
-}
-
-// The RMS level in dB of each channel, in the WAVE order, as sox measures the decoded file.
-std::vector<double> ChannelLevels(const std::string& path) {
-    const auto r = Shell("ffmpeg -nostdin -v error -i " + ShellQuote(path) +
-                         " -f wav -c:a pcm_s16le - | sox -t wav - -n stats 2>&1 | grep '^RMS lev dB'");
-    std::istringstream words(r.output.substr(std::min<std::size_t>(r.output.size(), 10)));
-    std::vector<double> levels;
-    for (double level; words >> level;) levels.push_back(level);
-    if (levels.size() > 1) levels.erase(levels.begin());  // the first column is all channels together
-    return levels;
 }
 
 struct Source {

@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/cli/CliFixtures.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TestFolder.h"
 
@@ -24,19 +25,8 @@ using Bytes = std::vector<std::uint8_t>;
 using Result = test::ShellResult;
 using test::ShellQuote;
 
-Result Shell(const std::string& command) { return test::RunShell(command + " 2>&1"); }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
+using test::kUnderAddressSanitizer;
+using test::merged::Shell;
 
 // kestrov-convert to WAV in `format`, bounded in time so that a hang fails
 // the test, and in memory whatever a header claims (the sanitizer's shadow

@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/cli/CliFixtures.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TestFolder.h"
 
@@ -23,11 +24,8 @@ namespace {
 using test::ShellQuote;
 using ::testing::HasSubstr;
 
-test::ShellResult Shell(const std::string& command) { return test::RunShell(command + " 2>&1"); }
-
-test::ShellResult Convert(const std::string& arguments) {
-    return Shell(ShellQuote(KESTROV_CONVERT) + " " + arguments + " </dev/null");
-}
+using test::merged::Convert;
+using test::merged::Shell;
 
 // Every file below folder, as paths relative to it, sorted.
 std::vector<std::string> FilesBelow(const std::string& folder) {

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/cli/CliFixtures.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TestFolder.h"
 
@@ -20,11 +21,9 @@ namespace {
 using test::ShellQuote;
 using ::testing::HasSubstr;
 
-test::ShellResult Shell(const std::string& command) { return test::RunShell(command + " 2>&1"); }
-
-test::ShellResult Convert(const std::string& arguments) {
-    return Shell(ShellQuote(KESTROV_CONVERT) + " " + arguments + " </dev/null");
-}
+using test::merged::Convert;
+using test::merged::ChannelLevels;
+using test::merged::Shell;
 
 // "codec,rate,channels,layout" of the first audio stream.
 std::string Probe(const std::string& path) {
@@ -39,17 +38,6 @@ std::string Probe(const std::string& path) {
 long DecodedFrames(const std::string& path, int channels) {
     const auto r = Shell("ffmpeg -nostdin -v error -i " + ShellQuote(path) + " -f s16le -c:a pcm_s16le - | wc -c");
     return std::stol(r.output) / (2L * channels);
-}
-
-// The RMS level in dB of each channel, in FFmpeg's (the WAVE) order, as sox measures the decoded file.
-std::vector<double> ChannelLevels(const std::string& path) {
-    const auto r = Shell("ffmpeg -nostdin -v error -i " + ShellQuote(path) +
-                         " -f wav -c:a pcm_s16le - | sox -t wav - -n stats 2>&1 | grep '^RMS lev dB'");
-    std::istringstream words(r.output.substr(std::min<std::size_t>(r.output.size(), 10)));
-    std::vector<double> levels;
-    for (double level; words >> level;) levels.push_back(level);
-    if (levels.size() > 1) levels.erase(levels.begin());  // the first column is all channels together
-    return levels;
 }
 
 // The decoded samples of a file as raw PCM of one sample format.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/cli/CliFixtures.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TestFolder.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 using test::ShellQuote;
 
-test::ShellResult Shell(const std::string& command) { return test::RunShell(command + " 2>&1"); }
+using test::merged::Shell;
 
 std::string Probe(const std::string& path) {
     return Shell("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels "

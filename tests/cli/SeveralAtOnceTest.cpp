@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/cli/CliFixtures.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TestFolder.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 using test::ShellQuote;
 
-test::ShellResult Shell(const std::string& command) { return test::RunShell(command + " 2>&1"); }
+using test::merged::Shell;
 
 // A tone by ffmpeg; codec and extra arguments as ffmpeg takes them.
 void Tone(const std::string& path, double seconds, int frequency, const std::string& codec) {
@@ -35,12 +36,7 @@ void Tone(const std::string& path, double seconds, int frequency, const std::str
     ASSERT_EQ(r.status, 0) << r.output;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadAll;
 
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;

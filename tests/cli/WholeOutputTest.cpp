@@ -18,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/cli/CliFixtures.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TestFolder.h"
 #include "tests/wma/WmaFixtures.h"
@@ -30,11 +31,8 @@ namespace {
 using test::ShellQuote;
 using ::testing::HasSubstr;
 
-test::ShellResult Shell(const std::string& command) { return test::RunShell(command + " 2>&1"); }
-
-test::ShellResult Convert(const std::string& arguments) {
-    return Shell(ShellQuote(KESTROV_CONVERT) + " " + arguments + " </dev/null");
-}
+using test::merged::Convert;
+using test::merged::Shell;
 
 // A tone of the given length; codec as ffmpeg names it.
 void Tone(const std::string& path, double seconds, const std::string& codec = "pcm_s16le", int frequency = 600) {
@@ -54,12 +52,7 @@ double Seconds(const std::string& path) {
 
 std::string Sha256(const std::string& path) { return Shell("sha256sum < " + ShellQuote(path)).output; }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadAll;
 
 // Our temporary files anywhere under folder.
 std::vector<std::string> Leftovers(const std::string& folder) {

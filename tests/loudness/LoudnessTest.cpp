@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/cli/CliFixtures.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TestFolder.h"
 #include "tests/tags/TagFixtures.h"
@@ -26,11 +27,8 @@ namespace {
 using test::ShellQuote;
 using ::testing::HasSubstr;
 
-test::ShellResult Shell(const std::string& command) { return test::RunShell(command + " 2>&1"); }
-
-test::ShellResult Convert(const std::string& arguments) {
-    return Shell(ShellQuote(KESTROV_CONVERT) + " " + arguments + " </dev/null");
-}
+using test::merged::Convert;
+using test::merged::Shell;
 
 // A 24-bit WAV made by ffmpeg from a filter graph source.
 std::string MakeWav(const test::TestFolder& folder, const std::string& name, const std::string& graph) {

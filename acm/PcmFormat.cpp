@@ -212,4 +212,20 @@ void PcmToS16(const std::uint8_t* in, const PcmLayout& layout, std::size_t frame
     for (std::size_t i = 0; i < samples.size(); ++i) out[i] = ClipToS16(samples[i]);
 }
 
+std::vector<std::uint8_t> ExtensibleRecord(const WaveFormat& plain, std::uint32_t mask) {
+    constexpr std::uint8_t kSubFormatTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                                                  0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    WaveFormat f = plain;
+    f.formatTag = kWaveFormatExtensible;
+    f.extraSize = 22;
+    std::vector<std::uint8_t> record(sizeof f + 22, 0);
+    std::memcpy(record.data(), &f, sizeof f);
+    std::uint8_t* ext = record.data() + sizeof f;
+    WriteLe16(ext, plain.bitsPerSample);  // valid bits
+    WriteLe32(ext + 2, mask);
+    WriteLe16(ext + 6, plain.formatTag);  // the sub-format's first field
+    std::memcpy(ext + 10, kSubFormatTail, sizeof kSubFormatTail);
+    return record;
+}
+
 }  // namespace kestrov::acm

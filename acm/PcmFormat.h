@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "acm/WaveFormat.h"
 
@@ -39,5 +40,8 @@ void PcmToS16(const std::uint8_t* in, const PcmLayout& layout, std::size_t frame
 
 // Whole frames of PCM of `layout` as interleaved float.
 void PcmToFloat(const std::uint8_t* in, const PcmLayout& layout, std::size_t frames, float* out);
+
+// A plain PCM or float record as EXTENSIBLE with these speakers.
+std::vector<std::uint8_t> ExtensibleRecord(const WaveFormat& plain, std::uint32_t mask);
 
 }  // namespace kestrov::acm

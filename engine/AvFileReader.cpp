@@ -21,6 +21,7 @@ extern "C" {
 }
 
 #include "acm/ChannelMix.h"
+#include "acm/PcmFormat.h"
 #include "acm/PcmStream.h"
 #include "engine/OutputStage.h"
 #include "support/Bytes.h"
@@ -287,23 +288,6 @@ bool OggPagesFit(int fd) {
     return true;
 }
 
-// A plain PCM or float record as EXTENSIBLE with these speakers.
-std::vector<std::uint8_t> ExtensibleRecord(const WaveFormat& plain, std::uint32_t mask) {
-    constexpr std::uint8_t kSubFormatTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
-                                                  0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-    WaveFormat f = plain;
-    f.formatTag = kWaveFormatExtensible;
-    f.extraSize = 22;
-    std::vector<std::uint8_t> record(sizeof f + 22, 0);
-    std::memcpy(record.data(), &f, sizeof f);
-    std::uint8_t* ext = record.data() + sizeof f;
-    WriteLe16(ext, plain.bitsPerSample);
-    WriteLe32(ext + 2, mask);
-    WriteLe16(ext + 6, plain.formatTag);
-    std::memcpy(ext + 10, kSubFormatTail, sizeof kSubFormatTail);
-    return record;
-}
-
 struct FormatClose {
     void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
 };
@@ -496,7 +480,7 @@ ConvertError AvFileReader::SetUpOutput() {
     // Speakers other than the usual ones for the count travel on, so that a down-mix knows them.
     const std::uint32_t mask = WaveMaskOf(layout_);
     if (channels > 2 && mask != 0 && mask != acm::DefaultChannelMask(channels))
-        handed = ExtensibleRecord(decoded, mask);
+        handed = acm::ExtensibleRecord(decoded, mask);
 
     try {
         block_.reserve(kBlockBytes + 64 * 1024);

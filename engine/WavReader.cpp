@@ -211,23 +211,6 @@ bool IsDoubleFloat(const WaveFormat* f) {
     return sub[0] == kWaveFormatIeeeFloat && sub[1] == 0;
 }
 
-// A plain PCM or float record as EXTENSIBLE with these speakers.
-std::vector<std::uint8_t> ExtensibleRecord(const WaveFormat& plain, std::uint32_t mask) {
-    constexpr std::uint8_t kSubFormatTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
-                                                  0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-    WaveFormat f = plain;
-    f.formatTag = kWaveFormatExtensible;
-    f.extraSize = 22;
-    std::vector<std::uint8_t> record(sizeof f + 22, 0);
-    std::memcpy(record.data(), &f, sizeof f);
-    std::uint8_t* ext = record.data() + sizeof f;
-    WriteLe16(ext, plain.bitsPerSample);  // valid bits
-    WriteLe32(ext + 2, mask);
-    WriteLe16(ext + 6, plain.formatTag);  // the sub-format's first field
-    std::memcpy(ext + 10, kSubFormatTail, sizeof kSubFormatTail);
-    return record;
-}
-
 bool IsPackedFrame(const WaveFormat& f, std::uint16_t bytesPerSample) {
     return f.blockAlign == f.channels * bytesPerSample;
 }
@@ -296,7 +279,7 @@ ConvertError WavReader::Open(const std::string& sourcePath, ConversionContext& c
     std::memcpy(handed.data(), &decodeFormat_, sizeof decodeFormat_);
     if (channelMask_ != 0 && decodeFormat_.channels > 2 &&
         channelMask_ != acm::DefaultChannelMask(decodeFormat_.channels)) {
-        handed = ExtensibleRecord(decodeFormat_, channelMask_);
+        handed = acm::ExtensibleRecord(decodeFormat_, channelMask_);
     }
     bool opened = false;
     output_ = CreateOutputStage(context, reinterpret_cast<const WaveFormat*>(handed.data()), opened);

@@ -1,12 +1,17 @@
 // Helpers of the tests that run kestrov-convert and the reference tools.
 #pragma once
 
+#include <fcntl.h>
+#include <spawn.h>
+
 #include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/Shell.h"
+
+extern char** environ;
 
 namespace kestrov::test {
 
@@ -23,6 +28,22 @@ constexpr bool kUnderAddressSanitizer = false;
 #else
 constexpr bool kUnderAddressSanitizer = false;
 #endif
+
+// The program words[0] with words after it in the background, no input,
+// its standard error into outputFile; -1 when it could not start.
+inline pid_t Spawn(std::vector<std::string> words, const std::string& outputFile) {
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
 
 }  // namespace kestrov::test
 

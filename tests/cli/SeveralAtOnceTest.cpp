@@ -2,7 +2,6 @@
 // report as one after another, and a cancel that leaves nothing behind.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +17,6 @@
 #include "tests/cli/CliFixtures.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TestFolder.h"
-
-extern char** environ;
 
 namespace kestrov {
 namespace {
@@ -96,20 +93,7 @@ TEST_F(SeveralAtOnce, EightAtOnceGiveTheFilesAndTheReportOfOneAtATime) {
     }
 }
 
-// kestrov-convert in the background, its output in a file.
-pid_t Spawn(std::vector<std::string> words, const std::string& outputFile) {
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
+using test::Spawn;
 
 int TemporaryFiles(const std::string& folder) {
     int count = 0;

@@ -2,7 +2,6 @@
 // destinations that appear during the run, signals, kill -9, full disks,
 // two runs at once and long names; every output checked by ffmpeg.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,8 +21,6 @@
 #include "tests/support/Shell.h"
 #include "tests/support/TestFolder.h"
 #include "tests/wma/WmaFixtures.h"
-
-extern char** environ;
 
 namespace kestrov {
 namespace {
@@ -68,15 +65,7 @@ public:
     Background(const std::vector<std::string>& arguments, const std::string& outputFile) {
         std::vector<std::string> words = {KESTROV_CONVERT};
         words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid_, KESTROV_CONVERT, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = test::Spawn(std::move(words), outputFile);
     }
     ~Background() {
         if (pid_ > 0) {

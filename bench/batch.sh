@@ -17,6 +17,8 @@
 #   bench/batch.sh        KESTROV_BIN: the programs' folder; RUNS: best of (3)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 bin=${KESTROV_BIN:-$root/build/release/bin}
 runs=${RUNS:-3}
 convert=$bin/kestrov-convert
@@ -42,19 +44,9 @@ fi
 ours() { local n=$1; shift; if [[ $jobs == yes ]]; then "$convert" -q -j "$n" "$@"; else "$convert" -q "$@"; fi; }
 
 # Best wall time (ms) of $runs runs; `clean` runs before each.
-best_ms=0
 clean() { rm -rf "$work/out" && mkdir -p "$work/out"; find "$work/src" -name '*.mp3' -delete -o -name '*.wma.wav' -delete; }
 time_it() {
-  best_ms=0
-  local run start end ms
-  for (( run = 1; run <= runs; ++run )); do
-    clean
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    if (( run == 1 || ms < best_ms )); then best_ms=$ms; fi
-  done
+  best_of "$runs" clean "$@"
   clean
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }

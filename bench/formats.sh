@@ -12,6 +12,8 @@
 #   bench/formats.sh [MINUTES] [RUNS]      (defaults 10 and 1; the best of RUNS counts)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 minutes=${1:-10}
 runs=${2:-1}
 convert=${KESTROV_CONVERT:-$root/build/release/bin/kestrov-convert}
@@ -25,21 +27,9 @@ trap 'rm -rf "$work"' EXIT
 
 # Best wall time (ms) of the runs, the peak resident size (KB) of that run
 # and the size (KB) of what it wrote into $work/out.
-best_ms=0 best_kb=0 out_kb=0
+out_kb=0
 time_it() {
-  best_ms=0 best_kb=0
-  local run start end ms
-  for (( run = 1; run <= runs; ++run )); do
-    rm -rf "$work/out" && mkdir -p "$work/out"
-    start=$(date +%s%N)
-    /usr/bin/time -f '%M' -o "$work/time.txt" "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    if (( run == 1 || ms < best_ms )); then
-      best_ms=$ms
-      best_kb=$(tail -n 1 "$work/time.txt")
-    fi
-  done
+  best_of_peak "$runs" fresh_out "$@"
   out_kb=$(du -k "$work"/out/* | awk '{ s += $1 } END { print s }')
 }
 

@@ -9,6 +9,8 @@
 #   bench/loudness.sh [MINUTES]      (default 10)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 minutes=${1:-10}
 bin=${KESTROV_BIN:-$root/build/release/bin}
 convert=$bin/kestrov-convert
@@ -21,19 +23,7 @@ command -v sox >/dev/null || { echo "sox is missing (scripts/setup installs it)"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrov-loudness.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-best_ms=0
-time_it() {
-  best_ms=0
-  local run start end ms
-  for run in 1 2 3; do
-    rm -rf "$work/out" && mkdir -p "$work/out"
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    if (( run == 1 || ms < best_ms )); then best_ms=$ms; fi
-  done
-}
+time_it() { best_of 3 fresh_out "$@"; }
 
 # Music-like material: pink noise under a few tones, with a slow swell.
 sox -n -r 44100 -b 16 -c 2 "$work/long.wav" synth "$((minutes * 60))" pinknoise synth sine mix 220 \

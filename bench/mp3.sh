@@ -10,6 +10,8 @@
 #   bench/mp3.sh [MINUTES] [FILES]      (defaults 10 and 200)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 minutes=${1:-10}
 files=${2:-200}
 bin=${KESTROV_BIN:-$root/build/release/bin}
@@ -27,19 +29,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kestrov-mp3.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # Best wall time (ms) of three runs.
-best_ms=0
-time_it() {
-  best_ms=0
-  local run start end ms
-  for run in 1 2 3; do
-    rm -rf "$work/out" && mkdir -p "$work/out"
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    if (( run == 1 || ms < best_ms )); then best_ms=$ms; fi
-  done
-}
+time_it() { best_of 3 fresh_out "$@"; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 

@@ -11,6 +11,8 @@
 # kestrov-mp3-decode ($KESTROV_MP3_DECODE, else build/release/bin).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 minutes=${1:-10}
 bin=${KESTROV_BIN:-$root/build/release/bin}
 convert=${KESTROV_CONVERT:-$bin/kestrov-convert}
@@ -36,20 +38,12 @@ fi
 theirs() { mpg123 -q -w "$work/out/mpg123.wav" "$work/long.mp3"; }
 
 # Best wall time (ms) of three runs; the first argument runs before each, untimed.
-best_ms=0
+prepare_step=:
+prepare_and_sync() { "$prepare_step"; sync; }
 time_it() {
-  best_ms=0
-  local prepare=$1 run start end ms
+  prepare_step=$1
   shift
-  for run in 1 2 3; do
-    "$prepare"
-    sync
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    if (( run == 1 || ms < best_ms )); then best_ms=$ms; fi
-  done
+  best_of 3 prepare_and_sync "$@"
 }
 
 seconds=$(( minutes * 60 ))

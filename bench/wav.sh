@@ -7,6 +7,8 @@
 #   bench/wav.sh [MINUTES] [LONG_MINUTES]      (defaults 10 and 60)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 minutes=${1:-10}
 long_minutes=${2:-60}
 convert=${KESTROV_CONVERT:-$root/build/release/bin/kestrov-convert}
@@ -19,22 +21,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kestrov-wav.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # Best wall time (ms) of three runs and the peak resident size (KB) of that run.
-best_ms=0 best_kb=0
-time_it() {
-  best_ms=0 best_kb=0
-  local run start end ms
-  for run in 1 2 3; do
-    rm -rf "$work/out" && mkdir -p "$work/out"
-    start=$(date +%s%N)
-    /usr/bin/time -f '%M' -o "$work/time.txt" "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    if (( run == 1 || ms < best_ms )); then
-      best_ms=$ms
-      best_kb=$(tail -n 1 "$work/time.txt")
-    fi
-  done
-}
+time_it() { best_of_peak 3 fresh_out "$@"; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 

@@ -41,15 +41,8 @@ private:
 }  // namespace
 
 std::string SettingsFilePath() {
-    std::string home;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
-        home = config;
-    } else if (const char* user = std::getenv("HOME"); user != nullptr && user[0] != '\0') {
-        home = std::string(user) + "/.config";
-    } else {
-        home = "/tmp";
-    }
-    AppendBackslash(home);
+    std::string home = UserBaseFolder("XDG_CONFIG_HOME", "/.config");
+    if (home.empty()) home = "/tmp/";
     return home + "Ostrana/Kestrov 3.conf";
 }
 

@@ -13,6 +13,7 @@
 #include "app/FolderScan.h"
 #include "app/HandOff.h"
 #include "app/ThunarActions.h"
+#include "support/Paths.h"
 
 namespace kestrov {
 
@@ -20,31 +21,9 @@ namespace {
 
 QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-std::string DataHome() {
-    std::string home;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
-        home = data;
-    } else if (const char* user = std::getenv("HOME"); user != nullptr && user[0] != '\0') {
-        home = std::string(user) + "/.local/share";
-    } else {
-        return std::string();
-    }
-    if (home.back() != '/') home += '/';
-    return home;
-}
+std::string DataHome() { return UserBaseFolder("XDG_DATA_HOME", "/.local/share"); }
 
-std::string ConfigHome() {
-    std::string home;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
-        home = config;
-    } else if (const char* user = std::getenv("HOME"); user != nullptr && user[0] != '\0') {
-        home = std::string(user) + "/.config";
-    } else {
-        return std::string();
-    }
-    if (home.back() != '/') home += '/';
-    return home;
-}
+std::string ConfigHome() { return UserBaseFolder("XDG_CONFIG_HOME", "/.config"); }
 
 // A text in single quotes for the shell.
 std::string ShellQuoted(const std::string& text) {

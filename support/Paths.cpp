@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "support/SFind.h"
 
 namespace kestrov {
@@ -48,6 +50,17 @@ std::string PathWithoutExtension(const std::string& path) {
 
 void AppendBackslash(std::string& path) {
     if (!path.empty() && path.back() != '/') path += '/';
+}
+
+std::string UserBaseFolder(const char* variable, const char* homeRelative) {
+    std::string folder;
+    if (const char* set = std::getenv(variable); set != nullptr && set[0] == '/') {
+        folder = set;
+    } else if (const char* user = std::getenv("HOME"); user != nullptr && user[0] != '\0') {
+        folder = std::string(user) + homeRelative;
+    }
+    AppendBackslash(folder);
+    return folder;
 }
 
 bool PathExists(const std::string& path, bool* isFolder) {

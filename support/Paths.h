@@ -24,6 +24,10 @@ std::string PathWithoutExtension(const std::string& path);
 // Appends "/" to a non-empty path that does not end in one. (The name keeps the
 // system's own word for a folder separator.)
 void AppendBackslash(std::string& path);
+// A folder of the desktop's base-directory rule, ending in "/": the absolute
+// path in variable (XDG_CONFIG_HOME, XDG_DATA_HOME), else $HOME followed by
+// homeRelative ("/.config"); empty when neither is set.
+std::string UserBaseFolder(const char* variable, const char* homeRelative);
 // True when an entry of that name exists (a wildcard in the last component
 // matches any entry); *isFolder tells whether it is a folder.
 bool PathExists(const std::string& path, bool* isFolder = nullptr);

@@ -52,6 +52,15 @@ bool IsSameFile(const std::string& a, const std::string& b) {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+std::string OtherUsersDestinationLine(const std::string& destination) {
+    return "'" + destination + "' was not replaced: it belongs to another user in a shared folder.";
+}
+
+bool IsLink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 bool IsFolder(const std::string& path) {
     bool isFolder = false;
     return PathExists(path, &isFolder) && isFolder;
@@ -460,8 +469,12 @@ bool ConversionRun::ConvertJob(Row& row) {
             ReportProblem("'" + destinationPath + "' exists and was not replaced.");
         } else if (IsFolder(destinationPath)) {
             ReportProblem("Unable to write to '" + destinationPath + "': it is a folder.");
-        } else if (PathExists(destinationPath) && ::access(destinationPath.c_str(), W_OK) != 0) {
-            // A file its owner made read-only is not replaced behind that.
+        } else if (BelongsToAnotherUserInSharedFolder(destinationPath)) {
+            ReportProblem(OtherUsersDestinationLine(destinationPath));
+        } else if (PathExists(destinationPath) && !IsLink(destinationPath) &&
+                   ::access(destinationPath.c_str(), W_OK) != 0) {
+            // A file its owner made read-only is not replaced behind that. (A
+            // link is replaced as a name, whatever it points at.)
             ReportProblem("Unable to write to '" + destinationPath + "': it is read-only.");
         } else {
             // The output goes to a temporary file that takes the destination's
@@ -543,6 +556,9 @@ bool ConversionRun::ConvertJob(Row& row) {
     case SPendingFile::Placing::Done: return true;
     case SPendingFile::Placing::Appeared:
         ReportProblem("'" + destinationPath + "' was not replaced: it appeared during the conversion.");
+        return false;
+    case SPendingFile::Placing::Refused:
+        ReportProblem(OtherUsersDestinationLine(destinationPath));
         return false;
     case SPendingFile::Placing::Failed: break;
     }

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include <algorithm>
 
 #include "support/Paths.h"
 #include "support/STempFile.h"
@@ -61,14 +63,6 @@ bool CopyContents(int from, int to) {
     }
 }
 
-// The file a destination names, through any links; the destination itself
-// when it does not exist.
-std::string ResolvedTarget(const std::string& destination) {
-    char resolved[PATH_MAX];
-    if (::realpath(destination.c_str(), resolved)) return resolved;
-    return destination;
-}
-
 // The permissions a new file gets from the umask.
 mode_t NewFileMode() {
     static const mode_t mode = [] {
@@ -88,6 +82,83 @@ int CreateLocked(const std::string& folder, std::string& name) {
     return fd;
 }
 
+// The same, as a new name in the folder open as folderFd; name is the bare name.
+int CreateLockedAt(int folderFd, std::string& name) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+        name = kPendingPrefix;
+        for (unsigned char byte : random) name += kLetters[byte % (sizeof kLetters - 1)];
+        const int fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX);
+            return fd;
+        }
+        if (errno != EEXIST) break;
+    }
+    name.clear();
+    return -1;
+}
+
+bool IsSharedFolder(const struct stat& folder) { return (folder.st_mode & S_ISVTX) != 0; }
+
+// The folder's path split into its names, last name first.
+std::vector<std::string> NamesLastFirst(const std::string& path) {
+    std::vector<std::string> names;
+    std::size_t end = path.size();
+    while (end > 0) {
+        const std::size_t slash = path.rfind('/', end - 1);
+        const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+        if (end > begin) names.push_back(path.substr(begin, end - begin));
+        if (slash == std::string::npos) break;
+        end = slash;
+    }
+    return names;
+}
+
+// Opens a folder by its path, following the links in it the way the user
+// could have chosen them: a link in a shared (sticky) folder is followed only
+// when it belongs to this user or to that folder's owner, so that another user
+// cannot steer the output into a folder of their choice. -1 when refused.
+int OpenFolderOfTrustedLinks(const std::string& folder) {
+    constexpr int kMostLinks = 40;
+    std::vector<std::string> names = NamesLastFirst(folder);
+    int current = ::open(!folder.empty() && folder[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int links = 0;
+    while (current >= 0 && !names.empty()) {
+        const std::string name = std::move(names.back());
+        names.pop_back();
+        if (name == ".") continue;
+        const int next = ::openat(current, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next >= 0) {
+            ::close(current);
+            current = next;
+            continue;
+        }
+        struct stat entry {};
+        struct stat holder {};
+        char target[PATH_MAX];
+        ssize_t length = -1;
+        if (::fstatat(current, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode) &&
+            ++links <= kMostLinks && ::fstat(current, &holder) == 0 &&
+            (!IsSharedFolder(holder) || entry.st_uid == ::geteuid() || entry.st_uid == holder.st_uid))
+            length = ::readlinkat(current, name.c_str(), target, sizeof target);
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
+            ::close(current);
+            return -1;
+        }
+        const std::string linked(target, static_cast<std::size_t>(length));
+        // The link's own names come next, first name on top.
+        for (std::string& part : NamesLastFirst(linked)) names.push_back(std::move(part));
+        if (linked[0] == '/') {
+            ::close(current);
+            current = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+    }
+    return current;
+}
+
 bool IsPendingName(const char* name) {
     // ".KVT-XXXXXX", and the ".<name>.KVT-XXXXXX" of earlier versions.
     const std::size_t length = std::strlen(name);
@@ -99,12 +170,31 @@ bool IsPendingName(const char* name) {
 
 }  // namespace
 
-SPendingFile::SPendingFile(const std::string& destination) : target_(ResolvedTarget(destination)) {
-    const std::string folder = PathFolder(target_);
-    fd_ = CreateLocked(folder, name_);
-    if (fd_ >= 0) return;
+bool BelongsToAnotherUserInSharedFolder(const std::string& path) {
+    struct stat entry {};
+    struct stat folder {};
+    const std::string folderPath = path.find('/') == std::string::npos ? "." : PathFolder(path);
+    return ::lstat(path.c_str(), &entry) == 0 && ::stat(folderPath.c_str(), &folder) == 0 &&
+           IsSharedFolder(folder) && entry.st_uid != ::geteuid();
+}
+
+SPendingFile::SPendingFile(const std::string& destination)
+    : folder_(destination.find('/') == std::string::npos ? std::string() : PathFolder(destination)),
+      fileName_(PathFileName(destination)) {
+    folderFd_ = OpenFolderOfTrustedLinks(folder_.empty() ? "." : folder_);
+    if (folderFd_ < 0) {
+        refusingFolder_ = folder_;
+        return;
+    }
+    fd_ = CreateLockedAt(folderFd_, pendingName_);
+    if (fd_ >= 0) {
+        name_ = folder_ + pendingName_;
+        return;
+    }
     // A folder that takes no new file may still hold a destination we may write.
-    if (::access(target_.c_str(), W_OK) == 0) {
+    struct stat existing {};
+    if (::fstatat(folderFd_, fileName_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode) &&
+        ::faccessat(folderFd_, fileName_.c_str(), W_OK, 0) == 0) {
         fd_ = CreateLocked(TemporaryFolder(), name_);
         if (fd_ >= 0) {
             copyAtEnd_ = true;
@@ -112,44 +202,60 @@ SPendingFile::SPendingFile(const std::string& destination) : target_(ResolvedTar
         }
         refusingFolder_ = TemporaryFolder();
     } else {
-        refusingFolder_ = folder;
+        refusingFolder_ = folder_;
     }
     name_.clear();
 }
 
 SPendingFile::~SPendingFile() {
-    if (!placed_ && !name_.empty()) ::unlink(name_.c_str());
+    if (!placed_ && !name_.empty()) {
+        if (copyAtEnd_) {
+            ::unlink(name_.c_str());
+        } else {
+            ::unlinkat(folderFd_, pendingName_.c_str(), 0);
+        }
+    }
     if (fd_ >= 0) ::close(fd_);
+    if (folderFd_ >= 0) ::close(folderFd_);
 }
 
 SPendingFile::Placing SPendingFile::Place(bool mayReplace) {
     if (fd_ < 0) return Placing::Failed;
+    // The destination's own name is never followed: a link there is replaced
+    // as a name, and what it points at is left alone.
     struct stat existing {};
-    const bool exists = ::lstat(target_.c_str(), &existing) == 0;
+    const bool exists = ::fstatat(folderFd_, fileName_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && !mayReplace) return Placing::Appeared;
-    if (exists && !S_ISREG(existing.st_mode)) return Placing::Failed;
-    if (copyAtEnd_) return exists ? CopyInPlace() : Placing::Failed;
+    if (exists && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) return Placing::Failed;
+    struct stat folder {};
+    if (::fstat(folderFd_, &folder) != 0) return Placing::Failed;
+    if (exists && IsSharedFolder(folder) && existing.st_uid != ::geteuid()) return Placing::Refused;
+    if (copyAtEnd_) return exists && S_ISREG(existing.st_mode) ? CopyInPlace() : Placing::Failed;
 
-    if (::fchmod(fd_, exists ? (existing.st_mode & 07777) : NewFileMode()) != 0) return Placing::Failed;
-    if (mayReplace) {
-        if (::rename(name_.c_str(), target_.c_str()) == 0) {
-            placed_ = true;
-            return Placing::Done;
-        }
-        // A shared (sticky) folder lets us write another user's file but not replace it.
-        if ((errno == EPERM || errno == EACCES) && ::access(target_.c_str(), W_OK) == 0) return CopyInPlace();
+    const bool keepsMode = exists && S_ISREG(existing.st_mode);
+    if (::fchmod(fd_, keepsMode ? (existing.st_mode & 07777) : NewFileMode()) != 0) return Placing::Failed;
+    // Still our own file under its temporary name: nobody swapped it meanwhile.
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd_, &held) != 0 || ::fstatat(folderFd_, pendingName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        held.st_ino != named.st_ino || held.st_dev != named.st_dev)
         return Placing::Failed;
+    if (exists) {
+        if (::renameat(folderFd_, pendingName_.c_str(), folderFd_, fileName_.c_str()) != 0) return Placing::Failed;
+        placed_ = true;
+        return Placing::Done;
     }
-    // Never over a file that another process created meanwhile.
-    if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
+    // Never over a name that another process created meanwhile.
+    if (::renameat2(folderFd_, pendingName_.c_str(), folderFd_, fileName_.c_str(), RENAME_NOREPLACE) == 0) {
         placed_ = true;
         return Placing::Done;
     }
     if (errno == EEXIST) return Placing::Appeared;
     if (errno != EINVAL && errno != ENOSYS) return Placing::Failed;
     // A file system without that rename: a hard link fails the same way on an existing name.
-    if (::link(name_.c_str(), target_.c_str()) != 0) return errno == EEXIST ? Placing::Appeared : Placing::Failed;
-    ::unlink(name_.c_str());
+    if (::linkat(folderFd_, pendingName_.c_str(), folderFd_, fileName_.c_str(), 0) != 0)
+        return errno == EEXIST ? Placing::Appeared : Placing::Failed;
+    ::unlinkat(folderFd_, pendingName_.c_str(), 0);
     placed_ = true;
     return Placing::Done;
 }
@@ -159,8 +265,10 @@ SPendingFile::Placing SPendingFile::CopyInPlace() {
     if (in.Get() < 0) return Placing::Failed;
     struct stat complete {};
     if (::fstat(in.Get(), &complete) != 0) return Placing::Failed;
-    FileDescriptor out(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
+    FileDescriptor out(::openat(folderFd_, fileName_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (out.Get() < 0) return Placing::Failed;
+    struct stat opened {};
+    if (::fstat(out.Get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return Placing::Failed;
     // Room for the whole new file before the old one is touched: a disk too
     // full for it leaves the destination as it was.
     if (complete.st_size > 0 && ::fallocate(out.Get(), FALLOC_FL_KEEP_SIZE, 0, complete.st_size) != 0 &&

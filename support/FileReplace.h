@@ -17,13 +17,17 @@ public:
     enum class Placing {
         Done,      // the file is in the destination's place
         Appeared,  // a file of the destination's name appeared meanwhile and was kept
+        Refused,   // the destination belongs to another user in a shared (sticky) folder
         Failed,    // the file could not be put in place
     };
 
-    // Creates the temporary file beside the destination (a link is followed to
-    // the file it names). Where that folder cannot hold it but an existing
-    // destination is writable, the file is made in the temporary folder and
-    // copied into the destination once complete.
+    // Creates the temporary file beside the destination. The folder's path
+    // follows a link only where this user could have chosen it: in a shared
+    // (sticky) folder, only a link of this user's or of that folder's owner.
+    // The destination's own name is never followed.
+    // Where that folder cannot hold the file but an existing destination is a
+    // writable file, the file is made in the temporary folder and copied into
+    // the destination once complete.
     explicit SPendingFile(const std::string& destination);
     // Removes the temporary file unless it was put in place.
     ~SPendingFile();
@@ -38,20 +42,29 @@ public:
 
     // Puts the complete file in place. Without mayReplace a destination that
     // exists (also one that appeared since the run began) is never replaced.
-    // A replaced file's permissions are kept; a new file gets the ones the
-    // umask gives.
+    // With it, a destination that is a symbolic link is replaced as a name and
+    // the file it points at is left untouched; in a shared (sticky) folder a
+    // name that belongs to another user is never touched. A replaced file's
+    // permissions are kept; a new file gets the ones the umask gives.
     Placing Place(bool mayReplace);
 
 private:
     Placing CopyInPlace();
 
-    std::string target_;
+    std::string folder_;    // ending in "/"; empty for the current folder
+    std::string fileName_;  // the destination's own name in folder_
+    std::string pendingName_;  // the temporary file's own name in folder_
     std::string name_;
+    int folderFd_ = -1;
     std::string refusingFolder_;
     int fd_ = -1;  // holds a lock that tells other runs the file is in use
     bool copyAtEnd_ = false;
     bool placed_ = false;
 };
+
+// True when path names an entry of another user in a shared (sticky) folder:
+// one this user must not replace, even where the folder would let it.
+bool BelongsToAnotherUserInSharedFolder(const std::string& path);
 
 // Removes temporary files that a killed run left in folder (ending in "/"):
 // only names of our pattern, regular files owned by this user, and only those

@@ -320,9 +320,9 @@ TEST_F(WholeOutput, FolderProblemsNameTheFolder) {
     EXPECT_THAT(r.output, HasSubstr("Unable to write to the folder '" + out + "/'."));
 }
 
-// A destination its user may write in a folder that takes no new file, or in a
-// shared folder where another user's file cannot be replaced: the complete
-// file is copied in place, and only when the disk holds all of it.
+// A destination its user may write in a folder that takes no new file: the
+// complete file is copied in place, and only when the disk holds all of it.
+// Another user's file in a shared folder is never touched, writable or not.
 TEST_F(WholeOutput, DestinationInAFolderWithoutNewFilesIsReplacedInPlaceOnlyWhenItFits) {
     if (::geteuid() != 0 || Shell("command -v setpriv").status != 0)
         GTEST_SKIP() << "needs root to run as another user";
@@ -340,7 +340,7 @@ TEST_F(WholeOutput, DestinationInAFolderWithoutNewFilesIsReplacedInPlaceOnlyWhen
         {"a longer file with room", "1m", 1.0, 20.0, true},
         {"a shorter file", "1m", 20.0, 1.0, true},
         {"a disk too full for the new file", "300k", 1.0, 20.0, false},
-        {"another user's file in a shared folder", "1m", 1.0, 2.0, true, "1777", "root", "666"},
+        {"another user's file in a shared folder", "1m", 1.0, 2.0, false, "1777", "root", "666"},
     };
     ::chmod(folder.Path().c_str(), 0755);
     const std::string temporary = folder.MakeFolder("tmp");
@@ -370,7 +370,10 @@ TEST_F(WholeOutput, DestinationInAFolderWithoutNewFilesIsReplacedInPlaceOnlyWhen
             EXPECT_EQ(info.st_mode & 0777, std::stoul(c.fileMode, nullptr, 8));
         } else {
             EXPECT_EQ(r.status, 1) << r.output;
-            EXPECT_THAT(r.output, HasSubstr("Unable to write to '" + destination + "'."));
+            EXPECT_THAT(r.output, HasSubstr(c.folderMode == "1777" ? "'" + destination +
+                                                                     "' was not replaced: it belongs to another "
+                                                                     "user in a shared folder."
+                                                               : "Unable to write to '" + destination + "'."));
             EXPECT_EQ(Sha256(destination), before);
         }
         EXPECT_THAT(Leftovers(out), ::testing::IsEmpty());

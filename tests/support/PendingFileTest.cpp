@@ -91,16 +91,113 @@ TEST(PendingFile, UnplacedFileGoesAndTheDestinationStays) {
     EXPECT_EQ(EntriesIn(folder.Path()), 1);
 }
 
-TEST(PendingFile, ALinkIsFollowedToTheFileItNames) {
+// The destination's own name is never followed: a link there is an existing
+// name, replaced only when replacing is allowed, and its target stays as it was.
+TEST(PendingFile, ALinkInTheDestinationsPlaceIsReplacedAsANameAndItsTargetKept) {
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "dangling link" : "link to a file");
+        TestFolder folder;
+        folder.MakeFolder("real");
+        const std::string target = dangling ? folder / "real/missing.wav" : folder.WriteFile("real/song.wav", "old");
+        std::filesystem::create_symlink(target, folder / "link.wav");
+        {
+            SPendingFile kept(folder / "link.wav");
+            Fill(kept, "new");
+            EXPECT_EQ(kept.Place(false), SPendingFile::Placing::Appeared);
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.wav"));
+        SPendingFile pending(folder / "link.wav");
+        Fill(pending, "new");
+        ASSERT_EQ(pending.Place(true), SPendingFile::Placing::Done);
+        EXPECT_FALSE(std::filesystem::is_symlink(folder / "link.wav"));
+        EXPECT_EQ(ReadAll(folder / "link.wav"), "new");
+        EXPECT_EQ(ReadAll(target), dangling ? "" : "old");
+        EXPECT_EQ(std::filesystem::exists(target), !dangling);
+    }
+}
+
+// Links in the folder's path are followed where the user could have chosen
+// them; in a shared (sticky) folder only this user's own or the folder owner's.
+TEST(PendingFile, FolderLinksAreFollowedOnlyWhereThisUserCouldHaveChosenThem) {
+    const bool root = ::geteuid() == 0;  // only root can give a link away
+    struct Case {
+        const char* what;
+        bool shared;        // the link lies in a sticky folder
+        uid_t linkOwner;    // 0: this user
+        bool relative;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"own link, absolute", false, 0, false, true},
+        {"own link, relative", false, 0, true, true},
+        {"own link in a shared folder", true, 0, false, true},
+        {"another user's link in a shared folder", true, 65534, false, false},
+        {"another user's link in a folder of this user's", false, 65534, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.linkOwner != 0 && !root) continue;
+        TestFolder folder;
+        const std::string real = folder.MakeFolder("music");
+        const std::string holder = folder.MakeFolder("shared");
+        if (c.shared) ::chmod(holder.c_str(), 01777);
+        const std::string link = holder + "/out";
+        std::filesystem::create_symlink(c.relative ? "../music" : real, link);
+        if (c.linkOwner != 0) {
+            ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        }
+        {
+            SPendingFile pending(link + "/song.wav");
+            EXPECT_EQ(pending.IsOpen(), c.followed);
+            if (c.followed) {
+                Fill(pending, "new");
+                EXPECT_EQ(pending.Place(false), SPendingFile::Placing::Done);
+            } else {
+                EXPECT_EQ(pending.RefusingFolder(), link + "/");
+            }
+        }
+        EXPECT_EQ(ReadAll(real + "/song.wav"), c.followed ? "new" : "");
+        EXPECT_EQ(EntriesIn(real), c.followed ? 1 : 0);
+    }
+    // A loop of links ends in a refusal.
     TestFolder folder;
-    folder.MakeFolder("real");
-    const std::string target = folder.WriteFile("real/song.wav", "old");
-    std::filesystem::create_symlink(target, folder / "link.wav");
-    SPendingFile pending(folder / "link.wav");
-    Fill(pending, "new");
-    ASSERT_EQ(pending.Place(true), SPendingFile::Placing::Done);
-    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.wav"));
-    EXPECT_EQ(ReadAll(target), "new");
+    std::filesystem::create_symlink(folder / "b", folder / "a");
+    std::filesystem::create_symlink(folder / "a", folder / "b");
+    EXPECT_FALSE(SPendingFile(folder / "a/song.wav").IsOpen());
+}
+
+// In a shared (sticky) folder another user's name is never touched, even where
+// the folder and the file would let this user write.
+TEST(PendingFile, AnotherUsersNameInASharedFolderIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "a file");
+        TestFolder folder;
+        const std::string victim = folder.WriteFile("victim.txt", "thesis");
+        const std::string shared = folder.MakeFolder("shared");
+        ::chmod(shared.c_str(), 01777);
+        const std::string destination = shared + "/song.mp3";
+        if (link) {
+            std::filesystem::create_symlink(victim, destination);
+        } else {
+            std::ofstream(destination) << "theirs";
+            ::chmod(destination.c_str(), 0666);
+        }
+        ASSERT_EQ(::lchown(destination.c_str(), 65534, 65534), 0);
+        EXPECT_TRUE(BelongsToAnotherUserInSharedFolder(destination));
+        {
+            SPendingFile pending(destination);
+            Fill(pending, "new");
+            EXPECT_EQ(pending.Place(true), SPendingFile::Placing::Refused);
+        }
+        EXPECT_EQ(std::filesystem::is_symlink(destination), link);
+        EXPECT_EQ(ReadAll(destination), link ? "thesis" : "theirs");
+        EXPECT_EQ(ReadAll(victim), "thesis");
+        EXPECT_EQ(EntriesIn(shared), 1);
+        // Outside a shared folder the same name is this user's to replace.
+        ::chmod(shared.c_str(), 0777);
+        EXPECT_FALSE(BelongsToAnotherUserInSharedFolder(destination));
+    }
 }
 
 // A folder that takes no new file (here: a file system without a free inode)

@@ -208,7 +208,7 @@ std::string HandOffProblem(HandOffResult result, const std::string& path, const 
                std::to_string((timing.startAllowanceMs + timing.patienceMs) / 1000) +
                " seconds; it was not handed over: " + path;
     case HandOffResult::kNoMailbox:
-        return "kestrov: files cannot be handed over without a private runtime folder; not handed over: " + path;
+        return "kestrov: files cannot be handed over without a usable private runtime folder; not handed over: " + path;
     }
     return std::string();
 }

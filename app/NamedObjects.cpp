@@ -46,6 +46,25 @@ private:
     int fd_ = -1;
 };
 
+// Sizes the file with its pages reserved: a file only sized, in a full
+// runtime folder (a tmpfs), kills whoever touches its mapping with SIGBUS.
+bool ReservePages(int fd, std::size_t size) {
+    if (size == 0) return true;
+    int failed;
+    do {
+        failed = posix_fallocate(fd, 0, static_cast<off_t>(size));
+    } while (failed == EINTR);
+    if (failed == ENOSPC) {
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true)) {
+            std::fprintf(stderr,
+                         "kestrov: the runtime folder is full; the single instance and the hand-off of files are "
+                         "off\n");
+        }
+    }
+    return failed == 0;
+}
+
 bool ValidName(const std::string& name) {
     return !name.empty() && name.size() <= 99 && name.find('/') == std::string::npos && name[0] != '.';
 }
@@ -125,13 +144,9 @@ NamedObjectFile::NamedObjectFile(const std::string& name, std::size_t size, bool
     if (usable) {
         if (RetryFlock(fd_, LOCK_EX | LOCK_NB) == 0) {
             // Nobody holds it: a new object, whatever a dead holder left in the file.
-            usable = ftruncate(fd_, 0) == 0 && ftruncate(fd_, static_cast<off_t>(size)) == 0 &&
-                     RetryFlock(fd_, LOCK_SH) == 0;
+            usable = ftruncate(fd_, 0) == 0 && ReservePages(fd_, size) && RetryFlock(fd_, LOCK_SH) == 0;
         } else {
-            usable = RetryFlock(fd_, LOCK_SH) == 0;
-            if (usable && static_cast<std::size_t>(info.st_size) < size) {
-                usable = ftruncate(fd_, static_cast<off_t>(size)) == 0;
-            }
+            usable = RetryFlock(fd_, LOCK_SH) == 0 && ReservePages(fd_, size);
             if (usable && alreadyExisted != nullptr) *alreadyExisted = true;
         }
     }

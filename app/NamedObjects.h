@@ -37,7 +37,8 @@ bool NamedObjectExists(const std::string& name);
 class NamedObjectFile {
 public:
     // *alreadyExisted (optional) is set when another holder had it open.
-    // A new object's file is zero-filled to size bytes.
+    // A new object's file is zero-filled to size bytes with its pages
+    // reserved; a runtime folder too full for them leaves the object closed.
     NamedObjectFile(const std::string& name, std::size_t size, bool* alreadyExisted);
     ~NamedObjectFile();
     NamedObjectFile(const NamedObjectFile&) = delete;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -488,6 +489,29 @@ TEST_F(Program, RefusedHandOffsSayWhyAndStartNothing) {
     EXPECT_NE(ReadWholeFile(Err("long")).find("longer than 4095 bytes"), std::string::npos);
     EXPECT_EQ(WaitExit(Start({"<at>"}, "none")), 2);
     EXPECT_EQ(ReadWholeFile(Err("none")), "kestrov: <at> names no file\n");
+    EXPECT_EQ(ChildPids(), std::vector<pid_t>{});
+}
+
+// A runtime folder too full for the mailbox's pages: the sender says the
+// hand-off is off and ends, instead of dying on its first touch of the mapping.
+TEST_F(Program, AFullRuntimeFolderTurnsTheHandOffOffWithALine) {
+    const std::string runtime = (home_.Root() / "runtime").string();
+    if (mount("tmpfs", runtime.c_str(), "tmpfs", 0, "size=8k,mode=0700") != 0) GTEST_SKIP() << "cannot mount a tmpfs";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{runtime};
+    {
+        std::ofstream filler(runtime + "/filler", std::ios::binary);
+        const std::string page(4096, 'x');
+        while (filler.write(page.data(), static_cast<std::streamsize>(page.size()))) filler.flush();
+    }
+    EXPECT_EQ(WaitExit(Start({"<at>", "/music/song.mp3"}, "full")), 1);
+    const std::string err = ReadWholeFile(Err("full"));
+    EXPECT_NE(err.find("kestrov: the runtime folder is full; the single instance and the hand-off of files are off\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("not handed over: /music/song.mp3\n"), std::string::npos) << err;
     EXPECT_EQ(ChildPids(), std::vector<pid_t>{});
 }
 

@@ -1,5 +1,11 @@
 #include "cli/RunReport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <unordered_map>
@@ -19,6 +25,99 @@ void PutName(Json& object, const char* field, const std::string& name) {
 }
 
 std::string Dump(const Json& object) { return object.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+bool IsSharedFolder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && (info.st_mode & S_ISVTX) != 0;
+}
+
+// The report's file, made anew; never through a link in its place, and never
+// another user's file in a shared (sticky) folder. -1 with the reason when refused.
+int OpenReportFile(const std::string& path, std::string& problem) {
+    problem = "Unable to write the report '" + path + "'.";
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    // Non-blocking, so that a pipe without a reader cannot stall the run.
+    fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP) problem = "Unable to write the report '" + path + "': it is a symbolic link.";
+        return -1;
+    }
+    struct stat info {};
+    bool usable = ::fstat(fd, &info) == 0;
+    if (usable && IsSharedFolder(path) && info.st_uid != ::geteuid()) {
+        problem = "Unable to write the report '" + path + "': it belongs to another user in a shared folder.";
+        usable = false;
+    }
+    if (usable && S_ISREG(info.st_mode)) usable = ::ftruncate(fd, 0) == 0;
+    if (usable) usable = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+    if (!usable) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// How deep objects and arrays nest in a line of JSON text, strings skipped.
+int NestingDepth(const std::string& text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The first field of a row that is missing or of the wrong kind, as words; empty when none.
+std::string WrongField(const Json& row) {
+    enum class Kind { kText, kTextOrNull, kNumber, kNumberOrNull, kCount };
+    static const struct {
+        const char* name;
+        Kind kind;
+        bool required;
+    } kFields[] = {
+        {"source", Kind::kText, true},           {"source_base64", Kind::kText, false},
+        {"destination", Kind::kText, true},      {"destination_base64", Kind::kText, false},
+        {"status", Kind::kText, true},           {"problem", Kind::kTextOrNull, true},
+        {"seconds", Kind::kNumber, true},        {"bytes_in", Kind::kCount, true},
+        {"bytes_out", Kind::kCount, true},       {"loudness_lufs", Kind::kNumberOrNull, false},
+    };
+    for (const auto& field : kFields) {
+        const auto at = row.find(field.name);
+        if (at == row.end()) {
+            if (field.required) return std::string("'") + field.name + "' is missing";
+            continue;
+        }
+        const Json& value = *at;
+        bool right = false;
+        const char* wanted = "";
+        switch (field.kind) {
+        case Kind::kText: right = value.is_string(), wanted = "text"; break;
+        case Kind::kTextOrNull: right = value.is_string() || value.is_null(), wanted = "text or null"; break;
+        case Kind::kNumber: right = value.is_number(), wanted = "a number"; break;
+        case Kind::kNumberOrNull: right = value.is_number() || value.is_null(), wanted = "a number or null"; break;
+        case Kind::kCount: right = value.is_number_unsigned(), wanted = "a count"; break;
+        }
+        if (!right) return std::string("'") + field.name + "' is not " + wanted;
+    }
+    return std::string();
+}
 
 }  // namespace
 
@@ -93,25 +192,37 @@ std::string ReportLine(const ReportRow& row) {
 
 RunReport::RunReport(const std::string& path) : wanted_(!path.empty()) {
     if (path == "-") {
-        out_ = stdout;
+        fd_ = STDOUT_FILENO;
     } else if (wanted_) {
-        out_ = std::fopen(path.c_str(), "we");
-        ownFile_ = out_ != nullptr;
+        fd_ = OpenReportFile(path, problem_);
+        ownFile_ = fd_ >= 0;
     }
 }
 
 RunReport::~RunReport() { Close(); }
 
 void RunReport::Add(const ReportRow& row) {
-    if (out_ == nullptr) return;
+    if (fd_ < 0) return;
     const std::string line = ReportLine(row) + "\n";
-    // Each row reaches the file as it ends: a report of a killed run holds the rows done.
-    if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() || std::fflush(out_) != 0) failed_ = true;
+    // Each row reaches the file whole as it ends, in one write: a report of a
+    // killed run holds the rows done, each a complete line.
+    const char* data = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = true;
+            return;
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
 }
 
 bool RunReport::Close() {
-    if (out_ != nullptr && ownFile_ && std::fclose(out_) != 0) failed_ = true;
-    out_ = nullptr;
+    if (fd_ >= 0 && ownFile_ && ::close(fd_) != 0) failed_ = true;
+    fd_ = -1;
     return !failed_;
 }
 
@@ -127,9 +238,19 @@ bool MergeReports(const std::vector<std::string>& paths, std::FILE* out, std::st
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
             if (line.empty()) continue;
+            const std::string notARow = "'" + path + "' line " + std::to_string(number) + " is not a row of a report";
+            // Measured before parsing: a row is one object of plain values.
+            if (NestingDepth(line) > 1) {
+                error = notARow + ": it nests deeper than a row.";
+                return false;
+            }
             Json row = Json::parse(line, nullptr, false);
-            if (row.is_discarded() || !row.is_object() || !row.contains("source") || !row["source"].is_string()) {
-                error = "'" + path + "' line " + std::to_string(number) + " is not a row of a report.";
+            if (row.is_discarded() || !row.is_object()) {
+                error = notARow + ".";
+                return false;
+            }
+            if (const std::string wrong = WrongField(row); !wrong.empty()) {
+                error = notARow + ": " + wrong + ".";
                 return false;
             }
             const std::string key = row.contains("source_base64") ? "b:" + row["source_base64"].get<std::string>()

@@ -32,14 +32,17 @@ std::string Base64(const std::string& bytes);
 
 class RunReport {
 public:
-    // path: a file made anew, "-" for standard output, empty for no report.
+    // path: a file made anew, "-" for standard output, empty for no report. A
+    // symbolic link in the file's place is refused, never followed.
     explicit RunReport(const std::string& path);
     ~RunReport();
     RunReport(const RunReport&) = delete;
     RunReport& operator=(const RunReport&) = delete;
 
     // False when a report was asked for and its file could not be made.
-    bool IsOpen() const { return out_ != nullptr || !wanted_; }
+    bool IsOpen() const { return fd_ >= 0 || !wanted_; }
+    // Why the file could not be made, as a line.
+    const std::string& Problem() const { return problem_; }
     void Add(const ReportRow& row);
     // Whether every line reached the file.
     bool Close();
@@ -47,8 +50,9 @@ public:
 private:
     bool wanted_;
     bool failed_ = false;
-    std::FILE* out_ = nullptr;
+    int fd_ = -1;
     bool ownFile_ = false;
+    std::string problem_;
 };
 
 // The rows of the reports, each source once (a later report's row of a source

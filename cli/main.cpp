@@ -64,7 +64,7 @@ int Run(const CliOptions& options) {
     // A dry run writes no report: nothing in it would be true of files on disk.
     RunReport report(options.batch.dryRun ? std::string() : options.batch.reportPath);
     if (!report.IsOpen()) {
-        std::fprintf(stderr, "kestrov-convert: Unable to write the report '%s'.\n", options.batch.reportPath.c_str());
+        std::fprintf(stderr, "kestrov-convert: %s\n", report.Problem().c_str());
         return 1;
     }
     std::vector<PlannedJob> jobs;
@@ -131,7 +131,8 @@ int Run(const CliOptions& options) {
     }
     host.EndDisplay();
     host.ReportUnfinishedRows();
-    if (!report.Close())
+    const bool reportWritten = report.Close();
+    if (!reportWritten)
         std::fprintf(stderr, "kestrov-convert: Unable to write the report '%s'.\n", options.batch.reportPath.c_str());
 
     const RunOutcome outcome(cancelled, host.Problems());
@@ -141,6 +142,8 @@ int Run(const CliOptions& options) {
         note(outcome.Text());
         for (const std::string& line : outcome.Problems()) std::fprintf(stderr, "%s\n", line.c_str());
     }
+    // A report that lost rows fails the run: a script reading it would miss files.
+    if (!reportWritten && outcome.ExitStatus() == 0) return 1;
     return outcome.ExitStatus();
 }
 

@@ -128,7 +128,8 @@ TEST(OutputLinks, AReportThatIsALinkOrAnotherUsersFileIsRefused) {
 
     auto r = Convert("--report " + ShellQuote(link) + " -t flac -o " + ShellQuote(out) + " " + ShellQuote(source));
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_THAT(r.output, HasSubstr("kestrov-convert: Unable to write the report '" + link + "': it is a symbolic link."));
+    EXPECT_THAT(r.output,
+                HasSubstr("kestrov-convert: Unable to write the report '" + link + "': it is a symbolic link."));
     EXPECT_EQ(test::ReadAll(victim), "keep me\n");
     EXPECT_FALSE(fs::exists(out + "/song.flac"));
 

@@ -59,16 +59,41 @@ std::uint64_t AfterId3(const FileBytes& file) {
     return at;
 }
 
-// The count of a Vorbis comment list that starts at `at`: vendor length,
-// vendor, count. false when the bytes are not there.
-bool CommentCountAt(const FileBytes& file, std::uint64_t at, std::uint64_t end, std::uint32_t& count) {
-    std::uint8_t field[4];
-    if (end < at || end - at < 8 || !file.Read(at, field, 4)) return false;
-    const std::uint64_t vendor = ReadLe32(field);
-    if (vendor > end - at - 8 || !file.Read(at + 4 + vendor, field, 4)) return false;
-    count = ReadLe32(field);
-    return true;
-}
+// A walk over a Vorbis comment list (vendor length, vendor, count, then each
+// comment's length and bytes) that can go on as more of it arrives. It counts
+// the comments that are really there, as the demuxer's own loop would meet
+// them, and stops past kMostTags: a count that only claims billions costs
+// nothing.
+struct CommentWalk {
+    bool started = false;
+    std::uint64_t declared = 0;
+    std::uint64_t next = 0;  // where the next comment's length lies
+    std::uint64_t found = 0;
+
+    // read(at, four bytes) reads the list's bytes, which end at `end` for
+    // now; true once settled (every comment seen, past the limit, or the list
+    // cut short by the end of a complete header).
+    template <typename Read>
+    bool Step(Read read, std::uint64_t listAt, std::uint64_t end, bool complete) {
+        std::uint8_t field[4];
+        if (!started) {
+            if (end < listAt || end - listAt < 8 || !read(listAt, field)) return complete;
+            const std::uint64_t vendor = ReadLe32(field);
+            if (vendor > end - listAt - 8 || !read(listAt + 4 + vendor, field)) return complete;
+            declared = ReadLe32(field);
+            next = listAt + 8 + vendor;
+            started = true;
+        }
+        while (found < declared && found <= kMostTags) {
+            if (end - next < 4 || !read(next, field)) return complete;
+            const std::uint64_t length = ReadLe32(field);
+            if (length > end - next - 4) return complete;
+            next += 4 + length;
+            ++found;
+        }
+        return true;
+    }
+};
 
 std::uint64_t FlacTagCount(const FileBytes& file, std::uint64_t at) {
     std::uint64_t total = 0;
@@ -79,9 +104,12 @@ std::uint64_t FlacTagCount(const FileBytes& file, std::uint64_t at) {
         const std::uint64_t length = std::uint64_t{head[1]} << 16 | std::uint64_t{head[2]} << 8 | head[3];
         const std::uint64_t body = at + 4;
         if (length > file.Size() - body) break;
-        std::uint32_t count = 0;
-        if ((head[0] & 0x7F) == 4 && CommentCountAt(file, body, body + length, count))
-            total = SaturatingAdd(total, count);
+        if ((head[0] & 0x7F) == 4) {
+            CommentWalk walk;
+            walk.Step([&file](std::uint64_t from, std::uint8_t* into) { return file.Read(from, into, 4); }, body,
+                      body + length, true);
+            total = SaturatingAdd(total, walk.found);
+        }
         if (head[0] & 0x80) break;  // the last block
         at = body + length;
     }
@@ -101,6 +129,7 @@ struct OggStream {
     };
     std::vector<Span> header;  // the comment header's pieces so far
     std::uint64_t headerBytes = 0;
+    CommentWalk walk;
 };
 
 // The codecs whose comment header the demuxer reads as a Vorbis comment list,
@@ -150,17 +179,12 @@ bool ReadPacket(const FileBytes& file, const std::vector<OggStream::Span>& spans
     return count == 0;
 }
 
-// The comment header's count once its bytes are in: true when the stream
-// is settled (count found, or a header too short to hold one).
-bool SettleCommentHeader(const FileBytes& file, const OggStream& stream, bool packetEnded, std::uint32_t& count) {
-    count = 0;
-    std::uint8_t field[4];
-    if (!ReadPacket(file, stream.header, stream.listAt, field, 4)) return packetEnded;
-    const std::uint64_t vendor = ReadLe32(field);
-    if (vendor > stream.headerBytes) return packetEnded || vendor > file.Size();
-    if (!ReadPacket(file, stream.header, stream.listAt + 4 + vendor, field, 4)) return packetEnded;
-    count = ReadLe32(field);
-    return true;
+// Walks on through the comment header as far as its bytes are in; true once settled.
+bool StepCommentHeader(const FileBytes& file, OggStream& stream, bool packetEnded) {
+    const auto read = [&file, &stream](std::uint64_t at, std::uint8_t* into) {
+        return ReadPacket(file, stream.header, at, into, 4);
+    };
+    return stream.walk.Step(read, stream.listAt, stream.headerBytes, packetEnded);
 }
 
 std::uint64_t OggTagCount(const FileBytes& file, const std::function<bool()>& cancelled) {
@@ -201,18 +225,16 @@ std::uint64_t OggTagCount(const FileBytes& file, const std::function<bool()>& ca
                 body += lace;
                 if (lace == 255) continue;
                 if (stream->packet == 1) {
-                    std::uint32_t count = 0;
-                    SettleCommentHeader(file, *stream, true, count);
-                    total = SaturatingAdd(total, count);
+                    StepCommentHeader(file, *stream, true);
+                    total = SaturatingAdd(total, stream->walk.found);
                     stream->done = true;
                 }
                 ++stream->packet;
             }
             if (!stream->done && stream->packet == 1 && !stream->header.empty()) {
-                // A long header across pages: settled as soon as its count is in.
-                std::uint32_t count = 0;
-                if (SettleCommentHeader(file, *stream, false, count)) {
-                    total = SaturatingAdd(total, count);
+                // A long header across pages: settled as soon as the walk is.
+                if (StepCommentHeader(file, *stream, false)) {
+                    total = SaturatingAdd(total, stream->walk.found);
                     stream->done = true;
                 }
             }

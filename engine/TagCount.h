@@ -13,11 +13,13 @@ namespace kestrov {
 // More tags than this in one source: no tagger writes them, and the source is refused.
 constexpr std::uint32_t kMostTags = 10000;
 
-// The sum of the counts that the comment headers of the open file declare
-// (every comment block of a FLAC file; the comment header of each Ogg
-// stream, chained ones included); 0 for a file of another kind. Reads only
-// block and page headers and a few bytes of each comment header; stops early,
-// with what it has, when cancelled says so.
+// How many comments the comment headers of the open file hold (every
+// comment block of a FLAC file; the comment header of each Ogg stream,
+// chained ones included): those that are really there, each counted only
+// up to its header's declared count and up to just past kMostTags per
+// header; 0 for a file of another kind. Reads block and page headers and the
+// length field of each comment; stops early, with what it has, when
+// cancelled says so.
 std::uint64_t DeclaredTagCount(int fd, const std::function<bool()>& cancelled = {});
 
 }  // namespace kestrov

@@ -1,6 +1,6 @@
-// The tag count the FLAC and Ogg comment headers declare, from crafted bytes:
-// every length is checked against the file, and the count is found however
-// the header lies across pages.
+// The tags of FLAC and Ogg comment headers, from crafted bytes: every length
+// is checked against the file, a count that only claims is not taken on
+// trust, and the comments are found however the header lies across pages.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -101,31 +101,35 @@ Bytes Opus(std::uint32_t serial, const Bytes& list, std::size_t segmentsPerPage 
     return OggStream(serial, {Packet("OpusHead", Bytes(11, 1)), Packet("OpusTags", list), Bytes(40, 7)}, segmentsPerPage);
 }
 
-TEST(DeclaredTagCount, ReadsTheCountFieldsAndChecksEveryLength) {
+TEST(DeclaredTagCount, CountsTheCommentsThereUpToJustPastTheLimit) {
+    constexpr std::uint64_t kPastLimit = kMostTags + 1;
     Bytes id3{'I', 'D', '3', 4, 0, 0, 0, 0, 0, 20};
     id3.insert(id3.end(), 20, 0);
-    Append(id3, Flac({FlacBlock(4, CommentList(20000), true)}));
-    Bytes chained = OggStream(7, {Packet("\x01vorbis", Bytes(23, 0)), Packet("\x03vorbis", CommentList(6000)),
+    Append(id3, Flac({FlacBlock(4, CommentList(20, 4, 20), true)}));
+    Bytes chained = OggStream(7, {Packet("\x01vorbis", Bytes(23, 0)), Packet("\x03vorbis", CommentList(6000, 4, 6000)),
                                   Packet("\x05vorbis", Bytes(9, 0))});
-    Append(chained, Opus(8, CommentList(7000)));
-    Bytes cut = Opus(3, CommentList(20000, 100000), 64);
-    cut.resize(cut.size() / 2);
+    Append(chained, Opus(8, CommentList(7000, 4, 7000)));
+    Bytes cut = Opus(3, CommentList(20000, 100000, 20000), 64);
+    cut.resize(50000);  // inside the vendor string
 
     const struct {
         const char* name;
         Bytes bytes;
         std::uint64_t count;
     } cases[] = {
-        {"FlacComments", Flac({FlacBlock(1, Bytes(8, 0), false), FlacBlock(4, CommentList(100000), true)}), 100000},
-        {"FlacAfterId3", id3, 20000},
+        {"FlacComments",
+         Flac({FlacBlock(1, Bytes(8, 0), false), FlacBlock(4, CommentList(100000, 4, 100000), true)}), kPastLimit},
+        {"FlacClaimsBillionsHoldsTwo", Flac({FlacBlock(4, CommentList(2000000000, 4, 2), true)}), 2},
+        {"FlacAfterId3", id3, 20},
         {"FlacEveryCommentBlock",
-         Flac({FlacBlock(4, CommentList(6000), false), FlacBlock(4, CommentList(6000), true)}), 12000},
-        {"FlacVendorPastTheBlock", Flac({FlacBlock(4, CommentList(100000, 4, 0, 0xFFFFFFF0u), true)}), 0},
-        {"FlacBlockPastTheFile", Flac({FlacBlock(4, CommentList(100000), true, 0xFFFFFF)}), 0},
-        {"OpusHeaderAcrossPages", Opus(3, CommentList(20000, 100000), 64), 20000},
-        {"OpusVendorBeyondTheCut", cut, 0},
+         Flac({FlacBlock(4, CommentList(6000, 4, 6000), false), FlacBlock(4, CommentList(6000, 4, 6000), true)}),
+         12000},
+        {"FlacVendorPastTheBlock", Flac({FlacBlock(4, CommentList(100000, 4, 100000, 0xFFFFFFF0u), true)}), 0},
+        {"FlacBlockPastTheFile", Flac({FlacBlock(4, CommentList(100000, 4, 100000), true, 0xFFFFFF)}), 0},
+        {"OpusHeaderAcrossPages", Opus(3, CommentList(20000, 100000, 20000), 64), kPastLimit},
+        {"OpusCutInTheVendor", cut, 0},
         {"ChainedStreams", chained, 13000},
-        {"UnknownOggCodec", OggStream(5, {Packet("\x04whatever"), Packet("\x04", CommentList(99999))}), 0},
+        {"UnknownOggCodec", OggStream(5, {Packet("\x04whatever"), Packet("\x04", CommentList(99999, 4, 99999))}), 0},
         {"NoTagsAtAll", Packet("RIFF....WAVE"), 0},
     };
     test::TestFolder folder;

@@ -12,6 +12,7 @@
 
 #include "support/Bytes.h"
 #include "support/Paths.h"
+#include "support/RegularFile.h"
 #include "support/SFile.h"
 
 namespace kestrov {
@@ -93,13 +94,12 @@ constexpr std::uint64_t kHeaderAllowance = 4096;
 // Seconds of audio a WAV file holds, by its header; negative when the header does not say.
 // fileSize: set to the file's size when it could be opened.
 double WaveSeconds(const std::string& path, std::uint64_t& fileSize) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0) fileSize = static_cast<std::uint64_t>(info.st_size);
+    // A FIFO named .wav would block the plan here; it is no file to estimate.
+    const RegularFile file(path);
+    if (!file.IsOpen()) return -1;
+    fileSize = file.Size();
     std::array<std::uint8_t, 4096> head{};
-    const ssize_t got = ::read(fd, head.data(), head.size());
-    ::close(fd);
+    const ssize_t got = ::read(file.Handle(), head.data(), head.size());
     if (got < 12 || std::memcmp(head.data(), "RIFF", 4) != 0 || std::memcmp(head.data() + 8, "WAVE", 4) != 0)
         return -1;
     std::uint32_t bytesPerSecond = 0;

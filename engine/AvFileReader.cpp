@@ -1,6 +1,7 @@
 #include "engine/AvFileReader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +25,9 @@ extern "C" {
 #include "acm/PcmFormat.h"
 #include "acm/PcmStream.h"
 #include "engine/OutputStage.h"
+#include "engine/TagCount.h"
 #include "support/Bytes.h"
+#include "support/RegularFile.h"
 
 namespace kestrov {
 
@@ -288,6 +291,64 @@ bool OggPagesFit(int fd) {
     return true;
 }
 
+// The source as the demuxer reads it: through the descriptor that was
+// checked to be a regular file (no second open by name that a FIFO could
+// answer), and with a cancel that ends the read at once.
+struct SourceInput {
+    int fd = -1;
+    std::uint64_t position = 0;
+    const ConversionContext* context = nullptr;
+};
+
+int ReadSource(void* opaque, std::uint8_t* into, int size) {
+    auto& input = *static_cast<SourceInput*>(opaque);
+    if (input.context->Cancelled()) return AVERROR_EXIT;
+    if (size <= 0) return 0;
+    for (;;) {
+        const ssize_t got = ::pread(input.fd, into, static_cast<std::size_t>(size), static_cast<off_t>(input.position));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return AVERROR(errno);
+        if (got == 0) return AVERROR_EOF;
+        input.position += static_cast<std::uint64_t>(got);
+        return static_cast<int>(got);
+    }
+}
+
+std::int64_t SeekSource(void* opaque, std::int64_t offset, int whence) {
+    auto& input = *static_cast<SourceInput*>(opaque);
+    struct stat info {};
+    const auto size = [&]() -> std::int64_t { return ::fstat(input.fd, &info) == 0 ? info.st_size : -1; };
+    std::int64_t to = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return size() < 0 ? AVERROR(errno) : info.st_size;
+    case SEEK_SET: to = offset; break;
+    case SEEK_CUR:
+        if (offset > INT64_MAX - static_cast<std::int64_t>(input.position)) return AVERROR(EINVAL);
+        to = static_cast<std::int64_t>(input.position) + offset;
+        break;
+    case SEEK_END: {
+        const std::int64_t end = size();
+        if (end < 0) return AVERROR(errno);
+        if (offset > INT64_MAX - end) return AVERROR(EINVAL);
+        to = end + offset;
+        break;
+    }
+    default: return AVERROR(EINVAL);
+    }
+    if (to < 0) return AVERROR(EINVAL);
+    input.position = static_cast<std::uint64_t>(to);
+    return to;
+}
+
+// Asked by the libraries inside their own loops (the stream probe, nested opens).
+int Interrupted(void* opaque) { return static_cast<const ConversionContext*>(opaque)->Cancelled() ? 1 : 0; }
+
+struct InputFree {
+    void operator()(AVIOContext* io) const {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
 struct FormatClose {
     void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
 };
@@ -331,6 +392,10 @@ private:
     void Deliver();
 
     ConversionContext& context_;
+    // The source, its reading and the demuxer on it, closed in the opposite order.
+    std::unique_ptr<RegularFile> source_;
+    SourceInput input_;
+    std::unique_ptr<AVIOContext, InputFree> io_;
     std::unique_ptr<AVFormatContext, FormatClose> format_;
     std::unique_ptr<AVCodecContext, CodecFree> codec_;
     std::unique_ptr<AVPacket, PacketFree> packet_;
@@ -386,21 +451,34 @@ AvFileReader::~AvFileReader() {
 }
 
 ConvertError AvFileReader::Open(const std::string& sourcePath) {
-    {
-        const int fd = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return ConvertError::kReadFailed;
-        const bool isProtected = Mp4Protection(fd).Found();
-        ::close(fd);
-        if (isProtected) return ConvertError::kProtected;
+    source_ = std::make_unique<RegularFile>(sourcePath);
+    if (source_->Status() == RegularFile::State::kNotRegular) return ConvertError::kNotRegularFile;
+    if (!source_->IsOpen()) return ConvertError::kReadFailed;
+    const int fd = source_->Handle();
+    if (Mp4Protection(fd).Found()) return ConvertError::kProtected;
+    if (DeclaredTagCount(fd, [this] { return context_.Cancelled(); }) > kMostTags) return ConvertError::kTooManyTags;
+    if (context_.Cancelled()) return ConvertError::kReadFailed;
+
+    constexpr int kInputBufferBytes = 32 * 1024;
+    input_ = SourceInput{fd, 0, &context_};
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kInputBufferBytes));
+    if (!buffer) return ConvertError::kNoMemory;
+    io_.reset(avio_alloc_context(buffer, kInputBufferBytes, 0, &input_, ReadSource, nullptr, SeekSource));
+    if (!io_) {
+        av_free(buffer);
+        return ConvertError::kNoMemory;
     }
-    // The path is a file's, whatever it holds ("http:", "concat:"); and a
-    // source that is a playlist reaches no network.
+    AVFormatContext* opened = avformat_alloc_context();
+    if (!opened) return ConvertError::kNoMemory;
+    opened->pb = io_.get();
+    opened->interrupt_callback = AVIOInterruptCB{Interrupted, &context_};
+    // The name is a file's, whatever it holds ("http:", "concat:"), and gives
+    // the probe its extension; a source that is a playlist reaches no network.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext* opened = nullptr;
     const int openResult = avformat_open_input(&opened, ("file:" + sourcePath).c_str(), nullptr, &options);
     av_dict_free(&options);
-    if (openResult < 0) return ConvertError::kReadFailed;
+    if (openResult < 0) return ConvertError::kReadFailed;  // the library freed the context
     format_.reset(opened);
     if (avformat_find_stream_info(format_.get(), nullptr) < 0) return ConvertError::kReadFailed;
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
@@ -428,13 +506,7 @@ ConvertError AvFileReader::Open(const std::string& sourcePath) {
     if (avcodec_open2(codec_.get(), decoder, nullptr) < 0) return ConvertError::kReadFailed;
 
     fileSize_ = format_->pb ? avio_size(format_->pb) : 0;
-    if (std::strcmp(format_->iformat->name, "ogg") == 0) {
-        const int fd = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            if (!OggPagesFit(fd)) damaged_ = true;
-            ::close(fd);
-        }
-    }
+    if (std::strcmp(format_->iformat->name, "ogg") == 0 && !OggPagesFit(fd)) damaged_ = true;
     return ConvertError::kOk;
 }
 

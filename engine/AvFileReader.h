@@ -22,7 +22,10 @@ namespace kestrov {
 // one the library reads or that damage stops before any audio; kNoAudio for
 // one with no audio stream or none that decodes; kProtected for encrypted
 // audio; kCodecUnavailable when no decoder is built in; kFormatUnsupported
-// for a rate or channel count no target takes; kOutputFailed, kNoMemory.
+// for a rate or channel count no target takes; kNotRegularFile for a FIFO,
+// device or socket; kTooManyTags for a FLAC or Ogg file that declares more
+// than kMostTags tags; kOutputFailed, kNoMemory. The context's cancel ends
+// the open and every read of the source at once.
 std::unique_ptr<Reader> CreateAvFileReader(const std::string& sourcePath, ConversionContext& context,
                                            ConvertError& code);
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "engine/ConversionSettings.h"
@@ -50,6 +51,10 @@ struct ConversionContext {
     // Raised by an output stage finished before any audio reached it (on the
     // worker): the source decoded to nothing, and the output is no file to keep.
     std::atomic<bool> noAudio{false};
+    // Whether the run was cancelled: set by the run before the reader is
+    // made; a reader asks it inside an open or a read that may take long.
+    std::function<bool()> cancelled;
+    bool Cancelled() const { return cancelled && cancelled(); }
 };
 
 }  // namespace kestrov

@@ -12,8 +12,10 @@
 
 #include "engine/Progress.h"
 #include "engine/TagCopy.h"
+#include "engine/TagCount.h"
 #include "support/FileReplace.h"
 #include "support/Paths.h"
+#include "support/RegularFile.h"
 #include "support/SFile.h"
 
 namespace kestrov {
@@ -40,6 +42,9 @@ std::string ReaderProblem(bool haveReader, ConvertError code, const std::string&
         return "Unsupported sample rate or channel count in '" + source + "'.";
     case ConvertError::kProtected: return "Protected audio file cannot convert '" + source + "'.";
     case ConvertError::kNoAudio: return "No audio to convert in '" + source + "'.";
+    case ConvertError::kNotRegularFile: return "'" + source + "' is not a regular file.";
+    case ConvertError::kTooManyTags:
+        return "'" + source + "' was not converted: it holds more than " + std::to_string(kMostTags) + " tags.";
     default: return "Unable to read from '" + source + "'.";
     }
 }
@@ -452,6 +457,7 @@ bool ConversionRun::ConvertJob(Row& row) {
     const std::string& destinationPath = job.destinationPath;
     auto ReportProblem = [&row](const std::string& line) { row.lines.push_back(line); };
     ConversionContext context(setup_.settings, *setup_.writers);
+    context.cancelled = [this] { return Terminated(); };
     // Declared before the reader, so that the output file is closed before
     // an unfinished temporary file goes.
     std::unique_ptr<SPendingFile> pending;
@@ -461,6 +467,9 @@ bool ConversionRun::ConvertJob(Row& row) {
     try {
         if (PathTooLong(sourcePath)) {
             ReportProblem("Path too long to convert '" + sourcePath + "'.");
+        } else if (IsNonRegularFile(sourcePath)) {
+            // Refused before a temporary file is made or a reader waits on it.
+            ReportProblem(ReaderProblem(true, ConvertError::kNotRegularFile, sourcePath));
         } else if (PathTooLong(destinationPath) || PathFileName(destinationPath).size() > NAME_MAX) {
             ReportProblem("Path too long to write '" + destinationPath + "'.");
         } else if (IsSameFile(sourcePath, destinationPath)) {

@@ -93,6 +93,7 @@ void LoudnessRun::BeginRow(RowLoudness& row, ConversionContext& context, const R
     {
         ConversionContext scan(context.settings, context.writers);
         scan.loudness = &row;
+        scan.cancelled = cancelled;
         ConvertError code = ConvertError::kOk;
         std::unique_ptr<Reader> reader = CreateReader(readers, sourcePath, scan, code);
         if (reader && code == ConvertError::kOk)

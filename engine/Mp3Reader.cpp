@@ -100,6 +100,11 @@ void Mp3Reader::FillBlock(bool send) {
         std::uint32_t stalled = 0;
         std::uint32_t farthest = decoder_->input->position;
         while (!endReached_) {
+            // A long stretch that decodes to nothing (a large damaged file) stays cancellable.
+            if (context_.Cancelled()) {
+                endReached_ = true;
+                break;
+            }
             const int result = api_->decoderDecode(decoder_, buffer_.get() + collected);
             if (result == XA_ERROR_INPUT_EOF) {
                 endReached_ = true;

@@ -24,6 +24,8 @@ enum class ConvertError : std::uint8_t {
     kFormatUnsupported = 5,  // a sample rate or channel count no target can take
     kProtected = 6,          // the audio is encrypted
     kNoAudio = 7,            // the source opened but holds no audio that decodes
+    kNotRegularFile = 8,     // a FIFO, device or socket: nothing a reader may wait on
+    kTooManyTags = 9,        // more tags than any real file holds; reading them would take minutes
 };
 
 class Reader {

@@ -3,6 +3,7 @@
 #include "engine/AvFileReader.h"
 #include "engine/Codecs.h"
 #include "support/Paths.h"
+#include "support/RegularFile.h"
 
 namespace kestrov {
 
@@ -55,6 +56,11 @@ std::unique_ptr<Reader> CreateReader(const ReaderTable& readers, const std::stri
     const ReaderEntry* entry = readers.Find(PathExtension(sourcePath));
     if (!entry || !entry->create) return nullptr;
     code = ConvertError::kOk;
+    if (IsNonRegularFile(sourcePath)) {
+        // No reader ever opens it: a FIFO would block it, a device feed it for ever.
+        code = ConvertError::kNotRegularFile;
+        return std::make_unique<Reader>();
+    }
     return entry->create(sourcePath, context, code);
 }
 

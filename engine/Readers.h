@@ -33,6 +33,8 @@ const ReaderTable& DefaultReaderTable();
 
 // Clears the context's flags, then builds the reader for the source's
 // extension; none for an extension without a reader (code untouched then).
+// A source that is no regular file gets a reader that reads nothing and
+// kNotRegularFile.
 std::unique_ptr<Reader> CreateReader(const ReaderTable& readers, const std::string& sourcePath,
                                      ConversionContext& context, ConvertError& code);
 

@@ -1,5 +1,6 @@
 // The library reader on its own: its progress on a source whose bytes say
 // nothing of how far the decoding is (a small file of long silence).
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +48,44 @@ TEST(AvFileReader, ProgressFollowsDecodedTimeNotSourceBytes) {
     reader.reset();
     EXPECT_FALSE(context.readFailed);
     EXPECT_FALSE(context.writeFailed);
+}
+
+// The run's cancel reaches the reader inside the library: an open that is
+// cancelled gives no reader, and a cancel while reading ends the source
+// within a block, far from its end.
+TEST(AvFileReader, ACancelEndsTheOpenAndTheReadingAtOnce) {
+    test::TestFolder folder;
+    const std::string source = folder / "noise.flac";
+    const test::ShellResult made = test::RunShell("ffmpeg -nostdin -v error -f lavfi -i anoisesrc=r=44100:d=30 -ac 2 " +
+                                                  test::ShellQuote(source) + " 2>&1");
+    ASSERT_EQ(made.status, 0) << made.output;
+    ConversionSettings settings;
+    settings.outputFormat = kOutputWav;
+    std::atomic<bool> cancelled{true};
+    {
+        ConversionContext context(settings, DefaultWriterTable());
+        context.outputPath = folder / "cancelled.wav";
+        context.cancelled = [&cancelled] { return cancelled.load(); };
+        ConvertError code = ConvertError::kOk;
+        auto reader = CreateAvFileReader(source, context, code);
+        EXPECT_EQ(code, ConvertError::kReadFailed);
+        EXPECT_FALSE(reader->ProcessNextBlock());
+    }
+    cancelled = false;
+    ConversionContext context(settings, DefaultWriterTable());
+    context.outputPath = folder / "out.wav";
+    context.cancelled = [&cancelled] { return cancelled.load(); };
+    ConvertError code = ConvertError::kOk;
+    auto reader = CreateAvFileReader(source, context, code);
+    ASSERT_EQ(code, ConvertError::kOk);
+    ASSERT_TRUE(reader->ProcessNextBlock());
+    cancelled = true;
+    int blocksAfter = 0;
+    while (reader->ProcessNextBlock()) ++blocksAfter;
+    EXPECT_LE(blocksAfter, 1);
+    std::uint32_t progress[2] = {0, 0};
+    reader->GetProgress(progress);
+    EXPECT_LT(static_cast<double>(progress[1]) / progress[0], 0.5);
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ struct ConvertibleTypes {
     bool IsConvertibleType(const std::string& extension) const;
 };
 
-// Every extension a switch of ConvertibleTypes takes, in lower case with its dot.
+// Every extension a switch of ConvertibleTypes takes (the engine's
+// SourceExtensions() less the named-only ones), in lower case with its dot.
 std::vector<std::string> ConvertibleExtensions();
 
 struct FolderScan {

@@ -2,6 +2,7 @@
 
 #include "engine/AvFileReader.h"
 #include "engine/Codecs.h"
+#include "engine/SourceExtensions.h"
 #include "support/Paths.h"
 
 namespace kestrov {
@@ -12,39 +13,29 @@ const ReaderEntry* ReaderTable::Find(const std::string& extension) const {
     return nullptr;
 }
 
+namespace {
+
+ReaderFactory FactoryFor(SourceType type) {
+    switch (type) {
+    case SourceType::kWav: return CreateWaveReader;
+    case SourceType::kMp3: return CreateMp3Reader;
+    case SourceType::kWma:
+    case SourceType::kNamedOnly: return CreateWmaReader;
+    default: return CreateAvFileReader;  // everything else the demuxing library reads
+    }
+}
+
+ReaderTable MakeDefaultTable() {
+    ReaderTable table;
+    for (const SourceExtension& entry : SourceExtensions())
+        table.entries.push_back({entry.extension, FactoryFor(entry.type)});
+    return table;
+}
+
+}  // namespace
+
 const ReaderTable& DefaultReaderTable() {
-    static const ReaderTable table{{
-        {".WAV", CreateWaveReader},
-        {".WMA", CreateWmaReader},
-        {".WAX", CreateWmaReader},
-        {".MP3", CreateMp3Reader},
-        // Everything else the demuxing library reads.
-        {".FLAC", CreateAvFileReader},
-        {".OGG", CreateAvFileReader},
-        {".OGA", CreateAvFileReader},
-        {".OPUS", CreateAvFileReader},
-        {".M4A", CreateAvFileReader},
-        {".M4B", CreateAvFileReader},
-        {".MP4", CreateAvFileReader},
-        {".AAC", CreateAvFileReader},
-        {".AIF", CreateAvFileReader},
-        {".AIFF", CreateAvFileReader},
-        {".AIFC", CreateAvFileReader},
-        {".CAF", CreateAvFileReader},
-        {".APE", CreateAvFileReader},
-        {".WV", CreateAvFileReader},
-        {".MPC", CreateAvFileReader},
-        {".AC3", CreateAvFileReader},
-        {".DTS", CreateAvFileReader},
-        {".TTA", CreateAvFileReader},
-        {".MKA", CreateAvFileReader},
-        {".WEBM", CreateAvFileReader},
-        {".AU", CreateAvFileReader},
-        {".SND", CreateAvFileReader},
-        {".VOC", CreateAvFileReader},
-        {".W64", CreateAvFileReader},
-        {".MP2", CreateAvFileReader},
-    }};
+    static const ReaderTable table = MakeDefaultTable();
     return table;
 }
 

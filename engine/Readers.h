@@ -27,8 +27,9 @@ struct ReaderTable {
     const ReaderEntry* Find(const std::string& extension) const;
 };
 
-// The readers of this build: ".WAV", ".WMA", ".WAX", ".MP3", and the
-// library reader for the other audio files (".FLAC", ".OGG", ".M4A", ...).
+// The readers of this build, one per extension of SourceExtensions():
+// ".WAV", ".WMA", ".WAX", ".MP3" have their own, the library reader takes the
+// others (".FLAC", ".OGG", ".M4A", ".MKV", ...).
 const ReaderTable& DefaultReaderTable();
 
 // Clears the context's flags, then builds the reader for the source's

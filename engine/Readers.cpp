@@ -3,6 +3,7 @@
 #include "engine/AvFileReader.h"
 #include "engine/Codecs.h"
 #include "engine/SourceExtensions.h"
+#include "engine/SourceProbe.h"
 #include "support/Paths.h"
 
 namespace kestrov {
@@ -29,7 +30,23 @@ ReaderTable MakeDefaultTable() {
     ReaderTable table;
     for (const SourceExtension& entry : SourceExtensions())
         table.entries.push_back({entry.extension, FactoryFor(entry.type)});
+    table.byContent = CreateAvFileReader;
     return table;
+}
+
+// The reader of the table that owns content of this family; null when
+// nothing is known of it.
+ReaderFactory FactoryForContent(const ReaderTable& readers, SourceFamily family) {
+    const char* ownExtension = nullptr;
+    switch (family) {
+    case SourceFamily::kUnknown: return nullptr;
+    case SourceFamily::kWave: ownExtension = ".WAV"; break;
+    case SourceFamily::kMpegAudio: ownExtension = ".MP3"; break;
+    case SourceFamily::kAsf: ownExtension = ".WMA"; break;
+    default: return readers.byContent;
+    }
+    const ReaderEntry* entry = readers.Find(ownExtension);
+    return entry ? entry->create : nullptr;
 }
 
 }  // namespace
@@ -45,8 +62,12 @@ std::unique_ptr<Reader> CreateReader(const ReaderTable& readers, const std::stri
     context.protectedSource = false;
     const ReaderEntry* entry = readers.Find(PathExtension(sourcePath));
     if (!entry || !entry->create) return nullptr;
+    ReaderFactory create = entry->create;
+    // Our own readers know one kind of file each; the byContent reader probes for itself.
+    if (create != readers.byContent)
+        if (const ReaderFactory owner = FactoryForContent(readers, FamilyOfFile(sourcePath))) create = owner;
     code = ConvertError::kOk;
-    return entry->create(sourcePath, context, code);
+    return create(sourcePath, context, code);
 }
 
 }  // namespace kestrov

@@ -56,11 +56,20 @@ bool IdentityOf(const std::string& path, std::pair<std::uint64_t, std::uint64_t>
     return true;
 }
 
+// A FIFO, device or socket would stall or feed a reader for ever; a link is
+// taken as what it leads to. One that leads nowhere stays, to get its line.
+bool IsSpecialFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
-bool FolderScan::FirstSight(const std::string& path) const {
+bool FolderScan::FirstSight(const std::string& path) const { return seenFiles_.insert(path).second; }
+
+bool FolderScan::FirstVisit(const std::string& folder) const {
     Identity identity;
-    return !IdentityOf(path, identity) || seen_.insert(identity).second;
+    return !IdentityOf(folder, identity) || visitedFolders_.insert(identity).second;
 }
 
 void FolderScan::AddFolderFiles(const std::string& folder, bool recursive) const {
@@ -77,7 +86,7 @@ void FolderScan::AddFolderFiles(const std::string& folder, bool recursive) const
 void FolderScan::Scan(const std::string& folder, bool recursive, const std::set<Identity>& holders) const {
     Identity identity;
     if (IdentityOf(folder, identity) && holders.contains(identity)) return;
-    if (!FirstSight(folder)) return;
+    if (!FirstVisit(folder)) return;
     SFind find("*.*", folder);
     while (find.Next()) {
         std::string path = find.FullPath();
@@ -85,7 +94,7 @@ void FolderScan::Scan(const std::string& folder, bool recursive, const std::set<
             if (!recursive) continue;
             AppendBackslash(path);
             if (!skipFolder || !skipFolder(path)) Scan(path, recursive, holders);
-        } else if (types.IsConvertibleType(PathExtension(path)) && FirstSight(path)) {
+        } else if (types.IsConvertibleType(PathExtension(path)) && !IsSpecialFile(path) && FirstSight(path)) {
             if (addFile) addFile(path);
         }
     }

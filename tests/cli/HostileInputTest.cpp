@@ -43,6 +43,30 @@ std::vector<HostileCase> Cases() {
     return {
         // Each concern adds its rows here.
         {"SecondGoodFile", [](const std::string& f) { InFolder(f, SineWav("second.wav", 0.2)); }, "", {"second.flac"}},
+        // Every name of a file is a row; the content, not the name, picks the reader.
+        {"TwoHardLinks", [](const std::string& f) { InFolder(f, SineWav("one.wav", 0.2) + " && ln one.wav two.wav"); },
+         "", {"one.flac", "two.flac"}},
+        {"FileAndLinkToIt", [](const std::string& f) { InFolder(f, SineWav("real.wav", 0.2) + " && ln -s real.wav link.wav"); },
+         "", {"link.flac", "real.flac"}},
+        {"FlacNamedMp3",
+         [](const std::string& f) { InFolder(f, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -f flac x.mp3"); },
+         "", {"x.flac"}},
+        {"WavNamedFlac",
+         [](const std::string& f) {
+             InFolder(f, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -c:a pcm_s16le -f wav w.flac");
+         },
+         "", {"w.flac"}},
+        {"AacInMatroska",
+         [](const std::string& f) { InFolder(f, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -c:a aac m.mkv"); },
+         "", {"m.flac"}},
+        {"SpeexInOgg",
+         [](const std::string& f) {
+             InFolder(f, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -c:a libspeex s.spx");
+         },
+         "", {"s.flac"}},
+        // Not a row: nothing opens it, so nothing waits on it.
+        {"FifoAndLinkToOneInScannedFolder", [](const std::string& f) { InFolder(f, "mkfifo pipe.wav && ln -s pipe.wav pipe.mp3"); },
+         "", {}},
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "engine/SourceExtensions.h"
 #include "support/Paths.h"
 #include "support/SFind.h"
 
@@ -9,32 +10,36 @@ namespace kestrov {
 
 namespace {
 
-// Each extension with the switch that takes it; the same list as the reader table's.
-constexpr std::pair<const char*, bool ConvertibleTypes::*> kKinds[] = {
-    {".WAV", &ConvertibleTypes::wav},    {".MP3", &ConvertibleTypes::mp3},    {".WMA", &ConvertibleTypes::wma},
-    {".FLAC", &ConvertibleTypes::flac},  {".OGG", &ConvertibleTypes::ogg},    {".OGA", &ConvertibleTypes::ogg},
-    {".OPUS", &ConvertibleTypes::ogg},   {".M4A", &ConvertibleTypes::aac},    {".M4B", &ConvertibleTypes::aac},
-    {".MP4", &ConvertibleTypes::aac},    {".AAC", &ConvertibleTypes::aac},    {".AIF", &ConvertibleTypes::other},
-    {".AIFF", &ConvertibleTypes::other}, {".AIFC", &ConvertibleTypes::other}, {".CAF", &ConvertibleTypes::other},
-    {".APE", &ConvertibleTypes::other},  {".WV", &ConvertibleTypes::other},   {".MPC", &ConvertibleTypes::other},
-    {".AC3", &ConvertibleTypes::other},  {".DTS", &ConvertibleTypes::other},  {".TTA", &ConvertibleTypes::other},
-    {".MKA", &ConvertibleTypes::other},  {".WEBM", &ConvertibleTypes::other}, {".AU", &ConvertibleTypes::other},
-    {".SND", &ConvertibleTypes::other},  {".VOC", &ConvertibleTypes::other},  {".W64", &ConvertibleTypes::other},
-    {".MP2", &ConvertibleTypes::other},
-};
+// The switch of ConvertibleTypes an extension's type belongs to; null for
+// the types no scan takes.
+bool ConvertibleTypes::* SwitchOf(SourceType type) {
+    switch (type) {
+    case SourceType::kWav: return &ConvertibleTypes::wav;
+    case SourceType::kMp3: return &ConvertibleTypes::mp3;
+    case SourceType::kWma: return &ConvertibleTypes::wma;
+    case SourceType::kFlac: return &ConvertibleTypes::flac;
+    case SourceType::kOgg: return &ConvertibleTypes::ogg;
+    case SourceType::kAac: return &ConvertibleTypes::aac;
+    case SourceType::kOther: return &ConvertibleTypes::other;
+    case SourceType::kNamedOnly: break;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
 bool ConvertibleTypes::IsConvertibleType(const std::string& extension) const {
-    for (const auto& [name, on] : kKinds)
-        if (EqualsNoCase(extension, name)) return this->*on;
-    return false;
+    const SourceExtension* entry = FindSourceExtension(extension);
+    if (entry == nullptr) return false;
+    bool ConvertibleTypes::* on = SwitchOf(entry->type);
+    return on != nullptr && this->*on;
 }
 
 std::vector<std::string> ConvertibleExtensions() {
     std::vector<std::string> extensions;
-    for (const auto& kind : kKinds) {
-        std::string extension = kind.first;
+    for (const SourceExtension& entry : SourceExtensions()) {
+        if (SwitchOf(entry.type) == nullptr) continue;
+        std::string extension = entry.extension;
         for (char& c : extension)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         extensions.push_back(extension);
@@ -51,11 +56,20 @@ bool IdentityOf(const std::string& path, std::pair<std::uint64_t, std::uint64_t>
     return true;
 }
 
+// A FIFO, device or socket would stall or feed a reader for ever; a link is
+// taken as what it leads to. One that leads nowhere stays, to get its line.
+bool IsSpecialFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
-bool FolderScan::FirstSight(const std::string& path) const {
+bool FolderScan::FirstSight(const std::string& path) const { return seenFiles_.insert(path).second; }
+
+bool FolderScan::FirstVisit(const std::string& folder) const {
     Identity identity;
-    return !IdentityOf(path, identity) || seen_.insert(identity).second;
+    return !IdentityOf(folder, identity) || visitedFolders_.insert(identity).second;
 }
 
 void FolderScan::AddFolderFiles(const std::string& folder, bool recursive) const {
@@ -72,7 +86,7 @@ void FolderScan::AddFolderFiles(const std::string& folder, bool recursive) const
 void FolderScan::Scan(const std::string& folder, bool recursive, const std::set<Identity>& holders) const {
     Identity identity;
     if (IdentityOf(folder, identity) && holders.contains(identity)) return;
-    if (!FirstSight(folder)) return;
+    if (!FirstVisit(folder)) return;
     SFind find("*.*", folder);
     while (find.Next()) {
         std::string path = find.FullPath();
@@ -80,7 +94,7 @@ void FolderScan::Scan(const std::string& folder, bool recursive, const std::set<
             if (!recursive) continue;
             AppendBackslash(path);
             if (!skipFolder || !skipFolder(path)) Scan(path, recursive, holders);
-        } else if (types.IsConvertibleType(PathExtension(path)) && FirstSight(path)) {
+        } else if (types.IsConvertibleType(PathExtension(path)) && !IsSpecialFile(path) && FirstSight(path)) {
             if (addFile) addFile(path);
         }
     }

@@ -26,7 +26,8 @@ struct ConvertibleTypes {
     bool IsConvertibleType(const std::string& extension) const;
 };
 
-// Every extension a switch of ConvertibleTypes takes, in lower case with its dot.
+// Every extension a switch of ConvertibleTypes takes (the engine's
+// SourceExtensions() less the named-only ones), in lower case with its dot.
 std::vector<std::string> ConvertibleExtensions();
 
 struct FolderScan {
@@ -36,21 +37,26 @@ struct FolderScan {
     // Called for each convertible file, in order.
     std::function<void(const std::string& path)> addFile;
 
-    // Each real folder is entered once and each real file given once by one
-    // scan object, however many links lead to them (a link to itself, to
-    // another scanned folder): they are told apart by device and inode,
-    // across every call on the object. A link up to a folder that holds the
-    // scanned one is a loop and is not entered.
+    // Each real folder is entered once by one scan object, however many links
+    // lead to it (a link to itself, to another scanned folder): folders are
+    // told apart by device and inode, across every call on the object. A link
+    // up to a folder that holds the scanned one is a loop and is not entered.
+    // Files are rows by path: two hard links, or a file and a link to it, are
+    // two files; only a path met before is not given again. Only regular
+    // files (or links to one) are given, never a FIFO, device or socket.
     void AddFolderFiles(const std::string& folder, bool recursive) const;
-    // True the first time the object meets the file or folder at path (a
-    // path that cannot be examined counts as new each time).
+    // True the first time the object meets the file at path, by its text.
     bool FirstSight(const std::string& path) const;
 
 private:
     using Identity = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
     void Scan(const std::string& folder, bool recursive, const std::set<Identity>& holders) const;
+    // True the first time the object enters this folder (a folder that
+    // cannot be examined counts as new each time).
+    bool FirstVisit(const std::string& folder) const;
 
-    mutable std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
+    mutable std::set<Identity> visitedFolders_;
+    mutable std::set<std::string> seenFiles_;
 };
 
 }  // namespace kestrov

@@ -217,7 +217,7 @@ private:
     TypeDescriber describeType_;
     std::map<std::string, std::string> descriptions_;  // per extension, for one expansion
     // Where the expansion in progress puts its rows.
-    const FolderScan* scan_ = nullptr;  // one for the whole expansion: each real file one row
+    const FolderScan* scan_ = nullptr;  // one for the whole expansion: each path one row
     ConversionListTarget* conversionRows_ = nullptr;
     ConversionListTarget* fileListRows_ = nullptr;
     const std::function<void(std::size_t)>* afterEachFile_ = nullptr;

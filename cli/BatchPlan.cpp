@@ -35,8 +35,9 @@ SourceListing ListSources(const CliOptions& options, std::vector<std::string>& p
             base = path;
             AppendBackslash(base);
             scan.AddFolderFiles(base, options.recurse);
-        } else {
-            // A named file converts whatever --types says.
+        } else if (scan.FirstSight(path)) {
+            // A named file converts whatever --types says; the same path
+            // given twice (or also found in a folder given) is one row.
             listing.sources.push_back(path);
             listing.baseFolders.emplace_back();
             listing.relatives.push_back(PathFileName(path));

@@ -2,6 +2,8 @@
 
 #include "engine/AvFileReader.h"
 #include "engine/Codecs.h"
+#include "engine/SourceExtensions.h"
+#include "engine/SourceProbe.h"
 #include "support/Paths.h"
 #include "support/RegularFile.h"
 
@@ -13,39 +15,45 @@ const ReaderEntry* ReaderTable::Find(const std::string& extension) const {
     return nullptr;
 }
 
+namespace {
+
+ReaderFactory FactoryFor(SourceType type) {
+    switch (type) {
+    case SourceType::kWav: return CreateWaveReader;
+    case SourceType::kMp3: return CreateMp3Reader;
+    case SourceType::kWma:
+    case SourceType::kNamedOnly: return CreateWmaReader;
+    default: return CreateAvFileReader;  // everything else the demuxing library reads
+    }
+}
+
+ReaderTable MakeDefaultTable() {
+    ReaderTable table;
+    for (const SourceExtension& entry : SourceExtensions())
+        table.entries.push_back({entry.extension, FactoryFor(entry.type)});
+    table.byContent = CreateAvFileReader;
+    return table;
+}
+
+// The reader of the table that owns content of this family; null when
+// nothing is known of it.
+ReaderFactory FactoryForContent(const ReaderTable& readers, SourceFamily family) {
+    const char* ownExtension = nullptr;
+    switch (family) {
+    case SourceFamily::kUnknown: return nullptr;
+    case SourceFamily::kWave: ownExtension = ".WAV"; break;
+    case SourceFamily::kMpegAudio: ownExtension = ".MP3"; break;
+    case SourceFamily::kAsf: ownExtension = ".WMA"; break;
+    default: return readers.byContent;
+    }
+    const ReaderEntry* entry = readers.Find(ownExtension);
+    return entry ? entry->create : nullptr;
+}
+
+}  // namespace
+
 const ReaderTable& DefaultReaderTable() {
-    static const ReaderTable table{{
-        {".WAV", CreateWaveReader},
-        {".WMA", CreateWmaReader},
-        {".WAX", CreateWmaReader},
-        {".MP3", CreateMp3Reader},
-        // Everything else the demuxing library reads.
-        {".FLAC", CreateAvFileReader},
-        {".OGG", CreateAvFileReader},
-        {".OGA", CreateAvFileReader},
-        {".OPUS", CreateAvFileReader},
-        {".M4A", CreateAvFileReader},
-        {".M4B", CreateAvFileReader},
-        {".MP4", CreateAvFileReader},
-        {".AAC", CreateAvFileReader},
-        {".AIF", CreateAvFileReader},
-        {".AIFF", CreateAvFileReader},
-        {".AIFC", CreateAvFileReader},
-        {".CAF", CreateAvFileReader},
-        {".APE", CreateAvFileReader},
-        {".WV", CreateAvFileReader},
-        {".MPC", CreateAvFileReader},
-        {".AC3", CreateAvFileReader},
-        {".DTS", CreateAvFileReader},
-        {".TTA", CreateAvFileReader},
-        {".MKA", CreateAvFileReader},
-        {".WEBM", CreateAvFileReader},
-        {".AU", CreateAvFileReader},
-        {".SND", CreateAvFileReader},
-        {".VOC", CreateAvFileReader},
-        {".W64", CreateAvFileReader},
-        {".MP2", CreateAvFileReader},
-    }};
+    static const ReaderTable table = MakeDefaultTable();
     return table;
 }
 
@@ -57,11 +65,15 @@ std::unique_ptr<Reader> CreateReader(const ReaderTable& readers, const std::stri
     if (!entry || !entry->create) return nullptr;
     code = ConvertError::kOk;
     if (IsNonRegularFile(sourcePath)) {
-        // No reader ever opens it: a FIFO would block it, a device feed it for ever.
+        // No reader ever opens it, nor the probe: a FIFO would block it, a device feed it for ever.
         code = ConvertError::kNotRegularFile;
         return std::make_unique<Reader>();
     }
-    return entry->create(sourcePath, context, code);
+    ReaderFactory create = entry->create;
+    // Our own readers know one kind of file each; the byContent reader probes for itself.
+    if (create != readers.byContent)
+        if (const ReaderFactory owner = FactoryForContent(readers, FamilyOfFile(sourcePath))) create = owner;
+    return create(sourcePath, context, code);
 }
 
 }  // namespace kestrov

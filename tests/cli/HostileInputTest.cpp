@@ -103,22 +103,24 @@ struct HostileCase {
     std::function<void(const std::string&)> make;   // makes the odd file(s) in the source folder
     std::string line;                               // a text the run prints; empty: none expected
     std::vector<std::string> outputs;               // the outputs the odd file(s) give, beside good.flac
+    std::vector<std::string> named = {};            // files of the folder also named on the command line
 };
 
 std::vector<HostileCase> Cases() {
     return {
         // Each concern adds its rows here.
         {"SecondGoodFile", [](const std::string& f) { InFolder(f, SineWav("second.wav", 0.2)); }, "", {"second.flac"}},
-        // Sources that are no regular file: each one line, and no reader waits on it.
-        {"FifoNamedWav", [](const std::string& f) { InFolder(f, "mkfifo x.wav"); }, "/x.wav' is not a regular file.", {}},
-        {"FifoNamedFlac", [](const std::string& f) { InFolder(f, "mkfifo x.flac"); }, "/x.flac' is not a regular file.", {}},
+        // Sources that are no regular file, named on the command line (a folder
+        // scan passes them by): each one line, and no reader waits on it.
+        {"FifoNamedWav", [](const std::string& f) { InFolder(f, "mkfifo x.wav"); }, "/x.wav' is not a regular file.", {}, {"x.wav"}},
+        {"FifoNamedFlac", [](const std::string& f) { InFolder(f, "mkfifo x.flac"); }, "/x.flac' is not a regular file.", {}, {"x.flac"}},
         {"LinkToDevZero", [](const std::string& f) { InFolder(f, "ln -s /dev/zero x.flac"); },
-         "/x.flac' is not a regular file.", {}},
+         "/x.flac' is not a regular file.", {}, {"x.flac"}},
         {"Socket",
          [](const std::string& f) {
              InFolder(f, "python3 -c \"import socket; socket.socket(socket.AF_UNIX).bind('x.ogg')\"");
          },
-         "/x.ogg' is not a regular file.", {}},
+         "/x.ogg' is not a regular file.", {}, {"x.ogg"}},
         // 100,000 comments take the demuxer minutes: refused at once. Just
         // under the limit the source converts.
         {"HundredThousandCommentsFlac",
@@ -139,6 +141,30 @@ std::vector<HostileCase> Cases() {
                              WithComments("tags.opus", 10000));
          },
          "", {"tags.flac"}},
+        // Every name of a file is a row; the content, not the name, picks the reader.
+        {"TwoHardLinks", [](const std::string& f) { InFolder(f, SineWav("one.wav", 0.2) + " && ln one.wav two.wav"); },
+         "", {"one.flac", "two.flac"}},
+        {"FileAndLinkToIt", [](const std::string& f) { InFolder(f, SineWav("real.wav", 0.2) + " && ln -s real.wav link.wav"); },
+         "", {"link.flac", "real.flac"}},
+        {"FlacNamedMp3",
+         [](const std::string& f) { InFolder(f, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -f flac x.mp3"); },
+         "", {"x.flac"}},
+        {"WavNamedFlac",
+         [](const std::string& f) {
+             InFolder(f, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -c:a pcm_s16le -f wav w.flac");
+         },
+         "", {"w.flac"}},
+        {"AacInMatroska",
+         [](const std::string& f) { InFolder(f, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -c:a aac m.mkv"); },
+         "", {"m.flac"}},
+        {"SpeexInOgg",
+         [](const std::string& f) {
+             InFolder(f, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -c:a libspeex s.spx");
+         },
+         "", {"s.flac"}},
+        // Not a row: nothing opens it, so nothing waits on it.
+        {"FifoAndLinkToOneInScannedFolder", [](const std::string& f) { InFolder(f, "mkfifo pipe.wav && ln -s pipe.wav pipe.mp3"); },
+         "", {}},
     };
 }
 
@@ -153,9 +179,11 @@ TEST_P(HostileInput, RunEndsAndEveryGoodFileConverts) {
     c.make(source);
     if (HasFatalFailure()) return;
 
+    std::string sources = test::ShellQuote(source);
+    for (const std::string& name : c.named) sources += " " + test::ShellQuote(source + "/" + name);
     const test::ShellResult run = test::RunShell("timeout -s KILL 20 " + test::ShellQuote(KESTROV_CONVERT) +
-                                                 " -j 4 -t flac -o " + test::ShellQuote(out) + " " +
-                                                 test::ShellQuote(source) + " </dev/null 2>&1");
+                                                 " -j 4 -t flac -o " + test::ShellQuote(out) + " " + sources +
+                                                 " </dev/null 2>&1");
     // 137: killed by the timeout; other values past 128: a signal of its own.
     EXPECT_TRUE(run.status == 0 || run.status == 1) << "status " << run.status << "\n" << run.output;
     if (!c.line.empty()) {

@@ -1,5 +1,7 @@
 // The marks and the expansion into the conversion list, over real folders
 // and a window-free view of them.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -231,9 +233,10 @@ TEST_F(SelectionModelTest, ConversionListOrder) {
     EXPECT_EQ(row.sourcePath, tree.Path("music/a.wav"));
 }
 
-// Links inside fully marked folders: each real folder is entered once and
-// each real file gives one row, and the expansion ends.
-TEST(SelectionLinkLoops, EachRealFileIsOneRow) {
+// Links inside fully marked folders: each real folder is entered once, each
+// name of a file is a row of its own (a link to a file, a hard link), only
+// regular files are rows, and the expansion ends.
+TEST(SelectionLinkLoops, EachRealFolderIsEnteredOnceAndEachFileNameIsARow) {
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, const char*>> links;  // link (relative to the tree) -> target
@@ -249,15 +252,30 @@ TEST(SelectionLinkLoops, EachRealFileIsOneRow) {
          {{"top/music/more", "../other"}},
          {"top/music/", "top/other/"},
          {"top/music/a.wav", "top/music/more/o.wav"}},
-        {"a linked file beside its target", {{"top/music/b.wav", "a.wav"}}, {"top/music/"}, {"top/music/a.wav"}},
+        {"a linked file beside its target",
+         {{"top/music/b.wav", "a.wav"}},
+         {"top/music/"},
+         {"top/music/a.wav", "top/music/b.wav"}},
+        {"a hard link beside its target", {{"=top/music/c.wav", "top/music/a.wav"}}, {"top/music/"},
+         {"top/music/a.wav", "top/music/c.wav"}},
+        {"a FIFO and a link to one", {{"|top/music/b.wav", ""}, {"top/music/c.wav", "b.wav"}}, {"top/music/"},
+         {"top/music/a.wav"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempTree tree;
         tree.File("top/music/a.wav");
         tree.File("top/other/o.wav");
-        for (const auto& [link, target] : c.links)
-            std::filesystem::create_symlink(target, tree.Path(link));
+        // "=name": a hard link to the target; "|name": a FIFO; else a symbolic link.
+        for (const auto& [link, target] : c.links) {
+            if (link[0] == '=') {
+                std::filesystem::create_hard_link(tree.Path(target), tree.Path(link + 1));
+            } else if (link[0] == '|') {
+                ASSERT_EQ(::mkfifo(tree.Path(link + 1).c_str(), 0600), 0);
+            } else {
+                std::filesystem::create_symlink(target, tree.Path(link));
+            }
+        }
         SelectionModel model([](const std::string& extension) { return extension; });
         FakeSelectorView view(model, {tree.Root()});
         for (const char* folder : c.marked) model.FolderMarkPressed(view, view.Open(tree.Path(folder)));

@@ -20,6 +20,7 @@
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -672,6 +673,17 @@ bool WriteTags(TrackedStream& stream, Container container, const TagSet& set, co
     return true;
 }
 
+// Front covers first, the others in the source's order, no more than an
+// output is given (thousands make a file our own reader refuses). The number
+// the source held when some were left out, else 0.
+std::size_t CapPictures(std::vector<Picture>& pictures) {
+    std::stable_partition(pictures.begin(), pictures.end(), [](const Picture& picture) { return picture.type == 3; });
+    if (pictures.size() <= kMostCopiedPictures) return 0;
+    const std::size_t held = pictures.size();
+    pictures.resize(kMostCopiedPictures);
+    return held;
+}
+
 // The source's gains describe the source; measured ones replace them all.
 void ReplaceGains(PropertyMap& fields, const TagFieldValues& measured) {
     PropertyMap kept;
@@ -702,8 +714,10 @@ bool WriteTarget(const std::string& path, Container container, const TagSet& set
 }  // namespace
 
 bool CopyTags(const std::string& sourcePath, const std::string& outputPath, const std::string& targetExtension,
-              const TagOptions& options, const TagFieldValues* measured, bool* outputDamaged) {
+              const TagOptions& options, const TagFieldValues* measured, bool* outputDamaged,
+              std::size_t* sourcePictures) {
     if (outputDamaged) *outputDamaged = false;
+    if (sourcePictures) *sourcePictures = 0;
     if (!options.copyTags && !measured) return true;
     const Container container = ContainerOf(targetExtension);
     if (container == Container::kNone) return true;
@@ -717,6 +731,8 @@ bool CopyTags(const std::string& sourcePath, const std::string& outputPath, cons
             Picture picture;
             if (FolderPicture(sourcePath, picture)) set.pictures.push_back(std::move(picture));
         }
+        const std::size_t held = CapPictures(set.pictures);
+        if (sourcePictures) *sourcePictures = held;
         if (set.fields.isEmpty() && set.pictures.empty()) return read && !set.damaged;
         bool damaged = false;
         const bool written = WriteTarget(outputPath, container, set, options, damaged);

@@ -122,7 +122,7 @@ def ape(items):
     edge = lambda flags: b'APETAGEX' + struct.pack('<IIII', 2000, len(data) + 32, len(items), flags) + b'\0' * 8
     return edge(0xA0000000) + data + edge(0x80000000)
 # The extended header's size wraps a 32-bit sum of where frames start.
-wrap = id3(struct.pack('>I', 0xFFFFFFF8) + b'\0' * 6 + frame('TIT2', b'Lost')[:17], 3, 0x40)
+wrap = id3(struct.pack('>I', 0xFFFFFFF8) + b'\0' * 6 + frame('TIT2', b'Lost title')[:17], 3, 0x40)
 mp3 = open('plain.mp3', 'rb').read()
 wav = open('plain.wav', 'rb').read()
 title = frame('TIT2', b'Kept title')

@@ -131,7 +131,7 @@ bool Id3v2Damaged(TagLib::IOStream& stream, long offset, long room) {
         for (const std::uint8_t c : body.Take(idLength))
             if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return true;
         std::uint64_t frameSize = version == 2 ? body.Be24() : body.Be32();
-        body.Skip(headLength - idLength - (version == 2 ? 3 : 4));  // the flags
+        if (version != 2) body.Skip(2);  // the frame's flags
         // 2.4 sizes are sync-safe; some writers put plain ones, which TagLib takes too.
         if (version >= 4 && body.Has(SyncSafeOf(static_cast<std::uint32_t>(frameSize))))
             frameSize = SyncSafeOf(static_cast<std::uint32_t>(frameSize));

@@ -7,10 +7,9 @@
 
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <unordered_set>
 
-#include "support/Bytes.h"
+#include "support/ByteCursor.h"
 #include "support/Paths.h"
 #include "support/RegularFile.h"
 #include "support/SFile.h"
@@ -100,20 +99,28 @@ double WaveSeconds(const std::string& path, std::uint64_t& fileSize) {
     fileSize = file.Size();
     std::array<std::uint8_t, 4096> head{};
     const ssize_t got = ::read(file.Handle(), head.data(), head.size());
-    if (got < 12 || std::memcmp(head.data(), "RIFF", 4) != 0 || std::memcmp(head.data() + 8, "WAVE", 4) != 0)
-        return -1;
+    if (got < 0) return -1;
+    ByteCursor wave(head.data(), static_cast<std::size_t>(got));
+    if (!wave.NextIs("RIFF") || !wave.Skip(8) || !wave.NextIs("WAVE") || !wave.Skip(4)) return -1;
     std::uint32_t bytesPerSecond = 0;
-    for (std::size_t at = 12; at + 8 <= static_cast<std::size_t>(got);) {
-        const std::uint32_t size = ReadLe32(head.data() + at + 4);
-        if (std::memcmp(head.data() + at, "fmt ", 4) == 0 && at + 16 <= static_cast<std::size_t>(got)) {
-            bytesPerSecond = ReadLe32(head.data() + at + 16);
-        } else if (std::memcmp(head.data() + at, "data", 4) == 0) {
+    while (wave.Has(8)) {
+        const bool format = wave.NextIs("fmt ");
+        const bool data = wave.NextIs("data");
+        wave.Skip(4);
+        const std::uint32_t size = wave.Le32();
+        const std::uint64_t body = wave.Position();
+        if (format) {
+            // Tag, channels and rate come before the bytes per second.
+            ByteCursor fields = wave;
+            fields.Skip(8);
+            if (fields.Has(4)) bytesPerSecond = fields.Le32();
+        } else if (data) {
             if (bytesPerSecond == 0) return -1;
-            const std::uint64_t rest = fileSize > at + 8 ? fileSize - at - 8 : 0;
-            const std::uint64_t data = size == 0 || size == 0xFFFFFFFFu || size > rest ? rest : size;
-            return static_cast<double>(data) / bytesPerSecond;
+            const std::uint64_t rest = fileSize > body ? fileSize - body : 0;
+            const std::uint64_t declared = size == 0 || size == 0xFFFFFFFFu || size > rest ? rest : size;
+            return static_cast<double>(declared) / bytesPerSecond;
         }
-        at += 8 + size + (size & 1u);
+        if (!wave.Skip(std::uint64_t{size} + (size & 1u))) break;  // the rest lies past the head read
     }
     return -1;
 }

@@ -26,7 +26,7 @@ extern "C" {
 #include "acm/PcmStream.h"
 #include "engine/OutputStage.h"
 #include "engine/TagCount.h"
-#include "support/Bytes.h"
+#include "support/ByteCursor.h"
 #include "support/RegularFile.h"
 
 namespace kestrov {
@@ -216,8 +216,10 @@ public:
     explicit Mp4Protection(int fd) : fd_(fd) {}
 
     bool Found() {
-        std::uint8_t head[8];
-        if (!Read(0, head, sizeof head) || std::memcmp(head + 4, "ftyp", 4) != 0) return false;
+        std::uint8_t headBytes[8];
+        if (!Read(0, headBytes, sizeof headBytes)) return false;
+        ByteCursor head(headBytes, sizeof headBytes);
+        if (!head.Skip(4) || !head.NextIs("ftyp")) return false;
         const off_t size = lseek(fd_, 0, SEEK_END);
         return size > 0 && Walk(0, static_cast<std::uint64_t>(size), 0);
     }
@@ -236,26 +238,34 @@ private:
 
     bool Walk(std::uint64_t at, std::uint64_t end, int depth) {
         static const char* const kPath[] = {"moov", "trak", "mdia", "minf", "stbl", "stsd"};
-        while (at + 8 <= end && ++boxes_ < kMostBoxes) {
-            std::uint8_t head[16];
-            if (!Read(at, head, 8)) return false;
-            std::uint64_t size = ReadBe32(head);
-            std::uint64_t body = at + 8;
+        while (at <= end && end - at >= 8 && ++boxes_ < kMostBoxes) {
+            // Size and type, then a 64-bit size when the first one is 1.
+            std::uint8_t headBytes[16];
+            const std::size_t headLength = end - at >= 16 ? 16 : 8;
+            if (!Read(at, headBytes, headLength)) return false;
+            ByteCursor head(headBytes, headLength);
+            std::uint64_t size = head.Be32();
+            const bool onPath = head.NextIs(kPath[depth]);
+            head.Skip(4);
+            std::uint64_t headerLength = 8;
             if (size == 1) {
-                if (!Read(at + 8, head + 8, 8)) return false;
-                size = ReadBe64(head + 8);
-                body = at + 16;
+                size = head.Be64();
+                if (head.Failed()) return false;
+                headerLength = 16;
             } else if (size == 0) {
                 size = end - at;
             }
-            if (size < body - at || size > end - at) return false;
-            if (std::memcmp(head + 4, kPath[depth], 4) == 0) {
+            if (size < headerLength || size > end - at) return false;
+            const std::uint64_t body = at + headerLength;
+            if (onPath) {
                 if (depth == 5) {
                     // Version, flags and entry count, then the first entry's header.
-                    std::uint8_t entry[16];
-                    if (body + 16 <= at + size && Read(body, entry, sizeof entry) &&
-                        (std::memcmp(entry + 12, "drms", 4) == 0 || std::memcmp(entry + 12, "enca", 4) == 0))
-                        return true;
+                    std::uint8_t entryBytes[16];
+                    if (size - headerLength >= sizeof entryBytes && Read(body, entryBytes, sizeof entryBytes)) {
+                        ByteCursor entry(entryBytes, sizeof entryBytes);
+                        entry.Skip(12);
+                        if (entry.NextIs("drms") || entry.NextIs("enca")) return true;
+                    }
                 } else if (Walk(body, at + size, depth + 1)) {
                     return true;
                 }
@@ -277,14 +287,20 @@ bool OggPagesFit(int fd) {
     if (end < 0) return true;
     const auto size = static_cast<std::uint64_t>(end);
     std::uint64_t at = 0;
-    std::uint8_t head[27 + 255];
-    while (at + 27 <= size) {
-        const ssize_t n = pread(fd, head, sizeof head, static_cast<off_t>(at));
-        if (n < 27 || std::memcmp(head, "OggS", 4) != 0) return true;
-        const std::size_t segments = head[26];
-        if (static_cast<std::size_t>(n) < 27 + segments) return false;
-        std::uint64_t page = 27 + segments;
-        for (std::size_t i = 0; i < segments; ++i) page += head[27 + i];
+    // The fixed header ends in the segment count; the lacing values follow.
+    constexpr std::size_t kFixedHeader = 27;
+    std::uint8_t headBytes[kFixedHeader + 255];
+    while (at <= size && size - at >= kFixedHeader) {
+        const ssize_t n = pread(fd, headBytes, sizeof headBytes, static_cast<off_t>(at));
+        if (n < 0) return true;
+        ByteCursor head(headBytes, static_cast<std::size_t>(n));
+        if (!head.NextIs("OggS") || !head.Has(kFixedHeader)) return true;
+        head.Skip(kFixedHeader - 1);
+        const std::size_t segments = head.U8();
+        const std::span<const std::uint8_t> lacing = head.Take(segments);
+        if (head.Failed()) return false;
+        std::uint64_t page = kFixedHeader + segments;
+        for (const std::uint8_t length : lacing) page += length;
         if (page > size - at) return false;
         at += page;
     }

@@ -553,8 +553,9 @@ bool ConversionRun::ConvertJob(Row& row) {
         return false;
     }
     bool outputDamaged = false;
+    std::size_t sourcePictures = 0;
     if (!CopyTags(sourcePath, pending->Name(), PathExtension(destinationPath), setup_.settings.tags,
-                  row.loudness.Tags(PathExtension(destinationPath)), &outputDamaged)) {
+                  row.loudness.Tags(PathExtension(destinationPath)), &outputDamaged, &sourcePictures)) {
         if (outputDamaged) {
             ReportProblem("Unable to write to '" + destinationPath + "'.");
             return false;
@@ -562,7 +563,11 @@ bool ConversionRun::ConvertJob(Row& row) {
         ReportProblem("Tags of '" + sourcePath + "' could not be copied.");
     }
     switch (pending->Place(job.mayReplace)) {
-    case SPendingFile::Placing::Done: return true;
+    case SPendingFile::Placing::Done:
+        if (sourcePictures != 0)
+            ReportProblem("'" + sourcePath + "' holds " + std::to_string(sourcePictures) + " pictures; " +
+                          std::to_string(kMostCopiedPictures) + " were copied, the front cover first.");
+        return true;
     case SPendingFile::Placing::Appeared:
         ReportProblem("'" + destinationPath + "' was not replaced: it appeared during the conversion.");
         return false;

@@ -20,14 +20,18 @@
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "engine/AvTags.h"
 #include "engine/TagMapping.h"
+#include "support/ByteCursor.h"
 #include "support/Paths.h"
 
 namespace kestrov {
@@ -85,83 +89,93 @@ std::string LowerCase(std::string text) {
 
 // Reading.
 
-std::uint32_t BigEndian(const ByteVector& bytes, unsigned at, unsigned count) {
-    std::uint32_t value = 0;
-    for (unsigned i = 0; i < count; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
+std::span<const std::uint8_t> BytesOf(const ByteVector& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
-std::uint32_t SyncSafe(const ByteVector& bytes, unsigned at) {
-    std::uint32_t value = 0;
-    for (unsigned i = 0; i < 4; ++i) value = value << 7 | (static_cast<unsigned char>(bytes[at + i]) & 0x7F);
-    return value;
+// A 2.4 frame size read as a plain number, taken as the sync-safe one it should be.
+std::uint32_t SyncSafeOf(std::uint32_t plain) {
+    return (plain >> 24 & 0x7F) << 21 | (plain >> 16 & 0x7F) << 14 | (plain >> 8 & 0x7F) << 7 | (plain & 0x7F);
 }
 
-// An ID3v2 tag that claims more room than it has, or a frame that runs past
-// the tag's end or has no frame id (TagLib drops the rest of such a tag
-// without a word). room: the bytes from the tag's start to its container's end.
+// An ID3v2 tag that claims more room than it has, or an extended header or a
+// frame that runs past the tag's end, or a frame without a frame id (TagLib
+// drops the rest of such a tag without a word). room: the bytes from the
+// tag's start to its container's end.
 bool Id3v2Damaged(TagLib::IOStream& stream, long offset, long room) {
     stream.seek(offset);
-    const ByteVector header = stream.readBlock(10);
-    if (header.size() < 10 || !header.startsWith("ID3")) return false;
-    const unsigned version = static_cast<unsigned char>(header[3]);
-    const unsigned flags = static_cast<unsigned char>(header[5]);
-    const long size = SyncSafe(header, 6);
+    const ByteVector headerBytes = stream.readBlock(10);
+    ByteCursor header(BytesOf(headerBytes));
+    if (!header.NextIs("ID3") || !header.Skip(3)) return false;
+    const unsigned version = header.U8();
+    header.Skip(1);  // revision
+    const unsigned flags = header.U8();
+    const long size = header.SyncSafe32();
+    if (header.Failed()) return false;
     if (10 + size > room) return true;
     // A whole-tag unsynchronisation of 2.2 and 2.3 hides the frame sizes.
     if ((flags & 0x80) != 0 && version < 4) return false;
-    const ByteVector body = stream.readBlock(static_cast<unsigned long>(size));
-    if (static_cast<long>(body.size()) < size) return true;
-    unsigned pos = 0;
-    if ((flags & 0x40) != 0 && size >= 4)
-        pos = version == 3 ? 4 + BigEndian(body, 0, 4) : SyncSafe(body, 0);
+    const ByteVector bodyBytes = stream.readBlock(static_cast<unsigned long>(size));
+    if (static_cast<long>(bodyBytes.size()) < size) return true;
+    ByteCursor body(BytesOf(bodyBytes));
+    if ((flags & 0x40) != 0 && size >= 4) {
+        // 2.3 counts the extended header without its size field, 2.4 with it.
+        ByteCursor extended = body;
+        const std::uint64_t length = version == 3 ? 4 + std::uint64_t{extended.Be32()} : extended.SyncSafe32();
+        if (!body.Skip(length)) return true;
+    }
     const unsigned idLength = version == 2 ? 3 : 4;
     const unsigned headLength = version == 2 ? 6 : 10;
-    const unsigned end = static_cast<unsigned>(size);
-    while (pos + headLength <= end) {
-        if (body[pos] == 0) return false;  // padding
-        for (unsigned i = 0; i < idLength; ++i) {
-            const char c = body[pos + i];
+    while (body.Has(headLength)) {
+        if (body.PeekU8() == 0) return false;  // padding
+        for (const std::uint8_t c : body.Take(idLength))
             if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return true;
-        }
-        const std::uint64_t left = end - pos - headLength;
-        std::uint64_t frameSize = version == 2 ? BigEndian(body, pos + 3, 3) : BigEndian(body, pos + 4, 4);
+        std::uint64_t frameSize = version == 2 ? body.Be24() : body.Be32();
+        if (version != 2) body.Skip(2);  // the frame's flags
         // 2.4 sizes are sync-safe; some writers put plain ones, which TagLib takes too.
-        if (version >= 4 && SyncSafe(body, pos + 4) <= left) frameSize = SyncSafe(body, pos + 4);
-        if (frameSize > left) return true;
-        pos += headLength + static_cast<unsigned>(frameSize);
+        if (version >= 4 && body.Has(SyncSafeOf(static_cast<std::uint32_t>(frameSize))))
+            frameSize = SyncSafeOf(static_cast<std::uint32_t>(frameSize));
+        if (!body.Skip(frameSize)) return true;
+    }
+    return false;
+}
+
+// Calls visit(id, bodyOffset, bodyLength) for each chunk of a RIFF WAVE file
+// until it returns true; a body that runs past the file's end is cut at it.
+// True when a visit did.
+template <typename Visit>
+bool ForEachWavChunk(TagLib::IOStream& stream, Visit visit) {
+    const long length = stream.length();
+    for (long pos = 12; length - pos >= 8;) {
+        stream.seek(pos);
+        const ByteVector headBytes = stream.readBlock(8);
+        ByteCursor head(BytesOf(headBytes));
+        const std::span<const std::uint8_t> id = head.Take(4);
+        const std::uint32_t size = head.Le32();
+        if (head.Failed()) return false;
+        const long body = pos + 8;
+        const std::string_view name(reinterpret_cast<const char*>(id.data()), id.size());
+        if (visit(name, body, std::min<long>(size, length - body))) return true;
+        pos = body + size + (size & 1);
     }
     return false;
 }
 
 // The "id3 " chunk of a RIFF WAVE file, checked as above.
 bool WavId3Damaged(TagLib::IOStream& stream) {
-    const long length = stream.length();
-    long pos = 12;
-    while (pos + 8 <= length) {
-        stream.seek(pos);
-        const ByteVector head = stream.readBlock(8);
-        if (head.size() < 8) return false;
-        const long size = static_cast<long>(head.toUInt(4U, false));
-        const ByteVector id = head.mid(0, 4);
-        if (id == "id3 " || id == "ID3 ") return Id3v2Damaged(stream, pos + 8, std::min(size, length - pos - 8));
-        pos += 8 + size + (size & 1);
-    }
-    return false;
+    bool damaged = false;
+    ForEachWavChunk(stream, [&](std::string_view id, long body, long size) {
+        if (id != "id3 " && id != "ID3 ") return false;
+        damaged = Id3v2Damaged(stream, body, size);
+        return true;
+    });
+    return damaged;
 }
 
 bool WavHasTagChunk(TagLib::IOStream& stream) {
-    const long length = stream.length();
-    for (long pos = 12; pos + 8 <= length;) {
-        stream.seek(pos);
-        const ByteVector head = stream.readBlock(8);
-        if (head.size() < 8) return false;
-        const ByteVector id = head.mid(0, 4);
-        if (id == "id3 " || id == "ID3 " || id == "LIST") return true;
-        const long size = static_cast<long>(head.toUInt(4U, false));
-        pos += 8 + size + (size & 1);
-    }
-    return false;
+    return ForEachWavChunk(stream, [](std::string_view id, long, long) {
+        return id == "id3 " || id == "ID3 " || id == "LIST";
+    });
 }
 
 void AddPicture(TagSet& set, Picture picture) {
@@ -285,7 +299,8 @@ void SplitCount(PropertyMap& fields, std::string_view numberKey, std::string_vie
         if (!fields.contains(total)) fields.insert(total, fields[otherTotalKey]);
         fields.erase(otherTotalKey);
     }
-    if (!fields.contains(number)) return;
+    // A cleared frame holds no value at all: nothing to split.
+    if (!fields.contains(number) || fields[number].isEmpty()) return;
     const String value = fields[number].front();
     const int slash = value.find("/");
     if (slash < 0) return;
@@ -424,6 +439,7 @@ PropertyMap JoinedCounts(const PropertyMap& neutral) {
         const String number = Text(numberKey);
         const String total = Text(totalKey);
         if (!fields.contains(number) || !fields.contains(total)) continue;
+        if (fields[number].isEmpty() || fields[total].isEmpty()) continue;
         fields.replace(number, StringList(fields[number].front() + "/" + fields[total].front()));
         fields.erase(total);
     }
@@ -512,7 +528,7 @@ void WriteAsf(TagLib::ASF::Tag* tag, const TagSet& set) {
         const String name = Text(AsfNameOf(key.to8Bit(true)));
         tag->removeItem(name);
         if (key == "COMPILATION") {
-            tag->setAttribute(name, TagLib::ASF::Attribute(values.front() != "0"));
+            if (!values.isEmpty()) tag->setAttribute(name, TagLib::ASF::Attribute(values.front() != "0"));
             continue;
         }
         for (const String& value : values) tag->addAttribute(name, TagLib::ASF::Attribute(value));
@@ -657,6 +673,17 @@ bool WriteTags(TrackedStream& stream, Container container, const TagSet& set, co
     return true;
 }
 
+// Front covers first, the others in the source's order, no more than an
+// output is given (thousands make a file our own reader refuses). The number
+// the source held when some were left out, else 0.
+std::size_t CapPictures(std::vector<Picture>& pictures) {
+    std::stable_partition(pictures.begin(), pictures.end(), [](const Picture& picture) { return picture.type == 3; });
+    if (pictures.size() <= kMostCopiedPictures) return 0;
+    const std::size_t held = pictures.size();
+    pictures.resize(kMostCopiedPictures);
+    return held;
+}
+
 // The source's gains describe the source; measured ones replace them all.
 void ReplaceGains(PropertyMap& fields, const TagFieldValues& measured) {
     PropertyMap kept;
@@ -687,8 +714,10 @@ bool WriteTarget(const std::string& path, Container container, const TagSet& set
 }  // namespace
 
 bool CopyTags(const std::string& sourcePath, const std::string& outputPath, const std::string& targetExtension,
-              const TagOptions& options, const TagFieldValues* measured, bool* outputDamaged) {
+              const TagOptions& options, const TagFieldValues* measured, bool* outputDamaged,
+              std::size_t* sourcePictures) {
     if (outputDamaged) *outputDamaged = false;
+    if (sourcePictures) *sourcePictures = 0;
     if (!options.copyTags && !measured) return true;
     const Container container = ContainerOf(targetExtension);
     if (container == Container::kNone) return true;
@@ -702,6 +731,8 @@ bool CopyTags(const std::string& sourcePath, const std::string& outputPath, cons
             Picture picture;
             if (FolderPicture(sourcePath, picture)) set.pictures.push_back(std::move(picture));
         }
+        const std::size_t held = CapPictures(set.pictures);
+        if (sourcePictures) *sourcePictures = held;
         if (set.fields.isEmpty() && set.pictures.empty()) return read && !set.damaged;
         bool damaged = false;
         const bool written = WriteTarget(outputPath, container, set, options, damaged);

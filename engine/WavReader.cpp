@@ -7,13 +7,15 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "acm/ChannelMix.h"
 #include "acm/PcmFormat.h"
 #include "acm/PcmStream.h"
 #include "engine/Codecs.h"
-#include "support/Bytes.h"
+#include "support/ByteCursor.h"
 
 namespace kestrov {
 
@@ -26,14 +28,12 @@ constexpr int kMostDrainCalls = 4096;
 // A data size that stands for "unknown": what a writer to a pipe leaves.
 constexpr std::uint32_t kUnknownSize = 0xFFFFFFFF;
 
-bool IsTag(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
-
 // Unsigned fields of either byte order: RIFF files are little-endian, RIFX big-endian.
 struct Fields {
     bool bigEndian = false;
-    std::uint16_t U16(const std::uint8_t* p) const { return bigEndian ? ReadBe16(p) : ReadLe16(p); }
-    std::uint32_t U32(const std::uint8_t* p) const { return bigEndian ? ReadBe32(p) : ReadLe32(p); }
-    std::uint64_t U64(const std::uint8_t* p) const { return bigEndian ? ReadBe64(p) : ReadLe64(p); }
+    std::uint16_t U16(ByteCursor& c) const { return bigEndian ? c.Be16() : c.Le16(); }
+    std::uint32_t U32(ByteCursor& c) const { return bigEndian ? c.Be32() : c.Le32(); }
+    std::uint64_t U64(ByteCursor& c) const { return bigEndian ? c.Be64() : c.Le64(); }
 };
 
 // What the chunk walk found: the format record with the extra bytes its
@@ -64,33 +64,34 @@ bool ReadAt(int fd, std::uint64_t offset, std::uint8_t* into, std::size_t count,
     return true;
 }
 
-// The 18-byte record and its extra bytes from a "fmt " chunk body of `size`
-// bytes, of which `n` could be read. A chunk shorter than the record has the
-// rest zero; a 14-byte one, which has no sample width, has its width worked
-// out from the block align. The extra bytes are those the record declares as
-// far as the chunk holds them. Fields of a big-endian file are turned round.
-std::vector<std::uint8_t> FormatRecord(const std::uint8_t* body, std::size_t n, std::uint32_t size,
-                                       const Fields& in) {
+// The 18-byte record and its extra bytes from the bytes read of a "fmt "
+// chunk body of `size` bytes. A chunk shorter than the record has the rest
+// zero; a 14-byte one, which has no sample width, has its width worked out
+// from the block align. The extra bytes are those the record declares as far
+// as the chunk holds them. Fields of a big-endian file are turned round.
+std::vector<std::uint8_t> FormatRecord(std::span<const std::uint8_t> body, std::uint32_t size, const Fields& in) {
+    const std::size_t n = std::min<std::size_t>(body.size(), size);
     std::uint8_t raw[sizeof(WaveFormat)] = {};
-    std::memcpy(raw, body, std::min({sizeof raw, n, std::size_t{size}}));
+    std::memcpy(raw, body.data(), std::min(sizeof raw, n));
+    ByteCursor fields(raw, sizeof raw);
     WaveFormat f;
-    f.formatTag = in.U16(raw);
-    f.channels = in.U16(raw + 2);
-    f.samplesPerSec = in.U32(raw + 4);
-    f.avgBytesPerSec = in.U32(raw + 8);
-    f.blockAlign = in.U16(raw + 12);
-    f.bitsPerSample = in.U16(raw + 14);
-    f.extraSize = in.U16(raw + 16);
+    f.formatTag = in.U16(fields);
+    f.channels = in.U16(fields);
+    f.samplesPerSec = in.U32(fields);
+    f.avgBytesPerSec = in.U32(fields);
+    f.blockAlign = in.U16(fields);
+    f.bitsPerSample = in.U16(fields);
+    f.extraSize = in.U16(fields);
     if (size < 16 && f.channels != 0)
         f.bitsPerSample = static_cast<std::uint16_t>(f.blockAlign / f.channels * 8);
-    std::size_t extra = 0;
-    if (size >= sizeof(WaveFormat) && n >= sizeof(WaveFormat))
-        extra = std::min<std::size_t>({f.extraSize, size - sizeof(WaveFormat), n - sizeof(WaveFormat)});
-    f.extraSize = static_cast<std::uint16_t>(extra);
+    ByteCursor chunk(body.first(n));
+    std::span<const std::uint8_t> extra;
+    if (chunk.Skip(sizeof(WaveFormat))) extra = chunk.Take(std::min<std::size_t>(f.extraSize, chunk.Remaining()));
+    f.extraSize = static_cast<std::uint16_t>(extra.size());
     std::vector<std::uint8_t> record(sizeof(WaveFormat));
     std::memcpy(record.data(), &f, sizeof f);
-    record.insert(record.end(), body + sizeof(WaveFormat), body + sizeof(WaveFormat) + extra);
-    if (in.bigEndian && f.formatTag == kWaveFormatExtensible && extra >= 22) {
+    record.insert(record.end(), extra.begin(), extra.end());
+    if (in.bigEndian && f.formatTag == kWaveFormatExtensible && extra.size() >= 22) {
         // Valid bits and speaker mask are turned round. Writers differ on the
         // sub-format's first field (one 32-bit value or two 16-bit ones), so
         // its tag is taken from whichever half holds it; the rest stays.
@@ -98,7 +99,10 @@ std::vector<std::uint8_t> FormatRecord(const std::uint8_t* body, std::size_t n, 
         std::reverse(ext, ext + 2);
         std::reverse(ext + 2, ext + 6);
         std::uint8_t* sub = ext + 6;
-        const std::uint16_t tag = in.U16(sub) != 0 ? in.U16(sub) : in.U16(sub + 2);
+        ByteCursor halves(sub, 4);
+        const std::uint16_t high = in.U16(halves);
+        const std::uint16_t low = in.U16(halves);
+        const std::uint16_t tag = high != 0 ? high : low;
         const std::uint8_t le[4] = {static_cast<std::uint8_t>(tag), static_cast<std::uint8_t>(tag >> 8), 0, 0};
         std::memcpy(sub, le, sizeof le);
     }
@@ -112,57 +116,69 @@ std::vector<std::uint8_t> FormatRecord(const std::uint8_t* body, std::size_t n, 
 // "fmt " counts. False with readError set when a read failed.
 bool WalkChunks(int fd, std::uint64_t fileSize, WaveLayout& layout, bool& readError) {
     readError = false;
-    std::uint8_t head[12];
+    std::uint8_t headBytes[12];
     std::size_t got = 0;
-    if (!ReadAt(fd, 0, head, sizeof head, got)) {
+    if (!ReadAt(fd, 0, headBytes, sizeof headBytes, got)) {
         readError = true;
         return false;
     }
-    if (got < sizeof head || !IsTag(head + 8, "WAVE")) return false;
-    const bool rf64 = IsTag(head, "RF64") || IsTag(head, "BW64");
-    if (!rf64 && !IsTag(head, "RIFF") && !IsTag(head, "RIFX")) return false;
+    ByteCursor head(headBytes, got);
+    const bool rf64 = head.NextIs("RF64") || head.NextIs("BW64");
     Fields in;
-    in.bigEndian = layout.bigEndian = IsTag(head, "RIFX");
-    const std::uint64_t riffEnd = 8 + std::uint64_t{in.U32(head + 4)};
+    in.bigEndian = layout.bigEndian = head.NextIs("RIFX");
+    if (!rf64 && !in.bigEndian && !head.NextIs("RIFF")) return false;
+    head.Skip(4);
+    const std::uint64_t riffEnd = 8 + std::uint64_t{in.U32(head)};
+    if (!head.NextIs("WAVE")) return false;
     const std::uint64_t end = (rf64 || riffEnd <= 12 || riffEnd > fileSize) ? fileSize : riffEnd;
 
     std::uint64_t ds64Data = 0;
     bool haveDs64 = false, haveFormat = false;
     std::uint64_t at = 12;
-    while (at + 8 <= end) {
-        std::uint8_t chunk[8];
-        if (!ReadAt(fd, at, chunk, sizeof chunk, got)) {
+    while (at <= end && end - at >= 8) {
+        std::uint8_t chunkBytes[8];
+        if (!ReadAt(fd, at, chunkBytes, sizeof chunkBytes, got)) {
             readError = true;
             return false;
         }
-        if (got < sizeof chunk) break;
-        const std::uint32_t size = in.U32(chunk + 4);
+        ByteCursor chunk(chunkBytes, got);
+        const std::span<const std::uint8_t> idBytes = chunk.Take(4);
+        const std::uint32_t size = in.U32(chunk);
+        if (chunk.Failed()) break;
+        const std::string_view id(reinterpret_cast<const char*>(idBytes.data()), idBytes.size());
         const std::uint64_t body = at + 8;
         std::uint64_t next = body + size + (size & 1u);  // an odd chunk is followed by a pad byte
-        if (IsTag(chunk, "fmt ") && size >= 14 && !haveFormat) {
+        if (id == "fmt " && size >= 14 && !haveFormat) {
             std::vector<std::uint8_t> bytes(std::min<std::uint32_t>(size, WavReader::kMostFormatBytes));
             if (!ReadAt(fd, body, bytes.data(), bytes.size(), got)) {
                 readError = true;
                 return false;
             }
             if (got >= 14) {
-                layout.format = FormatRecord(bytes.data(), got, size, in);
+                layout.format = FormatRecord(std::span(bytes).first(got), size, in);
                 haveFormat = true;
             }
-        } else if (IsTag(chunk, "ds64") && rf64 && size >= 16) {
-            std::uint8_t sizes[16];
-            if (!ReadAt(fd, body, sizes, sizeof sizes, got)) {
+        } else if (id == "ds64" && rf64 && size >= 16) {
+            std::uint8_t sizesBytes[16];
+            if (!ReadAt(fd, body, sizesBytes, sizeof sizesBytes, got)) {
                 readError = true;
                 return false;
             }
-            if (got == sizeof sizes) {
-                ds64Data = in.U64(sizes + 8);
+            ByteCursor sizes(sizesBytes, got);
+            sizes.Skip(8);  // the RIFF size
+            const std::uint64_t dataSize = in.U64(sizes);
+            if (!sizes.Failed()) {
+                ds64Data = dataSize;
                 haveDs64 = true;
             }
-        } else if (IsTag(chunk, "fact") && size >= 4 && layout.factFrames == 0) {
-            std::uint8_t count[4];
-            if (ReadAt(fd, body, count, sizeof count, got) && got == sizeof count) layout.factFrames = in.U32(count);
-        } else if (IsTag(chunk, "data") && !layout.haveData) {
+        } else if (id == "fact" && size >= 4 && layout.factFrames == 0) {
+            std::uint8_t countBytes[4];
+            if (ReadAt(fd, body, countBytes, sizeof countBytes, got)) {
+                ByteCursor count(countBytes, got);
+                const std::uint32_t frames = in.U32(count);
+                if (!count.Failed()) layout.factFrames = frames;
+            }
+        } else if (id == "data" && !layout.haveData) {
             layout.haveData = true;
             layout.dataOffset = body;
             std::uint64_t declared = size;

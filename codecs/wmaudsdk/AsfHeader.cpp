@@ -1,8 +1,11 @@
 #include "codecs/wmaudsdk/AsfHeader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
+#include <string_view>
 
-#include "support/Bytes.h"
+#include "support/ByteCursor.h"
 
 namespace kestrov::wma {
 
@@ -32,117 +35,134 @@ constexpr Guid kAudioMedia = {0x40, 0x9E, 0x69, 0xF8, 0x4D, 0x5B, 0xCF, 0x11,
 
 constexpr std::size_t kObjectHeaderSize = 24;  // GUID and 64-bit size
 
-bool IsGuid(const std::uint8_t* at, const Guid& guid) { return std::memcmp(at, guid, sizeof(Guid)) == 0; }
+// Whether the cursor's next bytes are guid; never moves it.
+bool NextIsGuid(const ByteCursor& cursor, const Guid& guid) {
+    return cursor.NextIs(std::string_view(reinterpret_cast<const char*>(guid), sizeof(Guid)));
+}
 
-// One object of a list: where its body starts and how long the whole object is.
+// One object of a list: its GUID and a cursor over its body.
 struct ObjectView {
-    const std::uint8_t* start;
-    std::size_t size;
+    std::span<const std::uint8_t> guid;
+    ByteCursor body;
+    bool Is(const Guid& id) const { return std::memcmp(guid.data(), id, sizeof(Guid)) == 0; }
 };
 
-// Walks the objects in [data, data + size); stops at the first one that does
-// not fit. visit(object) is called for each that does.
+// Walks the objects of list; stops at the first one that does not fit.
+// visit(object) is called for each that does.
 template <typename Visit>
-void ForEachObject(const std::uint8_t* data, std::size_t size, Visit visit) {
-    std::size_t at = 0;
-    while (size - at >= kObjectHeaderSize) {
-        const std::uint64_t objectSize = ReadLe64(data + at + 16);
-        if (objectSize < kObjectHeaderSize || objectSize > size - at) return;
-        visit(ObjectView{data + at, static_cast<std::size_t>(objectSize)});
-        at += static_cast<std::size_t>(objectSize);
+void ForEachObject(ByteCursor list, Visit visit) {
+    while (list.Has(kObjectHeaderSize)) {
+        ByteCursor header = list;
+        ObjectView object;
+        object.guid = header.Take(sizeof(Guid));
+        const std::uint64_t objectSize = header.Le64();
+        if (objectSize < kObjectHeaderSize) return;
+        ByteCursor whole = list.Slice(objectSize);
+        if (list.Failed()) return;
+        whole.Skip(kObjectHeaderSize);
+        object.body = whole.Slice(whole.Remaining());
+        visit(object);
     }
 }
 
-void ReadStreamProperties(const ObjectView& object, AsfHeaderInfo& info) {
+void ReadStreamProperties(ByteCursor body, AsfHeaderInfo& info) {
     // stream type 16, error correction type 16, time offset 8, type data
     // length 4, error correction length 4, flags 2, reserved 4, type data.
-    constexpr std::size_t kFixed = kObjectHeaderSize + 54;
-    if (object.size < kFixed) return;
-    const std::uint8_t* body = object.start + kObjectHeaderSize;
-    const std::uint32_t typeDataLength = ReadLe32(body + 40);
-    const std::uint16_t flags = ReadLe16(body + 48);
+    if (!body.Has(54)) return;
+    const bool audio = NextIsGuid(body, kAudioMedia);
+    body.Skip(40);
+    const std::uint32_t typeDataLength = body.Le32();
+    body.Skip(4);
+    const std::uint16_t flags = body.Le16();
+    body.Skip(4);
     if (flags & 0x8000) info.isProtected = true;  // encrypted content flag
-    if (!IsGuid(body, kAudioMedia)) return;
-    if (typeDataLength < sizeof(WaveFormatRecord) || typeDataLength > object.size - kFixed) return;
+    if (!audio || typeDataLength < sizeof(WaveFormatRecord)) return;
+    const std::span<const std::uint8_t> format = body.Take(typeDataLength);
+    if (body.Failed()) return;
     AsfAudioStream stream;
     stream.streamNumber = static_cast<std::uint16_t>(flags & 0x7F);
-    std::memcpy(&stream.format, object.start + kFixed, sizeof(WaveFormatRecord));
+    std::memcpy(&stream.format, format.data(), sizeof(WaveFormatRecord));
     info.audioStreams.push_back(stream);
 }
 
-void ReadFileProperties(const ObjectView& object, AsfHeaderInfo& info) {
+void ReadFileProperties(ByteCursor body, AsfHeaderInfo& info) {
     // file id 16, file size 8, creation date 8, packet count 8, play
     // duration 8, send duration 8, preroll 8 (ms), flags 4, sizes 12.
-    if (object.size < kObjectHeaderSize + 80) return;
-    const std::uint8_t* body = object.start + kObjectHeaderSize;
-    const std::uint64_t play100ns = ReadLe64(body + 40);
-    const std::uint64_t prerollMs = ReadLe64(body + 56);
+    if (!body.Has(80)) return;
+    body.Skip(40);
+    const std::uint64_t play100ns = body.Le64();
+    body.Skip(8);
+    const std::uint64_t prerollMs = body.Le64();
     const std::uint64_t playMs = play100ns / 10000;
     info.durationMs = playMs > prerollMs ? playMs - prerollMs : 0;
 }
 
-void ReadHeaderExtension(const ObjectView& object, AsfHeaderInfo& info) {
+// An extended stream properties object: 64 bytes of fixed fields, then names
+// and payload extension systems of variable size, then an optional stream
+// properties object.
+void ReadExtendedStreamProperties(ByteCursor body, AsfHeaderInfo& info) {
+    ByteCursor fixed = body.Slice(64);
+    if (body.Failed()) return;
+    fixed.Skip(60);
+    const std::uint16_t nameCount = fixed.Le16();
+    const std::uint16_t systemCount = fixed.Le16();
+    for (std::uint16_t i = 0; i < nameCount; ++i) {
+        body.Skip(2);  // language index
+        body.Skip(body.Le16());
+    }
+    for (std::uint16_t i = 0; i < systemCount; ++i) {
+        body.Skip(18);  // GUID, data size
+        body.Skip(body.Le32());
+    }
+    if (body.Failed()) return;
+    ForEachObject(body, [&info](const ObjectView& embedded) {
+        if (embedded.Is(kStreamPropertiesObject)) ReadStreamProperties(embedded.body, info);
+    });
+}
+
+void ReadHeaderExtension(ByteCursor body, AsfHeaderInfo& info) {
     // reserved GUID 16, reserved 2, data size 4, then objects.
-    constexpr std::size_t kFixed = kObjectHeaderSize + 22;
-    if (object.size < kFixed) return;
-    std::size_t dataSize = ReadLe32(object.start + kObjectHeaderSize + 18);
-    if (dataSize > object.size - kFixed) dataSize = object.size - kFixed;
-    ForEachObject(object.start + kFixed, dataSize, [&info](const ObjectView& inner) {
-        if (IsGuid(inner.start, kAdvancedContentEncryptionObject)) info.isProtected = true;
-        if (!IsGuid(inner.start, kExtendedStreamPropertiesObject)) return;
-        // 64 bytes of fixed fields, then names and payload extension systems
-        // of variable size, then an optional stream properties object.
-        const std::uint8_t* body = inner.start + kObjectHeaderSize;
-        const std::size_t bodySize = inner.size - kObjectHeaderSize;
-        if (bodySize < 64) return;
-        std::size_t at = 64;
-        const std::uint16_t nameCount = ReadLe16(body + 60);
-        const std::uint16_t systemCount = ReadLe16(body + 62);
-        for (std::uint16_t i = 0; i < nameCount; ++i) {
-            if (bodySize - at < 4) return;
-            at += 4 + ReadLe16(body + at + 2);  // language index, name length, name
-            if (at > bodySize) return;
-        }
-        for (std::uint16_t i = 0; i < systemCount; ++i) {
-            if (bodySize - at < 22) return;
-            at += 22 + ReadLe32(body + at + 18);  // GUID, data size, info length, info
-            if (at > bodySize) return;
-        }
-        ForEachObject(body + at, bodySize - at, [&info](const ObjectView& embedded) {
-            if (IsGuid(embedded.start, kStreamPropertiesObject)) ReadStreamProperties(embedded, info);
-        });
+    if (!body.Skip(18)) return;
+    const std::uint32_t dataSize = body.Le32();
+    if (body.Failed()) return;
+    ForEachObject(body.Slice(std::min<std::uint64_t>(dataSize, body.Remaining())), [&info](const ObjectView& inner) {
+        if (inner.Is(kAdvancedContentEncryptionObject)) info.isProtected = true;
+        if (inner.Is(kExtendedStreamPropertiesObject)) ReadExtendedStreamProperties(inner.body, info);
     });
 }
 
 }  // namespace
 
 std::uint64_t AsfHeaderSize(const std::uint8_t* data, std::size_t size) {
-    if (size < kAsfHeaderPrefixSize || !IsGuid(data, kHeaderObject)) return 0;
-    const std::uint64_t headerSize = ReadLe64(data + 16);
+    ByteCursor prefix(data, size);
+    if (!prefix.Has(kAsfHeaderPrefixSize) || !NextIsGuid(prefix, kHeaderObject)) return 0;
+    prefix.Skip(sizeof(Guid));
+    const std::uint64_t headerSize = prefix.Le64();
     return headerSize >= kAsfHeaderPrefixSize ? headerSize : 0;
 }
 
 AsfHeaderInfo ParseAsfHeader(const std::uint8_t* data, std::size_t size) {
     AsfHeaderInfo info;
     const std::uint64_t headerSize = AsfHeaderSize(data, size);
-    if (headerSize == 0 || headerSize > size) return info;
+    ByteCursor file(data, size);
+    ByteCursor header = file.Slice(headerSize);
+    if (headerSize == 0 || file.Failed()) return info;
     info.valid = true;
     info.headerSize = headerSize;
+    header.Skip(kAsfHeaderPrefixSize);
     // The object count is not trusted: every object that fits is looked at,
     // so that no encryption object can hide behind a short count.
-    ForEachObject(data + kAsfHeaderPrefixSize, static_cast<std::size_t>(headerSize) - kAsfHeaderPrefixSize,
-                  [&](const ObjectView& object) {
-                      if (IsGuid(object.start, kContentEncryptionObject) ||
-                          IsGuid(object.start, kExtendedContentEncryptionObject)) {
-                          info.isProtected = true;
-                      } else if (IsGuid(object.start, kStreamPropertiesObject)) {
-                          ReadStreamProperties(object, info);
-                      } else if (IsGuid(object.start, kFilePropertiesObject)) {
-                          ReadFileProperties(object, info);
-                      } else if (IsGuid(object.start, kHeaderExtensionObject)) {
-                          ReadHeaderExtension(object, info);
-                      }
-                  });
+    ForEachObject(header, [&](const ObjectView& object) {
+        if (object.Is(kContentEncryptionObject) || object.Is(kExtendedContentEncryptionObject)) {
+            info.isProtected = true;
+        } else if (object.Is(kStreamPropertiesObject)) {
+            ReadStreamProperties(object.body, info);
+        } else if (object.Is(kFilePropertiesObject)) {
+            ReadFileProperties(object.body, info);
+        } else if (object.Is(kHeaderExtensionObject)) {
+            ReadHeaderExtension(object.body, info);
+        }
+    });
     return info;
 }
 

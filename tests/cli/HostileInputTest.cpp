@@ -98,6 +98,44 @@ PYTHON
 )PY";
 }
 
+// A short sine as MP3 without any tag of its own, made by ffmpeg.
+std::string SineMp3(const std::string& name) {
+    return "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=0.5 -c:a libmp3lame "
+           "-id3v2_version 0 -write_xing 0 " + test::ShellQuote(name);
+}
+
+// Python that builds tags around plain.mp3 and plain.wav: ID3v2 frames and
+// tags, a WAV "id3 " chunk and an APEv2 tag; script then writes the files.
+std::string TagMaker(const std::string& script) {
+    return SineMp3("plain.mp3") + " && " + SineWav("plain.wav") + " && python3 - <<'EOF'\n" + R"(import struct
+def syncsafe(n): return bytes([n >> 21 & 0x7F, n >> 14 & 0x7F, n >> 7 & 0x7F, n & 0x7F])
+def frame(fid, text, v=3):  # a text frame: encoding byte, text; an empty one is 11 bytes
+    payload = b'\0' + text
+    size = syncsafe(len(payload)) if v == 4 else struct.pack('>I', len(payload))
+    return fid.encode() + size + b'\0\0' + payload
+def id3(body, v=3, flags=0): return b'ID3' + bytes([v, 0, flags]) + syncsafe(len(body)) + body
+def with_chunk(wav, cid, body):  # wav with one more chunk at its end, the RIFF length grown
+    rest = wav[12:] + cid + struct.pack('<I', len(body)) + body + b'\0' * (len(body) % 2)
+    return b'RIFF' + struct.pack('<I', 4 + len(rest)) + b'WAVE' + rest
+def ape(items):
+    data = b''.join(struct.pack('<II', len(v), 0) + k + b'\0' + v for k, v in items)
+    edge = lambda flags: b'APETAGEX' + struct.pack('<IIII', 2000, len(data) + 32, len(items), flags) + b'\0' * 8
+    return edge(0xA0000000) + data + edge(0x80000000)
+# The extended header's size wraps a 32-bit sum of where frames start.
+wrap = id3(struct.pack('>I', 0xFFFFFFF8) + b'\0' * 6 + frame('TIT2', b'Lost title')[:17], 3, 0x40)
+mp3 = open('plain.mp3', 'rb').read()
+wav = open('plain.wav', 'rb').read()
+title = frame('TIT2', b'Kept title')
+)" + script + "\nEOF\nrm plain.mp3 plain.wav";
+}
+
+// The empty track and disc numbers a tagger leaves when a field is cleared.
+const char kEmptyNumbers[] = R"(
+open('trck-v23.mp3', 'wb').write(id3(title + frame('TRCK', b'')) + mp3)
+open('trck-tpos-v24.mp3', 'wb').write(id3(frame('TIT2', b'Kept title', 4) + frame('TRCK', b'', 4) + frame('TPOS', b'', 4), 4) + mp3)
+open('trck-chunk.wav', 'wb').write(with_chunk(wav, b'id3 ', id3(title + frame('TRCK', b''))))
+open('ape-track.mp3', 'wb').write(mp3 + ape([(b'Title', b'Kept title'), (b'Track', b'')])))";
+
 struct HostileCase {
     const char* name;                               // what the case shows
     std::function<void(const std::string&)> make;   // makes the odd file(s) in the source folder
@@ -165,6 +203,44 @@ std::vector<HostileCase> Cases() {
         // Not a row: nothing opens it, so nothing waits on it.
         {"FifoAndLinkToOneInScannedFolder", [](const std::string& f) { InFolder(f, "mkfifo pipe.wav && ln -s pipe.wav pipe.mp3"); },
          "", {}},
+        // Cleared numbers and damaged tag headers: the audio and the other tags convert.
+        {"EmptyTrackId3v23",
+         [](const std::string& f) { InFolder(f, TagMaker("open('odd.mp3', 'wb').write(id3(title + frame('TRCK', b'')) + mp3)")); },
+         "", {"odd.flac"}},
+        {"EmptyTrackAndDiscId3v24",
+         [](const std::string& f) {
+             InFolder(f, TagMaker("open('odd.mp3', 'wb').write(id3(frame('TRCK', b'', 4) + frame('TPOS', b'', 4), 4) + mp3)"));
+         },
+         "", {"odd.flac"}},
+        {"EmptyTrackInWavChunk",
+         [](const std::string& f) {
+             InFolder(f, TagMaker("open('odd.wav', 'wb').write(with_chunk(wav, b'id3 ', id3(frame('TRCK', b''))))"));
+         },
+         "", {"odd.flac"}},
+        {"EmptyApeTrack",
+         [](const std::string& f) { InFolder(f, TagMaker("open('odd.mp3', 'wb').write(mp3 + ape([(b'Track', b'')]))")); },
+         "", {"odd.flac"}},
+        {"ExtendedHeaderSizeWrapsInMp3",
+         [](const std::string& f) { InFolder(f, TagMaker("open('odd.mp3', 'wb').write(wrap + mp3)")); },
+         "could not be copied.", {"odd.flac"}},
+        {"ExtendedHeaderSizeWrapsInWavChunk",
+         [](const std::string& f) { InFolder(f, TagMaker("open('odd.wav', 'wb').write(with_chunk(wav, b'id3 ', wrap))")); },
+         "could not be copied.", {"odd.flac"}},
+        // The format chunk's header ends the plan's 4 KB look at the file: its
+        // rate lies past what the length estimate read.
+        {"FormatChunkAtTheEndOfTheEstimatesHead",
+         [](const std::string& f) {
+             InFolder(f, TagMaker(R"(
+chunks, at = {}, 12
+while at + 8 <= len(wav):
+    size = struct.unpack('<I', wav[at + 4:at + 8])[0]
+    chunks[wav[at:at + 4]] = wav[at + 8:at + 8 + size]
+    at += 8 + size + size % 2
+filler = b'junk' + struct.pack('<I', 4080 - 20) + b'\0' * (4080 - 20)
+rest = filler + b'fmt ' + struct.pack('<I', len(chunks[b'fmt '])) + chunks[b'fmt '] + b'data' + struct.pack('<I', len(chunks[b'data'])) + chunks[b'data']
+open('odd.wav', 'wb').write(b'RIFF' + struct.pack('<I', 4 + len(rest)) + b'WAVE' + rest))"));
+         },
+         "", {"odd.flac"}},
     };
 }
 
@@ -205,6 +281,59 @@ TEST_P(HostileInput, RunEndsAndEveryGoodFileConverts) {
             test::ShellQuote(out + "/" + name) + " 2>&1");
         EXPECT_EQ(probe.output, "flac\n") << name;
     }
+}
+
+// kestrov-convert -t flac -o out source, its output.
+test::ShellResult ConvertToFlac(const std::string& source, const std::string& out) {
+    return test::RunShell("timeout -s KILL 20 " + test::ShellQuote(KESTROV_CONVERT) + " -t flac -o " +
+                          test::ShellQuote(out) + " " + test::ShellQuote(source) + " </dev/null 2>&1");
+}
+
+// A cleared number loses nothing else: each output keeps its title, and no
+// line says tags were lost.
+TEST(HostileTags, EmptyNumbersKeepTheOtherTags) {
+    test::TestFolder folder;
+    const std::string source = folder.MakeFolder("source");
+    const std::string out = folder.MakeFolder("out");
+    InFolder(source, TagMaker(kEmptyNumbers));
+    if (HasFatalFailure()) return;
+    const test::ShellResult run = ConvertToFlac(source, out);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("could not be copied"), std::string::npos) << run.output;
+    for (const char* name : {"trck-v23", "trck-tpos-v24", "trck-chunk", "ape-track"}) {
+        const test::ShellResult tags = test::RunShell("ffprobe -v error -show_entries format_tags=title -of "
+                                                      "default=nw=1:nk=1 " + test::ShellQuote(out + "/" + name + ".flac") + " 2>&1");
+        EXPECT_EQ(tags.output, "Kept title\n") << name;
+    }
+}
+
+// 120 pictures, the front cover the 51st: the output holds 64, the cover
+// first and then the others in their order, and the row says so.
+TEST(HostileTags, PicturesAreCappedFrontCoverFirst) {
+    test::TestFolder folder;
+    const std::string source = folder.MakeFolder("source");
+    const std::string out = folder.MakeFolder("out");
+    InFolder(source, "ffmpeg -nostdin -v error -y -f lavfi -i color=red:size=8x8 -frames:v 1 dot.png && " + TagMaker(R"(
+png = open('dot.png', 'rb').read()
+apic = lambda i: b'APIC' + struct.pack('>I', 14 + len(str(i)) + len(png)) + b'\0\0' + b'\0image/png\0' + bytes([3 if i == 50 else 0]) + b'p%d\0' % i + png
+open('pictures.mp3', 'wb').write(id3(title + b''.join(apic(i) for i in range(120))) + mp3))") + " && rm dot.png");
+    if (HasFatalFailure()) return;
+    const test::ShellResult run = ConvertToFlac(source, out);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("'" + source + "/pictures.mp3' holds 120 pictures; 64 were copied, the front cover first."),
+              std::string::npos)
+        << run.output;
+    const test::ShellResult listed = test::RunShell("metaflac --list --block-type=PICTURE " +
+                                                    test::ShellQuote(out + "/pictures.flac") +
+                                                    " | sed -n 's/^  description: //p' 2>&1");
+    // The cover and the first 63 others.
+    std::string expected = "p50\n";
+    for (int i = 0, kept = 0; kept < 63; ++i) {
+        if (i == 50) continue;
+        expected += "p" + std::to_string(i) + "\n";
+        ++kept;
+    }
+    EXPECT_EQ(listed.output, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileInput, testing::ValuesIn(Cases()),

@@ -487,7 +487,7 @@ bool ConversionRun::ConvertJob(Row& row) {
                 ReportProblem("Unable to create a file in '" + pending->RefusingFolder() + "'.");
             } else {
                 RemoveLeftoversOnce(PathFolder(pending->Name()));
-                context.outputPath = pending->Name();
+                context.outputPath = pending->WriterPath();
                 fileSize = static_cast<std::int64_t>(PathFileSize(sourcePath));
                 row.fileSize.store(fileSize);
                 loudness_.BeginRow(row.loudness, context, *setup_.readers, sourcePath, [this] { return Terminated(); });
@@ -544,7 +544,7 @@ bool ConversionRun::ConvertJob(Row& row) {
         return false;
     }
     bool outputDamaged = false;
-    if (!CopyTags(sourcePath, pending->Name(), PathExtension(destinationPath), setup_.settings.tags,
+    if (!CopyTags(sourcePath, pending->WriterPath(), PathExtension(destinationPath), setup_.settings.tags,
                   row.loudness.Tags(PathExtension(destinationPath)), &outputDamaged)) {
         if (outputDamaged) {
             ReportProblem("Unable to write to '" + destinationPath + "'.");

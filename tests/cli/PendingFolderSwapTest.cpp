@@ -2,8 +2,8 @@
 // folder of the destination's path renamed away during the row, and a link
 // or another folder put in its place, receives nothing; the output, with its
 // tags, lands in the folder first chosen. And an output made in the temporary
-// folder, for a destination folder without room for a new name, still gets
-// its tags. Read back by ffprobe.
+// folder, for a destination folder without room for a new name, or written
+// where /proc is not mounted, still gets its tags. Read back by ffprobe.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -135,6 +135,26 @@ TEST(PendingFolderSwap, AnOutputCopiedInPlaceAtTheEndKeepsItsTags) {
     EXPECT_NE(Probed(destination, "format_tags=title").find("Copied Title"), std::string::npos);
     EXPECT_EQ(EntriesIn(temporary.Path()), 0) << "no temporary file is left";
     ::umount(out.c_str());
+}
+
+// Where /proc is not mounted the file is opened by its name: the run still
+// converts and tags.
+TEST(PendingFolderSwap, WithoutProcTheOutputIsStillWrittenAndTagged) {
+    if (::geteuid() != 0 || Shell("command -v unshare").status != 0) GTEST_SKIP() << "needs root and unshare";
+    test::TestFolder folder;
+    const std::string source = folder / "song.wav";
+    const auto made = Shell("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=2 "
+                            "-metadata title='Plain Title' " + ShellQuote(source));
+    ASSERT_EQ(made.status, 0) << made.output;
+    const std::string out = folder / "out";
+    const std::string run = ShellQuote(KESTROV_CONVERT) + " -q -t wav -o " + ShellQuote(out) + " " +
+                            ShellQuote(source) + " </dev/null";
+    const auto r = Shell("unshare -m sh -c " + ShellQuote("mount -t tmpfs none /proc || exit 99; " + run));
+    if (r.status == 99 || r.output.find("unshare:") == 0) GTEST_SKIP() << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+    EXPECT_NE(Probed(out + "/song.wav", "format_tags=title").find("Plain Title"), std::string::npos);
+    EXPECT_EQ(EntriesIn(out), 1) << "no temporary file is left";
 }
 
 }  // namespace

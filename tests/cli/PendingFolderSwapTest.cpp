@@ -141,6 +141,7 @@ TEST(PendingFolderSwap, AnOutputCopiedInPlaceAtTheEndKeepsItsTags) {
 // converts and tags.
 TEST(PendingFolderSwap, WithoutProcTheOutputIsStillWrittenAndTagged) {
     if (::geteuid() != 0 || Shell("command -v unshare").status != 0) GTEST_SKIP() << "needs root and unshare";
+    if (test::kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizer itself needs /proc";
     test::TestFolder folder;
     const std::string source = folder / "song.wav";
     const auto made = Shell("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=2 "

@@ -496,7 +496,7 @@ bool ConversionRun::ConvertJob(Row& row) {
                 ReportProblem("Unable to create a file in '" + pending->RefusingFolder() + "'.");
             } else {
                 RemoveLeftoversOnce(PathFolder(pending->Name()));
-                context.outputPath = pending->Name();
+                context.outputPath = pending->WriterPath();
                 fileSize = static_cast<std::int64_t>(PathFileSize(sourcePath));
                 row.fileSize.store(fileSize);
                 loudness_.BeginRow(row.loudness, context, *setup_.readers, sourcePath, [this] { return Terminated(); });
@@ -554,7 +554,7 @@ bool ConversionRun::ConvertJob(Row& row) {
     }
     bool outputDamaged = false;
     std::size_t sourcePictures = 0;
-    if (!CopyTags(sourcePath, pending->Name(), PathExtension(destinationPath), setup_.settings.tags,
+    if (!CopyTags(sourcePath, pending->WriterPath(), PathExtension(destinationPath), setup_.settings.tags,
                   row.loudness.Tags(PathExtension(destinationPath)), &outputDamaged, &sourcePictures)) {
         if (outputDamaged) {
             ReportProblem("Unable to write to '" + destinationPath + "'.");

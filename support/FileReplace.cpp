@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -100,6 +102,23 @@ int CreateLockedAt(int folderFd, std::string& name) {
     return -1;
 }
 
+// A path that reaches the file behind fd, wherever its name has gone since.
+std::string HandlePath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Whether this process's handles can be opened by path; asked once.
+bool HandlesHavePaths() {
+    static const bool have = [] {
+        struct statfs mounted {};
+        FileDescriptor root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat held {};
+        struct stat reached {};
+        return ::statfs("/proc/self/fd", &mounted) == 0 && mounted.f_type == PROC_SUPER_MAGIC && root.Get() >= 0 &&
+               ::fstat(root.Get(), &held) == 0 && ::stat(HandlePath(root.Get()).c_str(), &reached) == 0 &&
+               held.st_dev == reached.st_dev && held.st_ino == reached.st_ino;
+    }();
+    return have;
+}
+
 bool IsSharedFolder(const struct stat& folder) { return (folder.st_mode & S_ISVTX) != 0; }
 
 // The folder's path split into its names, last name first.
@@ -188,6 +207,9 @@ SPendingFile::SPendingFile(const std::string& destination)
     fd_ = CreateLockedAt(folderFd_, pendingName_);
     if (fd_ >= 0) {
         name_ = folder_ + pendingName_;
+        // Opened later by path, the file is reached through the handle held
+        // since it was made: the folder's path is not walked again.
+        writerPath_ = HandlesHavePaths() ? HandlePath(fd_) : name_;
         return;
     }
     // A folder that takes no new file may still hold a destination we may write.
@@ -196,6 +218,7 @@ SPendingFile::SPendingFile(const std::string& destination)
         ::faccessat(folderFd_, fileName_.c_str(), W_OK, 0) == 0) {
         fd_ = CreateLocked(TemporaryFolder(), name_);
         if (fd_ >= 0) {
+            writerPath_ = HandlesHavePaths() ? HandlePath(fd_) : name_;
             copyAtEnd_ = true;
             return;
         }
@@ -260,10 +283,9 @@ SPendingFile::Placing SPendingFile::Place(bool mayReplace) {
 }
 
 SPendingFile::Placing SPendingFile::CopyInPlace() {
-    FileDescriptor in(::open(name_.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.Get() < 0) return Placing::Failed;
+    // Read through the handle held since the file was made, not by its name.
     struct stat complete {};
-    if (::fstat(in.Get(), &complete) != 0) return Placing::Failed;
+    if (::fstat(fd_, &complete) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return Placing::Failed;
     FileDescriptor out(::openat(folderFd_, fileName_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (out.Get() < 0) return Placing::Failed;
     struct stat opened {};
@@ -273,7 +295,7 @@ SPendingFile::Placing SPendingFile::CopyInPlace() {
     if (complete.st_size > 0 && ::fallocate(out.Get(), FALLOC_FL_KEEP_SIZE, 0, complete.st_size) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS)
         return Placing::Failed;
-    const bool ok = CopyContents(in.Get(), out.Get()) && ::ftruncate(out.Get(), complete.st_size) == 0;
+    const bool ok = CopyContents(fd_, out.Get()) && ::ftruncate(out.Get(), complete.st_size) == 0;
     return out.Close() && ok ? Placing::Done : Placing::Failed;
 }
 

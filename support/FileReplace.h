@@ -35,8 +35,14 @@ public:
     SPendingFile& operator=(const SPendingFile&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
-    // The temporary file, for the writer to open.
+    // The temporary file by its name in its folder: for sweeping that folder,
+    // never shown to the user.
     const std::string& Name() const { return name_; }
+    // The path the writer and the tag copy open the temporary file by: the
+    // handle this object holds, where /proc is mounted, so that a folder of
+    // the destination's path renamed or a link planted since the file was
+    // made cannot send them elsewhere; else Name(). Never shown to the user.
+    const std::string& WriterPath() const { return writerPath_; }
     // The folder that could not hold the temporary file (when not open).
     const std::string& RefusingFolder() const { return refusingFolder_; }
 
@@ -55,6 +61,7 @@ private:
     std::string fileName_;  // the destination's own name in folder_
     std::string pendingName_;  // the temporary file's own name in folder_
     std::string name_;
+    std::string writerPath_;
     int folderFd_ = -1;
     std::string refusingFolder_;
     int fd_ = -1;  // holds a lock that tells other runs the file is in use

@@ -13,12 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include "support/SFile.h"
 #include "tests/support/TestFolder.h"
 
 namespace kestrov::test {
 namespace {
 
-void Fill(const SPendingFile& pending, const std::string& text) { std::ofstream(pending.Name()) << text; }
+// Writes as a writer does: opened by the path it is given, truncated, written.
+void Fill(const SPendingFile& pending, const std::string& text) {
+    SFile file(pending.WriterPath(), SFile::kWrite, SFile::kCreateAlways, false);
+    ASSERT_TRUE(file.IsOpen()) << pending.WriterPath();
+    EXPECT_TRUE(file.Write(text.data(), static_cast<std::uint32_t>(text.size()), kSeekStart));
+}
 
 mode_t ModeOf(const std::string& path) {
     struct stat info {};
@@ -227,6 +233,38 @@ TEST(PendingFile, FolderWithoutRoomForANameIsWrittenInPlaceAtTheEnd) {
     EXPECT_EQ(ReadAll(destination), "new");
     EXPECT_EQ(EntriesIn(temporary.Path()), 0);
     ::umount(mountPoint.c_str());
+}
+
+// The writer reaches the file through the handle held since it was made: a
+// folder of the destination's path renamed away and another put in its
+// place (a link or a real folder) before the writer opens it does not send
+// the output there.
+TEST(PendingFile, AFolderSwappedAfterTheFileWasMadeDoesNotReceiveTheOutput) {
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link swapped in" : "a real folder swapped in");
+        TestFolder folder;
+        const std::string elsewhere = folder.MakeFolder("elsewhere/out");
+        folder.MakeFolder("music/out");
+        {
+            SPendingFile pending(folder / "music/out/song.wav");
+            ASSERT_TRUE(pending.IsOpen());
+            std::filesystem::rename(folder / "music", folder / "moved");
+            if (link) {
+                std::filesystem::create_symlink(folder / "elsewhere", folder / "music");
+            } else {
+                folder.MakeFolder("music/out");
+            }
+            Fill(pending, "new");
+            Fill(pending, "newer");  // opened again, as the tag copy does
+            EXPECT_EQ(pending.Place(false), SPendingFile::Placing::Done);
+        }
+        EXPECT_EQ(ReadAll(folder / "moved/out/song.wav"), "newer");
+        EXPECT_EQ(EntriesIn(folder / "moved/out"), 1) << "no temporary file is left";
+        EXPECT_EQ(EntriesIn(elsewhere), 0);
+        if (!link) {
+            EXPECT_EQ(EntriesIn(folder / "music/out"), 0);
+        }
+    }
 }
 
 TEST(PendingFile, MissingFolderIsNamed) {

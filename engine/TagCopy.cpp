@@ -10,6 +10,7 @@
 #include <taglib/infotag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
+#include <taglib/oggflacfile.h>
 #include <taglib/opusfile.h>
 #include <taglib/rifffile.h>
 #include <taglib/aifffile.h>
@@ -25,11 +26,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "engine/AvTags.h"
+#include "engine/SourceProbe.h"
 #include "engine/TagMapping.h"
 #include "support/ByteCursor.h"
 #include "support/Paths.h"
@@ -362,10 +365,60 @@ void ReadLibraryTags(const std::string& path, TagSet& set) {
 }
 
 // False when a source TagLib knows could not be read.
+template <typename Kind>
+bool IsKind(TagLib::File* file) {
+    return dynamic_cast<Kind*>(file) != nullptr;
+}
+
+template <typename Kind>
+std::unique_ptr<TagLib::File> ValidOrNone(std::unique_ptr<Kind> file) {
+    if (!file->isValid()) return nullptr;
+    return file;
+}
+
+// The file of what a source holds where its name says another kind (a FLAC
+// named ".mp3" would otherwise give no tags, and say nothing); none where the
+// name's kind is the content's, or the content is no kind TagLib reads.
+std::unique_ptr<TagLib::File> FileForContent(SourceFamily family, TagLib::File* byName, TagLib::IOStream* stream) {
+    namespace T = TagLib;
+    T::ID3v2::FrameFactory* const frames = T::ID3v2::FrameFactory::instance();
+    stream->seek(0);  // the RIFF files read from where the stream stands
+    switch (family) {
+    case SourceFamily::kWave:
+        if (IsKind<T::RIFF::WAV::File>(byName)) return nullptr;
+        return ValidOrNone(std::make_unique<T::RIFF::WAV::File>(stream, false));
+    case SourceFamily::kMpegAudio:
+        if (IsKind<T::MPEG::File>(byName)) return nullptr;
+        return ValidOrNone(std::make_unique<T::MPEG::File>(stream, frames, false));
+    case SourceFamily::kAsf:
+        if (IsKind<T::ASF::File>(byName)) return nullptr;
+        return ValidOrNone(std::make_unique<T::ASF::File>(stream, false));
+    case SourceFamily::kFlac:
+        if (IsKind<T::FLAC::File>(byName)) return nullptr;
+        return ValidOrNone(std::make_unique<T::FLAC::File>(stream, frames, false));
+    case SourceFamily::kMp4:
+        if (IsKind<T::MP4::File>(byName)) return nullptr;
+        return ValidOrNone(std::make_unique<T::MP4::File>(stream, false));
+    case SourceFamily::kIff:
+        if (IsKind<T::RIFF::AIFF::File>(byName)) return nullptr;
+        return ValidOrNone(std::make_unique<T::RIFF::AIFF::File>(stream, false));
+    case SourceFamily::kOgg:
+        if (IsKind<T::Ogg::File>(byName)) return nullptr;
+        if (auto vorbis = ValidOrNone(std::make_unique<T::Ogg::Vorbis::File>(stream, false))) return vorbis;
+        if (auto opus = ValidOrNone(std::make_unique<T::Ogg::Opus::File>(stream, false))) return opus;
+        return ValidOrNone(std::make_unique<T::Ogg::FLAC::File>(stream, false));
+    default: return nullptr;
+    }
+}
+
 bool ReadSource(const std::string& path, TagSet& set) {
     TagLib::FileStream stream(path.c_str(), true);
     if (!stream.isOpen()) return false;
     TagLib::FileRef ref(&stream, false);
+    if (std::unique_ptr<TagLib::File> byContent = FileForContent(FamilyOfFile(path), ref.file(), &stream)) {
+        ref = TagLib::FileRef();  // the name's file lets go of the stream first
+        ref = TagLib::FileRef(byContent.release());
+    }
     if (ref.isNull()) {
         // A file TagLib cannot take apart (a type it does not know, a header it
         // refuses) fails only when it plainly holds a tag.

@@ -45,12 +45,12 @@ std::string PcmDigest(const std::string& path) {
 }
 
 // Each file carries the name of another reader; each output holds the
-// source's audio, as ffmpeg decodes both.
+// source's audio, as ffmpeg decodes both, and its tags.
 TEST(SourceNames, ContentChosenReaderKeepsTheAudio) {
     test::TestFolder folder;
     const std::string music = folder.MakeFolder("music");
     const std::string out = folder / "out";
-    const std::string tone = "ffmpeg -nostdin -v error -f lavfi -i sine=frequency=660:duration=1.5 ";
+    const std::string tone = "ffmpeg -nostdin -v error -f lavfi -i sine=frequency=660:duration=1.5 -metadata title=Named ";
     const auto made = Shell("cd " + ShellQuote(music) + " && " + tone + "-f flac flac.mp3 && " + tone +
                             "-f mp3 mpeg.wav && " + tone + "-f ogg vorbis.wav && " + tone + "-f wav wave.mp3");
     ASSERT_EQ(made.status, 0) << made.output;
@@ -62,6 +62,8 @@ TEST(SourceNames, ContentChosenReaderKeepsTheAudio) {
         const std::string output = out + "/" + std::string(source).substr(0, std::string(source).find('.')) + ".flac";
         EXPECT_NEAR(Duration(output), Duration(music + "/" + source), 0.06);
         EXPECT_NEAR(Duration(output), 1.5, 0.06);
+        EXPECT_EQ(Shell("ffprobe -v error -show_entries format_tags=title -of csv=p=0 " + ShellQuote(output)).output,
+                  "Named\n");
     }
     // Lossless all the way: the very samples.
     EXPECT_EQ(PcmDigest(out + "/flac.flac"), PcmDigest(music + "/flac.mp3"));

@@ -1,5 +1,7 @@
 // The WMA library called directly: header parsing, the reader's delivery
 // and statuses, the writer's formats and failures.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -214,7 +216,11 @@ TEST(Reader, RefusesWhatIsNotAnAsfAudioFile) {
     ASSERT_EQ(Shell("ffmpeg -nostdin -y -v error -f lavfi -i testsrc=d=1:s=64x48 -c:v wmv2 " +
                     Quote(folder / "video.wma")).status, 0);
 
-    for (const char* name : {"cut.wma", "text.wma", "list.wax", "video.wma", "missing.wma"}) {
+    // Put where a file was: neither waits, neither is read.
+    ASSERT_EQ(mkfifo((folder / "fifo.wma").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.wma");
+
+    for (const char* name : {"cut.wma", "text.wma", "list.wax", "video.wma", "missing.wma", "fifo.wma", "zero.wma"}) {
         Recorder recorder;
         IWMAudioReader* reader = nullptr;
         const Result created = WMAudioCreateReader((folder / name).c_str(), &recorder, &reader, nullptr);

@@ -77,7 +77,7 @@ void ConversionController::LoadChoices() {
     if (choices_.folder.empty()) {
         // The home folder, as a folder path.
         choices_.folder = QDir::homePath().toStdString();
-        AppendBackslash(choices_.folder);
+        AppendSlash(choices_.folder);
     }
     const std::uint32_t freq = ReadSettingNumber(setting::kConvMp3Freq);
     choices_.mp3RateRow = StoredRow(freq != 0 ? std::int64_t{freq} - 1 : std::int64_t{kMp3RateDefaultRow}, kMp3RateRows.size());

@@ -50,7 +50,7 @@ TEST(ConversionWindow, CreationWithNothingStoredGivesTheDefaults) {
     EXPECT_EQ(shown.target, kOutputWav);
     EXPECT_FALSE(shown.thisFolder);
     std::string home = QDir::homePath().toStdString();
-    AppendBackslash(home);
+    AppendSlash(home);
     EXPECT_EQ(shown.folderText, home);
     EXPECT_FALSE(shown.folderEditable);
     EXPECT_EQ(shown.mp3Rate, "44.1Khz (CD Quality)");
@@ -166,7 +166,7 @@ TEST(ConversionWindow, StoredFolderReplacesTheDefaultUnlessEmpty) {
         WindowsFixture fixture;
         WriteSettingText(setting::kConvToFolder, stored);
         std::string home = QDir::homePath().toStdString();
-        AppendBackslash(home);
+        AppendSlash(home);
         EXPECT_EQ(fixture.Form().Shown().folderText, stored.empty() ? home : stored);
     }
 }

@@ -19,7 +19,7 @@ namespace kestrov {
 namespace {
 
 std::string AsFolder(std::string folder) {
-    AppendBackslash(folder);
+    AppendSlash(folder);
     return folder;
 }
 

@@ -1,5 +1,5 @@
 // The quality rows of the MP3 and WMA targets: what the conversion window's
-// lists show, and the rate and bit rate a row chooses. The window fills its
+// lists show, and the rate and bitrate a row chooses. The window fills its
 // lists from these tables, the settings store a row's number, and
 // kestrov-convert takes the same values. The scales of the other targets.
 #pragma once
@@ -13,11 +13,11 @@ namespace kestrov {
 struct QualityRow {
     const char* caption;  // as the window's list shows it
     std::uint32_t rate;   // Hz; 0 where the row chooses no rate
-    std::uint32_t kbps;   // kbit/s; 0 where the row chooses no bit rate
+    std::uint32_t kbps;   // kbit/s; 0 where the row chooses no bitrate
 };
 
-// The MP3 bit-rate list.
-constexpr std::array<QualityRow, 8> kMp3BitRateRows = {{
+// The MP3 bitrate list.
+constexpr std::array<QualityRow, 8> kMp3BitrateRows = {{
     {"320 Kbps", 0, 320},
     {"256 Kbps", 0, 256},
     {"192 Kbps", 0, 192},
@@ -48,7 +48,7 @@ constexpr std::array<QualityRow, 8> kWmaQualityRows = {{
 }};
 
 // The rows chosen where the settings hold none.
-constexpr std::size_t kMp3BitRateDefaultRow = 2;  // 192 Kbps
+constexpr std::size_t kMp3BitrateDefaultRow = 2;  // 192 Kbps
 constexpr std::size_t kMp3RateDefaultRow = 1;     // 44.1 kHz
 constexpr std::size_t kWmaQualityDefaultRow = 0;  // 44100 Hz 160 kbit/s
 
@@ -62,12 +62,12 @@ struct EncoderScale {
 };
 constexpr EncoderScale kFlacLevels{0, 8, 5};
 constexpr EncoderScale kVorbisQualities{-1, 10, 5};
-constexpr EncoderScale kOpusBitRates{6, 510, 128};  // kbit/s
-constexpr EncoderScale kAacBitRates{64, 320, 192};  // kbit/s
+constexpr EncoderScale kOpusBitrates{6, 510, 128};  // kbit/s
+constexpr EncoderScale kAacBitrates{64, 320, 192};  // kbit/s
 
-// The bit rates the window's lists offer (kbit/s); the FLAC and Vorbis lists hold their whole range.
-constexpr std::array<std::int32_t, 10> kOpusBitRateRows = {32, 48, 64, 96, 128, 160, 192, 256, 320, 510};
-constexpr std::array<std::int32_t, 7> kAacBitRateRows = {64, 96, 128, 160, 192, 256, 320};
+// The bitrates the window's lists offer (kbit/s); the FLAC and Vorbis lists hold their whole range.
+constexpr std::array<std::int32_t, 10> kOpusBitrateRows = {32, 48, 64, 96, 128, 160, 192, 256, 320, 510};
+constexpr std::array<std::int32_t, 7> kAacBitrateRows = {64, 96, 128, 160, 192, 256, 320};
 
 // The row whose `field` is `value`, or null.
 template <std::size_t N>

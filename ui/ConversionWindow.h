@@ -93,7 +93,7 @@ public:
     // "Keep sub-folders" below "This Folder".
     void ChooseKeepTree(bool keep);
     void ChooseMp3Rate(int row);
-    void ChooseMp3BitRate(int row);
+    void ChooseMp3Bitrate(int row);
     void ChooseMono(bool mono);
     void ChooseWmaQuality(int row);
     void ChooseCopyTags(bool copy);
@@ -101,12 +101,12 @@ public:
     // kLoudnessNone, kLoudnessTags or kLoudnessNormalise; the target in LUFS.
     void ChooseLoudness(int choice);
     void ChooseLoudnessTarget(int lufs);
-    // The FLAC level, Vorbis quality and Opus and AAC bit rates (kbit/s), by value;
+    // The FLAC level, Vorbis quality and Opus and AAC bitrates (kbit/s), by value;
     // a value the list does not offer changes nothing.
     void ChooseFlacLevel(int level);
     void ChooseVorbisQuality(int quality);
-    void ChooseOpusBitRate(int kbps);
-    void ChooseAacBitRate(int kbps);
+    void ChooseOpusBitrate(int kbps);
+    void ChooseAacBitrate(int kbps);
     void Browse();
     void ChangeWaveFormat();
     void ShowFileList();
@@ -138,8 +138,8 @@ public:
         bool keepTreeEnabled = false;
         int mp3RateRow = -1;
         std::string mp3Rate;
-        int mp3BitRateRow = -1;
-        std::string mp3BitRate;
+        int mp3BitrateRow = -1;
+        std::string mp3Bitrate;
         bool mono = false;
         int wmaQualityRow = -1;
         bool copyTags = false;
@@ -150,8 +150,8 @@ public:
         bool loudnessTargetEnabled = false;
         int flacLevel = 0;
         int vorbisQuality = 0;
-        int opusBitRate = 0;
-        int aacBitRate = 0;
+        int opusBitrate = 0;
+        int aacBitrate = 0;
         bool progressPanelShown = false;
         bool convertEnabled = false;
         std::string title;
@@ -239,13 +239,13 @@ private:
     QPushButton* changeWaveFormatButton_;
     QRadioButton* stereoOption_;
     QRadioButton* monoOption_;
-    QLabel* bitRateCaption_;
-    QComboBox* bitRateList_;
+    QLabel* bitrateCaption_;
+    QComboBox* bitrateList_;
     QLabel* frequencyCaption_;
     QComboBox* frequencyList_;
     QLabel* stereoPicture_;
     QLabel* monoPicture_;
-    QLabel* bitRatePicture_;
+    QLabel* bitratePicture_;
     QLabel* frequencyPicture_;
     QLabel* wmaQualityCaption_;
     QComboBox* wmaQualityList_;

@@ -522,8 +522,8 @@ TEST_F(ConvertRun, EncoderPanelsChooseTheFormatAndItsQuality) {
         int low, high;
     } const cases[] = {
         {kOutputVorbis, "tone.ogg", "vorbis,44100,2", [&](int v) { form.ChooseVorbisQuality(v); }, -1, 10},
-        {kOutputOpus, "tone.opus", "opus,48000,2", [&](int v) { form.ChooseOpusBitRate(v); }, 32, 510},
-        {kOutputAac, "tone.m4a", "aac,44100,2", [&](int v) { form.ChooseAacBitRate(v); }, 64, 320},
+        {kOutputOpus, "tone.opus", "opus,48000,2", [&](int v) { form.ChooseOpusBitrate(v); }, 32, 510},
+        {kOutputAac, "tone.m4a", "aac,44100,2", [&](int v) { form.ChooseAacBitrate(v); }, 64, 320},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -50,11 +50,11 @@ TEST(ConversionWindow, CreationWithNothingStoredGivesTheDefaults) {
     EXPECT_EQ(shown.target, kOutputWav);
     EXPECT_FALSE(shown.thisFolder);
     std::string home = QDir::homePath().toStdString();
-    AppendBackslash(home);
+    AppendSlash(home);
     EXPECT_EQ(shown.folderText, home);
     EXPECT_FALSE(shown.folderEditable);
     EXPECT_EQ(shown.mp3Rate, "44.1Khz (CD Quality)");
-    EXPECT_EQ(shown.mp3BitRate, "192 Kbps");
+    EXPECT_EQ(shown.mp3Bitrate, "192 Kbps");
     EXPECT_FALSE(shown.mono);
     EXPECT_TRUE(shown.copyTags);
     EXPECT_EQ(shown.wmaQualityRow, 0);
@@ -67,7 +67,7 @@ TEST(ConversionWindow, CreationWithNothingStoredGivesTheDefaults) {
     EXPECT_EQ(choices.target, kOutputWav);
     EXPECT_EQ(choices.folder, home);
     EXPECT_EQ(choices.mp3RateRow, 1);
-    EXPECT_EQ(choices.mp3BitRateRow, 2);
+    EXPECT_EQ(choices.mp3BitrateRow, 2);
     EXPECT_EQ(choices.wmaQualityRow, 0);
     const WaveFormat* format = form.Controller().Settings().WaveFormatRecord();
     EXPECT_EQ(format->formatTag, kWaveFormatPcm);
@@ -101,7 +101,7 @@ TEST(ConversionWindow, StoredValuesSelectTheControls) {
         std::string expected;
     };
     auto freq = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().mp3RateRow) + f.Shown().mp3Rate; };
-    auto bit = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().mp3BitRateRow) + f.Shown().mp3BitRate; };
+    auto bit = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().mp3BitrateRow) + f.Shown().mp3Bitrate; };
     auto wma = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().wmaQualityRow); };
     auto filesAtOnce = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().filesAtOnce); };
     auto target = [](RecordingConversionWindow& f) {
@@ -166,7 +166,7 @@ TEST(ConversionWindow, StoredFolderReplacesTheDefaultUnlessEmpty) {
         WindowsFixture fixture;
         WriteSettingText(setting::kConvToFolder, stored);
         std::string home = QDir::homePath().toStdString();
-        AppendBackslash(home);
+        AppendSlash(home);
         EXPECT_EQ(fixture.Form().Shown().folderText, stored.empty() ? home : stored);
     }
 }
@@ -178,7 +178,7 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     form.ChooseThisFolder();
     form.TypeFolder("/srv/out é");
     form.ChooseMp3Rate(-1);
-    form.ChooseMp3BitRate(7);
+    form.ChooseMp3Bitrate(7);
     form.ChooseMono(true);
     form.ChooseWmaQuality(-1);
     form.ChooseKeepTree(true);
@@ -222,8 +222,8 @@ TEST(ConversionWindow, EncoderPanelsShowTheirControlsAndKeepTheirValues) {
     RecordingConversionWindow::ShownState shown = form.Shown();
     EXPECT_EQ(shown.flacLevel, 5);
     EXPECT_EQ(shown.vorbisQuality, 5);
-    EXPECT_EQ(shown.opusBitRate, 128);
-    EXPECT_EQ(shown.aacBitRate, 192);
+    EXPECT_EQ(shown.opusBitrate, 128);
+    EXPECT_EQ(shown.aacBitrate, 192);
     struct Case {
         OutputFormat target;
         const char* heading;
@@ -244,9 +244,9 @@ TEST(ConversionWindow, EncoderPanelsShowTheirControlsAndKeepTheirValues) {
     }
     form.ChooseFlacLevel(0);
     form.ChooseVorbisQuality(-1);
-    form.ChooseOpusBitRate(510);
-    form.ChooseAacBitRate(64);
-    form.ChooseAacBitRate(100);  // not in the list: nothing changes
+    form.ChooseOpusBitrate(510);
+    form.ChooseAacBitrate(64);
+    form.ChooseAacBitrate(100);  // not in the list: nothing changes
     fixture.DestroyWindows();
     EXPECT_EQ(ReadSettingNumber(setting::kConvTo), 6u);
     EXPECT_EQ(ReadSettingNumber(setting::kConvFlacLevel), 1u);
@@ -260,9 +260,9 @@ TEST(ConversionWindow, EncoderPanelsShowTheirControlsAndKeepTheirValues) {
     EXPECT_TRUE(shown.aacControlsShown);
     EXPECT_EQ(shown.flacLevel, 0);
     EXPECT_EQ(shown.vorbisQuality, -1);
-    EXPECT_EQ(shown.opusBitRate, 510);
-    EXPECT_EQ(shown.aacBitRate, 64);
-    EXPECT_EQ(again.Controller().Choices().aacBitRate, 64);
+    EXPECT_EQ(shown.opusBitrate, 510);
+    EXPECT_EQ(shown.aacBitrate, 64);
+    EXPECT_EQ(again.Controller().Choices().aacBitrate, 64);
     fixture.DestroyWindows();
 
     // Stored values outside a scale read as its default.
@@ -273,8 +273,8 @@ TEST(ConversionWindow, EncoderPanelsShowTheirControlsAndKeepTheirValues) {
     shown = fixture.Form().Shown();
     EXPECT_EQ(shown.flacLevel, 5);
     EXPECT_EQ(shown.vorbisQuality, 5);
-    EXPECT_EQ(shown.opusBitRate, 128);
-    EXPECT_EQ(shown.aacBitRate, 192);
+    EXPECT_EQ(shown.opusBitrate, 128);
+    EXPECT_EQ(shown.aacBitrate, 192);
 }
 
 TEST(ConversionWindow, DestinationFollowsTheChoices) {

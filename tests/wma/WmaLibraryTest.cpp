@@ -379,13 +379,13 @@ double RmsDbOfMiddle(const std::vector<std::int16_t>& samples) {
 
 // Writes source (in the layout of c) in pieces of `piece` bytes; returns the Flush result.
 Result WriteFile(const std::string& path, const WriteCase& c, const std::vector<std::uint8_t>& source,
-                 std::uint32_t bitRate, std::size_t piece) {
+                 std::uint32_t bitrate, std::size_t piece) {
     IWMAudioWriter* writer = nullptr;
     EXPECT_EQ(WMAudioCreateWriter(path.c_str(), &writer), kOk);
     if (!writer) return kFail;
     const std::vector<std::uint8_t> format = FormatBytes(c);
     EXPECT_EQ(writer->SetInputFormat(reinterpret_cast<const WaveFormatRecord*>(format.data())), kOk);
-    EXPECT_EQ(writer->SetOutputFormat(bitRate, c.outRate, c.outChannels, 0), kOk);
+    EXPECT_EQ(writer->SetOutputFormat(bitrate, c.outRate, c.outChannels, 0), kOk);
     for (std::size_t at = 0; at < source.size(); at += piece) {
         const std::size_t n = std::min(piece, source.size() - at);
         EXPECT_EQ(writer->Write(source.data() + at, static_cast<std::uint32_t>(n)), kOk);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/RowProblemText.h"
 #include "engine/OutputStage.h"
 #include "engine/WavWriter.h"
 #include "support/Paths.h"
@@ -159,10 +160,13 @@ std::string RecordingHost::DestinationFor(const std::string& sourcePath) {
     return destinationFolder_ + PathFileName(PathWithoutExtension(sourcePath)) + ".out";
 }
 
-std::string RecordingHost::RowRefusal(int row) {
+RowProblemReport RecordingHost::RowRefusal(int row) {
     CheckMainThread();
     const auto found = refusals.find(row);
-    return found == refusals.end() ? std::string() : found->second;
+    if (found == refusals.end()) return {};
+    RowProblemReport refusal(RowProblem::kFolderUnusable, RowSourcePath(row), std::string());
+    refusal.other = found->second;
+    return refusal;
 }
 
 bool RecordingHost::MayReplace(int) {
@@ -214,9 +218,9 @@ void RecordingHost::SetTimeRemainingCaption(const std::string& caption) {
     timeRemaining.push_back(caption);
 }
 
-void RecordingHost::AddProblemLine(const std::string& line) {
+void RecordingHost::AddRowProblem(const RowProblemReport& problem) {
     CheckMainThread();
-    problems.push_back(line);
+    problems.push_back(RowProblemLine(problem));
 }
 
 void RecordingHost::SetRunningCount(int count) {

@@ -530,24 +530,9 @@ bool ConversionRun::ConvertJob(Row& row) {
     reader.reset();
 
     if (Terminated() || !fileDone) return false;
-    if (context.readFailed) {
-        ReportProblem(RowProblem::kReadFailed);
-        return false;
-    }
-    if (context.protectedSource) {
-        ReportProblem(RowProblem::kProtectedWma);
-        return false;
-    }
-    if (context.sizeLimitReached) {
-        ReportProblem(RowProblem::kWavTooLarge);
-        return false;
-    }
-    if (context.noAudio) {
-        ReportProblem(RowProblem::kNoAudio);
-        return false;
-    }
-    if (!finished || context.writeFailed) {
-        ReportProblem(RowProblem::kWriteFailed);
+    // What the chain raised; an output the stage could not finish is one not written.
+    if (RowProblem failure = context.failures.Reported(); failure != RowProblem::kNone || !finished) {
+        ReportProblem(failure == RowProblem::kNone ? RowProblem::kWriteFailed : failure);
         return false;
     }
     bool outputDamaged = false;

@@ -100,7 +100,7 @@ void LoudnessRun::BeginRow(RowLoudness& row, ConversionContext& context, const R
             while (!cancelled() && reader->ProcessNextBlock()) {
             }
         reader.reset();
-        if (!scan.readFailed && row.Measured())
+        if (!scan.failures.Has(RowProblem::kReadFailed) && row.Measured())
             row.gainDb_ = NormalisingGainDb(row.meter_->IntegratedLufs(), row.meter_->TruePeak(), options_.targetLufs);
     }
     row.pass_ = RowLoudness::Pass::kApply;

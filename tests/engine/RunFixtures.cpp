@@ -39,7 +39,7 @@ public:
         }
         data_.resize(PathFileSize(source));
         data_.resize(file.Read(data_.data(), static_cast<std::uint32_t>(data_.size()), kSeekStart));
-        if (NameStartsWith(source, "protected_")) context.protectedSource = true;
+        if (NameStartsWith(source, "protected_")) context.failures.Raise(RowProblem::kProtectedWma);
         const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
         bool opened = false;
         output_ = CreateOutputStage(context, &pcm, opened);
@@ -88,7 +88,7 @@ public:
     bool Finish() override { return !finishFails_; }
     bool Write(const std::uint8_t* data, std::uint32_t length) override {
         if (failing_ || !file_.Write(data, length, kSeekCurrent)) {
-            context_.writeFailed = true;
+            context_.failures.Raise(RowProblem::kWriteFailed);
             return false;
         }
         return true;

@@ -1,7 +1,7 @@
 // What the conversion run needs of the front end that hosts it (the
 // conversion controller, the command line). Every call is made on the main
 // thread, through the run's blocking hand-over. Rows are fetched in list
-// order, and reported (problem lines, then RowFinished) in the same order,
+// order, and reported (problems, then RowFinished) in the same order,
 // however the rows that convert at once end.
 #pragma once
 

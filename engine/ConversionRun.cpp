@@ -7,6 +7,7 @@
 #include <new>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -62,6 +63,16 @@ bool IsLink(const std::string& path) {
 bool IsFolder(const std::string& path) {
     bool isFolder = false;
     return PathExists(path, &isFolder) && isFolder;
+}
+
+// A write that failed where (next to) nothing is left for this process
+// failed for want of space: the row's unfinished file still holds its part.
+RowProblem WriteProblem(const std::string& destinationPath) {
+    constexpr std::uint64_t kNearlyFull = 1u << 20;
+    struct statvfs info {};
+    if (::statvfs(PathFolder(destinationPath).c_str(), &info) != 0) return RowProblem::kWriteFailed;
+    const std::uint64_t blocks = ::geteuid() == 0 ? info.f_bfree : info.f_bavail;
+    return blocks * info.f_frsize < kNearlyFull ? RowProblem::kNoSpace : RowProblem::kWriteFailed;
 }
 
 std::uint64_t PackProgress(const std::uint32_t progress[2]) {
@@ -532,7 +543,9 @@ bool ConversionRun::ConvertJob(Row& row) {
     if (Terminated() || !fileDone) return false;
     // What the chain raised; an output the stage could not finish is one not written.
     if (RowProblem failure = context.failures.Reported(); failure != RowProblem::kNone || !finished) {
-        ReportProblem(failure == RowProblem::kNone ? RowProblem::kWriteFailed : failure);
+        if (failure == RowProblem::kNone || failure == RowProblem::kWriteFailed)
+            failure = WriteProblem(destinationPath);
+        ReportProblem(failure);
         return false;
     }
     bool outputDamaged = false;
@@ -540,7 +553,7 @@ bool ConversionRun::ConvertJob(Row& row) {
     if (!CopyTags(sourcePath, pending->WriterPath(), PathExtension(destinationPath), setup_.settings.tags,
                   row.loudness.Tags(PathExtension(destinationPath)), &outputDamaged, &sourcePictures)) {
         if (outputDamaged) {
-            ReportProblem(RowProblem::kWriteFailed);
+            ReportProblem(WriteProblem(destinationPath));
             return false;
         }
         ReportProblem(RowProblem::kTagsNotCopied);
@@ -561,7 +574,7 @@ bool ConversionRun::ConvertJob(Row& row) {
         return false;
     case SPendingFile::Placing::Failed: break;
     }
-    ReportProblem(RowProblem::kWriteFailed);
+    ReportProblem(WriteProblem(destinationPath));
     return false;
 }
 

@@ -35,6 +35,7 @@ enum class RowProblem {
     kReadFailed,
     kWavTooLarge,
     kWriteFailed,
+    kNoSpace,  // a write failed with the destination's file system full
     kTagsNotCopied,
     kPicturesLeftOut,  // count: the source's pictures; limit: those copied
     kAppeared,

@@ -30,7 +30,9 @@ TEST(RowProblemText, EveryCodeHasAFilledLineAndAReasonWord) {
         reasons.insert(reason);
     }
     EXPECT_EQ(RowProblemReason(RowProblem::kNone), nullptr);
-    // kProtectedWma, kSkippedOwnSource and kSkippedExists share theirs.
+    // Only the codes that differ in wording share a reason (kProtectedWma,
+    // kSkippedOwnSource and kSkippedExists); kNoSpace differs from
+    // kWriteFailed in its reason only.
     EXPECT_EQ(reasons.size(), static_cast<std::size_t>(RowProblem::kCount) - 1 - 3);
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/PlanCheck.h"
+#include "app/RowProblemText.h"
 #include "app/SettingsStore.h"
 #include "app/TargetChoices.h"
 #include "engine/ConversionRun.h"
@@ -170,17 +171,18 @@ std::string ConversionController::RowDestination(int row) {
     return ApplyRename(DestinationFor(RowSourcePath(row)));
 }
 
-std::string ConversionController::RowRefusal(int row) {
+RowProblemReport ConversionController::RowRefusal(int row) {
     if (row >= plan_.Size()) return {};
-    std::string refusal = plan_.Refusal(row);
-    if (!refusal.empty()) return refusal;
+    if (RowProblemReport refusal = plan_.Refusal(row); refusal.Found()) return refusal;
     // A kept sub-folder is made as its first row starts.
     const std::string folder = PathFolder(plan_.Job(row).destination);
     bool isFolder = false;
     if (folder.empty() || (PathExists(folder, &isFolder) && isFolder)) return {};
     CreateFolderPath(folder);
     if (PathExists(folder, &isFolder) && isFolder) return {};
-    return "Unable to create the folder '" + folder + "'.";
+    RowProblemReport refusal(RowProblem::kCannotCreateFolder, plan_.Job(row).source, plan_.Job(row).destination);
+    refusal.folder = folder;
+    return refusal;
 }
 
 bool ConversionController::MayReplace(int row) { return row < plan_.Size() && plan_.Job(row).mayReplace; }
@@ -195,6 +197,8 @@ void ConversionController::SetTitle(const std::string& title) {
     applicationTitle_ = title;
     view_.ShowTitle(title);
 }
+
+void ConversionController::AddRowProblem(const RowProblemReport& problem) { AddProblemLine(RowProblemLine(problem)); }
 
 void ConversionController::AddProblemLine(const std::string& line) {
     problems_.push_back(line);
@@ -318,7 +322,7 @@ bool ConversionController::SpaceCheckPass() {
     SpaceTally space;
     for (int row = 0; row < plan_.Size(); ++row) {
         const PlannedJob& job = plan_.Job(row);
-        if (!plan_.Refusal(row).empty() || (job.existed && !job.mayReplace)) continue;
+        if (plan_.Refusal(row).Found() || (job.existed && !job.mayReplace)) continue;
         space.Add(PathFolder(job.destination), EstimatedOutputBytes(job.source, target));
     }
     const std::vector<SpaceShortfall> shortfalls = space.Shortfalls();

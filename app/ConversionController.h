@@ -110,7 +110,7 @@ public:
     // The rows as the plan of the last Convert has them.
     std::string RowDestination(int row) override;
     // Also makes the row's destination folder; one that cannot be made refuses the row.
-    std::string RowRefusal(int row) override;
+    RowProblemReport RowRefusal(int row) override;
     bool MayReplace(int row) override;
     void SetFileBar(int position) override;
     void SetTotalBar(int position) override;
@@ -118,7 +118,8 @@ public:
     void SetConvertedCaption(const std::string& caption) override { view_.ShowConvertedCaption(caption); }
     void SetWritingCaption(const std::string& caption) override { view_.ShowWritingCaption(caption); }
     void SetTimeRemainingCaption(const std::string& caption) override { view_.ShowTimeRemainingCaption(caption); }
-    void AddProblemLine(const std::string& line) override;
+    void AddRowProblem(const RowProblemReport& problem) override;
+    void AddProblemLine(const std::string& line);
 
 private:
     void LoadWaveFormat();

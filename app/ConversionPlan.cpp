@@ -152,16 +152,18 @@ void ConversionPlan::NumberClashes() {
     FindObstacles();
 }
 
-std::string ConversionPlan::Refusal(int row) const {
+RowProblemReport ConversionPlan::Refusal(int row) const {
     const PlannedJob& job = Job(row);
-    if (job.ownSource) return "'" + job.source + "' was not converted: it would replace itself.";
-    if (job.clashesWith < 0) return {};
-    const PlannedJob& other = Job(job.clashesWith);
-    if (SameKey(KeyOf(other.source), KeyOf(job.destination)))
-        return "'" + job.source + "' was not converted: it would replace '" + other.source +
-               "', which is converted too.";
-    return "'" + job.source + "' was not converted: '" + other.source + "' converts to '" + job.destination +
-           "' too.";
+    RowProblemReport refusal(RowProblem::kNone, job.source, job.destination);
+    if (job.ownSource) {
+        refusal.problem = RowProblem::kOwnSource;
+    } else if (job.clashesWith >= 0) {
+        const PlannedJob& other = Job(job.clashesWith);
+        refusal.problem = SameKey(KeyOf(other.source), KeyOf(job.destination)) ? RowProblem::kReplacesOtherSource
+                                                                              : RowProblem::kSharedDestination;
+        refusal.other = other.source;
+    }
+    return refusal;
 }
 
 }  // namespace kestrov

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Destination.h"
+#include "engine/RowProblem.h"
 
 namespace kestrov {
 
@@ -43,7 +44,7 @@ public:
     void NumberClashes();
 
     // Why a row is not converted, as its report line; empty when it may be.
-    std::string Refusal(int row) const;
+    RowProblemReport Refusal(int row) const;
 
 private:
     void FindObstacles();

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
             while (reader->ProcessNextBlock()) {
             }
     }
-    if (code != ConvertError::kOk || context.writeFailed) {
+    if (code != ConvertError::kOk || context.failures.Has(RowProblem::kWriteFailed)) {
         std::fprintf(stderr, "kestrov-mp3-decode: failed with code %d\n", static_cast<int>(code));
         return 1;
     }

@@ -61,5 +61,5 @@ int main(int argc, char** argv) {
         }
         if (!writer.Finish()) return 1;
     }
-    return context.writeFailed ? 1 : 0;
+    return context.failures.Has(kestrov::RowProblem::kWriteFailed) ? 1 : 0;
 }

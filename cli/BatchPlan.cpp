@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/FolderScan.h"
+#include "app/RowProblemText.h"
 #include "support/Paths.h"
 
 namespace kestrov {
@@ -68,18 +69,20 @@ BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, c
         if (job.ownSource) {
             entry.fate = BatchRow::Fate::kSkipped;
             entry.reason = "it is its own source";
-            entry.line = "Skipped '" + job.destination + "': it is its own source.";
+            entry.problem = RowProblemReport(RowProblem::kSkippedOwnSource, job.source, job.destination);
         } else if (!options.overwrite && job.existed) {
             entry.fate = BatchRow::Fate::kSkipped;
             entry.reason = "it exists";
-            entry.line = "Skipped '" + job.destination + "': it exists.";
+            entry.problem = RowProblemReport(RowProblem::kSkippedExists, job.source, job.destination);
         } else if (const std::string problem = folders.DestinationProblem(job.destination); !problem.empty()) {
             entry.fate = BatchRow::Fate::kFailed;
             entry.reason = problem;
-            entry.line = problem;
+            entry.problem = RowProblemReport(RowProblem::kFolderUnusable, job.source, job.destination);
+            entry.problem.other = problem;
         } else {
             space.Add(PathFolder(job.destination), EstimatedOutputBytes(job.source, options.settings));
         }
+        if (entry.problem.Found()) entry.line = RowProblemLine(entry.problem);
         result.rows.push_back(std::move(entry));
     }
     std::vector<std::string> failing;

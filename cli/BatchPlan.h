@@ -29,6 +29,7 @@ struct BatchRow {
     PlannedJob job;
     Fate fate = Fate::kConvert;
     std::string reason;    // why not converted, short ("it exists")
+    RowProblemReport problem;  // and as its code
     std::string line;      // and as the line a user reads
     std::string renaming;  // the note that the row was numbered, if it was
 };

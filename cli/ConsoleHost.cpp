@@ -3,6 +3,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <string_view>
+
+#include "app/RowProblemText.h"
 #include "cli/RunReport.h"
 #include "support/Paths.h"
 #include "support/SFile.h"
@@ -19,14 +22,16 @@ void ConsoleHost::StartRow(int row) {
     ++openRows_;
 }
 
-std::string ConsoleHost::RowRefusal(int row) {
+RowProblemReport ConsoleHost::RowRefusal(int row) {
     StartRow(row);
     const std::string folder = PathFolder(RowDestination(row));
     bool isFolder = false;
     if (folder.empty() || (PathExists(folder, &isFolder) && isFolder)) return {};
     CreateFolderPath(folder);
     if (PathExists(folder, &isFolder) && isFolder) return {};
-    return "Unable to create the folder '" + folder + "'.";
+    RowProblemReport refusal(RowProblem::kCannotCreateFolder, RowSourcePath(row), RowDestination(row));
+    refusal.folder = folder;
+    return refusal;
 }
 
 std::string ConsoleHost::RowSourcePath(int row) {
@@ -57,6 +62,7 @@ void ConsoleHost::RowFinished(int row, bool converted) {
             // cancelled before its end was reported.
             line.status = converted ? "converted" : cancelled_ && rowProblems_.empty() ? "cancelled" : "failed";
             line.problem = rowProblems_;
+            line.reason = line.status == std::string_view("cancelled") ? kCancelledReason : rowReason_;
             line.seconds = rowSeconds_;
             line.bytesIn = PathFileSize(line.source);
             line.bytesOut = converted ? PathFileSize(line.destination) : 0;
@@ -64,6 +70,7 @@ void ConsoleHost::RowFinished(int row, bool converted) {
             report_->Add(line);
         }
         rowProblems_.clear();
+        rowReason_ = nullptr;
         rowSeconds_ = 0;
     }
     if (!converted) return;
@@ -71,6 +78,11 @@ void ConsoleHost::RowFinished(int row, bool converted) {
     if (display_ != Display::Lines) return;
     std::fprintf(out_, "Converted %d of %d: '%s'\n", converted_, RowCount(), RowDestination(row).c_str());
     std::fflush(out_);
+}
+
+void ConsoleHost::AddRowProblem(const RowProblemReport& problem) {
+    if (openRows_ > 0 && rowReason_ == nullptr) rowReason_ = RowProblemReason(problem.problem);
+    AddProblemLine(RowProblemLine(problem));
 }
 
 void ConsoleHost::AddProblemLine(const std::string& line) {
@@ -86,6 +98,7 @@ void ConsoleHost::ReportUnfinishedRows() {
         line.source = jobs_[row].source;
         line.destination = jobs_[row].destination;
         line.status = "cancelled";
+        line.reason = kCancelledReason;
         line.bytesIn = PathFileSize(line.source);
         report_->Add(line);
     }

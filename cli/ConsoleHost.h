@@ -31,7 +31,7 @@ public:
     std::string ApplyRename(const std::string& destinationPath) override { return destinationPath; }
     std::string RowDestination(int row) override;
     // Makes the row's destination folder as the row starts; a folder that cannot be made refuses it.
-    std::string RowRefusal(int row) override;
+    RowProblemReport RowRefusal(int row) override;
     bool MayReplace(int) override { return overwrite_; }
     void RowSeconds(int, double seconds) override { rowSeconds_ = seconds; }
     void RowFinished(int row, bool converted) override;
@@ -42,7 +42,9 @@ public:
     void SetConvertedCaption(const std::string& caption) override;
     void SetWritingCaption(const std::string& caption) override;
     void SetTimeRemainingCaption(const std::string& caption) override;
-    void AddProblemLine(const std::string& line) override;
+    void AddRowProblem(const RowProblemReport& problem) override;
+    // A line of the run that belongs to no row's reason (a source that is missing).
+    void AddProblemLine(const std::string& line);
     void SetRunningCount(int count) override;
 
     const std::vector<std::string>& Problems() const { return problems_; }
@@ -82,6 +84,7 @@ private:
     std::vector<bool> finished_;
     int openRows_ = 0;
     std::string rowProblems_;
+    const char* rowReason_ = nullptr;  // of the first of those problems
     std::pair<int, double> loudness_{-1, 0};  // the last row measured
     double rowSeconds_ = 0;  // of the row being reported
 };

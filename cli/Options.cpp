@@ -111,6 +111,7 @@ warning gives the figures and the run goes on.
 
 The report (--report) holds one JSON object per line and file: source, destination,
 status (converted, skipped, failed or cancelled), problem (null or the line),
+reason (null or the first problem as one word, listed in kestrov-convert(1)),
 seconds, bytes_in, bytes_out, and loudness_lufs (the source's measured loudness,
 null for silence) when --replaygain or --normalize measured it. A name that is not valid UTF-8 is written with U+FFFD
 for each invalid byte, and its exact bytes in base64 in source_base64 or

@@ -112,6 +112,7 @@ std::string WrongField(const Json& row) {
         {"source", Kind::kText, true},           {"source_base64", Kind::kText, false},
         {"destination", Kind::kText, true},      {"destination_base64", Kind::kText, false},
         {"status", Kind::kText, true},           {"problem", Kind::kTextOrNull, true},
+        {"reason", Kind::kTextOrNull, false},
         {"seconds", Kind::kNumber, true},        {"bytes_in", Kind::kCount, true},
         {"bytes_out", Kind::kCount, true},       {"loudness_lufs", Kind::kNumberOrNull, false},
     };
@@ -198,6 +199,7 @@ std::string ReportLine(const ReportRow& row) {
     PutName(object, "destination", row.destination);
     object["status"] = row.status;
     object["problem"] = row.problem.empty() ? Json(nullptr) : Json(row.problem);
+    object["reason"] = row.reason == nullptr ? Json(nullptr) : Json(row.reason);
     object["seconds"] = static_cast<double>(static_cast<std::int64_t>(row.seconds * 1000 + 0.5)) / 1000;
     object["bytes_in"] = row.bytesIn;
     object["bytes_out"] = row.bytesOut;

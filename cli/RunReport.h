@@ -19,11 +19,16 @@ struct ReportRow {
     std::string destination;
     const char* status = "failed";  // "converted", "skipped", "failed" or "cancelled"
     std::string problem;            // empty: none
+    // The first problem's reason (app/RowProblemText.h), kCancelledReason, or null: none.
+    const char* reason = nullptr;
     double seconds = 0;
     std::uint64_t bytesIn = 0;
     std::uint64_t bytesOut = 0;
     std::optional<double> loudnessLufs;  // measured (-infinity: silence); none: not measured
 };
+
+// The reason of a row the run stopped before it ended.
+inline constexpr const char* kCancelledReason = "cancelled";
 
 // The row as its line, without the line end.
 std::string ReportLine(const ReportRow& row);

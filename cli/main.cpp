@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/ConversionPlan.h"
+#include "app/RowProblemText.h"
 #include "app/RunOutcome.h"
 #include "cli/BatchPlan.h"
 #include "cli/ConsoleHost.h"
@@ -83,6 +84,7 @@ int Run(const CliOptions& options) {
         line.destination = row.job.destination;
         line.status = row.fate == BatchRow::Fate::kSkipped ? "skipped" : "failed";
         line.problem = row.line;
+        line.reason = RowProblemReason(row.problem.problem);
         line.bytesIn = PathFileSize(row.job.source);
         report.Add(line);
     }

@@ -150,7 +150,7 @@ AacWriter::AacWriter(ConversionContext& context, const WaveFormat* inputFormat, 
     opened = true;
     if (headerResult < 0) {
         // A header that could not be written fails the row as a write.
-        context.writeFailed = true;
+        context.failures.Raise(RowProblem::kWriteFailed);
         failed_ = true;
         return;
     }
@@ -203,7 +203,8 @@ bool AacWriter::Send(bool end) {
         if (result < 0) return false;
         av_packet_rescale_ts(packet_, encoder_->time_base, stream_->time_base);
         packet_->stream_index = stream_->index;
-        if (av_write_frame(muxer_, packet_) < 0 || muxer_->pb->error < 0) context_.writeFailed = true;
+        if (av_write_frame(muxer_, packet_) < 0 || muxer_->pb->error < 0)
+            context_.failures.Raise(RowProblem::kWriteFailed);
         av_packet_unref(packet_);
     }
 }
@@ -249,11 +250,11 @@ bool AacWriter::Finish() {
         headerWritten_ = false;
     }
     if (muxer_ && muxer_->pb) {
-        if (muxer_->pb->error < 0) context_.writeFailed = true;
-        if (avio_closep(&muxer_->pb) < 0) context_.writeFailed = true;
+        if (muxer_->pb->error < 0) context_.failures.Raise(RowProblem::kWriteFailed);
+        if (avio_closep(&muxer_->pb) < 0) context_.failures.Raise(RowProblem::kWriteFailed);
     }
     pcm_.reset();
-    return ok && muxer_ && !context_.writeFailed;
+    return ok && muxer_ && !context_.failures.Has(RowProblem::kWriteFailed);
 }
 
 }  // namespace

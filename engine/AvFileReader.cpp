@@ -746,7 +746,7 @@ bool AvFileReader::ProcessNextBlock() {
         }
         if (tLoggedErrors != errorsBefore_ || protected_) damaged_ = true;
         if (declaredFrames_ != 0 && framesOut_ < declaredFrames_) damaged_ = true;
-        if (damaged_) context_.readFailed = true;
+        if (damaged_) context_.failures.Raise(RowProblem::kReadFailed);
     }
     Deliver();
     return !ended_;

@@ -1,11 +1,13 @@
 // What the conversion run needs of the front end that hosts it (the
 // conversion controller, the command line). Every call is made on the main
 // thread, through the run's blocking hand-over. Rows are fetched in list
-// order, and reported (problem lines, then RowFinished) in the same order,
+// order, and reported (problems, then RowFinished) in the same order,
 // however the rows that convert at once end.
 #pragma once
 
 #include <string>
+
+#include "engine/RowProblem.h"
 
 namespace kestrov {
 
@@ -28,8 +30,8 @@ public:
     // The plan of a row, asked once when the row starts. Its destination: by
     // default the rule's path with the user's rename.
     virtual std::string RowDestination(int row) { return ApplyRename(DestinationFor(RowSourcePath(row))); }
-    // Not empty: the row is not converted and this line is reported instead.
-    virtual std::string RowRefusal(int row) {
+    // Found: the row is not converted and this problem is reported instead.
+    virtual RowProblemReport RowRefusal(int row) {
         (void)row;
         return {};
     }
@@ -66,8 +68,8 @@ public:
     virtual void SetWritingCaption(const std::string& caption) = 0;        // "Writing '...'"
     virtual void SetTimeRemainingCaption(const std::string& caption) = 0;  // "Time Remaining : ..."
 
-    // One line of the error report.
-    virtual void AddProblemLine(const std::string& line) = 0;
+    // One problem of a row, for the error report; the host makes its line.
+    virtual void AddRowProblem(const RowProblemReport& problem) = 0;
 };
 
 }  // namespace kestrov

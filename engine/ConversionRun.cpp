@@ -7,6 +7,7 @@
 #include <new>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -30,22 +31,19 @@ constexpr std::uint32_t kShowIntervalMs = 100;
 // The coordinator looks at the rows at least this often.
 constexpr auto kWake = std::chrono::milliseconds(10);
 
-std::string ReaderProblem(bool haveReader, ConvertError code, const std::string& source) {
-    if (!haveReader)
-        return "'" + PathExtension(source) + "' file type is not supported. Error whilst converting '" +
-               source + "'.";
+// A reader's failure as the row's problem; no reader: the source's type has none.
+RowProblem ReaderProblem(bool haveReader, ConvertError code) {
+    if (!haveReader) return RowProblem::kUnsupported;
     switch (code) {
-    case ConvertError::kCodecUnavailable: return "Unable to load CODEC to convert '" + source + "'.";
-    case ConvertError::kOutputFailed: return "Device output error for '" + source + "'.";
-    case ConvertError::kNoMemory: return "Insufficient memory to convert '" + source + "'.";
-    case ConvertError::kFormatUnsupported:
-        return "Unsupported sample rate or channel count in '" + source + "'.";
-    case ConvertError::kProtected: return "Protected audio file cannot convert '" + source + "'.";
-    case ConvertError::kNoAudio: return "No audio to convert in '" + source + "'.";
-    case ConvertError::kNotRegularFile: return "'" + source + "' is not a regular file.";
-    case ConvertError::kTooManyTags:
-        return "'" + source + "' was not converted: it holds more than " + std::to_string(kMostTags) + " tags.";
-    default: return "Unable to read from '" + source + "'.";
+    case ConvertError::kCodecUnavailable: return RowProblem::kCodecUnavailable;
+    case ConvertError::kOutputFailed: return RowProblem::kOutputFailed;
+    case ConvertError::kNoMemory: return RowProblem::kNoMemory;
+    case ConvertError::kFormatUnsupported: return RowProblem::kFormatUnsupported;
+    case ConvertError::kProtected: return RowProblem::kProtected;
+    case ConvertError::kNoAudio: return RowProblem::kNoAudio;
+    case ConvertError::kNotRegularFile: return RowProblem::kNotRegularFile;
+    case ConvertError::kTooManyTags: return RowProblem::kTooManyTags;
+    default: return RowProblem::kReadFailed;
     }
 }
 
@@ -57,10 +55,6 @@ bool IsSameFile(const std::string& a, const std::string& b) {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-std::string OtherUsersDestinationLine(const std::string& destination) {
-    return "'" + destination + "' was not replaced: it belongs to another user in a shared folder.";
-}
-
 bool IsLink(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
@@ -69,6 +63,16 @@ bool IsLink(const std::string& path) {
 bool IsFolder(const std::string& path) {
     bool isFolder = false;
     return PathExists(path, &isFolder) && isFolder;
+}
+
+// A write that failed where (next to) nothing is left for this process
+// failed for want of space: the row's unfinished file still holds its part.
+RowProblem WriteProblem(const std::string& destinationPath) {
+    constexpr std::uint64_t kNearlyFull = 1u << 20;
+    struct statvfs info {};
+    if (::statvfs(PathFolder(destinationPath).c_str(), &info) != 0) return RowProblem::kWriteFailed;
+    const std::uint64_t blocks = ::geteuid() == 0 ? info.f_bfree : info.f_bavail;
+    return blocks * info.f_frsize < kNearlyFull ? RowProblem::kNoSpace : RowProblem::kWriteFailed;
 }
 
 std::uint64_t PackProgress(const std::uint32_t progress[2]) {
@@ -287,10 +291,10 @@ void ConversionRun::HostStep(RunPosition& position, std::uint32_t now) {
             auto row = std::make_unique<Row>();
             row->index = position.nextRow++;
             row->job = std::move(*job);
-            if (!row->job.refusal.empty()) {
+            if (row->job.refusal.Found()) {
                 // Refused by the plan: reported, not converted.
-                row->lines.push_back(row->job.refusal);
-                row->linesBeforeEnd = 1;
+                row->problems.push_back(row->job.refusal);
+                row->problemsBeforeEnd = 1;
                 row->state = Row::State::Done;
             } else {
                 ++queued;
@@ -314,15 +318,16 @@ void ConversionRun::HostStep(RunPosition& position, std::uint32_t now) {
 }
 
 void ConversionRun::ReportRow(Row& row, RunPosition& position) {
-    const bool refused = !row.job.refusal.empty();
+    const bool refused = row.job.refusal.Found();
     if (oneAtATime_ && row.driving.load() && !row.startShown) {
         position.fileBar = 0;
         ShowProgress(0, position.totalBar);
     }
-    for (std::size_t i = 0; i < row.linesBeforeEnd && i < row.lines.size(); ++i) host_.AddProblemLine(row.lines[i]);
+    for (std::size_t i = 0; i < row.problemsBeforeEnd && i < row.problems.size(); ++i)
+        host_.AddRowProblem(row.problems[i]);
     // One at a time, the row's end repeats the bars as they stand.
     if (oneAtATime_ && !refused) ShowProgress(position.fileBar, position.totalBar);
-    for (std::size_t i = row.linesBeforeEnd; i < row.lines.size(); ++i) host_.AddProblemLine(row.lines[i]);
+    for (std::size_t i = row.problemsBeforeEnd; i < row.problems.size(); ++i) host_.AddRowProblem(row.problems[i]);
     if (row.loudness.Measured()) host_.RowLoudnessMeasured(row.index, row.loudness.Lufs());
     host_.RowSeconds(row.index, row.seconds);
     host_.RowFinished(row.index, row.converted);
@@ -364,7 +369,7 @@ void ConversionRun::ShowOldest(RunPosition& position) {
     } else {
         const Row& oldest = *rows_.front();
         host_.SelectRow(oldest.index);
-        if (oldest.job.refusal.empty()) host_.SetWritingCaption("Writing '" + oldest.job.destinationPath + "'");
+        if (!oldest.job.refusal.Found()) host_.SetWritingCaption("Writing '" + oldest.job.destinationPath + "'");
     }
     ShowRunningCount(position);
 }
@@ -436,7 +441,7 @@ void ConversionRun::ConvertOnThread(Row& row) {
     try {
         converted = ConvertJob(row);
         if (!Terminated())
-            loudness_.EndRow(row.loudness, row.job.sourcePath, row.job.destinationPath, converted, row.lines);
+            loudness_.EndRow(row.loudness, row.job.sourcePath, row.job.destinationPath, converted, row.problems);
     } catch (...) {
         converted = false;
     }
@@ -455,7 +460,10 @@ bool ConversionRun::ConvertJob(Row& row) {
     const RowJob& job = row.job;
     const std::string& sourcePath = job.sourcePath;
     const std::string& destinationPath = job.destinationPath;
-    auto ReportProblem = [&row](const std::string& line) { row.lines.push_back(line); };
+    // Each problem names the row's source and destination; the host makes its line.
+    auto ReportProblem = [&row, &job](RowProblem problem) -> RowProblemReport& {
+        return row.problems.emplace_back(problem, job.sourcePath, job.destinationPath);
+    };
     ConversionContext context(setup_.settings, *setup_.writers);
     context.cancelled = [this] { return Terminated(); };
     // Declared before the reader, so that the output file is closed before
@@ -466,25 +474,25 @@ bool ConversionRun::ConvertJob(Row& row) {
     bool fileDone = false;
     try {
         if (PathTooLong(sourcePath)) {
-            ReportProblem("Path too long to convert '" + sourcePath + "'.");
+            ReportProblem(RowProblem::kSourcePathTooLong);
         } else if (IsNonRegularFile(sourcePath)) {
             // Refused before a temporary file is made or a reader waits on it.
-            ReportProblem(ReaderProblem(true, ConvertError::kNotRegularFile, sourcePath));
+            ReportProblem(RowProblem::kNotRegularFile);
         } else if (PathTooLong(destinationPath) || PathFileName(destinationPath).size() > NAME_MAX) {
-            ReportProblem("Path too long to write '" + destinationPath + "'.");
+            ReportProblem(RowProblem::kDestinationPathTooLong);
         } else if (IsSameFile(sourcePath, destinationPath)) {
-            ReportProblem("'" + sourcePath + "' was not converted: it would replace itself.");
+            ReportProblem(RowProblem::kOwnSource);
         } else if (!job.mayReplace && PathExists(destinationPath)) {
-            ReportProblem("'" + destinationPath + "' exists and was not replaced.");
+            ReportProblem(RowProblem::kExists);
         } else if (IsFolder(destinationPath)) {
-            ReportProblem("Unable to write to '" + destinationPath + "': it is a folder.");
+            ReportProblem(RowProblem::kDestinationIsFolder);
         } else if (BelongsToAnotherUserInSharedFolder(destinationPath)) {
-            ReportProblem(OtherUsersDestinationLine(destinationPath));
+            ReportProblem(RowProblem::kOtherUsersDestination);
         } else if (PathExists(destinationPath) && !IsLink(destinationPath) &&
                    ::access(destinationPath.c_str(), W_OK) != 0) {
             // A file its owner made read-only is not replaced behind that. (A
             // link is replaced as a name, whatever it points at.)
-            ReportProblem("Unable to write to '" + destinationPath + "': it is read-only.");
+            ReportProblem(RowProblem::kReadOnly);
         } else {
             // The output goes to a temporary file that takes the destination's
             // place only when complete.
@@ -493,7 +501,7 @@ bool ConversionRun::ConvertJob(Row& row) {
                 pending = std::make_unique<SPendingFile>(destinationPath);
             }
             if (!pending->IsOpen()) {
-                ReportProblem("Unable to create a file in '" + pending->RefusingFolder() + "'.");
+                ReportProblem(RowProblem::kCannotCreateFile).folder = pending->RefusingFolder();
             } else {
                 RemoveLeftoversOnce(PathFolder(pending->Name()));
                 context.outputPath = pending->WriterPath();
@@ -503,7 +511,8 @@ bool ConversionRun::ConvertJob(Row& row) {
                 ConvertError code = ConvertError::kOk;
                 reader = CreateReader(*setup_.readers, sourcePath, context, code);
                 if (!reader || code != ConvertError::kOk) {
-                    ReportProblem(ReaderProblem(reader != nullptr, code, sourcePath));
+                    RowProblemReport& refused = ReportProblem(ReaderProblem(reader != nullptr, code));
+                    if (refused.problem == RowProblem::kTooManyTags) refused.count = kMostTags;
                 } else {
                     DriveReader(*reader, row);
                     fileDone = true;
@@ -512,14 +521,14 @@ bool ConversionRun::ConvertJob(Row& row) {
         }
     } catch (const std::bad_alloc&) {
         fileDone = false;
-        ReportProblem("Insufficient memory to convert '" + sourcePath + "'.");
+        ReportProblem(RowProblem::kNoMemory);
     } catch (...) {
         fileDone = false;
-        ReportProblem("Unexpected error whilst converting '" + sourcePath + "'.");
+        ReportProblem(RowProblem::kUnexpected);
     }
 
     // The row's bytes count as done from here; what follows is reported after the bars.
-    row.linesBeforeEnd = row.lines.size();
+    row.problemsBeforeEnd = row.problems.size();
 
     // The end of the output, on every path: cancelled and failed rows close
     // their file too before it is removed.
@@ -532,24 +541,11 @@ bool ConversionRun::ConvertJob(Row& row) {
     reader.reset();
 
     if (Terminated() || !fileDone) return false;
-    if (context.readFailed) {
-        ReportProblem("Unable to read from '" + sourcePath + "'.");
-        return false;
-    }
-    if (context.protectedSource) {
-        ReportProblem("Protected WMA file cannot convert '" + destinationPath + "'.");
-        return false;
-    }
-    if (context.sizeLimitReached) {
-        ReportProblem("'" + destinationPath + "' was not written: a WAV file cannot hold more than 4 GB.");
-        return false;
-    }
-    if (context.noAudio) {
-        ReportProblem(ReaderProblem(true, ConvertError::kNoAudio, sourcePath));
-        return false;
-    }
-    if (!finished || context.writeFailed) {
-        ReportProblem("Unable to write to '" + destinationPath + "'.");
+    // What the chain raised; an output the stage could not finish is one not written.
+    if (RowProblem failure = context.failures.Reported(); failure != RowProblem::kNone || !finished) {
+        if (failure == RowProblem::kNone || failure == RowProblem::kWriteFailed)
+            failure = WriteProblem(destinationPath);
+        ReportProblem(failure);
         return false;
     }
     bool outputDamaged = false;
@@ -557,26 +553,28 @@ bool ConversionRun::ConvertJob(Row& row) {
     if (!CopyTags(sourcePath, pending->WriterPath(), PathExtension(destinationPath), setup_.settings.tags,
                   row.loudness.Tags(PathExtension(destinationPath)), &outputDamaged, &sourcePictures)) {
         if (outputDamaged) {
-            ReportProblem("Unable to write to '" + destinationPath + "'.");
+            ReportProblem(WriteProblem(destinationPath));
             return false;
         }
-        ReportProblem("Tags of '" + sourcePath + "' could not be copied.");
+        ReportProblem(RowProblem::kTagsNotCopied);
     }
     switch (pending->Place(job.mayReplace)) {
     case SPendingFile::Placing::Done:
-        if (sourcePictures != 0)
-            ReportProblem("'" + sourcePath + "' holds " + std::to_string(sourcePictures) + " pictures; " +
-                          std::to_string(kMostCopiedPictures) + " were copied, the front cover first.");
+        if (sourcePictures != 0) {
+            RowProblemReport& leftOut = ReportProblem(RowProblem::kPicturesLeftOut);
+            leftOut.count = sourcePictures;
+            leftOut.limit = kMostCopiedPictures;
+        }
         return true;
     case SPendingFile::Placing::Appeared:
-        ReportProblem("'" + destinationPath + "' was not replaced: it appeared during the conversion.");
+        ReportProblem(RowProblem::kAppeared);
         return false;
     case SPendingFile::Placing::Refused:
-        ReportProblem(OtherUsersDestinationLine(destinationPath));
+        ReportProblem(RowProblem::kOtherUsersDestination);
         return false;
     case SPendingFile::Placing::Failed: break;
     }
-    ReportProblem("Unable to write to '" + destinationPath + "'.");
+    ReportProblem(WriteProblem(destinationPath));
     return false;
 }
 
@@ -613,7 +611,7 @@ std::optional<ConversionRun::RowJob> ConversionRun::FetchNextJob(std::int32_t ro
     RowJob job;
     job.sourcePath = host_.RowSourcePath(rowIndex);
     job.refusal = host_.RowRefusal(rowIndex);
-    if (!job.refusal.empty()) return job;
+    if (job.refusal.Found()) return job;
     job.destinationPath = host_.RowDestination(rowIndex);
     job.mayReplace = host_.MayReplace(rowIndex);
     if (show) host_.SetWritingCaption("Writing '" + job.destinationPath + "'");

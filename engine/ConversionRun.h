@@ -8,7 +8,7 @@
 // the coordinator's state freely. Each row converts on a row thread of its
 // own with its own reader, output stage, writer and context; a row thread
 // never touches the host and never waits for the main thread. It publishes
-// the row's progress through atomics and its results (problem lines, the
+// the row's progress through atomics and its results (problems, the
 // outcome) under mutex_, then signals changed_; the coordinator reports rows
 // in row order. The host polls Running() and continues once it is false;
 // Terminate() comes from the main thread and is checked by every row after
@@ -38,6 +38,7 @@
 #include "engine/LoudnessRun.h"
 #include "engine/OutputStage.h"
 #include "engine/Readers.h"
+#include "engine/RowProblem.h"
 #include "support/SThread.h"
 
 namespace kestrov {
@@ -82,7 +83,7 @@ private:
     struct RowJob {
         std::string sourcePath;
         std::string destinationPath;  // empty when the row is refused
-        std::string refusal;          // not empty: the row is reported, not converted
+        RowProblemReport refusal;     // found: the row is reported, not converted
         bool mayReplace = false;
     };
     // A file a row reads or writes, to tell whether two rows meet on one.
@@ -106,8 +107,8 @@ private:
         std::thread thread;
         bool finished = false;  // under mutex_: the row thread is done with the row
         // Written by the row thread; read by the coordinator once finished.
-        std::vector<std::string> lines;
-        std::size_t linesBeforeEnd = 0;  // lines reported before the row's closing bars
+        std::vector<RowProblemReport> problems;
+        std::size_t problemsBeforeEnd = 0;  // problems reported before the row's closing bars
         bool converted = false;
         double seconds = 0;  // from the row's start to its end
         // Published by the row thread while it runs.

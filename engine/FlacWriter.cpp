@@ -119,7 +119,7 @@ FlacWriter::FlacWriter(ConversionContext& context, const WaveFormat* inputFormat
     if (FLAC__stream_encoder_init_stream(encoder_, OnWrite, OnSeek, OnTell, nullptr, this) !=
         FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
         // Headers that could not be written fail the row as a write, as for the other writers.
-        if (context.writeFailed) {
+        if (context.failures.Has(RowProblem::kWriteFailed)) {
             failed_ = true;
             opened = true;
         }
@@ -141,7 +141,7 @@ FLAC__StreamEncoderWriteStatus FlacWriter::OnWrite(const FLAC__StreamEncoder*, c
     if (!writer.file_) return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
     if (samples != 0) writer.NoteFrame(samples);
     if (!writer.file_->Write(buffer, static_cast<std::uint32_t>(bytes), kSeekCurrent)) {
-        writer.context_.writeFailed = true;
+        writer.context_.failures.Raise(RowProblem::kWriteFailed);
         return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
     }
     writer.position_ += bytes;
@@ -245,7 +245,7 @@ bool FlacWriter::Finish() {
     }
     pcm_.reset();
     file_.reset();
-    return ok && !context_.writeFailed;
+    return ok && !context_.failures.Has(RowProblem::kWriteFailed);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ void LoudnessRun::ExpectAlbums(ConversionHost& host) {
     std::lock_guard lock(mutex_);
     const int rows = host.RowCount();
     for (int i = 0; i < rows; ++i)
-        if (host.RowRefusal(i).empty()) ++albums_[PathFolder(host.RowSourcePath(i))].expected;
+        if (!host.RowRefusal(i).Found()) ++albums_[PathFolder(host.RowSourcePath(i))].expected;
 }
 
 void LoudnessRun::BeginRow(RowLoudness& row, ConversionContext& context, const ReaderTable& readers,
@@ -100,14 +100,14 @@ void LoudnessRun::BeginRow(RowLoudness& row, ConversionContext& context, const R
             while (!cancelled() && reader->ProcessNextBlock()) {
             }
         reader.reset();
-        if (!scan.readFailed && row.Measured())
+        if (!scan.failures.Has(RowProblem::kReadFailed) && row.Measured())
             row.gainDb_ = NormalisingGainDb(row.meter_->IntegratedLufs(), row.meter_->TruePeak(), options_.targetLufs);
     }
     row.pass_ = RowLoudness::Pass::kApply;
 }
 
 void LoudnessRun::EndRow(RowLoudness& row, const std::string& sourcePath, const std::string& destinationPath,
-                         bool converted, std::vector<std::string>& problems) {
+                         bool converted, std::vector<RowProblemReport>& problems) {
     if (options_.mode != LoudnessMode::kAlbumTags) return;
     Album done;
     {
@@ -131,7 +131,7 @@ void LoudnessRun::EndRow(RowLoudness& row, const std::string& sourcePath, const 
 
 // The outputs are in place by now: their tags are written again in place,
 // which rewrites tags only, never the audio.
-void LoudnessRun::WriteAlbum(const Album& album, std::vector<std::string>& problems) {
+void LoudnessRun::WriteAlbum(const Album& album, std::vector<RowProblemReport>& problems) {
     if (album.members.empty()) return;
     std::vector<ebur128_state*> states;
     double peak = 0;
@@ -147,7 +147,7 @@ void LoudnessRun::WriteAlbum(const Album& album, std::vector<std::string>& probl
             GainFields(extension, member.meter->IntegratedLufs(), member.meter->TruePeak());
         AddAlbumFields(fields, extension, albumLufs, peak);
         if (!CopyTags(member.sourcePath, member.destinationPath, extension, tags_, &fields))
-            problems.push_back("Album gain could not be written to '" + member.destinationPath + "'.");
+            problems.emplace_back(RowProblem::kAlbumGainNotWritten, member.sourcePath, member.destinationPath);
     }
 }
 

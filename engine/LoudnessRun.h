@@ -11,6 +11,7 @@
 
 #include "engine/LoudnessMeter.h"
 #include "engine/LoudnessOptions.h"
+#include "engine/RowProblem.h"
 #include "engine/TagCopy.h"
 #include "engine/TagOptions.h"
 
@@ -63,7 +64,7 @@ public:
     // row of an album writes the album's gain into every placed output of it;
     // what could not be written goes to problems.
     void EndRow(RowLoudness& row, const std::string& sourcePath, const std::string& destinationPath, bool converted,
-                std::vector<std::string>& problems);
+                std::vector<RowProblemReport>& problems);
 
 private:
     struct Member {
@@ -76,7 +77,7 @@ private:
         int ended = 0;
         std::vector<Member> members;
     };
-    void WriteAlbum(const Album& album, std::vector<std::string>& problems);
+    void WriteAlbum(const Album& album, std::vector<RowProblemReport>& problems);
 
     const LoudnessOptions& options_;
     const TagOptions& tags_;

@@ -97,11 +97,11 @@ bool Mp3Writer::EncodeChunk(const std::uint8_t* chunk, std::uint32_t length) {
         return false;
     }
     Append(outputBuffer_.get(), std::min(count, outputBufferSize_));
-    return true;  // a failed write is reported through writeFailed; encoding goes on
+    return true;  // a failed write is reported through kWriteFailed; encoding goes on
 }
 
 void Mp3Writer::Append(const std::uint8_t* data, std::uint32_t length) {
-    if (length != 0 && !file_->Write(data, length, kSeekCurrent)) context_.writeFailed = true;
+    if (length != 0 && !file_->Write(data, length, kSeekCurrent)) context_.failures.Raise(RowProblem::kWriteFailed);
 }
 
 bool Mp3Writer::Finish() {
@@ -132,7 +132,7 @@ bool Mp3Writer::Finish() {
                     BE_ERR_SUCCESSFUL &&
                 tagBytes != 0 && tagBytes <= outputBufferSize_ &&
                 !file_->Write(outputBuffer_.get(), tagBytes, kSeekStart))
-                context_.writeFailed = true;
+                context_.failures.Raise(RowProblem::kWriteFailed);
         }
         encoder_->closeStream(stream_);
         streamOpen_ = false;
@@ -141,7 +141,7 @@ bool Mp3Writer::Finish() {
     file_.reset();
     chunker_.reset();
     outputBuffer_.reset();
-    return ok && !encoderFailed_ && !context_.writeFailed;
+    return ok && !encoderFailed_ && !context_.failures.Has(RowProblem::kWriteFailed);
 }
 
 std::unique_ptr<Writer> CreateMp3Writer(ConversionContext& context, const WaveFormat* inputFormat,

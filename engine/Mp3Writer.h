@@ -30,7 +30,7 @@ public:
 
     // Converts one block, encodes every whole chunk and appends the bytes;
     // a remainder waits for the next block. False when the encoder failed (the
-    // rest of the block is dropped); a failed file write raises writeFailed only.
+    // rest of the block is dropped); a failed file write raises kWriteFailed only.
     bool Write(const std::uint8_t* data, std::uint32_t length) override;
     // Drains converter and chunker, flushes the encoder, writes the Info tag
     // and closes the file; false when the writer never opened, an encoding or

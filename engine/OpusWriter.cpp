@@ -78,7 +78,7 @@ int OpusWriter::OnWrite(void* self, const unsigned char* data, opus_int32 length
     auto& writer = *static_cast<OpusWriter*>(self);
     if (!writer.file_) return 1;
     if (length <= 0 || writer.file_->Write(data, static_cast<std::uint32_t>(length), kSeekCurrent)) return 0;
-    writer.context_.writeFailed = true;
+    writer.context_.failures.Raise(RowProblem::kWriteFailed);
     return 1;
 }
 
@@ -113,7 +113,7 @@ bool OpusWriter::Finish() {
     }
     pcm_.reset();
     file_.reset();
-    return ok && !context_.writeFailed;
+    return ok && !context_.failures.Has(RowProblem::kWriteFailed);
 }
 
 }  // namespace

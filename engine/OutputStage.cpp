@@ -46,7 +46,7 @@ OutputStage::OutputStage(ConversionContext& context, const WaveFormat* decodedFo
 }
 
 OutputStage::~OutputStage() {
-    if (!Finish()) context_.writeFailed = true;
+    if (!Finish()) context_.failures.Raise(RowProblem::kWriteFailed);
     if (context_.outputStage == this) context_.outputStage = nullptr;
 }
 
@@ -69,7 +69,7 @@ bool OutputStage::Finish() {
     if (finished_) return finishResult_;
     finished_ = true;
     if (writer_ && !audioCame_) {
-        context_.noAudio = true;
+        context_.failures.Raise(RowProblem::kNoAudio);
         finishResult_ = false;
         if (meter_) meter_->Close();
         return finishResult_;

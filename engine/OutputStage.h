@@ -72,7 +72,7 @@ public:
     OutputStage(ConversionContext& context, const WaveFormat* decodedFormat, bool& opened);
     // Worker, from the reader's destructor, once no block can come. A stage
     // its run did not finish (a reader used on its own, a row that threw) is
-    // finished here, its result in the context's writeFailed.
+    // finished here, its result in the context's kWriteFailed.
     ~OutputStage();
     OutputStage(const OutputStage&) = delete;
     OutputStage& operator=(const OutputStage&) = delete;
@@ -85,7 +85,7 @@ public:
     // the output: the writer's Finish, once; later calls give the first one's
     // result. False when the writer could not complete its file, and when no
     // audio came: the writer is then not finished (an encoder may refuse to
-    // end a stream that never began) and the context's noAudio is raised.
+    // end a stream that never began) and the context's kNoAudio is raised.
     bool Finish();
 
 private:

@@ -59,8 +59,8 @@ const ReaderTable& DefaultReaderTable() {
 
 std::unique_ptr<Reader> CreateReader(const ReaderTable& readers, const std::string& sourcePath,
                                      ConversionContext& context, ConvertError& code) {
-    context.writeFailed = false;
-    context.protectedSource = false;
+    context.failures.Lower(RowProblem::kWriteFailed);
+    context.failures.Lower(RowProblem::kProtectedWma);
     const ReaderEntry* entry = readers.Find(PathExtension(sourcePath));
     if (!entry || !entry->create) return nullptr;
     code = ConvertError::kOk;

@@ -113,7 +113,7 @@ VorbisWriter::~VorbisWriter() {
 void VorbisWriter::WritePage(const ogg_page& page) {
     if (!file_->Write(page.header, static_cast<std::uint32_t>(page.header_len), kSeekCurrent) ||
         !file_->Write(page.body, static_cast<std::uint32_t>(page.body_len), kSeekCurrent))
-        context_.writeFailed = true;
+        context_.failures.Raise(RowProblem::kWriteFailed);
 }
 
 bool VorbisWriter::Drain(bool flush) {
@@ -167,7 +167,7 @@ bool VorbisWriter::Finish() {
     }
     pcm_.reset();
     file_.reset();
-    return ok && !context_.writeFailed;
+    return ok && !context_.failures.Has(RowProblem::kWriteFailed);
 }
 
 }  // namespace

@@ -391,7 +391,7 @@ bool WavReader::ReadData(std::uint8_t* into, std::uint32_t count, std::uint32_t&
     got = file_->Read(into, count, kSeekCurrent, &readError);
     if (readError) {
         got = 0;
-        context_->readFailed = true;
+        context_->failures.Raise(RowProblem::kReadFailed);
         return false;
     }
     doneBytes_ += got;
@@ -418,7 +418,7 @@ void WavReader::PassOneBlock() {
     std::uint32_t got = 0;
     const bool whole = ReadData(target, count, got);
     remaining_ = whole ? remaining_ - count : 0;
-    if (context_->readFailed) return;
+    if (context_->failures.Has(RowProblem::kReadFailed)) return;
     // Only whole frames go on: a last partial one holds no sound.
     const std::uint32_t bytes = remaining_ != 0 ? got : got / fileFrameBytes_ * fileFrameBytes_;
     std::uint32_t pcmBytes = bytes;
@@ -449,7 +449,7 @@ void WavReader::DecodeOneBlock() {
     if (count > 0) {
         std::uint32_t got = 0;
         const bool whole = ReadData(sourceBuffer_.get() + carried_, count, got);
-        if (context_->readFailed) {
+        if (context_->failures.Has(RowProblem::kReadFailed)) {
             remaining_ = 0;
             return;
         }
@@ -479,7 +479,7 @@ void WavReader::DecodeOneBlock() {
     if (result != 0) {
         // The decoder skips damaged blocks itself; one that fails cannot go on.
         remaining_ = 0;
-        context_->readFailed = true;
+        context_->failures.Raise(RowProblem::kReadFailed);
         return;
     }
     const std::uint32_t used = std::min(header.sourceLengthUsed, available);

@@ -54,7 +54,7 @@ private:
     // on everything the decoder still holds.
     void DrainDecoder(std::uint32_t available);
     // Reads up to count bytes of the data chunk; false after a read error
-    // (readFailed is raised) or at the end of the file before count bytes.
+    // (kReadFailed is raised) or at the end of the file before count bytes.
     bool ReadData(std::uint8_t* into, std::uint32_t count, std::uint32_t& got);
     // Hands PCM on, no further than the "fact" sample count allows.
     void Deliver(std::uint8_t* pcm, std::uint32_t bytes);

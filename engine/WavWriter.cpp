@@ -60,7 +60,7 @@ bool WavWriter::Finish() {
     converter_.reset();
     WriteHeader();
     file_.reset();
-    return !converterFailed_ && !context_.writeFailed;
+    return !converterFailed_ && !context_.failures.Has(RowProblem::kWriteFailed);
 }
 
 bool WavWriter::Write(const std::uint8_t* data, std::uint32_t length) {
@@ -74,10 +74,11 @@ bool WavWriter::Append(const std::uint8_t* data, std::uint32_t length) {
     // Past the 32-bit sizes of the header the file could not describe its data:
     // the block is refused as a failed write. After one failure nothing more is
     // appended, so that the data holds no gap and ends where D says.
-    if (!appendFailed_ && total_ + std::uint64_t{length} > dataLimit_) context_.sizeLimitReached = true;
-    if (appendFailed_ || context_.sizeLimitReached || !file_->Write(data, length, kSeekCurrent)) {
+    if (!appendFailed_ && total_ + std::uint64_t{length} > dataLimit_)
+        context_.failures.Raise(RowProblem::kWavTooLarge);
+    if (appendFailed_ || context_.failures.Has(RowProblem::kWavTooLarge) || !file_->Write(data, length, kSeekCurrent)) {
         appendFailed_ = true;
-        context_.writeFailed = true;
+        context_.failures.Raise(RowProblem::kWriteFailed);
         return false;
     }
     total_ += length;
@@ -102,10 +103,10 @@ void WavWriter::WriteHeader() {
     WriteLe32(image + kRecordEnd + 4, total_);
 
     // Each of the three writes that fails raises the flag; the others still go.
-    if (!file_->Write(image, kRecordEnd, kSeekStart)) context_.writeFailed = true;
+    if (!file_->Write(image, kRecordEnd, kSeekStart)) context_.failures.Raise(RowProblem::kWriteFailed);
     if (extraSize_ && !file_->Write(WaveFormatExtra(&target_), extraSize_, kSeekCurrent))
-        context_.writeFailed = true;
-    if (!file_->Write(image + kRecordEnd, kDataHeader, kSeekCurrent)) context_.writeFailed = true;
+        context_.failures.Raise(RowProblem::kWriteFailed);
+    if (!file_->Write(image + kRecordEnd, kDataHeader, kSeekCurrent)) context_.failures.Raise(RowProblem::kWriteFailed);
 }
 
 std::unique_ptr<Writer> CreateWaveWriter(ConversionContext& context, const WaveFormat* inputFormat,

@@ -34,8 +34,8 @@ public:
     WavWriter& operator=(const WavWriter&) = delete;
 
     // Converts one block into the target format and appends it. False, with
-    // writeFailed raised, when the write fails or would pass the size limit
-    // (sizeLimitReached too), and for every block after such a failure.
+    // kWriteFailed raised, when the write fails or would pass the size limit
+    // (kWavTooLarge too), and for every block after such a failure.
     bool Write(const std::uint8_t* data, std::uint32_t length) override;
     // Drains the converter, writes the final header and closes the file;
     // false when the file never opened, the converter failed or any write failed.

@@ -43,12 +43,12 @@ bool WmaReadCallback::WaitUntilFinished(std::chrono::milliseconds timeout) {
 wma::Result WmaReadCallback::StatusCallback(wma::Status status, wma::Result, const void*) {
     switch (status) {
     case wma::kStatusNoRights:
-        protectedSource_ = true;
+        failures_.Raise(RowProblem::kProtectedWma);
         Finish();
         break;
     case wma::kStatusError:
     case wma::kStatusMissingCodec:
-        readFailed_ = true;
+        failures_.Raise(RowProblem::kReadFailed);
         Finish();
         break;
     case wma::kStatusEndOfFile:
@@ -67,7 +67,7 @@ WmaReader::WmaReader(const std::string& sourcePath, ConversionContext& context, 
         error = ConvertError::kCodecUnavailable;
         return;
     }
-    callback_ = std::make_unique<WmaReadCallback>(context.protectedSource, context.readFailed);
+    callback_ = std::make_unique<WmaReadCallback>(context.failures);
     // The path goes over as the file system's own bytes.
     if (wma::Failed(createReader(sourcePath.c_str(), callback_.get(), &reader_, nullptr)) || !reader_) {
         reader_ = nullptr;
@@ -96,7 +96,7 @@ WmaReader::WmaReader(const std::string& sourcePath, ConversionContext& context, 
     // A reading that cannot start (no thread for its delivery) would never
     // report an end: the source is not read, and the run says so.
     if (wma::Failed(reader_->Start())) {
-        context.readFailed = true;
+        context.failures.Raise(RowProblem::kReadFailed);
         return;
     }
     started_ = true;

@@ -28,11 +28,10 @@ namespace kestrov {
 
 class WmaReadCallback final : public wma::IWMAudioReadCallback {
 public:
-    // protectedSource is raised when the source turns out to be protected content.
-    // readFailed is raised when the reading ends on an error or finds no
+    // kProtectedWma is raised when the source turns out to be protected content,
+    // kReadFailed when the reading ends on an error or finds no
     // decoder for its audio: the source did not arrive whole.
-    WmaReadCallback(std::atomic<bool>& protectedSource, std::atomic<bool>& readFailed)
-        : protectedSource_(protectedSource), readFailed_(readFailed) {}
+    explicit WmaReadCallback(ChainFailures& failures) : failures_(failures) {}
     ~WmaReadCallback() = default;
     WmaReadCallback(const WmaReadCallback&) = delete;
     WmaReadCallback& operator=(const WmaReadCallback&) = delete;
@@ -66,8 +65,7 @@ private:
     std::atomic<std::uint32_t> progressDone_{0};
     std::atomic<std::int32_t> referenceCount_{1};
     std::atomic<OutputStage*> output_{nullptr};
-    std::atomic<bool>& protectedSource_;
-    std::atomic<bool>& readFailed_;
+    ChainFailures& failures_;
 };
 
 class WmaReader : public Reader {

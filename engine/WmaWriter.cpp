@@ -27,7 +27,7 @@ WmaWriter::WmaWriter(ConversionContext& context, const WaveFormat* inputFormat, 
             wma::kOk) {
         // No encoder or no header (a full disk): the row fails as a write.
         formatFailed_ = true;
-        context.writeFailed = true;
+        context.failures.Raise(RowProblem::kWriteFailed);
     }
 }
 
@@ -42,13 +42,13 @@ bool WmaWriter::Finish() {
     const bool flushed = writer_->Flush() == wma::kOk;
     writer_->Release();
     writer_ = nullptr;
-    return flushed && !formatFailed_ && !context_.writeFailed;
+    return flushed && !formatFailed_ && !context_.failures.Has(RowProblem::kWriteFailed);
 }
 
 bool WmaWriter::Write(const std::uint8_t* data, std::uint32_t length) {
     if (!writer_ || formatFailed_) return false;
     if (writer_->Write(data, length) == wma::kOk) return true;
-    context_.writeFailed = true;
+    context_.failures.Raise(RowProblem::kWriteFailed);
     return false;
 }
 

@@ -15,14 +15,14 @@ public:
     // Writes to context.outputPath at the settings' wmaBitrate
     // (kbit/s), wmaSampleRate and wmaChannels. opened is set first, cleared when the
     // library or the file cannot be had; a format the library refuses
-    // raises writeFailed.
+    // raises kWriteFailed.
     WmaWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened);
     // Releases the library's writer.
     ~WmaWriter() override;
     WmaWriter(const WmaWriter&) = delete;
     WmaWriter& operator=(const WmaWriter&) = delete;
 
-    // False without a writer, and false with writeFailed raised when the library's write fails.
+    // False without a writer, and false with kWriteFailed raised when the library's write fails.
     bool Write(const std::uint8_t* data, std::uint32_t length) override;
     // The library's flush (last frames, final headers, close); false when it
     // or the format calls failed, or any write did.

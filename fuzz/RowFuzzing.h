@@ -84,7 +84,8 @@ inline std::vector<std::uint8_t> FinishedOutput(const TargetKind& kind) {
             finished = stage.Finish();
         }
     }
-    std::vector<std::uint8_t> bytes = finished && !context.writeFailed ? ReadWholeFile(path) : std::vector<std::uint8_t>{};
+    const bool written = finished && !context.failures.Has(RowProblem::kWriteFailed);
+    std::vector<std::uint8_t> bytes = written ? ReadWholeFile(path) : std::vector<std::uint8_t>{};
     std::remove(path.c_str());
     return bytes;
 }

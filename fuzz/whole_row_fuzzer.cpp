@@ -43,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (OutputStage* stage = context.outputStage.load()) finished = stage->Finish();
     }
     reader.reset();
-    if (finished && !context.readFailed && !context.writeFailed && !context.noAudio) {
+    const ChainFailures& failures = context.failures;
+    if (finished && !failures.Has(RowProblem::kReadFailed) && !failures.Has(RowProblem::kWriteFailed) &&
+        !failures.Has(RowProblem::kNoAudio)) {
         bool damaged = false;
         std::size_t pictures = 0;
         CopyTags(source, context.outputPath, target.extension, settings.tags, nullptr, &damaged, &pictures);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/RowProblemText.h"
 #include "engine/ConversionSettings.h"
 #include "tests/support/TestFolder.h"
 
@@ -49,7 +50,7 @@ TEST(ConversionPlan, ObstaclesTable) {
         for (int row = 0; row < plan.Size(); ++row) {
             EXPECT_EQ(plan.Job(row).clashesWith, c.clashesWith[row]) << row;
             EXPECT_EQ(plan.Job(row).ownSource, c.ownSource[row]) << row;
-            EXPECT_EQ(plan.Refusal(row).empty(), c.clashesWith[row] < 0 && !c.ownSource[row]) << row;
+            EXPECT_EQ(!plan.Refusal(row).Found(), c.clashesWith[row] < 0 && !c.ownSource[row]) << row;
         }
     }
 }
@@ -64,7 +65,7 @@ TEST(ConversionPlan, HardLinkedDestinationIsItsOwnSource) {
     rule.folder = folder / "out";
     const ConversionPlan plan({source}, rule);
     EXPECT_TRUE(plan.Job(0).ownSource);
-    EXPECT_EQ(plan.Refusal(0), "'" + source + "' was not converted: it would replace itself.");
+    EXPECT_EQ(RowProblemLine(plan.Refusal(0)), "'" + source + "' was not converted: it would replace itself.");
 }
 
 TEST(ConversionPlan, NumberingSkipsTakenNames) {
@@ -84,7 +85,7 @@ TEST(ConversionPlan, NumberingSkipsTakenNames) {
     EXPECT_EQ(plan.Job(0).destination, folder / "out/01.mp3");
     EXPECT_EQ(plan.Job(1).destination, folder / "out/01 (3).mp3");
     EXPECT_EQ(plan.Job(2).destination, folder / "out/01 (4).mp3");
-    for (int row = 0; row < 3; ++row) EXPECT_EQ(plan.Refusal(row), "") << row;
+    for (int row = 0; row < 3; ++row) EXPECT_FALSE(plan.Refusal(row).Found()) << row;
     EXPECT_FALSE(plan.Job(0).renamed);
     EXPECT_TRUE(plan.Job(1).renamed);
 }
@@ -94,10 +95,10 @@ TEST(ConversionPlan, RenamingARowResolvesItsClash) {
     const std::string wav = folder.WriteFile("song.wav", "x");
     const std::string wma = folder.WriteFile("song.wma", "x");
     ConversionPlan plan({wav, wma}, Beside(kOutputMp3));
-    EXPECT_EQ(plan.Refusal(1), "'" + wma + "' was not converted: '" + wav + "' converts to '" + folder / "song.mp3" +
+    EXPECT_EQ(RowProblemLine(plan.Refusal(1)), "'" + wma + "' was not converted: '" + wav + "' converts to '" + folder / "song.mp3" +
                                    "' too.");
     plan.Rename(1, folder / "song from wma.mp3");
-    EXPECT_EQ(plan.Refusal(1), "");
+    EXPECT_FALSE(plan.Refusal(1).Found());
     EXPECT_TRUE(plan.Job(1).renamed);
 }
 

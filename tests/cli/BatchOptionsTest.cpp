@@ -81,7 +81,7 @@ TEST(RunReport, NamesThatAreNotUtf8KeepTheirBytesInBase64) {
     row.bytesOut = 5;
     EXPECT_EQ(ReportLine(row), "{\"source\":\"/in/\xef\xbf\xbd.wav\",\"source_base64\":\"L2luL/8ud2F2\","
                                "\"destination\":\"/out/x.mp3\",\"status\":\"converted\",\"problem\":null,"
-                               "\"seconds\":1.235,\"bytes_in\":10,\"bytes_out\":5}");
+                               "\"reason\":null,\"seconds\":1.235,\"bytes_in\":10,\"bytes_out\":5}");
 }
 
 TEST(RunReport, MergingKeepsEachSourceOnceWithItsLatestRow) {

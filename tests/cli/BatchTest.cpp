@@ -207,24 +207,24 @@ for row in rows:
     on_disk = os.path.getsize(destination) if exists else 0
     assert row["bytes_in"] == os.path.getsize(source), row
     assert set(row) - {"source_base64", "destination_base64"} == {
-        "source", "destination", "status", "problem", "seconds", "bytes_in", "bytes_out"}, row
+        "source", "destination", "status", "problem", "reason", "seconds", "bytes_in", "bytes_out"}, row
     if row["status"] == "converted":
-        assert row["problem"] is None and exists and row["bytes_out"] == on_disk > 0, row
+        assert row["problem"] is None and row["reason"] is None and exists and row["bytes_out"] == on_disk > 0, row
     elif row["status"] == "skipped":
         assert open(destination, "rb").read() == b"kept" and row["bytes_out"] == 0, row
     else:
         assert row["problem"] or row["status"] == "cancelled", row
         assert not exists and row["bytes_out"] == 0, row
-    print(os.path.basename(source).decode("utf-8", "backslashreplace"), row["status"], row["problem"] or "")
+    print(os.path.basename(source).decode("utf-8", "backslashreplace"), row["status"], row["reason"], row["problem"] or "")
 )PY";
     folder.WriteFile("check.py", check);
     const auto r = Shell("python3 " + ShellQuote(folder / "check.py") + " " + ShellQuote(report));
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output, "3-exists.wav skipped Skipped '" + out + "/3-exists.mp3': it exists.\n"
-                        "1-broken.wav failed Unable to read from '" + in + "/1-broken.wav'.\n"
-                        "2-good.wav converted \n"
-                        "4-long.wav cancelled \n"
-                        "5-\\xff-later.wav cancelled \n");
+    EXPECT_EQ(r.output, "3-exists.wav skipped exists Skipped '" + out + "/3-exists.mp3': it exists.\n"
+                        "1-broken.wav failed read_failed Unable to read from '" + in + "/1-broken.wav'.\n"
+                        "2-good.wav converted None \n"
+                        "4-long.wav cancelled cancelled \n"
+                        "5-\\xff-later.wav cancelled cancelled \n");
     // The name that is not UTF-8: U+FFFD in the text, the bytes in base64.
     std::ifstream lines(report);
     std::string line;

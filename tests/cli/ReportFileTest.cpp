@@ -49,6 +49,7 @@ TEST(ReportFile, MergingRefusesRowsThatAreNotAReportsRows) {
                            R"("bytes_in":-1,"bytes_out":0})",
          "'bytes_in' is not a count"},
         {"missing field", R"({"source":"/a","status":"converted"})", "'destination' is missing"},
+        {"reason a number", R"({"source":"/a","reason":3,)" + rest, "'reason' is not text or null"},
         {"200,000 deep", R"({"source":"/a","x":)" + std::string(200000, '[') + std::string(200000, ']') + "}",
          "it nests deeper than a row"},
     };
@@ -61,6 +62,26 @@ TEST(ReportFile, MergingRefusesRowsThatAreNotAReportsRows) {
         EXPECT_THAT(r.output, HasSubstr("kestrov-convert: '" + report + "' line 2 is not a row of a report: " +
                                         c.reason + "."));
     }
+}
+
+// Reports written before rows carried a reason merge with those written after:
+// each row comes out as it went in.
+TEST(ReportFile, MergingTakesRowsWithAndWithoutAReason) {
+    test::TestFolder folder;
+    const std::string rest = R"("status":"failed","problem":"Unable to read from '/a'.",)"
+                             R"("seconds":0.5,"bytes_in":10,"bytes_out":0})";
+    const std::string older = R"({"source":"/a","destination":"/o/a.flac",)" + rest + "\n" +
+                              R"({"source":"/b","destination":"/o/b.flac",)" + rest + "\n";
+    const std::string newer = R"({"source":"/b","destination":"/o/b.flac","status":"failed",)"
+                              R"("problem":"Unable to read from '/b'.","reason":"read_failed",)"
+                              R"("seconds":0.5,"bytes_in":10,"bytes_out":0})" "\n"
+                              R"({"source":"/c","destination":"/o/c.flac","status":"converted",)"
+                              R"("problem":null,"reason":null,"seconds":0.5,"bytes_in":10,"bytes_out":5})" "\n";
+    const std::string first = folder.WriteFile("older.jsonl", older);
+    const std::string second = folder.WriteFile("newer.jsonl", newer);
+    const auto r = Convert("--merge-reports " + ShellQuote(first) + " " + ShellQuote(second));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, older.substr(0, older.find('\n') + 1) + newer);
 }
 
 // A run killed with SIGKILL after its first row ended: the report holds every
@@ -110,6 +131,53 @@ TEST(ReportFile, AReportThatCannotBeWrittenExitsOne) {
                     ShellQuote(folder / "out/song.flac"))
                   .output,
               "flac\n");
+}
+
+// Each row's reason through the real program, read back by python3's json:
+// one odd file of each kind beside a good one, in one plain run and in one
+// that writes beside the sources.
+TEST(ReportFile, EachRowCarriesTheReasonOfItsFirstProblem) {
+    test::TestFolder folder;
+    const std::string in = folder.MakeFolder("in");
+    Sine(in + "/good.wav", 0.2);
+    Sine(in + "/exists.wav", 0.2);
+    ASSERT_EQ(Shell("ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.2 " + ShellQuote(in + "/tags.mp3")).status, 0);
+    folder.WriteFile("in/empty.wav", "");
+    folder.WriteFile("in/text.flac", "not audio at all, only words");
+    folder.WriteFile("in/notes.xyz", "x");
+    folder.MakeFolder("out");
+    folder.WriteFile("out/exists.flac", "kept");
+    // An ID3v2.3 extended header whose size wraps the bound: the audio converts, its tags do not.
+    const auto tagged = Shell("cd " + ShellQuote(in) + " && python3 -c \"" + R"PY(
+body = bytes.fromhex('fffffff8') + bytes(6) + b'TIT2' + bytes([0, 0, 0, 11, 0, 0, 0]) + b'Lost'
+open('odd.mp3', 'wb').write(b'ID3' + bytes([3, 0, 0x40, 0, 0, 0, len(body)]) + body + open('tags.mp3', 'rb').read())
+)PY" + "\" && rm tags.mp3 && mkfifo pipe.wav");
+    ASSERT_EQ(tagged.status, 0) << tagged.output;
+    const std::string report = folder / "report.jsonl";
+    const auto run = Convert("-j 4 -t flac --report " + ShellQuote(report) + " -o " + ShellQuote(folder / "out") + " " +
+                             ShellQuote(in) + " " + ShellQuote(in + "/notes.xyz") + " " + ShellQuote(in + "/pipe.wav"));
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string beside = folder / "beside.jsonl";
+    const auto own = Convert("-t wav --report " + ShellQuote(beside) + " " + ShellQuote(in + "/good.wav"));
+    EXPECT_EQ(own.status, 0) << own.output;
+
+    folder.WriteFile("reasons.py", "import json, os, sys\n"
+                                   "for path in sys.argv[1:]:\n"
+                                   "    for line in open(path, encoding='utf-8'):\n"
+                                   "        row = json.loads(line)\n"
+                                   "        assert (row['reason'] is None) == (row['problem'] is None), row\n"
+                                   "        print(os.path.basename(row['source']), row['status'], row['reason'])\n");
+    const auto rows = Shell("python3 " + ShellQuote(folder / "reasons.py") + " " + ShellQuote(report) + " " +
+                            ShellQuote(beside) + " | sort");
+    EXPECT_EQ(rows.status, 0) << rows.output;
+    EXPECT_EQ(rows.output, "empty.wav failed read_failed\n"
+                           "exists.wav skipped exists\n"
+                           "good.wav converted None\n"
+                           "good.wav skipped own_source\n"
+                           "notes.xyz failed unsupported\n"
+                           "odd.mp3 converted tags_not_copied\n"
+                           "pipe.wav failed not_regular_file\n"
+                           "text.flac failed no_audio\n");
 }
 
 }  // namespace

@@ -279,10 +279,16 @@ TEST_F(WholeOutput, FullDiskPerTargetLeavesWholeFilesOrNone) {
         const std::string kept = out + "/long." + target;
         std::ofstream(kept) << "kept";
         // One at a time: the short file is whole before the long one fills the disk.
-        const auto r = Convert(std::string("-j 1 --overwrite -t ") + target + " -o " + ShellQuote(out) + " " +
-                               ShellQuote(in + "/short.wav") + " " + ShellQuote(in + "/long.wav"));
+        const std::string report = folder / (std::string("report-") + target + ".jsonl");
+        const auto r = Convert(std::string("-j 1 --overwrite -t ") + target + " --report " + ShellQuote(report) +
+                               " -o " + ShellQuote(out) + " " + ShellQuote(in + "/short.wav") + " " +
+                               ShellQuote(in + "/long.wav"));
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_THAT(r.output, HasSubstr("Unable to write to '" + kept + "'."));
+        // The report says why, for a program to act on.
+        const std::string reasons =
+            "import json, sys\nfor line in open(sys.argv[1]): print(json.loads(line)['reason'])";
+        EXPECT_EQ(Shell("python3 -c " + ShellQuote(reasons) + " " + ShellQuote(report)).output, "None\nno_space\n");
         EXPECT_THAT(r.output, ::testing::Not(HasSubstr("Converted 2 of 2")));
         // Whole: none of the source is missing (a WMA file may run up to two encoder frames longer).
         const double seconds = Seconds(out + "/short." + target);

@@ -46,8 +46,8 @@ TEST(AvFileReader, ProgressFollowsDecodedTimeNotSourceBytes) {
     EXPECT_NEAR(seen[seen.size() / 2], 0.5, 0.05);
     EXPECT_NEAR(seen.back(), 1.0, 0.01);
     reader.reset();
-    EXPECT_FALSE(context.readFailed);
-    EXPECT_FALSE(context.writeFailed);
+    EXPECT_FALSE(context.failures.Has(RowProblem::kReadFailed));
+    EXPECT_FALSE(context.failures.Has(RowProblem::kWriteFailed));
 }
 
 // The run's cancel reaches the reader inside the library: an open that is

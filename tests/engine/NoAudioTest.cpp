@@ -25,7 +25,7 @@ TEST(NoAudio, AnOutputThatNoAudioReachedIsNotFinished) {
         ASSERT_TRUE(opened);
         stage.Write(nullptr, 0);
         EXPECT_FALSE(stage.Finish());
-        EXPECT_TRUE(context.noAudio);
+        EXPECT_TRUE(context.failures.Has(RowProblem::kNoAudio));
     }
 
     ConversionSettings settings;

@@ -178,7 +178,7 @@ TEST_F(RowsAtOnce, AHostThatThrowsEndsTheRunAsCancelled) {
     class ThrowingHost : public RecordingHost {
     public:
         using RecordingHost::RecordingHost;
-        void AddProblemLine(const std::string&) override { throw std::bad_alloc(); }
+        void AddRowProblem(const RowProblemReport&) override { throw std::bad_alloc(); }
     };
     std::vector<std::string> rows = {Source("code1_first.wav", "x")};
     for (int i = 0; i < 4; ++i) rows.push_back(Source("slow_" + std::to_string(i) + ".wav", std::string(4000, 'x')));

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/RowProblemText.h"
 #include "engine/OutputStage.h"
 #include "engine/WavWriter.h"
 #include "support/Paths.h"
@@ -38,7 +39,7 @@ public:
         }
         data_.resize(PathFileSize(source));
         data_.resize(file.Read(data_.data(), static_cast<std::uint32_t>(data_.size()), kSeekStart));
-        if (NameStartsWith(source, "protected_")) context.protectedSource = true;
+        if (NameStartsWith(source, "protected_")) context.failures.Raise(RowProblem::kProtectedWma);
         const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
         bool opened = false;
         output_ = CreateOutputStage(context, &pcm, opened);
@@ -86,7 +87,7 @@ public:
     bool Finish() override { return !finishFails_; }
     bool Write(const std::uint8_t* data, std::uint32_t length) override {
         if (failing_ || !file_.Write(data, length, kSeekCurrent)) {
-            context_.writeFailed = true;
+            context_.failures.Raise(RowProblem::kWriteFailed);
             return false;
         }
         return true;
@@ -158,10 +159,13 @@ std::string RecordingHost::DestinationFor(const std::string& sourcePath) {
     return destinationFolder_ + PathFileName(PathWithoutExtension(sourcePath)) + ".out";
 }
 
-std::string RecordingHost::RowRefusal(int row) {
+RowProblemReport RecordingHost::RowRefusal(int row) {
     CheckMainThread();
     const auto found = refusals.find(row);
-    return found == refusals.end() ? std::string() : found->second;
+    if (found == refusals.end()) return {};
+    RowProblemReport refusal(RowProblem::kFolderUnusable, RowSourcePath(row), std::string());
+    refusal.other = found->second;
+    return refusal;
 }
 
 bool RecordingHost::MayReplace(int) {
@@ -213,9 +217,9 @@ void RecordingHost::SetTimeRemainingCaption(const std::string& caption) {
     timeRemaining.push_back(caption);
 }
 
-void RecordingHost::AddProblemLine(const std::string& line) {
+void RecordingHost::AddRowProblem(const RowProblemReport& problem) {
     CheckMainThread();
-    problems.push_back(line);
+    problems.push_back(RowProblemLine(problem));
 }
 
 void RecordingHost::SetRunningCount(int count) {

@@ -38,7 +38,7 @@ public:
     void SelectRow(int row) override;
     std::string DestinationFor(const std::string& sourcePath) override;
     std::string ApplyRename(const std::string& destinationPath) override;
-    std::string RowRefusal(int row) override;
+    RowProblemReport RowRefusal(int row) override;
     bool MayReplace(int row) override;
     void RowFinished(int row, bool converted) override;
     void SetFileBar(int position) override;
@@ -47,11 +47,12 @@ public:
     void SetConvertedCaption(const std::string& caption) override;
     void SetWritingCaption(const std::string& caption) override;
     void SetTimeRemainingCaption(const std::string& caption) override;
-    void AddProblemLine(const std::string& line) override;
+    // Kept as the lines a user reads.
+    void AddRowProblem(const RowProblemReport& problem) override;
     void SetRunningCount(int count) override;
 
     std::map<std::string, std::string> renames;
-    std::map<int, std::string> refusals;
+    std::map<int, std::string> refusals;  // the row's refusal, as its whole line
     bool mayReplace = true;
     std::vector<int> convertedRows;
     std::vector<int> finishedRows;  // every RowFinished, in call order

@@ -134,7 +134,7 @@ inline WriterOutcome WriteMp3(const std::string& path, const ConversionSettings&
         }
         outcome.finished = writer.Finish();
     }
-    outcome.writeFailed = context.writeFailed;
+    outcome.writeFailed = context.failures.Has(RowProblem::kWriteFailed);
     return outcome;
 }
 

@@ -159,7 +159,7 @@ TEST_F(Mp3WriterTest, FailedEncodingStopsTheBlockOnly) {
         EXPECT_EQ(recorder.chunkValues.size(), 4u);
         EXPECT_FALSE(writer.Finish()) << "the file misses the dropped chunks";
     }
-    EXPECT_FALSE(ctx.writeFailed);
+    EXPECT_FALSE(ctx.failures.Has(RowProblem::kWriteFailed));
     EXPECT_EQ(ProbeStream(folder / "fail.mp3"), "mp3,44100,2");
 }
 
@@ -181,7 +181,7 @@ TEST_F(Mp3WriterTest, RefusedConfigurationLeavesAnEmptyFile) {
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
 }
 
-// A disk that fills up does not stop the encoding; the run learns it from writeFailed.
+// A disk that fills up does not stop the encoding; the run learns it from kWriteFailed.
 TEST_F(Mp3WriterTest, FullDiskRaisesWriteFailed) {
     const std::string mountPoint = folder.MakeFolder("small");
     if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)

@@ -422,7 +422,7 @@ TEST(WavReader, AFailedReadIsReportedNotTakenForTheEnd) {
         ASSERT_EQ(dup2(folderFd, fd), fd);
         close(folderFd);
         EXPECT_FALSE(reader.ProcessNextBlock());
-        EXPECT_TRUE(context.readFailed);
+        EXPECT_TRUE(context.failures.Has(RowProblem::kReadFailed));
         EXPECT_TRUE(seen.blocks.empty());
         recording = nullptr;
     }

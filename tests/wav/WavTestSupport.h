@@ -136,7 +136,7 @@ inline Outcome ConvertInProcess(const std::string& source, const std::string& de
         while (reader->ProcessNextBlock()) {
         }
     reader.reset();
-    outcome.writeFailed = context.writeFailed;
+    outcome.writeFailed = context.failures.Has(RowProblem::kWriteFailed);
     return outcome;
 }
 

@@ -63,7 +63,7 @@ TEST_P(WavWriterLayout, HeaderSizesAndData) {
         }
         EXPECT_TRUE(writer.Finish());
     }
-    EXPECT_FALSE(context.writeFailed);
+    EXPECT_FALSE(context.failures.Has(RowProblem::kWriteFailed));
 
     const std::vector<std::uint8_t> file = ReadBytes(path);
     const WaveFormat& chosen = *settings.WaveFormatRecord();
@@ -142,10 +142,10 @@ TEST(WavWriter, FailedWritesRaiseWriteFailed) {
     bool opened = false;
     WavWriter writer(context, &input, opened);
     EXPECT_TRUE(opened);
-    EXPECT_TRUE(context.writeFailed) << "the header written at creation";
-    context.writeFailed = false;
+    EXPECT_TRUE(context.failures.Has(RowProblem::kWriteFailed)) << "the header written at creation";
+    context.failures.Lower(RowProblem::kWriteFailed);
     EXPECT_FALSE(writer.Write(pcm.data(), static_cast<std::uint32_t>(pcm.size())));
-    EXPECT_TRUE(context.writeFailed);
+    EXPECT_TRUE(context.failures.Has(RowProblem::kWriteFailed));
     EXPECT_EQ(writer.DataBytes(), 0u) << "a failed block does not count";
 }
 
@@ -161,10 +161,10 @@ TEST(WavWriter, RefusesToGrowPastTheSizeFields) {
         WavWriter writer(context, &input, opened, 1000);
         EXPECT_TRUE(writer.Write(pcm.data(), 600));
         EXPECT_TRUE(writer.Write(pcm.data(), 400)) << "exactly up to the limit";
-        EXPECT_FALSE(context.writeFailed);
+        EXPECT_FALSE(context.failures.Has(RowProblem::kWriteFailed));
         EXPECT_FALSE(writer.Write(pcm.data(), 4));
-        EXPECT_TRUE(context.writeFailed);
-        EXPECT_TRUE(context.sizeLimitReached);
+        EXPECT_TRUE(context.failures.Has(RowProblem::kWriteFailed));
+        EXPECT_TRUE(context.failures.Has(RowProblem::kWavTooLarge));
         EXPECT_FALSE(writer.Finish());
     }
     const auto file = ReadBytes(folder / "limit.wav");

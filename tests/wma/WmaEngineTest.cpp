@@ -62,7 +62,7 @@ TEST_P(QualityRows, GiveTheRowsRateBitrateAndLength) {
     context.outputPath = folder / "out.wma";
     constexpr double kSeconds = 3.0;
     WriteThroughStage(context, MakePcmFormat(44100, 2, 16), Sine16(44100, 2, kSeconds));
-    EXPECT_FALSE(context.writeFailed);
+    EXPECT_FALSE(context.failures.Has(RowProblem::kWriteFailed));
 
     const std::string probe = Probe(context.outputPath);
     EXPECT_EQ(probe.substr(0, probe.rfind(',')), "wmav2," + std::to_string(row.rate) + ",2");
@@ -147,7 +147,7 @@ TEST_P(EngineReads, TheSamplesFfmpegDecodes) {
     ConversionContext context(settings, CollectingWriters());
     const ReadOutcome outcome = ReadThroughEngine(path, context);
     EXPECT_EQ(outcome.code, ConvertError::kOk);
-    EXPECT_FALSE(context.protectedSource);
+    EXPECT_FALSE(context.failures.Has(RowProblem::kProtectedWma));
     EXPECT_EQ(+collected.format.formatTag, kWaveFormatPcm);
     EXPECT_EQ(+collected.format.channels, source.channels);
     EXPECT_EQ(+collected.format.samplesPerSec, static_cast<std::uint32_t>(source.rate));
@@ -206,8 +206,8 @@ TEST(WmaRun, ReportsEachSourceAsTheReaderSeesIt) {
 }
 
 TEST(WmaCallback, CountsReferencesAndIgnoresWhatIsNotAnEnd) {
-    std::atomic<bool> protectedSource{false}, readFailed{false};
-    WmaReadCallback callback(protectedSource, readFailed);
+    ChainFailures failures;
+    WmaReadCallback callback(failures);
     void* untouched = &callback;
     EXPECT_EQ(callback.QueryInterface(wma::InterfaceId{}, &untouched), wma::kNoInterface);
     EXPECT_EQ(untouched, &callback);
@@ -222,8 +222,8 @@ TEST(WmaCallback, CountsReferencesAndIgnoresWhatIsNotAnEnd) {
         EXPECT_EQ(callback.StatusCallback(status, wma::kOk, nullptr), wma::kOk);
         EXPECT_FALSE(callback.Finished()) << status;
     }
-    EXPECT_FALSE(protectedSource);
-    EXPECT_FALSE(readFailed);
+    EXPECT_FALSE(failures.Has(RowProblem::kProtectedWma));
+    EXPECT_FALSE(failures.Has(RowProblem::kReadFailed));
 
     TestFolder folder;
     ConversionSettings settings;
@@ -246,13 +246,15 @@ TEST(WmaCallback, CountsReferencesAndIgnoresWhatIsNotAnEnd) {
 TEST(WmaCallback, EndsOnErrorEndMissingCodecAndProtection) {
     for (wma::Status status : {wma::kStatusError, wma::kStatusEndOfFile, wma::kStatusNoRights,
                                wma::kStatusMissingCodec}) {
-        std::atomic<bool> protectedSource{false}, readFailed{false};
-        WmaReadCallback callback(protectedSource, readFailed);
+        ChainFailures failures;
+        WmaReadCallback callback(failures);
         callback.StatusCallback(status, wma::kOk, nullptr);
         EXPECT_TRUE(callback.Finished()) << status;
-        EXPECT_EQ(protectedSource.load(), status == wma::kStatusNoRights) << status;
+        EXPECT_EQ(failures.Has(RowProblem::kProtectedWma), status == wma::kStatusNoRights) << status;
         // An error, or audio nothing can decode: the source did not arrive.
-        EXPECT_EQ(readFailed.load(), status == wma::kStatusError || status == wma::kStatusMissingCodec) << status;
+        EXPECT_EQ(failures.Has(RowProblem::kReadFailed),
+                  status == wma::kStatusError || status == wma::kStatusMissingCodec)
+            << status;
     }
 }
 
@@ -260,8 +262,8 @@ TEST(WmaCallback, EndsOnErrorEndMissingCodecAndProtection) {
 // long before the wait's limit.
 TEST(WmaCallback, AnEndWakesTheWaitingWorker) {
     using Clock = std::chrono::steady_clock;
-    std::atomic<bool> protectedSource{false}, readFailed{false};
-    WmaReadCallback callback(protectedSource, readFailed);
+    ChainFailures failures;
+    WmaReadCallback callback(failures);
     EXPECT_FALSE(callback.WaitUntilFinished(std::chrono::milliseconds(1)));
     const Clock::time_point start = Clock::now();
     std::thread delivery([&] { callback.StatusCallback(wma::kStatusEndOfFile, wma::kOk, nullptr); });
@@ -298,7 +300,7 @@ TEST(WmaWriter, RaisesWriteFailedAndFailsWithoutAFile) {
         for (std::size_t at = 0; at + 16384 <= source.size(); at += 16384)
             failures += writer.Write(source.data() + at, 16384) ? 0 : 1;
         EXPECT_GT(failures, 0);
-        EXPECT_TRUE(context.writeFailed);
+        EXPECT_TRUE(context.failures.Has(RowProblem::kWriteFailed));
     }
     ConversionContext context(settings, DefaultWriterTable());
     context.outputPath = "/no/such/folder/out.wma";
@@ -308,7 +310,7 @@ TEST(WmaWriter, RaisesWriteFailedAndFailsWithoutAFile) {
     EXPECT_FALSE(opened);
     const std::uint8_t data[4] = {};
     EXPECT_FALSE(writer.Write(data, 4));
-    EXPECT_FALSE(context.writeFailed);
+    EXPECT_FALSE(context.failures.Has(RowProblem::kWriteFailed));
 }
 
 TEST(WmaBinding, AMissingLibraryOrEntryPointIsCodeOneAndNoWriter) {

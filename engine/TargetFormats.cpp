@@ -38,6 +38,10 @@ constexpr TargetOption kAacBitRate{
     [](ConversionSettings& s, std::int32_t v) { s.aacBitrate = static_cast<std::uint32_t>(v); },
     "Bit Rate", kAacListValues, " Kbps", "", ""};
 
+double WaveBytesPerSecond(const ConversionSettings& s) { return s.WaveFormatRecord()->avgBytesPerSec; }
+double Mp3BytesPerSecond(const ConversionSettings& s) { return s.mp3Bitrate * 125.0; }
+double WmaBytesPerSecond(const ConversionSettings& s) { return s.wmaBitrate * 125.0; }
+
 using enum TagContainer;
 constexpr GainTags kReplayGain = GainTags::kReplayGain;
 constexpr GainTags kR128 = GainTags::kR128;
@@ -45,17 +49,19 @@ constexpr GainTags kR128 = GainTags::kR128;
 // The stored numbers are the settings' own and never change; the order is
 // that of the window's buttons and the help.
 const TargetFormat kTargets[] = {
-    {kOutputWav, 0, "wav", "WAV", "", ".wav", CreateWaveWriter, kWav, true, kReplayGain, nullptr},
-    {kOutputMp3, 1, "mp3", "MP3", "Mpeg 1 Layer 3", ".mp3", CreateMp3Writer, kMp3, true, kReplayGain, nullptr},
+    {kOutputWav, 0, "wav", "WAV", "", ".wav", CreateWaveWriter, kWav, true, kReplayGain, nullptr,
+     WaveBytesPerSecond},
+    {kOutputMp3, 1, "mp3", "MP3", "Mpeg 1 Layer 3", ".mp3", CreateMp3Writer, kMp3, true, kReplayGain, nullptr,
+     Mp3BytesPerSecond},
     {kOutputWma, 2, "wma", "WMA", "Windows Media Audio 4", ".wma", CreateWmaWriter, kAsf, true, kReplayGain,
-     nullptr},
+     nullptr, WmaBytesPerSecond},
     {kOutputFlac, 3, "flac", "FLAC", "FLAC (Free Lossless Audio Codec)", ".flac", CreateFlacWriter, kFlac, true,
-     kReplayGain, &kFlacLevel},
+     kReplayGain, &kFlacLevel, nullptr},
     {kOutputVorbis, 4, "ogg", "OGG", "Ogg Vorbis", ".ogg", CreateVorbisWriter, kVorbis, true, kReplayGain,
-     &kVorbisQuality},
-    {kOutputOpus, 5, "opus", "OPUS", "Opus (Ogg)", ".opus", CreateOpusWriter, kOpus, true, kR128, &kOpusBitRate},
+     &kVorbisQuality, nullptr},
+    {kOutputOpus, 5, "opus", "OPUS", "Opus (Ogg)", ".opus", CreateOpusWriter, kOpus, true, kR128, &kOpusBitRate, nullptr},
     {kOutputAac, 6, "m4a", "M4A", "AAC (MPEG-4 Audio, .m4a)", ".m4a", CreateAacWriter, kMp4, true, kReplayGain,
-     &kAacBitRate},
+     &kAacBitRate, nullptr},
 };
 
 }  // namespace

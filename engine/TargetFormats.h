@@ -59,6 +59,9 @@ struct TargetFormat {
     bool pictures;  // the container carries the source's pictures
     GainTags gains;
     const TargetOption* option;  // null for WAV, MP3 and WMA, whose pages are the design's
+    // The output's bytes per second, for the plan's space check; null: as a
+    // WMA output at the settings' WMA bit rate.
+    double (*bytesPerSecond)(const ConversionSettings&);
 };
 
 // Every target, in the order the window's buttons and the help list them.

@@ -154,8 +154,9 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     formatGroup_->setExclusive(true);
     for (QToolButton* button : {wavButton_, mp3Button_, wmaButton_}) formatGroup_->addButton(button);
     for (const TargetFormat& target : TargetFormats())
-        if (target.option) optionTargets_.push_back({&target, targetButton(target.id), nullptr, nullptr, nullptr});
-    for (const OptionControls& controls : optionTargets_) formatGroup_->addButton(controls.button);
+        if (target.id != kOutputWav && target.id != kOutputMp3 && target.id != kOutputWma)
+            otherTargets_.push_back({&target, targetButton(target.id), nullptr, nullptr, nullptr});
+    for (const TargetControls& controls : otherTargets_) formatGroup_->addButton(controls.button);
     wavButton_->setChecked(true);
     listFilesButton_ = new QPushButton(QStringLiteral("List Files to Convert"), settingsPanel_);
     selectedFormat_ = Heading(QStringLiteral("Selected"), settingsPanel_);
@@ -221,16 +222,18 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     formatPages_->addWidget(mp3Page);
     formatPages_->addWidget(wmaPage);
 
-    // One page per target with a quality option: a caption and its list.
-    for (OptionControls& controls : optionTargets_) {
+    // One page per other target: the caption and list of its quality option, if any.
+    for (TargetControls& controls : otherTargets_) {
         auto* page = new QWidget(formatPages_);
         controls.page = page;
-        controls.caption = new QLabel(Caption(controls.target->option->listCaption), page);
-        controls.list = OptionList(*controls.target->option, page);
         auto* pageLayout = new QGridLayout(page);
         pageLayout->setContentsMargins(0, 0, 0, 0);
-        pageLayout->addWidget(controls.caption, 0, 0);
-        pageLayout->addWidget(controls.list, 0, 1);
+        if (const TargetOption* option = controls.target->option) {
+            controls.caption = new QLabel(Caption(option->listCaption), page);
+            controls.list = OptionList(*option, page);
+            pageLayout->addWidget(controls.caption, 0, 0);
+            pageLayout->addWidget(controls.list, 0, 1);
+        }
         pageLayout->setColumnStretch(2, 1);
         pageLayout->setRowStretch(1, 1);
         formatPages_->addWidget(page);
@@ -301,7 +304,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     formats->addWidget(wavButton_);
     formats->addWidget(mp3Button_);
     formats->addWidget(wmaButton_);
-    for (const OptionControls& controls : optionTargets_) formats->addWidget(controls.button);
+    for (const TargetControls& controls : otherTargets_) formats->addWidget(controls.button);
     formats->addStretch(1);
     formats->addWidget(listFilesButton_, 0, Qt::AlignBottom);
     auto* settingsLayout = new QVBoxLayout(settingsPanel_);
@@ -385,7 +388,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     connect(wavButton_, &QToolButton::clicked, this, [this] { ChooseTarget(kOutputWav); });
     connect(mp3Button_, &QToolButton::clicked, this, [this] { ChooseTarget(kOutputMp3); });
     connect(wmaButton_, &QToolButton::clicked, this, [this] { ChooseTarget(kOutputWma); });
-    for (const OptionControls& controls : optionTargets_)
+    for (const TargetControls& controls : otherTargets_)
         connect(controls.button, &QToolButton::clicked, this, [this, target = controls.target->id] { ChooseTarget(target); });
     connect(sameFolderOption_, &QRadioButton::clicked, this, [this] { ChooseSameFolder(); });
     connect(thisFolderOption_, &QRadioButton::clicked, this, [this] { ChooseThisFolder(); });
@@ -402,8 +405,8 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
         connect(option, &QRadioButton::toggled, this, [this] { ForwardChoices(); });
     for (QComboBox* list : {frequencyList_, bitRateList_, wmaQualityList_})
         connect(list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
-    for (const OptionControls& controls : optionTargets_)
-        connect(controls.list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
+    for (const TargetControls& controls : otherTargets_)
+        if (controls.list) connect(controls.list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
     connect(folderEdit_, &QLineEdit::textChanged, this, [this] { ForwardChoices(); });
     connect(keepTreeBox_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
     connect(copyTagsOption_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
@@ -428,7 +431,7 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
         mp3Button_->setChecked(true);
     } else if (choices.target == kOutputWma) {
         wmaButton_->setChecked(true);
-    } else if (const OptionControls* controls = OptionControlsOf(choices.target)) {
+    } else if (const TargetControls* controls = ControlsOf(choices.target)) {
         controls->button->setChecked(true);
     } else {
         wavButton_->setChecked(true);
@@ -445,8 +448,8 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     loudnessList_->setCurrentIndex(std::clamp(choices.loudness, kLoudnessNone, kLoudnessNormalise));
     loudnessTargetBox_->setValue(choices.loudnessTarget);
     loudnessTargetBox_->setEnabled(loudnessList_->currentIndex() == kLoudnessNormalise);
-    for (const OptionControls& controls : optionTargets_)
-        ChooseOptionValue(controls.target->id, choices.OptionValue(controls.target->id));
+    for (const TargetControls& controls : otherTargets_)
+        if (controls.list) ChooseOptionValue(controls.target->id, choices.OptionValue(controls.target->id));
     showingChoices_ = false;
     ForwardChoices();
 }
@@ -467,32 +470,32 @@ void ConversionWindow::ForwardChoices() {
     choices.filesAtOnce = filesAtOnceBox_->value();
     choices.loudness = loudnessList_->currentIndex();
     choices.loudnessTarget = loudnessTargetBox_->value();
-    for (const OptionControls& controls : optionTargets_)
-        choices.optionValues[controls.target->id] = OptionValue(controls);
+    for (const TargetControls& controls : otherTargets_)
+        if (controls.list) choices.optionValues[controls.target->id] = OptionValue(controls);
     controller_.SetChoices(choices);
 }
 
 void ConversionWindow::ChooseTarget(OutputFormat target) {
     QToolButton* button = target == kOutputMp3 ? mp3Button_ : target == kOutputWma ? wmaButton_ : wavButton_;
-    if (const OptionControls* controls = OptionControlsOf(target)) button = controls->button;
+    if (const TargetControls* controls = ControlsOf(target)) button = controls->button;
     button->setChecked(true);
     UpdateFormatPanel();
 }
 
-const ConversionWindow::OptionControls* ConversionWindow::OptionControlsOf(std::uint8_t target) const {
-    for (const OptionControls& controls : optionTargets_)
+const ConversionWindow::TargetControls* ConversionWindow::ControlsOf(std::uint8_t target) const {
+    for (const TargetControls& controls : otherTargets_)
         if (controls.target->id == target) return &controls;
     return nullptr;
 }
 
 void ConversionWindow::ChooseOptionValue(OutputFormat target, int value) {
-    const OptionControls* controls = OptionControlsOf(target);
-    if (!controls) return;
+    const TargetControls* controls = ControlsOf(target);
+    if (!controls || !controls->list) return;
     const int row = controls->list->findData(value);
     if (row >= 0) controls->list->setCurrentIndex(row);
 }
 
-int ConversionWindow::OptionValue(const OptionControls& controls) const { return controls.list->currentData().toInt(); }
+int ConversionWindow::OptionValue(const TargetControls& controls) const { return controls.list->currentData().toInt(); }
 
 void ConversionWindow::ChooseSameFolder() {
     sameFolderOption_->setChecked(true);
@@ -540,7 +543,7 @@ void ConversionWindow::UpdateFormatPanel() {
     selectedFormat_->setText(Caption(TargetRow(target).selectedCaption));
     if (target == kOutputMp3) {
         formatPages_->setCurrentWidget(mp3Page_);
-    } else if (const OptionControls* controls = OptionControlsOf(target)) {
+    } else if (const TargetControls* controls = ControlsOf(target)) {
         formatPages_->setCurrentWidget(controls->page);
     } else {
         formatPages_->setCurrentWidget(wmaPage_);
@@ -599,7 +602,7 @@ void ConversionWindow::ShowFileList() {
 OutputFormat ConversionWindow::ChosenTarget() const {
     if (mp3Button_->isChecked()) return kOutputMp3;
     if (wmaButton_->isChecked()) return kOutputWma;
-    for (const OptionControls& controls : optionTargets_)
+    for (const TargetControls& controls : otherTargets_)
         if (controls.button->isChecked()) return controls.target->id;
     return kOutputWav;
 }
@@ -616,8 +619,8 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.mp3ControlsShown = allShown({stereoOption_, monoOption_, bitRateList_, frequencyList_, stereoPicture_,
                                        monoPicture_, bitRatePicture_, frequencyPicture_});
     shown.wmaControlsShown = allShown({wmaQualityCaption_, wmaQualityList_});
-    for (const OptionControls& controls : optionTargets_)
-        shown.optionControlsShown[controls.target->id] = allShown({controls.caption, controls.list});
+    for (const TargetControls& controls : otherTargets_)
+        if (controls.list) shown.optionControlsShown[controls.target->id] = allShown({controls.caption, controls.list});
     shown.selectedFormat = Utf8(selectedFormat_->text());
     shown.waveFormatName = Utf8(waveFormatName_->text());
     shown.waveFormatDescription = Utf8(waveFormatDescription_->text());
@@ -638,7 +641,8 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.loudnessText = Utf8(loudnessList_->currentText());
     shown.loudnessTarget = loudnessTargetBox_->value();
     shown.loudnessTargetEnabled = loudnessTargetBox_->isEnabled();
-    for (const OptionControls& controls : optionTargets_) shown.optionValues[controls.target->id] = OptionValue(controls);
+    for (const TargetControls& controls : otherTargets_)
+        if (controls.list) shown.optionValues[controls.target->id] = OptionValue(controls);
     shown.progressPanelShown = panels_->currentWidget() == progressPanel_;
     shown.convertEnabled = convertButton_->isEnabled();
     shown.title = Utf8(windowTitle());

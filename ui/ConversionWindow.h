@@ -193,16 +193,18 @@ private:
     void ShowSettingsPanel();
     OutputFormat ChosenTarget() const;
 
-    // A target with a quality option: a button, and a page with one list of values.
-    struct OptionControls {
+    // A target beyond the design's three: a button, and a page that holds the
+    // list of its quality option's values when it has one.
+    struct TargetControls {
         const TargetFormat* target;
         QToolButton* button;
         QWidget* page;
-        QLabel* caption;
-        QComboBox* list;  // each item's data is its value
+        QLabel* caption;  // null without an option
+        QComboBox* list;  // each item's data is its value; null without an option
     };
-    const OptionControls* OptionControlsOf(std::uint8_t target) const;
-    int OptionValue(const OptionControls& controls) const;
+    const TargetControls* ControlsOf(std::uint8_t target) const;
+    // The value its list shows; for a target with an option only.
+    int OptionValue(const TargetControls& controls) const;
 
     OverwriteDialog& overwrite_;
     ErrorReportWindow& errors_;
@@ -246,7 +248,7 @@ private:
     QLabel* frequencyPicture_;
     QLabel* wmaQualityCaption_;
     QComboBox* wmaQualityList_;
-    std::vector<OptionControls> optionTargets_;
+    std::vector<TargetControls> otherTargets_;
     QFrame* destinationPanel_;
     QLabel* destinationHeading_;
     QRadioButton* sameFolderOption_;

@@ -68,7 +68,7 @@ std::string TargetOptionsText() {
 
 // The help, with the lists that the tables hold filled in.
 constexpr char kUsageTemplate[] = R"(Usage: kestrov-convert [OPTIONS] SOURCE...
-Converts audio files to WAV, MP3, WMA, FLAC, Ogg Vorbis, Opus or AAC (M4A).
+Converts audio files to {target-names}.
 
   SOURCE                 a file, or a folder (its convertible files, with all sub-folders)
   -t, --to FORMAT        {targets} (default mp3)
@@ -138,6 +138,7 @@ source is one problem, the others still convert), 2 for bad usage, 130 when canc
 
 std::string UsageText() {
     const std::pair<const char*, std::string> fields[] = {
+        {"{target-names}", TargetHelpNames()},
         {"{targets}", TargetCommandNames()},
         {"{target-options}", TargetOptionsText()},
         {"{wave-names}", WaveFormatNamesText()},

@@ -18,14 +18,22 @@ constexpr SourceFamily kAsfContent[] = {SourceFamily::kAsf};
 // Our own readers know one kind of content each; the library reader takes
 // every other family it recognises, so its rows name none.
 const SourceFormat kSources[] = {
-    {kWav, CreateWaveReader, kWaveContent, "wav", nullptr, "Wave File(s)", nullptr},
-    {kMp3, CreateMp3Reader, kMpegContent, "mp3", nullptr, "Mp3 File(s)", nullptr},
-    {kWma, CreateWmaReader, kAsfContent, "wma", nullptr, "WMA File(s)", nullptr},
-    {kFlac, CreateAvFileReader, {}, "flac", nullptr, "FLAC", "KvConvSkipFLAC"},
-    {kOgg, CreateAvFileReader, {}, "ogg", "opus", "Ogg/Opus", "KvConvSkipOgg"},
-    {kAac, CreateAvFileReader, {}, "aac", "m4a", "AAC/M4A", "KvConvSkipAAC"},
-    {kOther, CreateAvFileReader, {}, "other", nullptr, "Other", "KvConvSkipOther"},
-    {kNamedOnly, CreateWmaReader, {}, nullptr, nullptr, nullptr, nullptr},
+    {.type = kWav, .create = CreateWaveReader, .families = kWaveContent,
+     .typeName = "wav", .typeAlias = nullptr, .switchCaption = "Wave File(s)", .skipSetting = nullptr},
+    {.type = kMp3, .create = CreateMp3Reader, .families = kMpegContent,
+     .typeName = "mp3", .typeAlias = nullptr, .switchCaption = "Mp3 File(s)", .skipSetting = nullptr},
+    {.type = kWma, .create = CreateWmaReader, .families = kAsfContent,
+     .typeName = "wma", .typeAlias = nullptr, .switchCaption = "WMA File(s)", .skipSetting = nullptr},
+    {.type = kFlac, .create = CreateAvFileReader, .families = {},
+     .typeName = "flac", .typeAlias = nullptr, .switchCaption = "FLAC", .skipSetting = "KvConvSkipFLAC"},
+    {.type = kOgg, .create = CreateAvFileReader, .families = {},
+     .typeName = "ogg", .typeAlias = "opus", .switchCaption = "Ogg/Opus", .skipSetting = "KvConvSkipOgg"},
+    {.type = kAac, .create = CreateAvFileReader, .families = {},
+     .typeName = "aac", .typeAlias = "m4a", .switchCaption = "AAC/M4A", .skipSetting = "KvConvSkipAAC"},
+    {.type = kOther, .create = CreateAvFileReader, .families = {},
+     .typeName = "other", .typeAlias = nullptr, .switchCaption = "Other", .skipSetting = "KvConvSkipOther"},
+    {.type = kNamedOnly, .create = CreateWmaReader, .families = {},
+     .typeName = nullptr, .typeAlias = nullptr, .switchCaption = nullptr, .skipSetting = nullptr},
 };
 
 }  // namespace

@@ -51,6 +51,7 @@ struct TargetFormat {
     OutputFormat id;
     std::uint32_t storedNumber;   // the target as the settings keep it
     const char* commandName;      // the -t name
+    const char* helpName;         // as the first line of --help names it
     const char* buttonCaption;    // the window's format button
     const char* selectedCaption;  // the window's heading (the WAV target makes its own)
     const char* extension;        // lower case, with its dot
@@ -75,5 +76,7 @@ const TargetFormat* FindTargetByStoredNumber(std::uint32_t stored);
 
 // "wav, mp3, wma, flac, ogg, opus or m4a".
 std::string TargetCommandNames();
+// "WAV, MP3, WMA, FLAC, Ogg Vorbis, Opus or AAC (M4A)".
+std::string TargetHelpNames();
 
 }  // namespace kestrov

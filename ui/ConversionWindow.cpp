@@ -70,34 +70,38 @@ QLabel* PictureLabel(const QPixmap& pixmap, QWidget* parent) {
     return label;
 }
 
-QToolButton* FormatButton(const QString& text, picture::Format format, QWidget* parent) {
+const TargetFormat& TargetRow(OutputFormat id) { return *FindTarget(id); }
+
+QString Caption(const char* text) { return QString::fromLatin1(text); }
+
+// The targets with a picture of their own on their format button; the others show their caption's letters.
+struct TargetPicture {
+    OutputFormat target;
+    picture::Format picture;
+};
+constexpr TargetPicture kTargetPictures[] = {
+    {kOutputWav, picture::Format::Wav},   {kOutputMp3, picture::Format::Mp3},
+    {kOutputWma, picture::Format::Wma},   {kOutputFlac, picture::Format::Flac},
+    {kOutputVorbis, picture::Format::Vorbis}, {kOutputOpus, picture::Format::Opus},
+    {kOutputAac, picture::Format::Aac},
+};
+
+QIcon TargetPictureOf(const TargetFormat& target) {
+    for (const TargetPicture& entry : kTargetPictures)
+        if (entry.target == target.id) return picture::FormatButton(entry.picture);
+    return picture::FormatButton(picture::Format::Other, QString::fromLatin1(target.buttonCaption));
+}
+
+QToolButton* FormatButton(const TargetFormat& target, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setText(text);
-    button->setIcon(picture::FormatButton(format));
+    button->setText(QString::fromLatin1(target.buttonCaption));
+    button->setIcon(TargetPictureOf(target));
     button->setIconSize(QSize(40, 40));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setCheckable(true);
     button->setAutoRaise(true);  // flat, like a speed button
     button->setMinimumWidth(64);
     return button;
-}
-
-const TargetFormat& TargetRow(OutputFormat id) { return *FindTarget(id); }
-
-QString Caption(const char* text) { return QString::fromLatin1(text); }
-
-// The picture on a target's format button.
-picture::Format PictureOf(OutputFormat target) {
-    switch (target) {
-    case kOutputWav: return picture::Format::Wav;
-    case kOutputMp3: return picture::Format::Mp3;
-    case kOutputWma: return picture::Format::Wma;
-    case kOutputFlac: return picture::Format::Flac;
-    case kOutputVorbis: return picture::Format::Vorbis;
-    case kOutputOpus: return picture::Format::Opus;
-    case kOutputAac: return picture::Format::Aac;
-    }
-    return picture::Format::Aac;  // the lettered picture
 }
 
 // A quality option's list: the values its row offers (the whole scale where
@@ -145,7 +149,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     settingsPanel_ = new QFrame(this);
     formatHeading_ = Heading(QStringLiteral("Convert To Audio Format:"), settingsPanel_);
     const auto targetButton = [this](OutputFormat id) {
-        return FormatButton(Caption(TargetRow(id).buttonCaption), PictureOf(id), settingsPanel_);
+        return FormatButton(TargetRow(id), settingsPanel_);
     };
     wavButton_ = targetButton(kOutputWav);
     mp3Button_ = targetButton(kOutputMp3);

@@ -12,11 +12,11 @@ constexpr int kMostDamagedFrames = 64;
 // MPEG data goes to the parser in pieces of at most this many bytes.
 constexpr std::size_t kParseChunk = 65536;
 
-// The fewest bytes an MPEG frame of this rate can have (the lowest bit rate),
+// The fewest bytes an MPEG frame of this rate can have (the lowest bitrate),
 // so that a size estimate from a byte count is an upper bound.
 std::uint64_t SmallestMpegFrame(std::uint32_t rate, std::uint32_t samplesPerFrame) {
-    const std::uint64_t lowestBitRate = samplesPerFrame == 1152 ? 32000 : 8000;
-    return std::max<std::uint64_t>(1, samplesPerFrame / 8 * lowestBitRate / rate);
+    const std::uint64_t lowestBitrate = samplesPerFrame == 1152 ? 32000 : 8000;
+    return std::max<std::uint64_t>(1, samplesPerFrame / 8 * lowestBitrate / rate);
 }
 
 }  // namespace
@@ -95,10 +95,10 @@ int AvDecodeStream::Size(std::uint32_t bytes, SizeOf direction, std::uint32_t& s
     // Whole blocks whose output fits `bytes`, at least one.
     const std::uint64_t blocks = std::max<std::uint64_t>(1, bytes / frameBytes / perBlock);
     if (IsByteStream()) {
-        // Without a bit rate assume the highest, so that the output stays within `bytes`.
-        const std::uint64_t bitRate =
-            codec_.bitRate != 0 ? codec_.bitRate : (perBlock == 1152 ? 320000 : 160000);
-        return StoreSize(std::max<std::uint64_t>(1, blocks * perBlock * bitRate / 8 / codec_.rate),
+        // Without a bitrate assume the highest, so that the output stays within `bytes`.
+        const std::uint64_t bitrate =
+            codec_.bitrate != 0 ? codec_.bitrate : (perBlock == 1152 ? 320000 : 160000);
+        return StoreSize(std::max<std::uint64_t>(1, blocks * perBlock * bitrate / 8 / codec_.rate),
                          size);
     }
     return StoreSize(blocks * codec_.blockAlign, size);

@@ -91,11 +91,11 @@ int ReadMpegLayer3Record(const WaveFormat* f, CodecUse use, CodecFormat& codec) 
     if (f->channels > 2) return kAcmBadFormat;
     // The byte stream is parsed into frames; the record's block align says nothing we need.
     codec.blockAlign = 1;
-    codec.bitRate = f->avgBytesPerSec * 8;
+    codec.bitrate = f->avgBytesPerSec * 8;
     if (use == CodecUse::Encode) {
         const std::uint16_t id = ReadLe16(WaveFormatExtra(f));
-        if (id != kMpegLayer3Id || codec.bitRate % 1000 != 0 ||
-            !IsMpegLayer3BitRate(f->samplesPerSec, codec.bitRate / 1000))
+        if (id != kMpegLayer3Id || codec.bitrate % 1000 != 0 ||
+            !IsMpegLayer3Bitrate(f->samplesPerSec, codec.bitrate / 1000))
             return kAcmBadFormat;
     }
     return kAcmOk;
@@ -130,7 +130,7 @@ bool MpegFramesPerFrame(std::uint32_t rate, std::uint32_t& samplesPerFrame) {
     }
 }
 
-bool IsMpegLayer3BitRate(std::uint32_t rate, std::uint32_t kbps) {
+bool IsMpegLayer3Bitrate(std::uint32_t rate, std::uint32_t kbps) {
     static constexpr std::uint32_t kMpeg1[] = {32, 40, 48, 56, 64, 80, 96, 112,
                                                128, 160, 192, 224, 256, 320};
     static constexpr std::uint32_t kMpeg2[] = {8, 16, 24, 32, 40, 48, 56, 64,

@@ -21,8 +21,8 @@ struct CodecFormat {
     std::uint16_t blockAlign = 0;
     // Frames of one decoded block (an MPEG frame: 1152 or 576).
     std::uint32_t samplesPerBlock = 0;
-    // MPEG Layer-3 only: the constant bit rate in bits per second (0 unknown).
-    std::uint32_t bitRate = 0;
+    // MPEG Layer-3 only: the constant bitrate in bits per second (0 unknown).
+    std::uint32_t bitrate = 0;
 };
 
 // Byte sizes of the extra data that the records carry.
@@ -47,8 +47,8 @@ std::uint32_t MsAdpcmSamplesPerBlock(std::uint32_t blockAlign, std::uint16_t cha
 
 // MPEG audio facts for a sample rate: false for a rate that MPEG-1, 2 or 2.5 lacks.
 bool MpegFramesPerFrame(std::uint32_t rate, std::uint32_t& samplesPerFrame);
-// True when `kbps` is a bit rate of the MPEG version that `rate` belongs to.
-bool IsMpegLayer3BitRate(std::uint32_t rate, std::uint32_t kbps);
+// True when `kbps` is a bitrate of the MPEG version that `rate` belongs to.
+bool IsMpegLayer3Bitrate(std::uint32_t rate, std::uint32_t kbps);
 
 enum class CodecUse { Decode, Encode };
 
@@ -59,7 +59,7 @@ int ReadCodecFormat(const WaveFormat* format, CodecUse use, CodecFormat& codec);
 
 // The checks of one codec's records, called by ReadCodecFormat with a record
 // of the codec's tag, some channels and a rate; the same results. Each fills
-// what its codec adds to `codec` (samplesPerBlock; for MPEG the bit rate), and
+// what its codec adds to `codec` (samplesPerBlock; for MPEG the bitrate), and
 // a block codec's check refuses a block align of 0 as kAcmBadFormat.
 int ReadImaAdpcmRecord(const WaveFormat* format, CodecUse use, CodecFormat& codec);
 int ReadMsAdpcmRecord(const WaveFormat* format, CodecUse use, CodecFormat& codec);

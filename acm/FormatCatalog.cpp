@@ -9,12 +9,12 @@
 namespace kestrov::acm {
 namespace {
 
-// The bit rates offered at each MPEG rate.
+// The bitrates offered at each MPEG rate.
 struct MpegRate {
     std::uint32_t rate;
     std::initializer_list<std::uint32_t> kbps;
 };
-const MpegRate kMpegLayer3BitRates[] = {
+const MpegRate kMpegLayer3Bitrates[] = {
     {8000, {8, 16, 24, 32}},
     {11025, {8, 16, 24, 32}},
     {12000, {8, 16, 24, 32}},
@@ -160,7 +160,7 @@ std::vector<FormatChoice> PcmFormats(const WaveCodec& codec) {
 std::vector<FormatChoice> MpegLayer3Formats(const WaveCodec& codec) {
     std::vector<FormatChoice> formats;
     for (std::uint32_t rate : codec.rates)
-        for (const MpegRate& r : kMpegLayer3BitRates)
+        for (const MpegRate& r : kMpegLayer3Bitrates)
             if (r.rate == rate)
                 for (std::uint16_t channels : codec.channels)
                     for (std::uint32_t kbps : r.kbps)
@@ -193,7 +193,7 @@ bool FormatDescription(const WaveFormat* format, std::string& description) {
     if (!codec) return false;
     if (format->channels == 0 || format->samplesPerSec == 0) return false;
     std::string text;
-    if (codec->bitRateInDescription && format->avgBytesPerSec != 0)
+    if (codec->bitrateInDescription && format->avgBytesPerSec != 0)
         text = std::to_string(format->avgBytesPerSec * 8 / 1000) + " kbit/s, ";
     text += Grouped(format->samplesPerSec) + " Hz, ";
     if (format->bitsPerSample != 0) text += std::to_string(format->bitsPerSample) + " Bit, ";

@@ -21,8 +21,8 @@ FormatChoice MsAdpcmChoice(std::uint32_t rate, std::uint16_t channels);
 FormatChoice LawChoice(std::uint16_t tag, std::uint32_t rate, std::uint16_t channels);
 // GSM 6.10, mono: blocks of 65 bytes holding 320 samples.
 FormatChoice Gsm610Choice(std::uint32_t rate);
-// MPEG Layer-3 at a constant bit rate in kbit/s: block align 1, and the
-// 12-byte extension with the frame size of that rate and bit rate.
+// MPEG Layer-3 at a constant bitrate in kbit/s: block align 1, and the
+// 12-byte extension with the frame size of that rate and bitrate.
 FormatChoice MpegLayer3Choice(std::uint32_t rate, std::uint16_t channels, std::uint32_t kbps);
 
 // Lists for a row (WaveCodec::formats), each in the order of the row's rates,
@@ -37,7 +37,7 @@ std::vector<FormatChoice> EachRateAndChannels(const WaveCodec& codec) {
         for (std::uint16_t channels : codec.channels) formats.push_back(Make(rate, channels));
     return formats;
 }
-// Of each rate and channel count, the bit rates customary at that rate, lowest first.
+// Of each rate and channel count, the bitrates customary at that rate, lowest first.
 std::vector<FormatChoice> MpegLayer3Formats(const WaveCodec& codec);
 
 }  // namespace kestrov::acm

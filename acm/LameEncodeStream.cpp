@@ -41,9 +41,9 @@ int LameEncodeStream::OpenEncoder() {
     if (!lame_) return kAcmError;
     lame_t lame = lame_.get();
     const int rate = static_cast<int>(codec_.rate);
-    const int kbps = static_cast<int>(codec_.bitRate / 1000);
+    const int kbps = static_cast<int>(codec_.bitrate / 1000);
     lame_set_in_samplerate(lame, rate);
-    // LAME would choose a lower output rate for low bit rates; the stream never changes the rate.
+    // LAME would choose a lower output rate for low bitrates; the stream never changes the rate.
     lame_set_out_samplerate(lame, rate);
     lame_set_num_channels(lame, codec_.channels);
     lame_set_mode(lame, codec_.channels == 1 ? MONO : JOINT_STEREO);
@@ -60,7 +60,7 @@ int LameEncodeStream::Size(std::uint32_t bytes, SizeOf direction, std::uint32_t&
     if (direction == SizeOf::Source)
         return StoreSize(CodedBound(bytes / pcm_.blockAlign) + std::uint64_t{held_.Size()}, size);
     const std::uint64_t perFrame = codec_.samplesPerBlock;
-    const std::uint64_t frames = std::uint64_t{bytes} * 8 * codec_.rate / codec_.bitRate;
+    const std::uint64_t frames = std::uint64_t{bytes} * 8 * codec_.rate / codec_.bitrate;
     const std::uint64_t mpegFrames = std::max<std::uint64_t>(1, frames / perFrame);
     return StoreSize(mpegFrames * perFrame * pcm_.blockAlign, size);
 }

@@ -1,5 +1,5 @@
 // A stream that encodes PCM into MPEG Layer-3 of the same rate and channels
-// through LAME, at the constant bit rate the record gives (avgBytesPerSec × 8).
+// through LAME, at the constant bitrate the record gives (avgBytesPerSec × 8).
 //
 // The output is a plain run of MPEG frames with no tag frame, as a wave file
 // carries it. Input: only whole PCM frames are taken; LAME keeps the samples
@@ -28,7 +28,7 @@ namespace kestrov::acm {
 class LameEncodeStream final : public EncodeStream {
 public:
     // kAcmOk and a stream, or kAcmBadFormat when LAME refuses the rate,
-    // channels or bit rate.
+    // channels or bitrate.
     static int Open(const CodecFormat& codec, const PcmLayout& pcm,
                     std::unique_ptr<Stream>& stream);
 

@@ -213,8 +213,6 @@ void PcmToS16(const std::uint8_t* in, const PcmLayout& layout, std::size_t frame
 }
 
 std::vector<std::uint8_t> ExtensibleRecord(const WaveFormat& plain, std::uint32_t mask) {
-    constexpr std::uint8_t kSubFormatTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
-                                                  0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     WaveFormat f = plain;
     f.formatTag = kWaveFormatExtensible;
     f.extraSize = 22;

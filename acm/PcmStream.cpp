@@ -109,22 +109,6 @@ void PackInteger(const std::int32_t* in, std::size_t samples, SampleType type, s
     }
 }
 
-// The mean of n integers, rounded to nearest with ties to even.
-inline std::int32_t Mean(std::int64_t sum, std::int64_t n) {
-    std::int64_t q = sum / n;
-    std::int64_t r = sum % n;
-    if (r < 0) {  // floor division
-        --q;
-        r += n;
-    }
-    if (2 * r > n || (2 * r == n && (q & 1))) ++q;
-    return static_cast<std::int32_t>(q);
-}
-
-inline float Mean(double sum, std::int64_t n) {
-    return static_cast<float>(sum / static_cast<double>(n));
-}
-
 // Fewer to more channels: the source channels repeat in turn.
 template <typename Sample>
 void RepeatChannels(const Sample* in, std::size_t frames, int from, Sample* out, int to) {

@@ -98,7 +98,7 @@ constexpr WaveCodec kWaveCodecs[] = {
      .openEncoder = &OpenAvEncoder<kGsm610Encoding>,
      .encoderPresent = &AvEncoderPresent<kGsm610Encoding>},
     {.tag = kWaveFormatMpegLayer3, .name = "MPEG Layer-3", .commandName = "mp3", .chooserTarget = true,
-     .bitRateInDescription = true,
+     .bitrateInDescription = true,
      .rates = kMpegLayer3Rates, .channels = kMonoAndStereo, .formats = &MpegLayer3Formats,
      .readRecord = &ReadMpegLayer3Record,
      .openDecoder = &OpenAvDecoder<kMpegLayer3Decoding>,

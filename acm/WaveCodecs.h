@@ -36,8 +36,8 @@ struct WaveCodec {
     const char* commandName = nullptr;
     // Listed by FormatTags, the format chooser's tags.
     bool chooserTarget = false;
-    // FormatDescription of a format starts with its bit rate: "128 kbit/s, ".
-    bool bitRateInDescription = false;
+    // FormatDescription of a format starts with its bitrate: "128 kbit/s, ".
+    bool bitrateInDescription = false;
 
     // What the catalogue offers, in its order: formats() makes one record of
     // each rate, (for the PCM family) each width, and each channel count.

@@ -71,13 +71,13 @@ void ConversionController::LoadChoices() {
     if (choices_.folder.empty()) {
         // The home folder, as a folder path.
         choices_.folder = QDir::homePath().toStdString();
-        AppendBackslash(choices_.folder);
+        AppendSlash(choices_.folder);
     }
     const std::uint32_t freq = ReadSettingNumber(setting::kConvMp3Freq);
     choices_.mp3RateRow = StoredRow(freq != 0 ? std::int64_t{freq} - 1 : std::int64_t{kMp3RateDefaultRow}, kMp3RateRows.size());
     const std::uint32_t bit = ReadSettingNumber(setting::kConvMp3Bit);
-    choices_.mp3BitRateRow =
-        StoredRow(bit != 0 ? std::int64_t{bit} - 1 : std::int64_t{kMp3BitRateDefaultRow}, kMp3BitRateRows.size());
+    choices_.mp3BitrateRow =
+        StoredRow(bit != 0 ? std::int64_t{bit} - 1 : std::int64_t{kMp3BitrateDefaultRow}, kMp3BitrateRows.size());
     choices_.mono = ReadSettingNumber(setting::kConvMono) != 0;
     choices_.wmaQualityRow = StoredRow(ReadSettingNumber(setting::kConvWmaQual), kWmaQualityRows.size());
     choices_.copyTags = ReadSettingNumber(setting::kConvNoTags) == 0;
@@ -118,7 +118,7 @@ void ConversionController::SaveSettings() const {
     WriteSettingText(setting::kConvToFolder, choices_.folder);
     WriteSettingNumber(setting::kConvKeepTree, choices_.keepTree ? 1 : 0);
     WriteSettingNumber(setting::kConvMp3Freq, static_cast<std::uint32_t>(choices_.mp3RateRow + 1));
-    WriteSettingNumber(setting::kConvMp3Bit, static_cast<std::uint32_t>(choices_.mp3BitRateRow + 1));
+    WriteSettingNumber(setting::kConvMp3Bit, static_cast<std::uint32_t>(choices_.mp3BitrateRow + 1));
     WriteSettingNumber(setting::kConvMono, choices_.mono ? 1 : 0);
     // No row is -1, stored as its 32-bit two's complement.
     WriteSettingNumber(setting::kConvWmaQual, static_cast<std::uint32_t>(choices_.wmaQualityRow));
@@ -301,11 +301,11 @@ bool ConversionController::FolderCheckPass() {
 }
 
 bool ConversionController::SpaceCheckPass() {
-    // The outputs as the run will write them: the chosen target at its chosen bit rate.
+    // The outputs as the run will write them: the chosen target at its chosen bitrate.
     ConversionSettings target = settings_;
     target.outputFormat = choices_.target;
-    if (choices_.mp3BitRateRow >= 0)
-        target.mp3Bitrate = kMp3BitRateRows[static_cast<std::size_t>(choices_.mp3BitRateRow)].kbps;
+    if (choices_.mp3BitrateRow >= 0)
+        target.mp3Bitrate = kMp3BitrateRows[static_cast<std::size_t>(choices_.mp3BitrateRow)].kbps;
     if (choices_.wmaQualityRow >= 0)
         target.wmaBitrate = kWmaQualityRows[static_cast<std::size_t>(choices_.wmaQualityRow)].kbps;
     SpaceTally space;
@@ -327,8 +327,8 @@ void ConversionController::TakeQualityChoices() {
     if (settings_.outputFormat == kOutputMp3) {
         settings_.mp3Stereo = choices_.mono ? 0 : 1;
         if (choices_.mp3RateRow >= 0) settings_.mp3SampleRate = kMp3RateRows[static_cast<std::size_t>(choices_.mp3RateRow)].rate;
-        if (choices_.mp3BitRateRow >= 0)
-            settings_.mp3Bitrate = kMp3BitRateRows[static_cast<std::size_t>(choices_.mp3BitRateRow)].kbps;
+        if (choices_.mp3BitrateRow >= 0)
+            settings_.mp3Bitrate = kMp3BitrateRows[static_cast<std::size_t>(choices_.mp3BitrateRow)].kbps;
     }
     if (settings_.outputFormat == kOutputWma && choices_.wmaQualityRow >= 0) {
         const QualityRow& quality = kWmaQualityRows[static_cast<std::size_t>(choices_.wmaQualityRow)];

@@ -40,7 +40,7 @@ struct ConversionChoices {
     std::string folder;        // the "This Folder" path as the file system's bytes
     bool keepTree = false;     // "Keep sub-folders": the folders below the marked folder are kept
     int mp3RateRow = -1;       // -1: no row
-    int mp3BitRateRow = -1;
+    int mp3BitrateRow = -1;
     bool mono = false;
     int wmaQualityRow = -1;
     // The tag copy; only the first has a control.

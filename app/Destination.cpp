@@ -13,7 +13,7 @@ std::string TargetExtension(std::uint8_t outputFormat) {
 
 std::string DestinationRule::DestinationFor(const std::string& sourcePath) const {
     std::string destination = toThisFolder ? folder : PathFolder(sourcePath);
-    AppendBackslash(destination);
+    AppendSlash(destination);
     destination += PathWithoutExtension(PathFileName(sourcePath));
     destination += TargetExtension(outputFormat);
     return destination;
@@ -23,7 +23,7 @@ std::string DestinationRule::DestinationFor(const std::string& sourcePath, const
     if (!toThisFolder || !keepTree || baseFolder.empty()) return DestinationFor(sourcePath);
     const std::string sourceFolder = PathFolder(sourcePath);
     std::string destination = folder;
-    AppendBackslash(destination);
+    AppendSlash(destination);
     if (sourceFolder.size() > baseFolder.size() && sourceFolder.starts_with(baseFolder))
         destination += sourceFolder.substr(baseFolder.size());
     destination += PathWithoutExtension(PathFileName(sourcePath));

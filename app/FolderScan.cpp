@@ -95,7 +95,7 @@ void FolderScan::Scan(const std::string& folder, bool recursive, const std::set<
         std::string path = find.FullPath();
         if (find.IsFolder()) {
             if (!recursive) continue;
-            AppendBackslash(path);
+            AppendSlash(path);
             if (!skipFolder || !skipFolder(path)) Scan(path, recursive, holders);
         } else if (types.IsConvertibleType(PathExtension(path)) && !IsSpecialFile(path) && FirstSight(path)) {
             if (addFile) addFile(path);

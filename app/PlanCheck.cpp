@@ -20,7 +20,7 @@ namespace kestrov {
 namespace {
 
 std::string AsFolder(std::string folder) {
-    AppendBackslash(folder);
+    AppendSlash(folder);
     return folder;
 }
 

@@ -38,7 +38,7 @@ private:
 std::vector<std::string> FolderProblems(const std::vector<std::string>& destinations, FolderCheck& check);
 
 // About how many bytes a source converts to with these settings: its duration
-// (from a WAV header, or from its size at a common bit rate) times the target's
+// (from a WAV header, or from its size at a common bitrate) times the target's
 // bytes per second, plus the header.
 std::uint64_t EstimatedOutputBytes(const std::string& sourcePath, const ConversionSettings& settings);
 

@@ -94,7 +94,7 @@ void SelectionModel::ForgetFile(const std::string& path) {
 bool SelectionModel::FolderHasSingleFile(const std::string& folder) const {
     return std::any_of(singleFiles.begin(), singleFiles.end(), [&](const std::string& file) {
         std::string holder = PathFolder(file);
-        AppendBackslash(holder);
+        AppendSlash(holder);
         return holder == folder;
     });
 }
@@ -296,7 +296,7 @@ void SelectionModel::BuildConversionList(ConversionListTarget& conversionRows, C
 
 void SelectionModel::AddFolderFiles(const std::string& folder, bool recursive) {
     baseFolder_ = folder;
-    AppendBackslash(baseFolder_);
+    AppendSlash(baseFolder_);
     scan_->AddFolderFiles(folder, recursive);
     baseFolder_.clear();
 }

@@ -1,5 +1,5 @@
 // The quality rows of the MP3 and WMA targets: what the conversion window's
-// lists show, and the rate and bit rate a row chooses. The window fills its
+// lists show, and the rate and bitrate a row chooses. The window fills its
 // lists from these tables, the settings store a row's number, and
 // kestrov-convert takes the same values. The other targets keep their one
 // scale in their row of engine/TargetFormats.h.
@@ -14,11 +14,11 @@ namespace kestrov {
 struct QualityRow {
     const char* caption;  // as the window's list shows it
     std::uint32_t rate;   // Hz; 0 where the row chooses no rate
-    std::uint32_t kbps;   // kbit/s; 0 where the row chooses no bit rate
+    std::uint32_t kbps;   // kbit/s; 0 where the row chooses no bitrate
 };
 
-// The MP3 bit-rate list.
-constexpr std::array<QualityRow, 8> kMp3BitRateRows = {{
+// The MP3 bitrate list.
+constexpr std::array<QualityRow, 8> kMp3BitrateRows = {{
     {"320 Kbps", 0, 320},
     {"256 Kbps", 0, 256},
     {"192 Kbps", 0, 192},
@@ -49,7 +49,7 @@ constexpr std::array<QualityRow, 8> kWmaQualityRows = {{
 }};
 
 // The rows chosen where the settings hold none.
-constexpr std::size_t kMp3BitRateDefaultRow = 2;  // 192 Kbps
+constexpr std::size_t kMp3BitrateDefaultRow = 2;  // 192 Kbps
 constexpr std::size_t kMp3RateDefaultRow = 1;     // 44.1 kHz
 constexpr std::size_t kWmaQualityDefaultRow = 0;  // 44100 Hz 160 kbit/s
 

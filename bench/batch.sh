@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2034  # the command arrays are read by name (bench/common.sh)
 # Batches on every core, side by side on the same generated folders:
 #   1. 200 ten-second 44.1 kHz stereo WAV files -> 192 kbit/s MP3:
 #      kestrov-convert -j N against xargs -P N lame -b 192 and against
@@ -15,13 +16,13 @@
 # ours is faster). Builds nothing (scripts/run builds build/release).
 #
 #   bench/batch.sh        KESTROV_BIN: the programs' folder; RUNS: best of (3)
+#
+# What is compared runs in turns, RUNS of them, each command once per turn.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=bench/common.sh
 source "$root/bench/common.sh"
-bin=${KESTROV_BIN:-$root/build/release/bin}
 runs=${RUNS:-3}
-convert=$bin/kestrov-convert
 window=$bin/kestrov-window-batch
 [[ -x $convert ]] || { echo "build first: $convert is missing (scripts/run builds build/release)" >&2; exit 2; }
 for tool in sox lame ffmpeg xargs; do
@@ -43,10 +44,10 @@ fi
 # kestrov-convert with N rows at once (N is ignored without --jobs).
 ours() { local n=$1; shift; if [[ $jobs == yes ]]; then "$convert" -q -j "$n" "$@"; else "$convert" -q "$@"; fi; }
 
-# Best wall time (ms) of $runs runs; `clean` runs before each.
+# `clean` runs before each run. The best wall times (ms) in turn_ms.
 clean() { rm -rf "$work/out" && mkdir -p "$work/out"; find "$work/src" -name '*.mp3' -delete -o -name '*.wma.wav' -delete; }
-time_it() {
-  best_of "$runs" clean "$@"
+in_turns() {
+  best_in_turns "$runs" clean "$@"
   clean
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -79,13 +80,13 @@ for folder in ten one long; do
   case $folder in
     ten) what="200 x 10 s" ;; one) what="1000 x 1 s" ;; long) what="20 x 3 min" ;;
   esac
-  time_it ours 1 -t mp3 --mp3-bitrate 192 -o "$work/out" "$work/src/$folder"
-  serial_ms=$best_ms
-  time_it lame_all "$cores" "$folder"
-  lame_ms=$best_ms
+  serial=(ours 1 -t mp3 --mp3-bitrate 192 -o "$work/out" "$work/src/$folder")
+  lame=(lame_all "$cores" "$folder")
+  parallel=(ours "$cores" -t mp3 --mp3-bitrate 192 -o "$work/out" "$work/src/$folder")
+  if [[ $jobs == yes ]]; then in_turns serial lame parallel; else in_turns serial lame; fi
+  serial_ms=${turn_ms[0]} lame_ms=${turn_ms[1]}
   if [[ $jobs == yes ]]; then
-    time_it ours "$cores" -t mp3 --mp3-bitrate 192 -o "$work/out" "$work/src/$folder"
-    parallel_ms=$best_ms
+    parallel_ms=${turn_ms[2]}
     printf '%-11s WAV -> MP3 192k: -j %d %6d, xargs -P %d lame %6d, -j 1 %6d | xargs lame / ours %s (goal >= 1.0), speed-up over -j 1 %s\n' \
       "$what" "$cores" "$parallel_ms" "$cores" "$lame_ms" "$serial_ms" "$(ratio "$lame_ms" "$parallel_ms")" \
       "$(ratio "$serial_ms" "$parallel_ms")"
@@ -93,27 +94,31 @@ for folder in ten one long; do
     printf '%-11s WAV -> MP3 192k: one at a time %6d, xargs -P %d lame %6d | xargs lame / ours %s\n' \
       "$what" "$serial_ms" "$cores" "$lame_ms" "$(ratio "$lame_ms" "$serial_ms")"
   fi
-  [[ $folder == ten ]] && ten_serial_ms=$serial_ms && ten_best_ms=${parallel_ms:-$serial_ms}
 done
 
 if [[ $jobs == yes ]]; then
   echo "scaling, 200 x 10 s WAV -> MP3 (goal: speed-up >= 0.9 x N up to the core count)"
   printf '  %5s %8s %9s %10s\n' N ms speed-up "per core"
-  seen=" "
+  ours_ten() { ours "$1" -t mp3 --mp3-bitrate 192 -o "$work/out" "$work/src/ten"; }
+  counts=() names=()
   for n in 1 2 4 8 "$cores"; do
     (( n <= cores )) || continue
-    [[ $seen == *" $n "* ]] && continue
-    seen="$seen$n "
-    if (( n == 1 )); then ms=$ten_serial_ms; else time_it ours "$n" -t mp3 --mp3-bitrate 192 -o "$work/out" "$work/src/ten"; ms=$best_ms; fi
-    up=$(ratio "$ten_serial_ms" "$ms")
+    [[ " ${counts[*]} " == *" $n "* ]] && continue
+    counts+=("$n") names+=("at_$n")
+    declare -a "at_$n=(ours_ten $n)"
+  done
+  in_turns "${names[@]}"
+  for i in "${!counts[@]}"; do
+    n=${counts[i]} ms=${turn_ms[i]}
+    up=$(ratio "${turn_ms[0]}" "$ms")
     printf '  %5d %8d %9s %10s\n' "$n" "$ms" "$up" "$(awk -v u="$up" -v n="$n" 'BEGIN { printf "%.2f", u / n }')"
   done
 fi
 
-time_it ours "$cores" -t wav -o "$work/out" "$work/src/wma"
-wma_ms=$best_ms
-time_it ffmpeg_all "$cores"
-ffmpeg_ms=$best_ms
+wma_ours=(ours "$cores" -t wav -o "$work/out" "$work/src/wma")
+wma_ffmpeg=(ffmpeg_all "$cores")
+in_turns wma_ours wma_ffmpeg
+wma_ms=${turn_ms[0]} ffmpeg_ms=${turn_ms[1]}
 printf '200 x 10 s  WMA -> WAV: kestrov-convert %6d, xargs -P %d ffmpeg %6d | ffmpeg / ours %s\n' \
   "$wma_ms" "$cores" "$ffmpeg_ms" "$(ratio "$ffmpeg_ms" "$wma_ms")"
 
@@ -138,7 +143,7 @@ if [[ -x $window ]]; then
   best_window=0
   best_line=0
   for (( run = 1; run <= runs; ++run )); do
-    runs=1 time_it ours "$cores" -t mp3 --mp3-bitrate 192 -o "$work/out" "$work/src/ten"
+    best_of 1 clean ours "$cores" -t mp3 --mp3-bitrate 192 -o "$work/out" "$work/src/ten"
     if (( run == 1 || best_ms < best_line )); then best_line=$best_ms; fi
     clean
     ms=$(QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2034  # the command arrays are read by name (bench/common.sh)
 # kestrov-convert's FLAC, Ogg Vorbis, Opus and AAC writers and its library
 # reader against the reference tools over the same libraries, side by side on
 # one MINUTES-long 44.1 kHz 16-bit stereo file (a tone with noise):
@@ -16,7 +17,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/common.sh"
 minutes=${1:-10}
 runs=${2:-1}
-convert=${KESTROV_CONVERT:-$root/build/release/bin/kestrov-convert}
 [[ -x $convert ]] || { echo "build first (scripts/run builds build/release)" >&2; exit 2; }
 for tool in sox flac oggenc opusenc ffmpeg /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs it)" >&2; exit 2; }
@@ -25,13 +25,9 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrov-formats.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Best wall time (ms) of the runs, the peak resident size (KB) of that run
-# and the size (KB) of what it wrote into $work/out.
-out_kb=0
-time_it() {
-  best_of_peak "$runs" fresh_out "$@"
-  out_kb=$(du -k "$work"/out/* | awk '{ s += $1 } END { print s }')
-}
+# Ours and the reference in turns: the best wall time (ms) of each and the
+# peak resident size (KB) of that run, in turn_ms and turn_kb.
+time_both() { best_in_turns_peak "$runs" fresh_turn ours theirs; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
@@ -47,25 +43,28 @@ sox -n -r 44100 -b 16 -c 2 "$work/long.wav" synth $(( minutes * 60 )) sine 1000 
 encode() {
   local ext=$1 ours_args=$2
   shift 2
-  # shellcheck disable=SC2086
-  time_it "$convert" -q $ours_args -o "$work/out" "$work/long.wav"
-  local ours=$best_ms ours_kb=$best_kb ours_size=$out_kb
-  time_it "$@"
+  # shellcheck disable=SC2206
+  ours=("$convert" -q $ours_args -o "$work/out" "$work/long.wav")
+  theirs=("$@")
+  time_both
   cp "$work/out/ref.$ext" "$work/src.$ext"
-  line "encode $ext" "$ours" "$ours_kb" "$ours_size" "$(basename "$1")" "$best_ms" "$best_kb" "$out_kb"
+  line "encode $ext" "${turn_ms[0]}" "${turn_kb[0]}" "$(out_kb "$work/out/long.$ext")" \
+    "$(basename "$1")" "${turn_ms[1]}" "${turn_kb[1]}" "$(out_kb "$work/out/ref.$ext")"
 }
 
-# ext, our wave format, ffmpeg's codec of the same width
+# ext, our wave format, ffmpeg's codec of the same width; for FLAC, flac -d as well
 decode() {
-  local ext=$1 format=$2 codec=$3
-  time_it "$convert" -q -t wav --wave-format "$format" -o "$work/out" "$work/src.$ext"
-  local ours=$best_ms ours_kb=$best_kb ours_size=$out_kb
-  time_it ffmpeg -nostdin -v error -y -i "$work/src.$ext" -c:a "$codec" "$work/out/ffmpeg.wav"
-  line "decode $ext to WAV" "$ours" "$ours_kb" "$ours_size" ffmpeg "$best_ms" "$best_kb" "$out_kb"
-  if [[ $ext == flac ]]; then
-    time_it flac -s -d -f -o "$work/out/flac.wav" "$work/src.flac"
-    line "decode flac to WAV" "$ours" "$ours_kb" "$ours_size" "flac -d" "$best_ms" "$best_kb" "$out_kb"
-  fi
+  local ext=$1 format=$2 codec=$3 reference
+  ours=("$convert" -q -t wav --wave-format "$format" -o "$work/out" "$work/src.$ext")
+  for reference in ffmpeg "flac -d"; do
+    case $reference in
+      ffmpeg) theirs=(ffmpeg -nostdin -v error -y -i "$work/src.$ext" -c:a "$codec" "$work/out/ref.wav") ;;
+      *) [[ $ext == flac ]] || continue; theirs=(flac -s -d -f -o "$work/out/ref.wav" "$work/src.flac") ;;
+    esac
+    time_both
+    line "decode $ext to WAV" "${turn_ms[0]}" "${turn_kb[0]}" "$(out_kb "$work/out/src.wav")" \
+      "$reference" "${turn_ms[1]}" "${turn_kb[1]}" "$(out_kb "$work/out/ref.wav")"
+  done
 }
 
 echo "$minutes min 44.1 kHz 16-bit stereo, best of $runs run(s); the last column is reference time / ours:"
@@ -85,10 +84,10 @@ sox "$work/long.wav" "$work/long.wav" "$work/long.wav" "$work/triple.wav"
 mv "$work/triple.wav" "$work/long.wav"
 rm -f "$work"/src.*
 for target in flac ogg opus m4a; do
-  time_it "$convert" -q -t "$target" -o "$work/out" "$work/long.wav"
+  best_of_peak "$runs" fresh_out "$convert" -q -t "$target" -o "$work/out" "$work/long.wav"
   encoded_kb=$best_kb
   cp "$work/out/long.$target" "$work/src.$target"
-  time_it "$convert" -q -t wav -o "$work/out" "$work/src.$target"
+  best_of_peak "$runs" fresh_out "$convert" -q -t wav -o "$work/out" "$work/src.$target"
   printf '%-4s on %d min: encoding %d KB peak, decoding %d KB peak\n' "$target" $(( minutes * 3 )) \
     "$encoded_kb" "$best_kb"
   rm -f "$work/src.$target"

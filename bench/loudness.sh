@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2034  # the command arrays are read by name (bench/common.sh)
 # What loudness costs a 10-minute 44.1 kHz stereo wave file converted to MP3
 # (192 kbit/s) by kestrov-convert: plain, measured while converting
 # (--replaygain track) and normalised (--normalize -16, which reads the
-# source twice). Best wall time of three runs each. Targets: measuring adds
+# source twice). Best wall time of three turns, the three
+# runs of a turn one after another. Targets: measuring adds
 # at most 10 %, normalising at most doubles the plain time. Builds nothing
 # (scripts/run builds build/release).
 #
@@ -12,8 +14,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=bench/common.sh
 source "$root/bench/common.sh"
 minutes=${1:-10}
-bin=${KESTROV_BIN:-$root/build/release/bin}
-convert=$bin/kestrov-convert
 if [[ ! -x $convert ]]; then
   echo "build first: $convert does not exist (scripts/run builds build/release)" >&2
   exit 2
@@ -23,19 +23,17 @@ command -v sox >/dev/null || { echo "sox is missing (scripts/setup installs it)"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrov-loudness.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-time_it() { best_of 3 fresh_out "$@"; }
-
 # Music-like material: pink noise under a few tones, with a slow swell.
 sox -n -r 44100 -b 16 -c 2 "$work/long.wav" synth "$((minutes * 60))" pinknoise synth sine mix 220 \
   synth sine mix 660 tremolo 0.1 40 gain -n -3
 
 common=(-q -j 1 -t mp3 --mp3-bitrate 192 -o "$work/out" "$work/long.wav")
-time_it "$convert" "${common[@]}"
-plain=$best_ms
-time_it "$convert" --replaygain track "${common[@]}"
-scan=$best_ms
-time_it "$convert" --normalize -16 "${common[@]}"
-norm=$best_ms
+# The three in turns, so that a change in the machine's load meets each alike.
+plain_run=("$convert" "${common[@]}")
+scan_run=("$convert" --replaygain track "${common[@]}")
+norm_run=("$convert" --normalize -16 "${common[@]}")
+best_in_turns 3 fresh_out plain_run scan_run norm_run
+plain=${turn_ms[0]} scan=${turn_ms[1]} norm=${turn_ms[2]}
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "${minutes}-minute WAV -> MP3 192 kbit/s, best of 3:"

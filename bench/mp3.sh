@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2034  # the command arrays are read by name (bench/common.sh)
 # The MP3 writer against the encoder's command line (lame, the same LAME):
 #   1. one 10-minute 44.1 kHz stereo wave file to 192 kbit/s
 #   2. a folder of 200 ten-second files (kestrov-convert only), against a
@@ -14,8 +15,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/common.sh"
 minutes=${1:-10}
 files=${2:-200}
-bin=${KESTROV_BIN:-$root/build/release/bin}
-convert=$bin/kestrov-convert
 encode=$bin/kestrov-mp3-encode
 if [[ ! -x $convert && ! -x $encode ]]; then
   echo "build first: neither $convert nor $encode exists (scripts/run builds build/release)" >&2
@@ -28,8 +27,8 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrov-mp3.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Best wall time (ms) of three runs.
-time_it() { best_of 3 fresh_out "$@"; }
+# Ours and lame in turns, three of them: the best wall time (ms) of each in turn_ms.
+time_both() { best_in_turns 3 fresh_out ours_run lame_run; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
@@ -42,10 +41,10 @@ else
   ours_name=kestrov-mp3-encode
   ours() { "$encode" "$work/long.wav" "$work/out/long.mp3" 192; }
 fi
-time_it ours
-ours_ms=$best_ms
-time_it lame --quiet -b 192 "$work/long.wav" "$work/out/lame.mp3"
-lame_ms=$best_ms
+ours_run=(ours)
+lame_run=(lame --quiet -b 192 "$work/long.wav" "$work/out/lame.mp3")
+time_both
+ours_ms=${turn_ms[0]} lame_ms=${turn_ms[1]}
 printf '%s min 44.1 kHz stereo -> 192 kbit/s: %s %d ms, lame %d ms, speed ratio %s (lame/ours; goal >= 0.97)\n' \
   "$minutes" "$ours_name" "$ours_ms" "$lame_ms" "$(ratio "$lame_ms" "$ours_ms")"
 
@@ -59,10 +58,10 @@ sox -n -r 44100 -b 16 -c 2 "$work/ten.wav" synth 10 sine 440 pinknoise gain -6
 for (( i = 0; i < files; ++i )); do cp "$work/ten.wav" "$work/folder/$(printf 'f%03d' "$i").wav"; done
 rm -f "$work/ten.wav"
 
-time_it "$convert" -q -t mp3 --mp3-bitrate 192 -o "$work/out" "$work/folder"
-ours_ms=$best_ms
 lame_loop() { local f; for f in "$work"/folder/*.wav; do lame --quiet -b 192 "$f" "$work/out/$(basename "$f" .wav).mp3"; done; }
-time_it lame_loop
-lame_ms=$best_ms
+ours_run=("$convert" -q -t mp3 --mp3-bitrate 192 -o "$work/out" "$work/folder")
+lame_run=(lame_loop)
+time_both
+ours_ms=${turn_ms[0]} lame_ms=${turn_ms[1]}
 printf '%d x 10 s files -> 192 kbit/s: kestrov-convert on the folder %d ms, loop of lame %d ms, speed ratio %s (loop/ours; goal > 1)\n' \
   "$files" "$ours_ms" "$lame_ms" "$(ratio "$lame_ms" "$ours_ms")"

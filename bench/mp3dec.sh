@@ -1,21 +1,20 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2034  # the command arrays are read by name (bench/common.sh)
 # MP3 decoding against mpg123: the same 10-minute 192 kbit/s MP3 (lame from a
-# sox synth) to WAV with our decoder and with `mpg123 -w`, best of three runs
-# each, and the speed ratio; once writing a new file, once replacing an
+# sox synth) to WAV with our decoder and with `mpg123 -w`, in turns, best of
+# three each, and the speed ratio; once writing a new file, once replacing an
 # existing destination (ours through its temporary file and one rename).
 #
 #   bench/mp3dec.sh [MINUTES]      (default 10)
 #
-# Ours is kestrov-convert where it is built ($KESTROV_CONVERT, else
-# build/release/bin/kestrov-convert), otherwise the reader-and-writer driver
-# kestrov-mp3-decode ($KESTROV_MP3_DECODE, else build/release/bin).
+# Ours is kestrov-convert where it is built (in $KESTROV_BIN, else
+# build/release/bin), otherwise the reader-and-writer driver
+# kestrov-mp3-decode ($KESTROV_MP3_DECODE, else beside it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=bench/common.sh
 source "$root/bench/common.sh"
 minutes=${1:-10}
-bin=${KESTROV_BIN:-$root/build/release/bin}
-convert=${KESTROV_CONVERT:-$bin/kestrov-convert}
 driver=${KESTROV_MP3_DECODE:-$bin/kestrov-mp3-decode}
 for tool in sox lame mpg123; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs it)" >&2; exit 2; }
@@ -37,13 +36,15 @@ else
 fi
 theirs() { mpg123 -q -w "$work/out/mpg123.wav" "$work/long.mp3"; }
 
-# Best wall time (ms) of three runs; the first argument runs before each, untimed.
+# Ours and theirs in turns, three of them: the best wall time (ms) of each in
+# turn_ms. The argument runs before each run, untimed, with the command's index.
 prepare_step=:
-prepare_and_sync() { "$prepare_step"; sync; }
-time_it() {
+prepare_and_sync() { "$prepare_step" "$1"; sync; }
+ours_run=(ours)
+theirs_run=(theirs)
+time_both() {
   prepare_step=$1
-  shift
-  best_of 3 prepare_and_sync "$@"
+  best_in_turns 3 prepare_and_sync ours_run theirs_run
 }
 
 seconds=$(( minutes * 60 ))
@@ -51,7 +52,9 @@ sox -n -r 44100 -b 16 -c 2 "$work/long.wav" synth "$seconds" sine 440 pinknoise 
 lame --quiet -b 192 "$work/long.wav" "$work/long.mp3"
 rm -f "$work/long.wav"
 
-no_destination() { rm -f "$work/out/long.wav" "$work/out/mpg123.wav"; }
+# The output of the command about to run (0 ours, 1 theirs) is not there.
+outputs=(long.wav mpg123.wav)
+no_destination() { rm -f "$work/out/${outputs[$1]}"; }
 keep_ours() { [[ -f $work/out/long.wav ]] && cp "$work/out/long.wav" "$work/ours.wav"; }
 # A destination of the full size is there to be replaced.
 old_destination() {
@@ -70,14 +73,10 @@ report() {
     "$(awk -v a="$theirs_ms" -v b="$ours_ms" 'BEGIN { printf "%.2f", a / b }')"
 }
 
-time_it no_destination ours
-new_ours=$best_ms
+time_both no_destination
 keep_ours
-time_it no_destination theirs
-report "new file" "$new_ours" "$best_ms"
+report "new file" "${turn_ms[0]}" "${turn_ms[1]}"
 
-time_it old_destination ours
-replace_ours=$best_ms
+time_both old_destination
 keep_ours
-time_it old_destination theirs
-report "replacing a destination" "$replace_ours" "$best_ms"
+report "replacing a destination" "${turn_ms[0]}" "${turn_ms[1]}"

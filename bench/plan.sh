@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2034  # the command arrays are read by name (bench/common.sh)
 # The plan of a large batch before its first row: a tree of FILES tiny WAV
 # files (100 artists x 10 albums x FILES/1000 tracks), then
 #   1. kestrov-plan-batch: listing, destinations and clash check, folder
 #      checks and the free-space estimate, as kestrov-convert plans them;
 #   2. kestrov-convert --dry-run over the same tree, plan printed to /dev/null.
-# Targets: under 2 s and under 3 s for 100,000 files.
+# Targets: under 2 s and under 3 s for 100,000 files. The two run in turns,
+# best of three each. KESTROV_BIN names the programs' folder
+# (KESTROV_BUILD_DIR, a build folder, is still taken).
 #
 #   bench/plan.sh [FILES]      (default 100000)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+: "${KESTROV_BIN:=${KESTROV_BUILD_DIR:+$KESTROV_BUILD_DIR/bin}}"
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 files=${1:-100000}
-build=${KESTROV_BUILD_DIR:-$root/build/release}
-convert=${KESTROV_CONVERT:-$build/bin/kestrov-convert}
-plan=${KESTROV_PLAN_BATCH:-$build/bin/kestrov-plan-batch}
+plan=${KESTROV_PLAN_BATCH:-$bin/kestrov-plan-batch}
 for tool in "$convert" "$plan"; do
   [[ -x $tool ]] || { echo "$tool is missing: build first (scripts/run builds build/release)" >&2; exit 2; }
 done
@@ -39,21 +43,12 @@ for artist in range(100):
 print("made %d files in %s" % (made, top))
 PY
 
-best() {  # best wall time in ms of three runs of the command
-  local best_ms=0 run start end ms
-  for run in 1 2 3; do
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    if (( best_ms == 0 || ms < best_ms )); then best_ms=$ms; fi
-  done
-  echo "$best_ms"
-}
-
 echo "plan (one run):"
 "$plan" -q -t mp3 -o "$work/out" "$work/in"
-echo "plan, best of 3:               $(best "$plan" -q -t mp3 -o "$work/out" "$work/in") ms (target 2000)"
-echo "kestrov-convert --dry-run, best of 3: $(best "$convert" --dry-run -q -t mp3 -o "$work/out" "$work/in") ms (target 3000)"
+plan_run=("$plan" -q -t mp3 -o "$work/out" "$work/in")
+dry_run=("$convert" --dry-run -q -t mp3 -o "$work/out" "$work/in")
+best_in_turns 3 : plan_run dry_run
+echo "plan, best of 3:               ${turn_ms[0]} ms (target 2000)"
+echo "kestrov-convert --dry-run, best of 3: ${turn_ms[1]} ms (target 3000)"
 lines=$("$convert" --dry-run -q -t mp3 -o "$work/out" "$work/in" | wc -l)
 echo "dry-run lines: $lines"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2034  # the command arrays are read by name (bench/common.sh)
 # What copying tags costs a row: one tagged 3-minute MP3 (ffmpeg's metadata and
 # a 300 KB JPEG cover) converted by kestrov-convert with and without
 # --no-tags, the two alternating in one run; the best of RUNS each.
@@ -9,10 +10,10 @@
 #   bench/tags.sh [MINUTES] [RUNS] [TARGET]      (defaults 3, 5 and flac)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 minutes=${1:-3}
 runs=${2:-5}
-bin=${KESTROV_BIN:-$root/build/release/bin}
-convert=$bin/kestrov-convert
 if [[ ! -x $convert ]]; then
   echo "build first: $convert does not exist (scripts/run builds build/release)" >&2
   exit 2
@@ -37,23 +38,9 @@ for t in ${3:-} flac wma mp3 wav; do
 done
 [[ -n $target ]] || { echo "kestrov-convert converts to none of flac, wma, mp3, wav" >&2; exit 1; }
 
-ms() {
-  rm -rf "$work/out" && mkdir -p "$work/out"
-  local start end
-  start=$(date +%s%N)
-  "$convert" -q -t "$target" "$@" -o "$work/out" "$work/song.mp3" >/dev/null 2>&1
-  end=$(date +%s%N)
-  echo $(( (end - start) / 1000000 ))
-}
-
-best_with=0
-best_without=0
-for (( run = 1; run <= runs; run++ )); do
-  with=$(ms)
-  without=$(ms --no-tags)
-  if (( run == 1 || with < best_with )); then best_with=$with; fi
-  if (( run == 1 || without < best_without )); then best_without=$without; fi
-done
-awk -v m="$minutes" -v t="$target" -v a="$best_with" -v b="$best_without" 'BEGIN {
+with_tags=("$convert" -q -t "$target" -o "$work/out" "$work/song.mp3")
+without_tags=("$convert" -q -t "$target" --no-tags -o "$work/out" "$work/song.mp3")
+best_in_turns "$runs" fresh_out with_tags without_tags
+awk -v m="$minutes" -v t="$target" -v a="${turn_ms[0]}" -v b="${turn_ms[1]}" 'BEGIN {
   printf "%s min MP3 -> %s: with tags %d ms, --no-tags %d ms, tag copy %.1f %% of the row (goal < 5 %%)\n",
          m, t, a, b, (b > 0 ? 100 * (a - b) / b : 0) }'

@@ -66,7 +66,7 @@ int Main(int argc, char** argv) {
         selector.Next();
         ConversionWindow& converter = windows.Converter();
         converter.ChooseTarget(kOutputMp3);
-        converter.ChooseMp3BitRate(2);  // 192 Kbps
+        converter.ChooseMp3Bitrate(2);  // 192 Kbps
         converter.ChooseThisFolder();
         converter.TypeFolder(out);
         const auto start = std::chrono::steady_clock::now();

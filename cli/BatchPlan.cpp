@@ -33,7 +33,7 @@ SourceListing ListSources(const CliOptions& options, std::vector<std::string>& p
         }
         if (isFolder) {
             base = path;
-            AppendBackslash(base);
+            AppendSlash(base);
             scan.AddFolderFiles(base, options.recurse);
         } else if (scan.FirstSight(path)) {
             // A named file converts whatever --types says; the same path

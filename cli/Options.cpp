@@ -142,8 +142,8 @@ std::string UsageText() {
         {"{targets}", TargetCommandNames()},
         {"{target-options}", TargetOptionsText()},
         {"{wave-names}", WaveFormatNamesText()},
-        {"{mp3-bitrates}", ValuesOf(kMp3BitRateRows, &QualityRow::kbps)},
-        {"{mp3-bitrate}", std::to_string(kMp3BitRateRows[kMp3BitRateDefaultRow].kbps)},
+        {"{mp3-bitrates}", ValuesOf(kMp3BitrateRows, &QualityRow::kbps)},
+        {"{mp3-bitrate}", std::to_string(kMp3BitrateRows[kMp3BitrateDefaultRow].kbps)},
         {"{mp3-rates}", ValuesOf(kMp3RateRows, &QualityRow::rate)},
         {"{mp3-rate}", std::to_string(kMp3RateRows[kMp3RateDefaultRow].rate)},
         {"{wma-last}", std::to_string(kWmaQualityRows.size() - 1)},
@@ -211,7 +211,7 @@ bool ParseTargetOption(const TargetOption& option, const std::string& text, Conv
 const char* const kUsage = Usage().c_str();
 
 bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error) {
-    options.settings.mp3Bitrate = kMp3BitRateRows[kMp3BitRateDefaultRow].kbps;
+    options.settings.mp3Bitrate = kMp3BitrateRows[kMp3BitrateDefaultRow].kbps;
     options.settings.mp3SampleRate = kMp3RateRows[kMp3RateDefaultRow].rate;
     options.settings.wmaSampleRate = kWmaQualityRows[kWmaQualityDefaultRow].rate;
     options.settings.wmaBitrate = kWmaQualityRows[kWmaQualityDefaultRow].kbps;
@@ -283,8 +283,8 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             if (!flag(options.listWaveFormats)) return false;
         } else if (arg == "--mp3-bitrate") {
             if (!value(v)) return false;
-            if (!ParseUnsigned(v, number) || !FindQualityRow(kMp3BitRateRows, &QualityRow::kbps, number)) {
-                error = "invalid MP3 bit rate '" + v + "' (" + ValuesOf(kMp3BitRateRows, &QualityRow::kbps) + ")";
+            if (!ParseUnsigned(v, number) || !FindQualityRow(kMp3BitrateRows, &QualityRow::kbps, number)) {
+                error = "invalid MP3 bit rate '" + v + "' (" + ValuesOf(kMp3BitrateRows, &QualityRow::kbps) + ")";
                 return false;
             }
             options.settings.mp3Bitrate = number;

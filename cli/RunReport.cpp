@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/FileReplace.h"
+
 namespace kestrov {
 
 namespace {
@@ -26,28 +28,43 @@ void PutName(Json& object, const char* field, const std::string& name) {
 
 std::string Dump(const Json& object) { return object.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-bool IsSharedFolder(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    struct stat info {};
-    return ::stat(folder.c_str(), &info) == 0 && (info.st_mode & S_ISVTX) != 0;
-}
+// The report's folder, held open while its file is opened in it.
+class FolderHandle {
+public:
+    explicit FolderHandle(const std::string& folder) : fd_(OpenFolderOfTrustedLinks(folder)) {}
+    ~FolderHandle() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    int Get() const { return fd_; }
 
-// The report's file, made anew; never through a link in its place, and never
-// another user's file in a shared (sticky) folder. -1 with the reason when refused.
+private:
+    int fd_;
+};
+
+// The report's file, made anew; never through a link in its place, nor
+// through a link in its folder's path that another user planted in a shared
+// (sticky) folder, and never another user's file in a shared folder. -1 with
+// the reason when refused.
 int OpenReportFile(const std::string& path, std::string& problem) {
     problem = "Unable to write the report '" + path + "'.";
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const std::size_t slash = path.rfind('/');
+    const FolderHandle folder(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (folder.Get() < 0 || name.empty()) return -1;
+    int fd = ::openat(folder.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
     // Non-blocking, so that a pipe without a reader cannot stall the run.
-    fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    fd = ::openat(folder.Get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ELOOP) problem = "Unable to write the report '" + path + "': it is a symbolic link.";
         return -1;
     }
     struct stat info {};
-    bool usable = ::fstat(fd, &info) == 0;
-    if (usable && IsSharedFolder(path) && info.st_uid != ::geteuid()) {
+    struct stat holder {};
+    bool usable = ::fstat(fd, &info) == 0 && ::fstat(folder.Get(), &holder) == 0;
+    if (usable && (holder.st_mode & S_ISVTX) != 0 && info.st_uid != ::geteuid()) {
         problem = "Unable to write the report '" + path + "': it belongs to another user in a shared folder.";
         usable = false;
     }

@@ -1,4 +1,4 @@
-// The AAC writer: FFmpeg's own AAC encoder at the chosen bit rate, in an
+// The AAC writer: FFmpeg's own AAC encoder at the chosen bitrate, in an
 // MP4 file (the iTunes audio brand of .m4a) written by FFmpeg's muxer. The
 // rate stays at 44.1 or 48 kHz; others go to 44.1 kHz when they are of its
 // family (11025, 22050, 88200...) and to 48 kHz otherwise.

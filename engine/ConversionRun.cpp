@@ -211,7 +211,7 @@ bool ConversionRun::Clashes(Row& row) {
             key.path = resolved;
         } else if (::realpath(PathFolder(path).c_str(), resolved) != nullptr) {
             key.path = resolved;
-            AppendBackslash(key.path);
+            AppendSlash(key.path);
             key.path += PathFileName(path);
         } else {
             key.path = path;

@@ -1,5 +1,5 @@
 // The Opus writer: the reader's PCM as float at its own rate, encoded by
-// libopusenc in VBR at the chosen bit rate. The library resamples to Opus's
+// libopusenc in VBR at the chosen bitrate. The library resamples to Opus's
 // 48 kHz, writes the pre-skip into the header and ends the last page's
 // granule position where the source ends. One or two channels use mapping
 // family 0; three to eight use family 1, in the Vorbis order.

@@ -47,14 +47,14 @@ std::uint64_t Id3v2Length(std::span<const std::uint8_t> bytes) {
 }
 
 // An MPEG audio frame header: sync, a known version and layer, a usable
-// bit-rate and sample-rate index.
+// bitrate and sample-rate index.
 bool IsMpegAudioFrame(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 4 || bytes[0] != 0xFF || (bytes[1] & 0xE0) != 0xE0) return false;
     const int version = (bytes[1] >> 3) & 3;
     const int layer = (bytes[1] >> 1) & 3;
-    const int bitRate = bytes[2] >> 4;
+    const int bitrate = bytes[2] >> 4;
     const int sampleRate = (bytes[2] >> 2) & 3;
-    return version != 1 && layer != 0 && bitRate != 15 && sampleRate != 3;
+    return version != 1 && layer != 0 && bitrate != 15 && sampleRate != 3;
 }
 
 // ADTS: the sync of an MPEG frame with layer 0, and a known sampling index.

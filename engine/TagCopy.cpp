@@ -583,10 +583,23 @@ void WriteAsf(TagLib::ASF::Tag* tag, const TagSet& set) {
     }
 }
 
+// Whether value fits the 16-bit count that MP4 keeps for a number or its total.
+bool IsMp4Count(const String& value) {
+    const std::string text = value.stripWhiteSpace().to8Bit(true);
+    return !text.empty() && text.size() <= 5 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           std::stoul(text) <= 0xFFFF;
+}
+
 void WriteMp4(TagLib::MP4::Tag* tag, const TagSet& set) {
+    // A number or total that is no count would be stored as a made-up one (0, -1): left out.
+    PropertyMap counted = set.fields;
+    for (const std::string_view key : {kTrackNumber, kTrackTotal, kDiscNumber, kDiscTotal})
+        if (counted.contains(Text(key)) && (counted[Text(key)].isEmpty() || !IsMp4Count(counted[Text(key)].front())))
+            counted.erase(Text(key));
     // Players read the first value of an atom only: several are joined as "a; b".
-    PropertyMap fields = JoinedCounts(set.fields);
-    for (const auto& [key, values] : set.fields)
+    PropertyMap fields = JoinedCounts(counted);
+    for (const auto& [key, values] : counted)
         if (values.size() > 1) fields.replace(key, StringList(values.toString("; ")));
     const PropertyMap leftOver = tag->setProperties(fields);
     for (const auto& [key, values] : leftOver) tag->setItem(kItunesFreeForm + key, TagLib::MP4::Item(values));

@@ -13,7 +13,7 @@ namespace kestrov {
 
 namespace {
 
-// The bit rates the window's lists offer (kbit/s); the FLAC and Vorbis lists hold their whole scale.
+// The bitrates the window's lists offer (kbit/s); the FLAC and Vorbis lists hold their whole scale.
 constexpr std::int32_t kOpusListValues[] = {32, 48, 64, 96, 128, 160, 192, 256, 320, 510};
 constexpr std::int32_t kAacListValues[] = {64, 96, 128, 160, 192, 256, 320};
 
@@ -47,7 +47,7 @@ constexpr TargetOption kVorbisQuality{
     .unit = "",
     .leastNote = "",
     .mostNote = ""};
-constexpr TargetOption kOpusBitRate{
+constexpr TargetOption kOpusBitrate{
     .commandName = "--opus-bitrate",
     .helpValue = "KBPS",
     .helpText = "6 to 510, VBR (default 128)",
@@ -62,7 +62,7 @@ constexpr TargetOption kOpusBitRate{
     .unit = " Kbps",
     .leastNote = "",
     .mostNote = ""};
-constexpr TargetOption kAacBitRate{
+constexpr TargetOption kAacBitrate{
     .commandName = "--aac-bitrate",
     .helpValue = "KBPS",
     .helpText = "64 to 320 (default 192)",
@@ -165,7 +165,7 @@ const TargetFormat kTargets[] = {
      .tags = kOpus,
      .pictures = true,
      .gains = kR128,
-     .option = &kOpusBitRate,
+     .option = &kOpusBitrate,
      .bytesPerSecond = nullptr},
     {.id = kOutputAac,
      .storedNumber = 6,
@@ -178,7 +178,7 @@ const TargetFormat kTargets[] = {
      .tags = kMp4,
      .pictures = true,
      .gains = kReplayGain,
-     .option = &kAacBitRate,
+     .option = &kAacBitrate,
      .bytesPerSecond = nullptr},
 };
 

@@ -61,7 +61,7 @@ struct TargetFormat {
     GainTags gains;
     const TargetOption* option;  // null for WAV, MP3 and WMA, whose pages are the design's
     // The output's bytes per second, for the plan's space check; null: as a
-    // WMA output at the settings' WMA bit rate.
+    // WMA output at the settings' WMA bitrate.
     double (*bytesPerSecond)(const ConversionSettings&);
 };
 

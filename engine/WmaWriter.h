@@ -1,5 +1,5 @@
 // The WMA writer: the Windows Media Audio library encodes and writes the
-// file; the writer tells it the reader's PCM format and the wanted bit rate,
+// file; the writer tells it the reader's PCM format and the wanted bitrate,
 // sample rate and channel count, and passes every block on unchanged.
 #pragma once
 

@@ -135,6 +135,8 @@ std::vector<std::string> NamesLastFirst(const std::string& path) {
     return names;
 }
 
+}  // namespace
+
 // Opens a folder by its path, following the links in it the way the user
 // could have chosen them: a link in a shared (sticky) folder is followed only
 // when it belongs to this user or to that folder's owner, so that another user
@@ -176,6 +178,8 @@ int OpenFolderOfTrustedLinks(const std::string& folder) {
     }
     return current;
 }
+
+namespace {
 
 bool IsPendingName(const char* name) {
     // ".KVT-XXXXXX", and the ".<name>.KVT-XXXXXX" of earlier versions.

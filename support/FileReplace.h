@@ -69,6 +69,11 @@ private:
     bool placed_ = false;
 };
 
+// Opens folder (O_PATH) following the links in its path only where this
+// user could have chosen them: in a shared (sticky) folder, only a link of
+// this user's or of that folder's owner. -1 when refused or missing.
+int OpenFolderOfTrustedLinks(const std::string& folder);
+
 // True when path names an entry of another user in a shared (sticky) folder:
 // one this user must not replace, even where the folder would let it.
 bool BelongsToAnotherUserInSharedFolder(const std::string& path);

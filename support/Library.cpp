@@ -16,7 +16,7 @@ namespace {
 
 void AddFolder(std::vector<std::string>& folders, std::string folder) {
     if (folder.empty()) folder = ".";
-    AppendBackslash(folder);
+    AppendSlash(folder);
     for (const std::string& known : folders) {
         if (known == folder) return;
     }

@@ -48,7 +48,7 @@ std::string PathWithoutExtension(const std::string& path) {
     return dot == std::string::npos ? path : path.substr(0, dot);
 }
 
-void AppendBackslash(std::string& path) {
+void AppendSlash(std::string& path) {
     if (!path.empty() && path.back() != '/') path += '/';
 }
 
@@ -59,7 +59,7 @@ std::string UserBaseFolder(const char* variable, const char* homeRelative) {
     } else if (const char* user = std::getenv("HOME"); user != nullptr && user[0] != '\0') {
         folder = std::string(user) + homeRelative;
     }
-    AppendBackslash(folder);
+    AppendSlash(folder);
     return folder;
 }
 

@@ -21,9 +21,8 @@ std::string PathFolder(const std::string& path);
 std::string PathExtension(const std::string& path);
 // The path cut at the dot PathExtension finds; unchanged without one.
 std::string PathWithoutExtension(const std::string& path);
-// Appends "/" to a non-empty path that does not end in one. (The name keeps the
-// system's own word for a folder separator.)
-void AppendBackslash(std::string& path);
+// Appends "/" to a non-empty path that does not end in one.
+void AppendSlash(std::string& path);
 // A folder of the desktop's base-directory rule, ending in "/": the absolute
 // path in variable (XDG_CONFIG_HOME, XDG_DATA_HOME), else $HOME followed by
 // homeRelative ("/.config"); empty when neither is set.

@@ -42,14 +42,19 @@ void Position(int fd, std::uint8_t seekMode) {
 
 SFile::SFile(const std::string& path, unsigned access, Creation creation, bool showErrors)
     : path_(path), showErrors_(showErrors) {
+    // A file only read is a source or a stored record: opened without waiting
+    // (a FIFO put in its place would hold the open for ever) and taken only
+    // as a regular file (a device would feed a reader for ever).
+    const bool readOnly = (access & kWrite) == 0;
     int fd;
     do {
-        fd = open(path.c_str(), OpenFlags(access, creation), 0666);
+        fd = open(path.c_str(), OpenFlags(access, creation) | (readOnly ? O_NONBLOCK | O_NOCTTY : 0), 0666);
     } while (fd < 0 && errno == EINTR);
 
     // A folder opens for reading here but is no file to read.
     struct stat info {};
-    if (fd >= 0 && (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
+    if (fd >= 0 && (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || (readOnly && !S_ISREG(info.st_mode)) ||
+                    (readOnly && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0))) {
         close(fd);
         fd = -1;
     }

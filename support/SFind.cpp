@@ -28,7 +28,7 @@ std::string ToFnmatchPattern(const std::string& pattern) {
 
 SFind::SFind(const std::string& pattern, const std::string& folder)
     : pattern_(ToFnmatchPattern(pattern)), folder_(folder) {
-    AppendBackslash(folder_);
+    AppendSlash(folder_);
 }
 
 bool SFind::Next() {

@@ -37,7 +37,7 @@ bool CreateRandomFile(const std::string& folder, const std::string& prefix, std:
 std::string TemporaryFolder() {
     const char* tmpdir = std::getenv("TMPDIR");
     std::string folder = (tmpdir != nullptr && *tmpdir != '\0') ? tmpdir : "/tmp";
-    AppendBackslash(folder);
+    AppendSlash(folder);
     return folder;
 }
 

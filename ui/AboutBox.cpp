@@ -86,6 +86,8 @@ AboutBox::AboutBox(Dialogs& dialogs, QWidget* parent, std::string version)
     supportLink = LinkLabel(QStringLiteral("XRQ Support Page"), this);
     generalCaption = new QLabel(QStringLiteral("General:"), this);
     mailLink = LinkLabel(Text(SupportMailAddress()), this);
+    licenceCaption = new QLabel(QStringLiteral("Licence:"), this);
+    licence = new QLabel(QStringLiteral("GNU GPL version 3 or later"), this);
     homePageBanner = new QLabel(this);
     homePageBanner->setPixmap(picture::AddressBanner(Text(HomePageAddress()), 203, 26));
     homePageBanner->setCursor(Qt::PointingHandCursor);
@@ -118,6 +120,8 @@ AboutBox::AboutBox(Dialogs& dialogs, QWidget* parent, std::string version)
     links->addWidget(supportLink, 0, 1);
     links->addWidget(generalCaption, 1, 0);
     links->addWidget(mailLink, 1, 1);
+    links->addWidget(licenceCaption, 2, 0);
+    links->addWidget(licence, 2, 1);
     links->setColumnStretch(1, 1);
     auto* linksColumn = new QVBoxLayout;
     linksColumn->addWidget(versionLine);

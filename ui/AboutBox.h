@@ -1,5 +1,5 @@
 // The about box: the program's name and version, the support page, the
-// support mail address and the home page. Lives while it is shown.
+// support mail address, the licence and the home page. Lives while it is shown.
 #pragma once
 
 #include <QDialog>
@@ -29,6 +29,8 @@ public:
     QLabel* supportLink;     // the support page link
     QLabel* generalCaption;
     QLabel* mailLink;        // the mail link
+    QLabel* licenceCaption;
+    QLabel* licence;         // the programs' licence, as LICENSE and the package's copyright file
     QLabel* homePageBanner;  // the home page banner
     QLabel* windowSketch;
     QLabel* logo;

@@ -188,13 +188,13 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     const int decoration = 16;
     stereoPicture_ = PictureLabel(picture::Mp3Decoration(0, decoration), mp3Page);
     monoPicture_ = PictureLabel(picture::Mp3Decoration(1, decoration), mp3Page);
-    bitRatePicture_ = PictureLabel(picture::Mp3Decoration(2, decoration), mp3Page);
+    bitratePicture_ = PictureLabel(picture::Mp3Decoration(2, decoration), mp3Page);
     frequencyPicture_ = PictureLabel(picture::Mp3Decoration(3, decoration), mp3Page);
     stereoOption_ = new QRadioButton(QStringLiteral("Stereo"), mp3Page);
     monoOption_ = new QRadioButton(QStringLiteral("Mono"), mp3Page);
     stereoOption_->setChecked(true);
-    bitRateCaption_ = new QLabel(QStringLiteral("Bit Rate"), mp3Page);
-    bitRateList_ = FixedList(kMp3BitRateRows, mp3Page);
+    bitrateCaption_ = new QLabel(QStringLiteral("Bit Rate"), mp3Page);
+    bitrateList_ = FixedList(kMp3BitrateRows, mp3Page);
     frequencyCaption_ = new QLabel(QStringLiteral("Freq"), mp3Page);
     frequencyList_ = FixedList(kMp3RateRows, mp3Page);
     auto* mp3Layout = new QGridLayout(mp3Page);
@@ -203,9 +203,9 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     mp3Layout->addWidget(stereoOption_, 0, 1);
     mp3Layout->addWidget(monoPicture_, 0, 2);
     mp3Layout->addWidget(monoOption_, 0, 3);
-    mp3Layout->addWidget(bitRatePicture_, 1, 0);
-    mp3Layout->addWidget(bitRateCaption_, 1, 1);
-    mp3Layout->addWidget(bitRateList_, 1, 2, 1, 3);
+    mp3Layout->addWidget(bitratePicture_, 1, 0);
+    mp3Layout->addWidget(bitrateCaption_, 1, 1);
+    mp3Layout->addWidget(bitrateList_, 1, 2, 1, 3);
     mp3Layout->addWidget(frequencyPicture_, 2, 0);
     mp3Layout->addWidget(frequencyCaption_, 2, 1);
     mp3Layout->addWidget(frequencyList_, 2, 2, 1, 3);
@@ -407,7 +407,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     connect(formatGroup_, &QButtonGroup::buttonToggled, this, [this] { ForwardChoices(); });
     for (QRadioButton* option : {sameFolderOption_, thisFolderOption_, stereoOption_, monoOption_})
         connect(option, &QRadioButton::toggled, this, [this] { ForwardChoices(); });
-    for (QComboBox* list : {frequencyList_, bitRateList_, wmaQualityList_})
+    for (QComboBox* list : {frequencyList_, bitrateList_, wmaQualityList_})
         connect(list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) connect(controls.list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
@@ -444,7 +444,7 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     SetThisFolderPath(choices.folder);
     keepTreeBox_->setChecked(choices.keepTree);
     frequencyList_->setCurrentIndex(choices.mp3RateRow);
-    bitRateList_->setCurrentIndex(choices.mp3BitRateRow);
+    bitrateList_->setCurrentIndex(choices.mp3BitrateRow);
     (choices.mono ? monoOption_ : stereoOption_)->setChecked(true);
     wmaQualityList_->setCurrentIndex(choices.wmaQualityRow);
     copyTagsOption_->setChecked(choices.copyTags);
@@ -467,7 +467,7 @@ void ConversionWindow::ForwardChoices() {
     choices.folder = ThisFolderPath();
     choices.keepTree = keepTreeBox_->isChecked();
     choices.mp3RateRow = frequencyList_->currentIndex();
-    choices.mp3BitRateRow = bitRateList_->currentIndex();
+    choices.mp3BitrateRow = bitrateList_->currentIndex();
     choices.mono = monoOption_->isChecked();
     choices.wmaQualityRow = wmaQualityList_->currentIndex();
     choices.copyTags = copyTagsOption_->isChecked();
@@ -517,7 +517,7 @@ void ConversionWindow::ChooseKeepTree(bool keep) { keepTreeBox_->setChecked(keep
 
 void ConversionWindow::ChooseMp3Rate(int row) { frequencyList_->setCurrentIndex(row); }
 
-void ConversionWindow::ChooseMp3BitRate(int row) { bitRateList_->setCurrentIndex(row); }
+void ConversionWindow::ChooseMp3Bitrate(int row) { bitrateList_->setCurrentIndex(row); }
 
 void ConversionWindow::ChooseMono(bool mono) { (mono ? monoOption_ : stereoOption_)->setChecked(true); }
 
@@ -620,8 +620,8 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     ShownState shown;
     shown.target = ChosenTarget();
     shown.wavControlsShown = allShown({waveFormatName_, waveFormatDescription_, changeWaveFormatButton_});
-    shown.mp3ControlsShown = allShown({stereoOption_, monoOption_, bitRateList_, frequencyList_, stereoPicture_,
-                                       monoPicture_, bitRatePicture_, frequencyPicture_});
+    shown.mp3ControlsShown = allShown({stereoOption_, monoOption_, bitrateList_, frequencyList_, stereoPicture_,
+                                       monoPicture_, bitratePicture_, frequencyPicture_});
     shown.wmaControlsShown = allShown({wmaQualityCaption_, wmaQualityList_});
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) shown.optionControlsShown[controls.target->id] = allShown({controls.caption, controls.list});
@@ -635,8 +635,8 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.keepTreeEnabled = keepTreeBox_->isEnabled();
     shown.mp3RateRow = frequencyList_->currentIndex();
     shown.mp3Rate = Utf8(frequencyList_->currentText());
-    shown.mp3BitRateRow = bitRateList_->currentIndex();
-    shown.mp3BitRate = Utf8(bitRateList_->currentText());
+    shown.mp3BitrateRow = bitrateList_->currentIndex();
+    shown.mp3Bitrate = Utf8(bitrateList_->currentText());
     shown.mono = monoOption_->isChecked();
     shown.wmaQualityRow = wmaQualityList_->currentIndex();
     shown.copyTags = copyTagsOption_->isChecked();

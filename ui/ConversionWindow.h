@@ -95,7 +95,7 @@ public:
     // "Keep sub-folders" below "This Folder".
     void ChooseKeepTree(bool keep);
     void ChooseMp3Rate(int row);
-    void ChooseMp3BitRate(int row);
+    void ChooseMp3Bitrate(int row);
     void ChooseMono(bool mono);
     void ChooseWmaQuality(int row);
     void ChooseCopyTags(bool copy);
@@ -104,7 +104,7 @@ public:
     void ChooseLoudness(int choice);
     void ChooseLoudnessTarget(int lufs);
     // The value of a target's quality option (the FLAC level, the Vorbis
-    // quality, the Opus and AAC bit rates in kbit/s); a value the list does not
+    // quality, the Opus and AAC bitrates in kbit/s); a value the list does not
     // offer changes nothing.
     void ChooseOptionValue(OutputFormat target, int value);
     void Browse();
@@ -136,8 +136,8 @@ public:
         bool keepTreeEnabled = false;
         int mp3RateRow = -1;
         std::string mp3Rate;
-        int mp3BitRateRow = -1;
-        std::string mp3BitRate;
+        int mp3BitrateRow = -1;
+        std::string mp3Bitrate;
         bool mono = false;
         int wmaQualityRow = -1;
         bool copyTags = false;
@@ -238,13 +238,13 @@ private:
     QPushButton* changeWaveFormatButton_;
     QRadioButton* stereoOption_;
     QRadioButton* monoOption_;
-    QLabel* bitRateCaption_;
-    QComboBox* bitRateList_;
+    QLabel* bitrateCaption_;
+    QComboBox* bitrateList_;
     QLabel* frequencyCaption_;
     QComboBox* frequencyList_;
     QLabel* stereoPicture_;
     QLabel* monoPicture_;
-    QLabel* bitRatePicture_;
+    QLabel* bitratePicture_;
     QLabel* frequencyPicture_;
     QLabel* wmaQualityCaption_;
     QComboBox* wmaQualityList_;

@@ -125,7 +125,7 @@ std::vector<TopLevelFolder> TopLevelFolders() {
     std::vector<TopLevelFolder> folders;
     folders.push_back({QStringLiteral("File System (/)"), "/", icons.icon(QFileIconProvider::Computer)});
     std::string home = QDir::homePath().toStdString();
-    AppendBackslash(home);
+    AppendSlash(home);
     if (home != "/") {
         folders.push_back({QStringLiteral("Home (%1)").arg(QDir::homePath()), home,
                            QIcon::fromTheme(QStringLiteral("user-home"), icons.icon(QFileIconProvider::Folder))});
@@ -136,7 +136,7 @@ std::vector<TopLevelFolder> TopLevelFolders() {
     for (const QStorageInfo& volume : volumes) {
         const QString root = volume.rootPath();
         std::string path = root.toStdString();
-        AppendBackslash(path);
+        AppendSlash(path);
         const QFileInfo info(root);
         if (!volume.isValid() || path == "/" || path == home || IsPseudoFileSystem(volume.fileSystemType()) ||
             UnderSystemFolder(root) || !info.isDir() || !info.isReadable() || !info.isExecutable()) {
@@ -602,7 +602,7 @@ void SelectorWindow::ReadSubFolders(QTreeWidgetItem* node) {
     while (find.Next()) {
         if (!find.IsFolder()) continue;  // hidden folders count like any other; files never show here
         std::string path = find.FullPath();
-        AppendBackslash(path);
+        AppendSlash(path);
         entries.push_back({find.EntryName(), std::move(path)});
     }
     std::stable_sort(entries.begin(), entries.end(),

@@ -44,7 +44,7 @@ void PutBe32(std::uint8_t* at, std::uint32_t v) {
 }
 
 // The Info tag frame for streams whose frames are too small to carry the
-// encoder's own tag (low bit rates): a frame at the smallest bit rate that
+// encoder's own tag (low bitrates): a frame at the smallest bitrate that
 // holds it, which decoders take as the tag and do not play.
 class OwnInfoTag {
 public:
@@ -91,7 +91,7 @@ public:
         std::uint8_t* lame = tag + 120;
         const char* version = get_lame_very_short_version();
         std::memcpy(lame, version, std::min<std::size_t>(9, std::strlen(version)));
-        lame[9] = 1;  // revision 0, constant bit rate
+        lame[9] = 1;  // revision 0, constant bitrate
         lame[10] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (lowpass + 50) / 100));
         lame[20] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, streamKbps_));
         lame[21] = static_cast<std::uint8_t>(delay >> 4);

@@ -1,14 +1,14 @@
 /* libbladeenc: the MP3 encoder library that the program loads at run time.
  *
  * One stream turns interleaved 16-bit PCM into an MPEG-1 Layer III stream
- * at a constant bit rate, chunk by chunk. The encoder runs at its default
+ * at a constant bitrate, chunk by chunk. The encoder runs at its default
  * quality, so a stream is the same work and the same audio frames as the
- * encoder's own command line at that bit rate. The first frame of every
+ * encoder's own command line at that bitrate. The first frame of every
  * stream is an Info (LAME) tag that tells decoders the encoder delay and
  * padding (gapless playback); its final contents are known only once the
  * stream is flushed, see beGetInfoTag. Where the stream's frames are too
  * small to hold the tag (56 kbit/s and below at 44.1 and 48 kHz), the tag
- * frame alone is written at the smallest bit rate that holds it; the audio
+ * frame alone is written at the smallest bitrate that holds it; the audio
  * frames stay as the configuration says.
  *
  * NOTE ON THREADS: every entry point may be called from any thread, and

@@ -32,7 +32,7 @@ constexpr std::uint16_t kTagExtensible = 0xFFFE;
 constexpr std::uint32_t kLowestRate = 8000;
 constexpr std::uint32_t kLowestInputRate = 1000;
 constexpr std::uint32_t kHighestRate = 48000;  // the encoder's limit
-constexpr std::uint32_t kLowestBitRate = 24000;
+constexpr std::uint32_t kLowestBitrate = 24000;
 // How often a frame the encoder cannot fit is tried again, 6 dB quieter each time.
 constexpr int kAttenuationSteps = 8;
 
@@ -54,7 +54,7 @@ public:
     static Result Create(const char* path, AudioWriter*& created);
 
     Result SetInputFormat(const WaveFormatRecord* format) override;
-    Result SetOutputFormat(std::uint32_t bitRate, std::uint32_t sampleRate, std::uint32_t channels,
+    Result SetOutputFormat(std::uint32_t bitrate, std::uint32_t sampleRate, std::uint32_t channels,
                            std::uint32_t reserved) override;
     Result Write(const std::uint8_t* data, std::uint32_t length) override;
     Result Flush() override;
@@ -84,7 +84,7 @@ private:
     bool failed_ = false;
     InputLayout input_;
 
-    std::int64_t bitRate_ = 0;
+    std::int64_t bitrate_ = 0;
     int outRate_ = 0;
     AVChannelLayout outChannels_{};
     const AVCodec* codec_ = nullptr;
@@ -176,17 +176,17 @@ Result AudioWriter::SetInputFormat(const WaveFormatRecord* format) {
     return kOk;
 }
 
-Result AudioWriter::SetOutputFormat(std::uint32_t bitRate, std::uint32_t sampleRate, std::uint32_t channels,
+Result AudioWriter::SetOutputFormat(std::uint32_t bitrate, std::uint32_t sampleRate, std::uint32_t channels,
                                     std::uint32_t reserved) {
     (void)reserved;
     if (!haveInput_ || configured_ || finished_) return kWrongState;
-    if (bitRate < kLowestBitRate || channels > 2) return kInvalidArgument;
+    if (bitrate < kLowestBitrate || channels > 2) return kInvalidArgument;
     if (sampleRate != 0 && (sampleRate < kLowestRate || sampleRate > kHighestRate)) return kInvalidArgument;
     outRate_ = sampleRate != 0 ? static_cast<int>(sampleRate)
                                : std::clamp(input_.rate, static_cast<int>(kLowestRate), static_cast<int>(kHighestRate));
     const int outChannels = channels != 0 ? static_cast<int>(channels) : std::min(input_.channels.nb_channels, 2);
     av_channel_layout_default(&outChannels_, outChannels);
-    bitRate_ = bitRate;
+    bitrate_ = bitrate;
 
     // Windows Media Audio 2: what every player of the format decodes.
     codec_ = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
@@ -222,7 +222,7 @@ AVCodecContext* AudioWriter::OpenEncoder() const {
     if (!encoder) return nullptr;
     encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
     encoder->sample_rate = outRate_;
-    encoder->bit_rate = bitRate_;
+    encoder->bit_rate = bitrate_;
     encoder->time_base = AVRational{1, outRate_};
     encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     // A frame that does not fit is expected and mended (EncodeAttenuated): not worth a line on stderr.

@@ -21,9 +21,17 @@ Result OpenFailure(int error) { return error == ENOENT || error == ENOTDIR ? kFi
 }  // namespace
 
 std::unique_ptr<FileIo> FileIo::OpenForReading(const char* path, Result& result) {
-    const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    // Without waiting on a FIFO put in the file's place, and a regular file only.
+    const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) {
         result = OpenFailure(errno);
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(descriptor);
+        result = kFail;
         return nullptr;
     }
     std::unique_ptr<FileIo> io(new FileIo(descriptor, false));

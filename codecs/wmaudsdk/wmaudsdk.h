@@ -150,11 +150,11 @@ public:
     // 3 (32- or 64-bit float) or 0xFFFE with a PCM or float sub-format, its
     // extra bytes following the record. Copied; before SetOutputFormat.
     virtual Result SetInputFormat(const WaveFormatRecord* format) = 0;
-    // The Windows Media Audio to write: bitRate in bit/s (24000 and up);
+    // The Windows Media Audio to write: bitrate in bit/s (24000 and up);
     // sampleRate 8000 to 48000 Hz, 0 keeps the input's (brought into that
     // range); channels 1 or 2, 0 keeps the input's (at most 2); reserved is 0.
     // Opens the encoder and writes the file header.
-    virtual Result SetOutputFormat(std::uint32_t bitRate, std::uint32_t sampleRate, std::uint32_t channels,
+    virtual Result SetOutputFormat(std::uint32_t bitrate, std::uint32_t sampleRate, std::uint32_t channels,
                                    std::uint32_t reserved) = 0;
     // Appends PCM in the input format; any length (a partial sample frame
     // waits for the next call). Non-zero when the file cannot be written.

@@ -18,10 +18,11 @@ int FileAccepts(const char* name) { return name != nullptr && name[0] != '\0' ? 
 
 int FileOpen(const char* name, void** handle) {
     if (name == nullptr || handle == nullptr) return XA_ERROR_INVALID_PARAMETERS;
-    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    // Without waiting on a FIFO put in the file's place, and a regular file only.
+    const int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return XA_ERROR_OPEN_FAILED;
     struct stat info {};
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         close(fd);
         return XA_ERROR_OPEN_FAILED;
     }

@@ -519,8 +519,8 @@ TEST(CodecStream, BrokenRecordsAreRefusedAsBadFormat) {
         {"ima samples per block wrong", WithExtraByte(ima, 0, 0), false},
         {"ms adpcm samples per block wrong", WithExtraByte(ms, 0, 0), false},
         {"alaw 16 bits", With(alaw, &F::bitsPerSample, 16), false},
-        {"mp3 bit rate of no table", With(mp3, &F::avgBytesPerSec, 100000 / 8), false},
-        {"mp3 MPEG-1 bit rate at 22050 Hz",
+        {"mp3 bitrate of no table", With(mp3, &F::avgBytesPerSec, 100000 / 8), false},
+        {"mp3 MPEG-1 bitrate at 22050 Hz",
          With(MpegLayer3Choice(22050, 2, 64), &F::avgBytesPerSec, 320000 / 8), false},
     };
     for (const RefusalCase& c : cases) {

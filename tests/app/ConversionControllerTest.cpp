@@ -273,7 +273,7 @@ TEST_F(ConversionControllerTest, ChoicesComeFromTheSettingsAndGoBack) {
         EXPECT_TRUE(choices.toThisFolder);
         EXPECT_EQ(choices.folder, "/srv/caf\xe9");
         EXPECT_EQ(choices.mp3RateRow, -1);
-        EXPECT_EQ(choices.mp3BitRateRow, 2);
+        EXPECT_EQ(choices.mp3BitrateRow, 2);
         EXPECT_TRUE(choices.mono);
         EXPECT_EQ(choices.wmaQualityRow, 7);
         EXPECT_EQ(controller.DestinationFor("/music/a.wav"), "/srv/caf\xe9/a.wma");

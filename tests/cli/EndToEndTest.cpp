@@ -186,7 +186,7 @@ namespace kestrov {
 namespace {
 
 // "codec,rate,channels,bit_rate" of the first audio stream.
-std::string ProbeWithBitRate(const std::string& path) {
+std::string ProbeWithBitrate(const std::string& path) {
     return Shell("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels,bit_rate "
                  "-of csv=p=0 " + Quote(path)).output;
 }
@@ -207,16 +207,16 @@ TEST_F(EndToEnd, WaveAndMp3SourcesToEveryWmaQualityRow) {
                                      Quote(source));
             ASSERT_EQ(r.status, 0) << r.output;
             const std::string file = out + "/" + std::filesystem::path(source).stem().string() + ".wma";
-            std::istringstream fields(ProbeWithBitRate(file));
-            std::string codec, rate, channels, bitRate;
+            std::istringstream fields(ProbeWithBitrate(file));
+            std::string codec, rate, channels, bitrate;
             std::getline(fields, codec, ',');
             std::getline(fields, rate, ',');
             std::getline(fields, channels, ',');
-            std::getline(fields, bitRate);
+            std::getline(fields, bitrate);
             EXPECT_EQ(codec, "wmav2");
             EXPECT_EQ(std::stoi(rate), rows[row].rate);
             EXPECT_EQ(channels, "2");
-            EXPECT_NEAR(std::stod(bitRate) / 1000.0, rows[row].kbps, rows[row].kbps * 0.1);
+            EXPECT_NEAR(std::stod(bitrate) / 1000.0, rows[row].kbps, rows[row].kbps * 0.1);
             // At most two 2048-sample frames past the source: the padded last one and the tail.
             const double frames = static_cast<double>(DecodedFrames(file, 2));
             EXPECT_GE(frames, 2.0 * rows[row].rate);
@@ -250,11 +250,11 @@ TEST_F(EndToEnd, Mp3ToMp3AndWaveRoundTripsKeepTheLength) {
     ASSERT_EQ(Convert("-q -t mp3 --mp3-bitrate 192 -o " + Quote(first) + " " + Quote(wav)).status, 0);
     EXPECT_EQ(DecodedFrames(first + "/tone.mp3", 2), 2.5 * 44100);
 
-    // MP3 to MP3 at another rate and bit rate.
+    // MP3 to MP3 at another rate and bitrate.
     const std::string second = folder / "second";
     ASSERT_EQ(Convert("-q -t mp3 --mp3-rate 32000 --mp3-bitrate 96 --mono -o " + Quote(second) + " " +
                       Quote(first + "/tone.mp3")).status, 0);
-    EXPECT_THAT(ProbeWithBitRate(second + "/tone.mp3"), ::testing::StartsWith("mp3,32000,1,96000"));
+    EXPECT_THAT(ProbeWithBitrate(second + "/tone.mp3"), ::testing::StartsWith("mp3,32000,1,96000"));
     EXPECT_NEAR(static_cast<double>(DecodedFrames(second + "/tone.mp3", 1)), 2.5 * 32000, 2.0);
 
     // MP3 to WAV and back to MP3.

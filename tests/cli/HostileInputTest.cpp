@@ -307,6 +307,43 @@ TEST(HostileTags, EmptyNumbersKeepTheOtherTags) {
     }
 }
 
+// Numbers that an MP4 count cannot hold are left out of an M4A, not stored
+// as a made-up 0 or -1; a plain number and its total stay.
+TEST(HostileTags, NumbersThatAreNoCountsStayOutOfM4a) {
+    test::TestFolder folder;
+    const std::string source = folder.MakeFolder("source");
+    const std::string out = folder.MakeFolder("out");
+    const struct {
+        const char* name;
+        const char* number;
+        const char* expected;  // ffprobe's track and disc, one line each
+    } cases[] = {
+        {"huge", "99999999999999999999/99999999999999999999", ""},
+        {"words", "a/b", ""},
+        {"blank", " ", ""},
+        {"wide", "70000/3", ""},
+        {"plain", "3/12", "3/12\n3/12\n"},
+    };
+    for (const auto& c : cases)
+        InFolder(source, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.2 " + std::string(c.name) +
+                             ".flac && metaflac --remove-all-tags --set-tag=TITLE=kept " +
+                             test::ShellQuote(std::string("--set-tag=TRACKNUMBER=") + c.number) + " " +
+                             test::ShellQuote(std::string("--set-tag=DISCNUMBER=") + c.number) + " " + c.name + ".flac");
+    if (HasFatalFailure()) return;
+    const test::ShellResult run = test::RunShell(test::ShellQuote(KESTROV_CONVERT) + " -t m4a -o " +
+                                                 test::ShellQuote(out) + " " + test::ShellQuote(source) + " 2>&1");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const auto& c : cases) {
+        const std::string output = test::ShellQuote(out + "/" + c.name + ".m4a");
+        const test::ShellResult numbers = test::RunShell(
+            "ffprobe -v error -show_entries format_tags=track,disc -of default=nw=1:nk=1 " + output + " 2>&1");
+        EXPECT_EQ(numbers.output, c.expected) << c.name;
+        const test::ShellResult title = test::RunShell(
+            "ffprobe -v error -show_entries format_tags=title -of default=nw=1:nk=1 " + output + " 2>&1");
+        EXPECT_EQ(title.output, "kept\n") << c.name;
+    }
+}
+
 // 120 pictures, the front cover the 51st: the output holds 64, the cover
 // first and then the others in their order, and the row says so.
 TEST(HostileTags, PicturesAreCappedFrontCoverFirst) {

@@ -105,7 +105,7 @@ TEST(CommandLine, BadUsageNamesTheOptionOrValue) {
 
 // Every quality row is reachable from the command line and sets that row's values.
 TEST(CommandLine, EveryQualityRowParses) {
-    for (const QualityRow& row : kMp3BitRateRows) {
+    for (const QualityRow& row : kMp3BitrateRows) {
         CliOptions o;
         std::string error;
         ASSERT_TRUE(Parse({"--mp3-bitrate", std::to_string(row.kbps), "x"}, o, error)) << error;

@@ -113,7 +113,7 @@ TEST(OutputLinks, TheUsersOwnLinksFolderFollowedDestinationReplacedAsAName) {
 }
 
 // The report's file: a link in its place is refused before anything converts,
-// and so is another user's file in a shared folder.
+// and so are another user's file and another user's folder link in a shared folder.
 TEST(OutputLinks, AReportThatIsALinkOrAnotherUsersFileIsRefused) {
     test::TestFolder folder;
     ::chmod(folder.Path().c_str(), 0755);
@@ -145,6 +145,26 @@ TEST(OutputLinks, AReportThatIsALinkOrAnotherUsersFileIsRefused) {
     EXPECT_THAT(r.output, HasSubstr("Unable to write the report '" + theirs +
                                     "': it belongs to another user in a shared folder."));
     EXPECT_EQ(test::ReadAll(theirs), "theirs\n");
+
+    // Another user's link to a folder of the converting user's: the file of
+    // that name there is not emptied for the report. The user's own link is followed.
+    const std::string mine = folder.MakeFolder("mine");
+    const std::string notes = folder.WriteFile("mine/notes.jsonl", "my notes\n");
+    ASSERT_EQ(Shell("chown -R nobody " + ShellQuote(mine)).status, 0);
+    const std::string through = shared + "/reports/notes.jsonl";
+    fs::create_symlink(mine, shared + "/reports");
+    const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups " + ShellQuote(KESTROV_CONVERT) +
+                                 " --report " + ShellQuote(through) + " -t flac -o " + ShellQuote(out) + " " +
+                                 ShellQuote(source) + " </dev/null";
+    ASSERT_EQ(Shell("chown -h daemon " + ShellQuote(shared + "/reports")).status, 0);
+    r = Shell(asNobody);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_THAT(r.output, HasSubstr("Unable to write the report '" + through + "'."));
+    EXPECT_EQ(test::ReadAll(notes), "my notes\n");
+    ASSERT_EQ(Shell("chown -h nobody " + ShellQuote(shared + "/reports")).status, 0);
+    r = Shell(asNobody);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_THAT(test::ReadAll(notes), HasSubstr("\"status\":\"converted\""));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ protected:
         return sources + name;
     }
 
-    ConversionSetup Setup(int filesAtOnce) const {
+    ConversionSetup SetupFor(int filesAtOnce) const {
         ConversionSetup setup;
         setup.settings.outputFormat = 0;
         setup.readers = &TestReaders();
@@ -48,7 +48,7 @@ protected:
     }
 
     void Convert(RecordingHost& host, int filesAtOnce) {
-        ConversionRun run(false, totalBytes, host, dispatcher, Setup(filesAtOnce));
+        ConversionRun run(false, totalBytes, host, dispatcher, SetupFor(filesAtOnce));
         PumpUntilDone(run, dispatcher);
     }
 
@@ -158,7 +158,7 @@ TEST_F(RowsAtOnce, CancelStopsEveryRunningRowAndStartsNoOther) {
     std::ofstream(destinations + "slow_2.out") << "existing";
     slowReaderStarted = false;
     RecordingHost host(rows, destinations);
-    ConversionRun run(false, totalBytes, host, dispatcher, Setup(4));
+    ConversionRun run(false, totalBytes, host, dispatcher, SetupFor(4));
     PumpUntilDone(run, dispatcher, [&] {
         if (slowReaderStarted) run.Terminate();
     });
@@ -184,7 +184,7 @@ TEST_F(RowsAtOnce, AHostThatThrowsEndsTheRunAsCancelled) {
     for (int i = 0; i < 4; ++i) rows.push_back(Source("slow_" + std::to_string(i) + ".wav", std::string(4000, 'x')));
     ThrowingHost host(rows, destinations);
     {
-        ConversionRun run(false, totalBytes, host, dispatcher, Setup(4));
+        ConversionRun run(false, totalBytes, host, dispatcher, SetupFor(4));
         PumpUntilDone(run, dispatcher);
         EXPECT_TRUE(run.HostFailed());
     }

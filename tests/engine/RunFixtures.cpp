@@ -22,7 +22,7 @@ bool NameStartsWith(const std::string& path, const char* prefix) {
 class RawReader : public Reader {
 public:
     RawReader(const std::string& source, ConversionContext& context, ConvertError& code)
-        : context_(context), slow_(NameStartsWith(source, "slow_")),
+        : slow_(NameStartsWith(source, "slow_")),
           throws_(NameStartsWith(source, "throw_")) {
         code = ConvertError::kOk;
         for (int failing : {1, 2, 4}) {
@@ -64,7 +64,6 @@ public:
     }
 
 private:
-    ConversionContext& context_;
     bool slow_;
     bool throws_;
     std::vector<std::uint8_t> data_;

@@ -63,7 +63,7 @@ TEST(SourceProbe, FirstBytesNameTheFamily) {
         {"Layer III frame", kMp3Frame, kMpegAudio},
         {"Layer II frame", "\xFF\xFD\x90\x64", kMpegAudio},
         {"ADTS frame", "\xFF\xF1\x50\x80", kAdts},
-        {"frame sync with a bad bit-rate", "\xFF\xFB\xF0\x64", kUnknown},
+        {"frame sync with a bad bitrate", "\xFF\xFB\xF0\x64", kUnknown},
         {"frame sync of the reserved version", "\xFF\xEB\x90\x64", kUnknown},
         {"frame sync cut short", "\xFF\xFB\x90", kUnknown},
         {"nothing", "", kUnknown},

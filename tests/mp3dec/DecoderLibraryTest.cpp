@@ -1,5 +1,7 @@
 // The decoder library on its own, through the binding: its records, the end
 // of input, several decoders at once, and the seek entry point.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <thread>
 
@@ -82,6 +84,17 @@ TEST(DecoderLibraryTest, RecordsFollowTheInputToItsEnd) {
     EXPECT_EQ(info.input->position, info.input->range);
     EXPECT_EQ(decoder.Step(samples), XA_ERROR_INPUT_EOF);  // and on every later call
     EXPECT_EQ(samples, Mpg123Decode(mp3));
+}
+
+// Put where a file was: the open returns at once and fails.
+TEST(DecoderLibraryTest, AFifoOrADeviceIsNoInput) {
+    TestFolder folder;
+    ASSERT_EQ(mkfifo((folder / "fifo.mp3").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.mp3");
+    for (const char* name : {"fifo.mp3", "zero.mp3"}) {
+        Decoder decoder(folder / name);
+        EXPECT_NE(decoder.Opened(), XA_SUCCESS) << name;
+    }
 }
 
 TEST(DecoderLibraryTest, SeveralDecodersAtOnce) {

@@ -37,7 +37,7 @@ TEST(EncoderLibrary, RecordIsTwentySevenPackedBytes) {
     EXPECT_EQ(offsetof(BE_CONFIG, original), 23u);
 }
 
-TEST(EncoderLibrary, OpensEveryRateModeAndBitRate) {
+TEST(EncoderLibrary, OpensEveryRateModeAndBitrate) {
     const BladeEncEntryPoints& be = Encoder();
     std::set<HBE_STREAM> handles;
     for (std::uint32_t rate : {48000u, 44100u, 32000u})

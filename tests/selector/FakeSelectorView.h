@@ -123,7 +123,7 @@ public:
                 if (!find.IsFolder()) continue;
                 auto child = std::make_unique<FakeNode>();
                 child->path = find.FullPath();
-                AppendBackslash(child->path);
+                AppendSlash(child->path);
                 child->hasChildren = FolderHasSubFolder(child->path);
                 child->parent = opened;
                 child->mark = model_.NodeStateFor(*this, child.get());

@@ -57,7 +57,7 @@ TEST(WholeProgram, MarkAFolderConvertToMp3AndEnd) {
     ConversionWindow& converter = windows.Converter();
     ASSERT_TRUE(converter.isVisible());
     converter.ChooseTarget(kOutputMp3);
-    converter.ChooseMp3BitRate(2);  // 192 Kbps
+    converter.ChooseMp3Bitrate(2);  // 192 Kbps
     converter.ChooseThisFolder();
     converter.TypeFolder(out);
     converter.Convert();

@@ -1,5 +1,7 @@
 #include "support/SFile.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +114,27 @@ TEST_F(FileTest, FolderDoesNotOpenAsFile) {
     SFile file(dir_.Path(), SFile::kRead, SFile::kOpenExisting, true);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(boxes_, (std::vector<Box>{{"Unable to open '" + dir_.Path() + "'", "Disk Read Error"}}));
+}
+
+// A FIFO, or a link to a device, put where a file to read was: the open
+// returns at once and fails; a link to a regular file still reads.
+TEST_F(FileTest, OnlyARegularFileOpensForReading) {
+    const std::string fifo = dir_ / "x.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir_ / "zero.wav");
+    const std::string real = dir_.WriteFile("real.wav", "RIFF");
+    std::filesystem::create_symlink(real, dir_ / "link.wav");
+    for (const std::string name : {"x.wav", "zero.wav"}) {
+        SFile file(dir_ / name, SFile::kRead, SFile::kOpenExisting, false);
+        EXPECT_FALSE(file.IsOpen()) << name;
+    }
+    SFile linked(dir_ / "link.wav", SFile::kRead, SFile::kOpenExisting, false);
+    char head[4] = {};
+    EXPECT_EQ(linked.Read(head, 4, kSeekStart, nullptr), 4u);
+    EXPECT_EQ(std::string(head, 4), "RIFF");
+    // Writing to a device is still writing (the full-disk test writes to /dev/full).
+    SFile zero("/dev/zero", SFile::kWrite, SFile::kOpenExisting, false);
+    EXPECT_TRUE(zero.IsOpen());
 }
 
 TEST_F(FileTest, TransferErrorsAreReported) {

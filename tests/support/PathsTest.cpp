@@ -43,12 +43,12 @@ TEST(PathsTest, TakesPathsApart) {
     }
 }
 
-TEST(PathsTest, AppendBackslashAddsOneSeparatorToNonEmptyPaths) {
+TEST(PathsTest, AppendSlashAddsOneSeparatorToNonEmptyPaths) {
     const std::pair<std::string, std::string> cases[] = {
         {"", ""}, {"/", "/"}, {"/tmp", "/tmp/"}, {"/tmp/", "/tmp/"}, {"rel", "rel/"}};
     for (const auto& [in, expected] : cases) {
         std::string path = in;
-        AppendBackslash(path);
+        AppendSlash(path);
         EXPECT_EQ(path, expected) << "from '" << in << "'";
     }
 }

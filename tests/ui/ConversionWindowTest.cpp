@@ -50,11 +50,11 @@ TEST(ConversionWindow, CreationWithNothingStoredGivesTheDefaults) {
     EXPECT_EQ(shown.target, kOutputWav);
     EXPECT_FALSE(shown.thisFolder);
     std::string home = QDir::homePath().toStdString();
-    AppendBackslash(home);
+    AppendSlash(home);
     EXPECT_EQ(shown.folderText, home);
     EXPECT_FALSE(shown.folderEditable);
     EXPECT_EQ(shown.mp3Rate, "44.1Khz (CD Quality)");
-    EXPECT_EQ(shown.mp3BitRate, "192 Kbps");
+    EXPECT_EQ(shown.mp3Bitrate, "192 Kbps");
     EXPECT_FALSE(shown.mono);
     EXPECT_TRUE(shown.copyTags);
     EXPECT_EQ(shown.wmaQualityRow, 0);
@@ -67,7 +67,7 @@ TEST(ConversionWindow, CreationWithNothingStoredGivesTheDefaults) {
     EXPECT_EQ(choices.target, kOutputWav);
     EXPECT_EQ(choices.folder, home);
     EXPECT_EQ(choices.mp3RateRow, 1);
-    EXPECT_EQ(choices.mp3BitRateRow, 2);
+    EXPECT_EQ(choices.mp3BitrateRow, 2);
     EXPECT_EQ(choices.wmaQualityRow, 0);
     const WaveFormat* format = form.Controller().Settings().WaveFormatRecord();
     EXPECT_EQ(format->formatTag, kWaveFormatPcm);
@@ -101,7 +101,7 @@ TEST(ConversionWindow, StoredValuesSelectTheControls) {
         std::string expected;
     };
     auto freq = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().mp3RateRow) + f.Shown().mp3Rate; };
-    auto bit = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().mp3BitRateRow) + f.Shown().mp3BitRate; };
+    auto bit = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().mp3BitrateRow) + f.Shown().mp3Bitrate; };
     auto wma = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().wmaQualityRow); };
     auto filesAtOnce = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().filesAtOnce); };
     auto target = [](RecordingConversionWindow& f) {
@@ -166,7 +166,7 @@ TEST(ConversionWindow, StoredFolderReplacesTheDefaultUnlessEmpty) {
         WindowsFixture fixture;
         WriteSettingText(setting::kConvToFolder, stored);
         std::string home = QDir::homePath().toStdString();
-        AppendBackslash(home);
+        AppendSlash(home);
         EXPECT_EQ(fixture.Form().Shown().folderText, stored.empty() ? home : stored);
     }
 }
@@ -178,7 +178,7 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     form.ChooseThisFolder();
     form.TypeFolder("/srv/out é");
     form.ChooseMp3Rate(-1);
-    form.ChooseMp3BitRate(7);
+    form.ChooseMp3Bitrate(7);
     form.ChooseMono(true);
     form.ChooseWmaQuality(-1);
     form.ChooseKeepTree(true);

@@ -177,6 +177,7 @@ TEST(AboutBox, ShowsTheVersionAndOpensItsLinks) {
         about.show();
         EXPECT_EQ(about.versionLine->text().toStdString(), "Version 3  r1");
         EXPECT_EQ(about.nameInitial->text() + about.nameRest->text(), QStringLiteral("Kestrov Dizaz Oduzorizi"));
+        EXPECT_EQ(about.licence->text().toStdString(), "GNU GPL version 3 or later");
         about.OpenSupportPage();
         about.WriteSupportMail();
         about.OpenHomePage();

@@ -51,7 +51,7 @@ struct QualityRow {
 
 class QualityRows : public ::testing::TestWithParam<QualityRow> {};
 
-TEST_P(QualityRows, GiveTheRowsRateBitRateAndLength) {
+TEST_P(QualityRows, GiveTheRowsRateBitrateAndLength) {
     const QualityRow row = GetParam();
     TestFolder folder;
     ConversionSettings settings;
@@ -66,8 +66,8 @@ TEST_P(QualityRows, GiveTheRowsRateBitRateAndLength) {
 
     const std::string probe = Probe(context.outputPath);
     EXPECT_EQ(probe.substr(0, probe.rfind(',')), "wmav2," + std::to_string(row.rate) + ",2");
-    const double bitRate = std::stod(probe.substr(probe.rfind(',') + 1));
-    EXPECT_NEAR(bitRate, row.kbits * 1000.0, row.kbits * 20.0);
+    const double bitrate = std::stod(probe.substr(probe.rfind(',') + 1));
+    EXPECT_NEAR(bitrate, row.kbits * 1000.0, row.kbits * 20.0);
     const double frames = static_cast<double>(FfmpegDecode(context.outputPath).size()) / 2;
     EXPECT_GE(frames, kSeconds * row.rate - 64);
     EXPECT_LE(frames, kSeconds * row.rate + 2 * 2048);

@@ -1,5 +1,7 @@
 // The WMA library called directly: header parsing, the reader's delivery
 // and statuses, the writer's formats and failures.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -214,7 +216,11 @@ TEST(Reader, RefusesWhatIsNotAnAsfAudioFile) {
     ASSERT_EQ(Shell("ffmpeg -nostdin -y -v error -f lavfi -i testsrc=d=1:s=64x48 -c:v wmv2 " +
                     Quote(folder / "video.wma")).status, 0);
 
-    for (const char* name : {"cut.wma", "text.wma", "list.wax", "video.wma", "missing.wma"}) {
+    // Put where a file was: neither waits, neither is read.
+    ASSERT_EQ(mkfifo((folder / "fifo.wma").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.wma");
+
+    for (const char* name : {"cut.wma", "text.wma", "list.wax", "video.wma", "missing.wma", "fifo.wma", "zero.wma"}) {
         Recorder recorder;
         IWMAudioReader* reader = nullptr;
         const Result created = WMAudioCreateReader((folder / name).c_str(), &recorder, &reader, nullptr);
@@ -373,13 +379,13 @@ double RmsDbOfMiddle(const std::vector<std::int16_t>& samples) {
 
 // Writes source (in the layout of c) in pieces of `piece` bytes; returns the Flush result.
 Result WriteFile(const std::string& path, const WriteCase& c, const std::vector<std::uint8_t>& source,
-                 std::uint32_t bitRate, std::size_t piece) {
+                 std::uint32_t bitrate, std::size_t piece) {
     IWMAudioWriter* writer = nullptr;
     EXPECT_EQ(WMAudioCreateWriter(path.c_str(), &writer), kOk);
     if (!writer) return kFail;
     const std::vector<std::uint8_t> format = FormatBytes(c);
     EXPECT_EQ(writer->SetInputFormat(reinterpret_cast<const WaveFormatRecord*>(format.data())), kOk);
-    EXPECT_EQ(writer->SetOutputFormat(bitRate, c.outRate, c.outChannels, 0), kOk);
+    EXPECT_EQ(writer->SetOutputFormat(bitrate, c.outRate, c.outChannels, 0), kOk);
     for (std::size_t at = 0; at < source.size(); at += piece) {
         const std::size_t n = std::min(piece, source.size() - at);
         EXPECT_EQ(writer->Write(source.data() + at, static_cast<std::uint32_t>(n)), kOk);

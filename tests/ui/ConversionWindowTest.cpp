@@ -123,7 +123,7 @@ TEST(ConversionWindow, StoredValuesSelectTheControls) {
         {setting::kConvWmaQual, 0xFFFFFFFFu, wma, "-1"},
         {setting::kConvTo, 1, target, "mp3Mpeg 1 Layer 3"},
         {setting::kConvTo, 2, target, "wmaWindows Media Audio 4"},
-        {setting::kConvTo, 7, target, "wavWave (Audio CD's: Standard Wave 44100Khz 16 bit Stereo)"},
+        {setting::kConvTo, 250, target, "wavWave (Audio CD's: Standard Wave 44100Khz 16 bit Stereo)"},  // a number no target stores
         {setting::kConvMono, 5, [](RecordingConversionWindow& f) { return std::string(f.Shown().mono ? "mono" : "stereo"); }, "mono"},
         {setting::kConvKeepTree, 1, [](RecordingConversionWindow& f) { return std::string(f.Shown().keepTree ? "keep" : "flat"); }, "keep"},
         {setting::kConvKeepTree, 0, [](RecordingConversionWindow& f) { return std::string(f.Shown().keepTree ? "keep" : "flat"); }, "flat"},

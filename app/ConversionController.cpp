@@ -32,12 +32,12 @@ int StoredRow(std::int64_t row, std::size_t rowCount) {
     return row >= 0 && row < static_cast<std::int64_t>(rowCount) ? static_cast<int>(row) : -1;
 }
 
-// A stored value less its offset (0 stands for none), or the scale's default
-// when none is stored or it falls outside the scale.
-int StoredValue(const char* name, std::int64_t offset, const EncoderScale& scale) {
-    const std::uint32_t stored = ReadSettingNumber(name);
-    const std::int64_t value = std::int64_t{stored} - offset;
-    return stored != 0 && scale.Holds(value) ? static_cast<int>(value) : scale.standard;
+// A stored option value less its offset (0 stands for none), or the scale's
+// default when none is stored or it falls outside the scale.
+int StoredValue(const TargetOption& option) {
+    const std::uint32_t stored = ReadSettingNumber(option.settingName);
+    const std::int64_t value = std::int64_t{stored} - option.storedOffset;
+    return stored != 0 && option.scale.Holds(value) ? static_cast<int>(value) : option.scale.standard;
 }
 
 }  // namespace
@@ -63,15 +63,9 @@ void ConversionController::LoadWaveFormat() {
 }
 
 void ConversionController::LoadChoices() {
-    switch (ReadSettingNumber(setting::kConvTo)) {
-    case 1: choices_.target = kOutputMp3; break;
-    case 2: choices_.target = kOutputWma; break;
-    case 3: choices_.target = kOutputFlac; break;
-    case 4: choices_.target = kOutputVorbis; break;
-    case 5: choices_.target = kOutputOpus; break;
-    case 6: choices_.target = kOutputAac; break;
-    default: choices_.target = kOutputWav; break;
-    }
+    // A stored number no target has is WAV.
+    const TargetFormat* stored = FindTargetByStoredNumber(ReadSettingNumber(setting::kConvTo));
+    choices_.target = stored ? stored->id : kOutputWav;
     choices_.toThisFolder = ReadSettingNumber(setting::kConvToLocOpt) != 0;
     choices_.folder = ReadSettingText(setting::kConvToFolder);
     choices_.keepTree = ReadSettingNumber(setting::kConvKeepTree) != 0;
@@ -103,10 +97,8 @@ void ConversionController::LoadChoices() {
                                       target <= static_cast<std::uint32_t>(-kMinTargetLufs)
                                   ? -static_cast<int>(target)
                                   : -16;
-    choices_.flacLevel = StoredValue(setting::kConvFlacLevel, 1, kFlacLevels);
-    choices_.vorbisQuality = StoredValue(setting::kConvVorbisQual, 2, kVorbisQualities);
-    choices_.opusBitrate = StoredValue(setting::kConvOpusBit, 0, kOpusBitrates);
-    choices_.aacBitrate = StoredValue(setting::kConvAacBit, 0, kAacBitrates);
+    for (const TargetFormat& row : TargetFormats())
+        if (row.option) choices_.optionValues[row.id] = StoredValue(*row.option);
 }
 
 void ConversionController::SaveChoices() const {
@@ -121,7 +113,8 @@ void ConversionController::SaveWaveFormat() const {
 }
 
 void ConversionController::SaveSettings() const {
-    WriteSettingNumber(setting::kConvTo, choices_.target);
+    const TargetFormat* target = FindTarget(choices_.target);
+    WriteSettingNumber(setting::kConvTo, target ? target->storedNumber : 0);
     WriteSettingNumber(setting::kConvToLocOpt, choices_.toThisFolder ? 1 : 0);
     WriteSettingText(setting::kConvToFolder, choices_.folder);
     WriteSettingNumber(setting::kConvKeepTree, choices_.keepTree ? 1 : 0);
@@ -137,10 +130,10 @@ void ConversionController::SaveSettings() const {
     WriteSettingNumber(setting::kFilesAtOnce, static_cast<std::uint32_t>(choices_.filesAtOnce));
     WriteSettingNumber(setting::kConvLoudness, static_cast<std::uint32_t>(choices_.loudness));
     WriteSettingNumber(setting::kConvLoudTarget, static_cast<std::uint32_t>(-choices_.loudnessTarget));
-    WriteSettingNumber(setting::kConvFlacLevel, static_cast<std::uint32_t>(choices_.flacLevel + 1));
-    WriteSettingNumber(setting::kConvVorbisQual, static_cast<std::uint32_t>(choices_.vorbisQuality + 2));
-    WriteSettingNumber(setting::kConvOpusBit, static_cast<std::uint32_t>(choices_.opusBitrate));
-    WriteSettingNumber(setting::kConvAacBit, static_cast<std::uint32_t>(choices_.aacBitrate));
+    for (const TargetFormat& row : TargetFormats())
+        if (const TargetOption* option = row.option)
+            WriteSettingNumber(option->settingName,
+                               static_cast<std::uint32_t>(choices_.OptionValue(row.id) + option->storedOffset));
 }
 
 // The rows and the plan.
@@ -333,10 +326,8 @@ bool ConversionController::SpaceCheckPass() {
 }
 
 void ConversionController::TakeQualityChoices() {
-    settings_.flacLevel = static_cast<std::uint32_t>(choices_.flacLevel);
-    settings_.vorbisQuality = choices_.vorbisQuality;
-    settings_.opusBitrate = static_cast<std::uint32_t>(choices_.opusBitrate);
-    settings_.aacBitrate = static_cast<std::uint32_t>(choices_.aacBitrate);
+    for (const TargetFormat& target : TargetFormats())
+        if (target.option) target.option->set(settings_, choices_.OptionValue(target.id));
     if (settings_.outputFormat == kOutputMp3) {
         settings_.mp3Stereo = choices_.mono ? 0 : 1;
         if (choices_.mp3RateRow >= 0) settings_.mp3SampleRate = kMp3RateRows[static_cast<std::size_t>(choices_.mp3RateRow)].rate;

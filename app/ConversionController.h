@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "app/RunOutcome.h"
 #include "engine/ConversionHost.h"
 #include "engine/ConversionSettings.h"
+#include "engine/TargetFormats.h"
 
 namespace kestrov {
 
@@ -50,11 +52,14 @@ struct ConversionChoices {
     // Loudness: kLoudness* below; the normalising target in whole LUFS.
     int loudness = 0;
     int loudnessTarget = -16;
-    // The other targets' values, each within its scale (TargetChoices.h).
-    int flacLevel = 5;
-    int vorbisQuality = 5;
-    int opusBitrate = 128;  // kbit/s
-    int aacBitrate = 192;   // kbit/s
+    // The value of each target's quality option (TargetFormat::option), by
+    // target, within its scale; a target without one has its option's standard.
+    std::map<std::uint8_t, int> optionValues;
+    int OptionValue(std::uint8_t of) const {
+        if (const auto found = optionValues.find(of); found != optionValues.end()) return found->second;
+        const TargetFormat* row = FindTarget(of);
+        return row && row->option ? row->option->scale.standard : 0;
+    }
 };
 
 class ConversionController : public ConversionHost {

@@ -1,20 +1,14 @@
 #include "app/Destination.h"
 
-#include "engine/ConversionSettings.h"
+#include "engine/TargetFormats.h"
 #include "support/Paths.h"
 
 namespace kestrov {
 
 std::string TargetExtension(std::uint8_t outputFormat) {
-    switch (outputFormat) {
-    case kOutputWav: return ".wav";
-    case kOutputMp3: return ".mp3";
-    case kOutputFlac: return ".flac";
-    case kOutputVorbis: return ".ogg";
-    case kOutputOpus: return ".opus";
-    case kOutputAac: return ".m4a";
-    default: return ".wma";
-    }
+    // A target the table does not know gets none; the run refuses such a target anyway.
+    const TargetFormat* target = FindTarget(outputFormat);
+    return target ? target->extension : "";
 }
 
 std::string DestinationRule::DestinationFor(const std::string& sourcePath) const {

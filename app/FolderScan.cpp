@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "engine/SourceExtensions.h"
+#include "engine/SourceFormats.h"
 #include "support/Paths.h"
 #include "support/SFind.h"
 
@@ -10,35 +10,38 @@ namespace kestrov {
 
 namespace {
 
-// The switch of ConvertibleTypes an extension's type belongs to; null for
-// the types no scan takes.
-bool ConvertibleTypes::* SwitchOf(SourceType type) {
-    switch (type) {
-    case SourceType::kWav: return &ConvertibleTypes::wav;
-    case SourceType::kMp3: return &ConvertibleTypes::mp3;
-    case SourceType::kWma: return &ConvertibleTypes::wma;
-    case SourceType::kFlac: return &ConvertibleTypes::flac;
-    case SourceType::kOgg: return &ConvertibleTypes::ogg;
-    case SourceType::kAac: return &ConvertibleTypes::aac;
-    case SourceType::kOther: return &ConvertibleTypes::other;
-    case SourceType::kNamedOnly: break;
-    }
-    return nullptr;
-}
+// A type a scan may take: its row has a --types name.
+bool HasSwitch(SourceType type) { return SourceFormatOf(type).typeName != nullptr; }
+
+std::uint32_t BitOf(SourceType type) { return std::uint32_t{1} << static_cast<unsigned>(type); }
 
 }  // namespace
 
+ConvertibleTypes ConvertibleTypes::None() {
+    ConvertibleTypes types;
+    types.off_ = ~std::uint32_t{0};
+    return types;
+}
+
+bool ConvertibleTypes::Takes(SourceType type) const { return HasSwitch(type) && (off_ & BitOf(type)) == 0; }
+
+void ConvertibleTypes::Set(SourceType type, bool on) {
+    if (on) {
+        off_ &= ~BitOf(type);
+    } else {
+        off_ |= BitOf(type);
+    }
+}
+
 bool ConvertibleTypes::IsConvertibleType(const std::string& extension) const {
     const SourceExtension* entry = FindSourceExtension(extension);
-    if (entry == nullptr) return false;
-    bool ConvertibleTypes::* on = SwitchOf(entry->type);
-    return on != nullptr && this->*on;
+    return entry != nullptr && Takes(entry->type);
 }
 
 std::vector<std::string> ConvertibleExtensions() {
     std::vector<std::string> extensions;
     for (const SourceExtension& entry : SourceExtensions()) {
-        if (SwitchOf(entry.type) == nullptr) continue;
+        if (!HasSwitch(entry.type)) continue;
         std::string extension = entry.extension;
         for (char& c : extension)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

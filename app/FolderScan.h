@@ -10,24 +10,27 @@
 #include <utility>
 #include <vector>
 
+#include "engine/SourceExtensions.h"
+
 namespace kestrov {
 
-// The source types a folder scan takes ("Convert [From]").
-struct ConvertibleTypes {
-    bool wav = true;
-    bool mp3 = true;
-    bool wma = true;
-    bool flac = true;   // ".FLAC"
-    bool ogg = true;    // ".OGG", ".OGA", ".OPUS"
-    bool aac = true;    // ".M4A", ".M4B", ".MP4", ".AAC"
-    bool other = true;  // the library reader's other extensions (".AIFF", ".WV", ...)
-
+// The source types a folder scan takes ("Convert [From]"): one switch per
+// row of SourceFormats() that has a --types name, all on at first.
+class ConvertibleTypes {
+public:
+    // Every switch off.
+    static ConvertibleTypes None();
+    bool Takes(SourceType type) const;
+    void Set(SourceType type, bool on);
     // An extension (any case) of one of the types whose switch is on.
     bool IsConvertibleType(const std::string& extension) const;
+
+private:
+    std::uint32_t off_ = 0;  // one bit per SourceType
 };
 
 // Every extension a switch of ConvertibleTypes takes (the engine's
-// SourceExtensions() less the named-only ones), in lower case with its dot.
+// SourceExtensions() less those of a type without a switch), in lower case with its dot.
 std::vector<std::string> ConvertibleExtensions();
 
 struct FolderScan {

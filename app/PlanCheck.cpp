@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "engine/TargetFormats.h"
 #include "support/ByteCursor.h"
 #include "support/Paths.h"
 #include "support/RegularFile.h"
@@ -133,12 +134,9 @@ std::uint64_t EstimatedOutputBytes(const std::string& sourcePath, const Conversi
     double seconds = wave ? WaveSeconds(sourcePath, size) : -1;
     if (!wave) size = PathFileSize(sourcePath);
     if (seconds < 0) seconds = static_cast<double>(size) / kCompressedBytesPerSecond;
-    double bytesPerSecond = 0;
-    switch (settings.outputFormat) {
-    case kOutputWav: bytesPerSecond = settings.WaveFormatRecord()->avgBytesPerSec; break;
-    case kOutputMp3: bytesPerSecond = settings.mp3Bitrate * 125.0; break;
-    default: bytesPerSecond = settings.wmaBitrate * 125.0; break;
-    }
+    const TargetFormat* target = FindTarget(settings.outputFormat);
+    const double bytesPerSecond = target && target->bytesPerSecond ? target->bytesPerSecond(settings)
+                                                                   : settings.wmaBitrate * 125.0;
     return static_cast<std::uint64_t>(seconds * bytesPerSecond) + kHeaderAllowance;
 }
 

@@ -17,7 +17,7 @@ namespace kestrov {
 // The values of the settings key. DWORD values are whole numbers stored as
 // text; a missing one reads as 0.
 namespace setting {
-inline constexpr char kConvTo[] = "KvConvTo";  // 0 WAV, 1 MP3, 2 WMA, 3 FLAC, 4 Ogg Vorbis, 5 Opus, 6 AAC; others WAV
+inline constexpr char kConvTo[] = "KvConvTo";  // the target's TargetFormat::storedNumber; others WAV
 inline constexpr char kConvToLocOpt[] = "KvConvToLocOpt";  // non-zero: "This Folder"
 inline constexpr char kConvToFolder[] = "KvConvToFolder";  // string: the destination folder text
 inline constexpr char kConvMp3Freq[] = "KvConvMP3Freq";    // MP3 frequency row + 1; 0 none
@@ -32,15 +32,9 @@ inline constexpr char kConvNoArt[] = "KvConvNoArt";        // non-zero: pictures
 inline constexpr char kConvLoudness[] = "KvConvLoudness";  // 0 none, 1 ReplayGain tags, 2 normalised; others none
 inline constexpr char kConvLoudTarget[] = "KvConvLoudTarget";  // the normalising target as -LUFS (16: -16 LUFS); 0 the default
 inline constexpr char kFilesAtOnce[] = "Files at once";     // 1..64; others read as the core count
-// The selector's switches of the library-read source types; all on at start.
-inline constexpr char kConvSkipFlac[] = "KvConvSkipFLAC";    // non-zero: "FLAC" off
-inline constexpr char kConvSkipOgg[] = "KvConvSkipOgg";      // non-zero: "Ogg/Opus" off
-inline constexpr char kConvSkipAac[] = "KvConvSkipAAC";      // non-zero: "AAC/M4A" off
-inline constexpr char kConvSkipOther[] = "KvConvSkipOther";  // non-zero: "Other" off
-inline constexpr char kConvFlacLevel[] = "KvConvFLACLevel";  // FLAC level + 1; 0 (or out of range) the default
-inline constexpr char kConvVorbisQual[] = "KvConvVorbisQual";  // Vorbis quality + 2; 0 (or out of range) the default
-inline constexpr char kConvOpusBit[] = "KvConvOpusBit";      // Opus kbit/s; 0 (or out of range) the default
-inline constexpr char kConvAacBit[] = "KvConvAACBit";        // AAC kbit/s; 0 (or out of range) the default
+// Also kept: each target's quality option under TargetOption::settingName,
+// and the selector's switches of the library-read source types under
+// SourceFormat::skipSetting (non-zero: off; all on at start).
 inline constexpr char kShownConvHelp[] = "ShownConvHelp";            // marker: presence only
 inline constexpr char kShownConvVerChgs[] = "ShownConvVerChgsr1";    // marker: presence only
 }  // namespace setting

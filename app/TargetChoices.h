@@ -1,7 +1,8 @@
 // The quality rows of the MP3 and WMA targets: what the conversion window's
 // lists show, and the rate and bitrate a row chooses. The window fills its
 // lists from these tables, the settings store a row's number, and
-// kestrov-convert takes the same values. The scales of the other targets.
+// kestrov-convert takes the same values. The other targets keep their one
+// scale in their row of engine/TargetFormats.h.
 #pragma once
 
 #include <array>
@@ -51,23 +52,6 @@ constexpr std::array<QualityRow, 8> kWmaQualityRows = {{
 constexpr std::size_t kMp3BitrateDefaultRow = 2;  // 192 Kbps
 constexpr std::size_t kMp3RateDefaultRow = 1;     // 44.1 kHz
 constexpr std::size_t kWmaQualityDefaultRow = 0;  // 44100 Hz 160 kbit/s
-
-// The quality values of the FLAC, Ogg Vorbis, Opus and AAC targets: the
-// range kestrov-convert takes and the settings keep, and the default.
-struct EncoderScale {
-    std::int32_t least;
-    std::int32_t most;
-    std::int32_t standard;
-    constexpr bool Holds(std::int64_t value) const { return value >= least && value <= most; }
-};
-constexpr EncoderScale kFlacLevels{0, 8, 5};
-constexpr EncoderScale kVorbisQualities{-1, 10, 5};
-constexpr EncoderScale kOpusBitrates{6, 510, 128};  // kbit/s
-constexpr EncoderScale kAacBitrates{64, 320, 192};  // kbit/s
-
-// The bitrates the window's lists offer (kbit/s); the FLAC and Vorbis lists hold their whole range.
-constexpr std::array<std::int32_t, 10> kOpusBitrateRows = {32, 48, 64, 96, 128, 160, 192, 256, 320, 510};
-constexpr std::array<std::int32_t, 7> kAacBitrateRows = {64, 96, 128, 160, 192, 256, 320};
 
 // The row whose `field` is `value`, or null.
 template <std::size_t N>

@@ -5,7 +5,7 @@
 //   kestrov-mp3-decode SOURCE.mp3 TARGET.wav
 #include <cstdio>
 
-#include "engine/Codecs.h"
+#include "engine/Mp3Reader.h"
 #include "engine/ConversionContext.h"
 #include "engine/OutputStage.h"
 

@@ -10,6 +10,8 @@
 #include "app/TargetChoices.h"
 #include "cli/WaveFormatNames.h"
 #include "engine/ConversionRun.h"
+#include "engine/SourceFormats.h"
+#include "engine/TargetFormats.h"
 #include "support/Paths.h"
 
 namespace kestrov {
@@ -52,12 +54,24 @@ std::string WmaRowsText() {
     return text;
 }
 
+// The quality option of each target that has one, a line each.
+std::string TargetOptionsText() {
+    std::string text;
+    for (const TargetFormat& target : TargetFormats()) {
+        if (!target.option) continue;
+        std::string line = std::string("      ") + target.option->commandName + " " + target.option->helpValue;
+        line += line.size() < std::size(kIndent) - 1 ? std::string(std::size(kIndent) - 1 - line.size(), ' ') : "  ";
+        text += line + target.option->helpText + "\n";
+    }
+    return text;
+}
+
 // The help, with the lists that the tables hold filled in.
 constexpr char kUsageTemplate[] = R"(Usage: kestrov-convert [OPTIONS] SOURCE...
-Converts audio files to WAV, MP3, WMA, FLAC, Ogg Vorbis, Opus or AAC (M4A).
+Converts audio files to {target-names}.
 
   SOURCE                 a file, or a folder (its convertible files, with all sub-folders)
-  -t, --to FORMAT        wav, mp3, wma, flac, ogg, opus or m4a (default mp3)
+  -t, --to FORMAT        {targets} (default mp3)
   -o, --output-dir DIR   write into DIR, a folder SOURCE's files in its folders below DIR
                          (made as needed); default: beside each source
       --wave-format F    the WAV target format, NAME:RATE:CHANNELS[:BITS], NAME one of
@@ -69,11 +83,7 @@ Converts audio files to WAV, MP3, WMA, FLAC, Ogg Vorbis, Opus or AAC (M4A).
       --mono             one channel (MP3)
       --wma-quality ROW  0 to {wma-last} (default {wma-row}):
 {wma-rows}
-      --flac-level N     0 (fastest) to 8 (smallest) (default 5)
-      --vorbis-quality Q -1 to 10 (default 5)
-      --opus-bitrate KBPS  6 to 510, VBR (default 128)
-      --aac-bitrate KBPS 64 to 320 (default 192)
-      --no-tags          leave out the source's tags and pictures (copied by default)
+{target-options}      --no-tags          leave out the source's tags and pictures (copied by default)
       --id3v2.3          MP3 and WAV tags as ID3v2.3, for older players (default 2.4)
       --embed-folder-art a source without a picture gets cover.jpg, folder.jpg or
                          front.png of its folder
@@ -129,6 +139,9 @@ source is one problem, the others still convert), 2 for bad usage, 130 when canc
 
 std::string UsageText() {
     const std::pair<const char*, std::string> fields[] = {
+        {"{target-names}", TargetHelpNames()},
+        {"{targets}", TargetCommandNames()},
+        {"{target-options}", TargetOptionsText()},
         {"{wave-names}", WaveFormatNamesText()},
         {"{mp3-bitrates}", ValuesOf(kMp3BitrateRows, &QualityRow::kbps)},
         {"{mp3-bitrate}", std::to_string(kMp3BitrateRows[kMp3BitrateDefaultRow].kbps)},
@@ -160,69 +173,28 @@ bool ParseUnsigned(const std::string& text, std::uint32_t& value) {
 }
 
 bool ParseTypes(const std::string& list, ConvertibleTypes& types) {
-    types = {false, false, false, false, false, false, false};
+    types = ConvertibleTypes::None();
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = list.find(',', start);
-        const std::string type = list.substr(start, comma - start);
-        if (EqualsNoCase(type, "wav")) {
-            types.wav = true;
-        } else if (EqualsNoCase(type, "mp3")) {
-            types.mp3 = true;
-        } else if (EqualsNoCase(type, "wma")) {
-            types.wma = true;
-        } else if (EqualsNoCase(type, "flac")) {
-            types.flac = true;
-        } else if (EqualsNoCase(type, "ogg") || EqualsNoCase(type, "opus")) {
-            types.ogg = true;
-        } else if (EqualsNoCase(type, "aac") || EqualsNoCase(type, "m4a")) {
-            types.aac = true;
-        } else if (EqualsNoCase(type, "other")) {
-            types.other = true;
-        } else {
-            return false;
-        }
+        const SourceFormat* source = FindSourceFormatByTypeName(list.substr(start, comma - start));
+        if (!source) return false;
+        types.Set(source->type, true);
         if (comma == std::string::npos) return true;
         start = comma + 1;
     }
 }
 
-// The -t names of the FLAC, Ogg Vorbis, Opus and AAC targets.
-bool ParseEncodedTarget(const std::string& name, std::uint8_t& format) {
-    const std::pair<const char*, OutputFormat> names[] = {
-        {"flac", kOutputFlac}, {"ogg", kOutputVorbis}, {"opus", kOutputOpus}, {"m4a", kOutputAac}};
-    for (const auto& [text, target] : names) {
-        if (!EqualsNoCase(name, text)) continue;
-        format = target;
-        return true;
-    }
-    return false;
+// The target whose quality option arg is; null when none is.
+const TargetFormat* TargetOfOption(const std::string& arg) {
+    for (const TargetFormat& target : TargetFormats())
+        if (target.option && arg == target.option->commandName) return &target;
+    return nullptr;
 }
 
-// The quality options of those targets: a whole number within each one's range.
-struct EncoderOption {
-    const char* name;
-    const char* what;
-    EncoderScale scale;
-};
-constexpr EncoderOption kEncoderOptions[] = {
-    {"--flac-level", "FLAC level", kFlacLevels},
-    {"--vorbis-quality", "Vorbis quality", kVorbisQualities},
-    {"--opus-bitrate", "Opus bit rate", kOpusBitrates},
-    {"--aac-bitrate", "AAC bit rate", kAacBitrates},
-};
-
-bool IsEncoderOption(const std::string& arg) {
-    for (const EncoderOption& option : kEncoderOptions)
-        if (arg == option.name) return true;
-    return false;
-}
-
-bool ParseEncoderOption(const std::string& arg, const std::string& text, ConversionSettings& settings,
-                        std::string& error) {
-    std::size_t index = 0;
-    while (arg != kEncoderOptions[index].name) ++index;
-    const EncoderOption& option = kEncoderOptions[index];
+// A whole number within the option's scale.
+bool ParseTargetOption(const TargetOption& option, const std::string& text, ConversionSettings& settings,
+                       std::string& error) {
     std::int32_t number = 0;
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, number);
@@ -231,12 +203,7 @@ bool ParseEncoderOption(const std::string& arg, const std::string& text, Convers
                 " to " + std::to_string(option.scale.most) + ")";
         return false;
     }
-    switch (index) {
-    case 0: settings.flacLevel = static_cast<std::uint32_t>(number); break;
-    case 1: settings.vorbisQuality = number; break;
-    case 2: settings.opusBitrate = static_cast<std::uint32_t>(number); break;
-    default: settings.aacBitrate = static_cast<std::uint32_t>(number); break;
-    }
+    option.set(settings, number);
     return true;
 }
 
@@ -295,16 +262,12 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
         std::uint32_t number = 0;
         if (arg == "-t" || arg == "--to") {
             if (!value(v)) return false;
-            if (EqualsNoCase(v, "wav")) {
-                options.settings.outputFormat = kOutputWav;
-            } else if (EqualsNoCase(v, "mp3")) {
-                options.settings.outputFormat = kOutputMp3;
-            } else if (EqualsNoCase(v, "wma")) {
-                options.settings.outputFormat = kOutputWma;
-            } else if (!ParseEncodedTarget(v, options.settings.outputFormat)) {
-                error = "unknown target format '" + v + "' for " + arg + " (wav, mp3, wma, flac, ogg, opus or m4a)";
+            const TargetFormat* target = FindTargetByCommandName(v);
+            if (!target) {
+                error = "unknown target format '" + v + "' for " + arg + " (" + TargetCommandNames() + ")";
                 return false;
             }
+            options.settings.outputFormat = target->id;
         } else if (arg == "-o" || arg == "--output-dir") {
             if (!value(options.outputFolder)) return false;
             if (options.outputFolder.empty()) {
@@ -376,8 +339,8 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             }
             options.settings.loudness.mode = LoudnessMode::kNormalise;
             options.settings.loudness.targetLufs = lufs;
-        } else if (IsEncoderOption(arg)) {
-            if (!value(v) || !ParseEncoderOption(arg, v, options.settings, error)) return false;
+        } else if (const TargetFormat* target = TargetOfOption(arg)) {
+            if (!value(v) || !ParseTargetOption(*target->option, v, options.settings, error)) return false;
         } else if (arg == "--overwrite") {
             if (!flag(options.overwrite)) return false;
         } else if (arg == "--no-recurse") {

@@ -21,7 +21,7 @@ extern "C" {
 #include <algorithm>
 #include <mutex>
 
-#include "engine/Codecs.h"
+#include "engine/AacWriter.h"
 #include "engine/TargetPcm.h"
 
 namespace kestrov {

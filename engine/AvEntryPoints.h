@@ -17,7 +17,7 @@
 
 #include "engine/AvFileReader.h"
 #include "engine/AvTags.h"
-#include "engine/Codecs.h"
+#include "engine/AacWriter.h"
 
 #define KESTROV_ENGINE_AV_ENTRY_POINTS(X) \
     X(std::unique_ptr<Reader>, CreateAvFileReader,                                                     \

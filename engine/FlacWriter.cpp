@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "acm/PcmFormat.h"
-#include "engine/Codecs.h"
+#include "engine/FlacWriter.h"
 #include "engine/TargetPcm.h"
 #include "support/SFile.h"
 

@@ -8,6 +8,7 @@
 #include "engine/ConversionContext.h"
 #include "engine/ConversionHost.h"
 #include "engine/Readers.h"
+#include "engine/TargetFormats.h"
 #include "support/Paths.h"
 
 namespace kestrov {
@@ -29,20 +30,26 @@ std::string R128Text(double gainDb) {
     return std::to_string(q78);
 }
 
-bool IsOpus(const std::string& extension) { return EqualsNoCase(extension, ".opus"); }
+// The gain fields the target of this extension takes; ReplayGain for a name no target writes.
+GainTags GainsOf(const std::string& extension) {
+    const TargetFormat* target = FindTargetByExtension(extension);
+    return target ? target->gains : GainTags::kReplayGain;
+}
 
 }  // namespace
 
 TagFieldValues GainFields(const std::string& targetExtension, double trackLufs, double trackPeak) {
-    if (!std::isfinite(trackLufs)) return {};
-    if (IsOpus(targetExtension)) return {{"R128_TRACK_GAIN", R128Text(kR128ReferenceLufs - trackLufs)}};
+    const GainTags gains = GainsOf(targetExtension);
+    if (!std::isfinite(trackLufs) || gains == GainTags::kNone) return {};
+    if (gains == GainTags::kR128) return {{"R128_TRACK_GAIN", R128Text(kR128ReferenceLufs - trackLufs)}};
     return {{"REPLAYGAIN_TRACK_GAIN", GainText(kReplayGainReferenceLufs - trackLufs)},
             {"REPLAYGAIN_TRACK_PEAK", Fixed(trackPeak, 6)}};
 }
 
 void AddAlbumFields(TagFieldValues& fields, const std::string& targetExtension, double albumLufs, double albumPeak) {
-    if (!std::isfinite(albumLufs)) return;
-    if (IsOpus(targetExtension)) {
+    const GainTags gains = GainsOf(targetExtension);
+    if (!std::isfinite(albumLufs) || gains == GainTags::kNone) return;
+    if (gains == GainTags::kR128) {
         fields.emplace_back("R128_ALBUM_GAIN", R128Text(kR128ReferenceLufs - albumLufs));
         return;
     }

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "engine/Codecs.h"
 
 namespace kestrov {
 

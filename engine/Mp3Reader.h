@@ -81,4 +81,7 @@ private:
     PcmShape carriedShape_;
 };
 
+// The source table's factory for this reader.
+std::unique_ptr<Reader> CreateMp3Reader(const std::string& sourcePath, ConversionContext& context, ConvertError& code);
+
 }  // namespace kestrov

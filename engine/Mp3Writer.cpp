@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/Codecs.h"
 
 namespace kestrov {
 

@@ -61,4 +61,7 @@ private:
     std::uint16_t frameBytes_ = 2;  // bytes of one frame of encoder input
 };
 
+// The target table's factory for this writer.
+std::unique_ptr<Writer> CreateMp3Writer(ConversionContext& context, const WaveFormat* inputFormat, bool& opened);
+
 }  // namespace kestrov

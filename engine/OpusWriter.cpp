@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "engine/Codecs.h"
+#include "engine/OpusWriter.h"
 #include "engine/TargetPcm.h"
 #include "support/SFile.h"
 

@@ -1,7 +1,7 @@
 #include "engine/OutputStage.h"
 
-#include "engine/Codecs.h"
 #include "engine/LoudnessRun.h"
+#include "engine/TargetFormats.h"
 
 namespace kestrov {
 
@@ -12,15 +12,11 @@ const WriterEntry* WriterTable::Find(std::uint8_t outputFormat) const {
 }
 
 const WriterTable& DefaultWriterTable() {
-    static const WriterTable table{{
-        {kOutputWav, CreateWaveWriter},
-        {kOutputMp3, CreateMp3Writer},
-        {kOutputWma, CreateWmaWriter},
-        {kOutputFlac, CreateFlacWriter},
-        {kOutputVorbis, CreateVorbisWriter},
-        {kOutputOpus, CreateOpusWriter},
-        {kOutputAac, CreateAacWriter},
-    }};
+    static const WriterTable table = [] {
+        WriterTable writers;
+        for (const TargetFormat& target : TargetFormats()) writers.entries.push_back({target.id, target.create});
+        return writers;
+    }();
     return table;
 }
 

@@ -58,7 +58,7 @@ struct WriterTable {
     const WriterEntry* Find(std::uint8_t outputFormat) const;
 };
 
-// The writers of this build: WAV, MP3, WMA, FLAC, Ogg Vorbis, Opus and AAC.
+// The writers of this build, one per row of TargetFormats().
 const WriterTable& DefaultWriterTable();
 
 // A reader's delivery thread may still hand over a block while the run

@@ -1,9 +1,7 @@
 #include "engine/Readers.h"
 
 #include "engine/AvFileReader.h"
-#include "engine/Codecs.h"
-#include "engine/SourceExtensions.h"
-#include "engine/SourceProbe.h"
+#include "engine/SourceFormats.h"
 #include "support/Paths.h"
 #include "support/RegularFile.h"
 
@@ -17,37 +15,27 @@ const ReaderEntry* ReaderTable::Find(const std::string& extension) const {
 
 namespace {
 
-ReaderFactory FactoryFor(SourceType type) {
-    switch (type) {
-    case SourceType::kWav: return CreateWaveReader;
-    case SourceType::kMp3: return CreateMp3Reader;
-    case SourceType::kWma:
-    case SourceType::kNamedOnly: return CreateWmaReader;
-    default: return CreateAvFileReader;  // everything else the demuxing library reads
-    }
-}
-
 ReaderTable MakeDefaultTable() {
     ReaderTable table;
     for (const SourceExtension& entry : SourceExtensions())
-        table.entries.push_back({entry.extension, FactoryFor(entry.type)});
+        table.entries.push_back({entry.extension, SourceFormatOf(entry.type).create});
     table.byContent = CreateAvFileReader;
     return table;
 }
 
-// The reader of the table that owns content of this family; null when
-// nothing is known of it.
+// The reader of the table that owns content of this family: the one its
+// row's first extension has; the table's byContent one for a family no row
+// owns, null when nothing is known of it.
 ReaderFactory FactoryForContent(const ReaderTable& readers, SourceFamily family) {
-    const char* ownExtension = nullptr;
-    switch (family) {
-    case SourceFamily::kUnknown: return nullptr;
-    case SourceFamily::kWave: ownExtension = ".WAV"; break;
-    case SourceFamily::kMpegAudio: ownExtension = ".MP3"; break;
-    case SourceFamily::kAsf: ownExtension = ".WMA"; break;
-    default: return readers.byContent;
+    if (family == SourceFamily::kUnknown) return nullptr;
+    const SourceFormat* owner = SourceFormatOfContent(family);
+    if (!owner) return readers.byContent;
+    for (const SourceExtension& entry : SourceExtensions()) {
+        if (entry.type != owner->type) continue;
+        const ReaderEntry* reader = readers.Find(entry.extension);
+        return reader ? reader->create : nullptr;
     }
-    const ReaderEntry* entry = readers.Find(ownExtension);
-    return entry ? entry->create : nullptr;
+    return nullptr;
 }
 
 }  // namespace

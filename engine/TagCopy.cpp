@@ -34,6 +34,7 @@
 #include "engine/AvTags.h"
 #include "engine/SourceProbe.h"
 #include "engine/TagMapping.h"
+#include "engine/TargetFormats.h"
 #include "support/ByteCursor.h"
 #include "support/Paths.h"
 
@@ -65,22 +66,7 @@ struct TagSet {
     bool damaged = false;  // something of the source's tags could not be taken
 };
 
-enum class Container { kNone, kMp3, kWav, kAsf, kFlac, kVorbis, kOpus, kMp4 };
-
-Container ContainerOf(const std::string& extension) {
-    struct Kind {
-        const char* extension;
-        Container container;
-    };
-    static constexpr Kind kKinds[] = {
-        {".mp3", Container::kMp3},  {".wav", Container::kWav},   {".wma", Container::kAsf},
-        {".flac", Container::kFlac}, {".ogg", Container::kVorbis}, {".opus", Container::kOpus},
-        {".m4a", Container::kMp4},
-    };
-    for (const Kind& kind : kKinds)
-        if (EqualsNoCase(extension, kind.extension)) return kind.container;
-    return Container::kNone;
-}
+using Container = TagContainer;
 
 String Text(std::string_view text) { return String(std::string(text), String::UTF8); }
 
@@ -785,13 +771,14 @@ bool CopyTags(const std::string& sourcePath, const std::string& outputPath, cons
     if (outputDamaged) *outputDamaged = false;
     if (sourcePictures) *sourcePictures = 0;
     if (!options.copyTags && !measured) return true;
-    const Container container = ContainerOf(targetExtension);
+    const TargetFormat* target = FindTargetByExtension(targetExtension);
+    const Container container = target ? target->tags : Container::kNone;
     if (container == Container::kNone) return true;
     try {
         TagSet set;
         const bool read = !options.copyTags || ReadSource(sourcePath, set);
         if (measured) ReplaceGains(set.fields, *measured);
-        if (!options.copyTags || options.noArt) {
+        if (!options.copyTags || options.noArt || !target->pictures) {
             set.pictures.clear();
         } else if (set.pictures.empty() && options.embedFolderArt) {
             Picture picture;

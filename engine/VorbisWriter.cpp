@@ -12,7 +12,7 @@
 #include <cstring>
 #include <random>
 
-#include "engine/Codecs.h"
+#include "engine/VorbisWriter.h"
 #include "engine/TargetPcm.h"
 #include "support/SFile.h"
 

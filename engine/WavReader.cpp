@@ -14,7 +14,6 @@
 #include "acm/ChannelMix.h"
 #include "acm/PcmFormat.h"
 #include "acm/PcmStream.h"
-#include "engine/Codecs.h"
 #include "support/ByteCursor.h"
 
 namespace kestrov {

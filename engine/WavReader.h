@@ -86,4 +86,7 @@ private:
     bool ready_ = false;
 };
 
+// The source table's factory for this reader.
+std::unique_ptr<Reader> CreateWaveReader(const std::string& sourcePath, ConversionContext& context, ConvertError& code);
+
 }  // namespace kestrov

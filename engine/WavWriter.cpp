@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/Codecs.h"
 #include "support/Bytes.h"
 
 namespace kestrov {

@@ -58,4 +58,7 @@ private:
     std::uint32_t total_ = 0;
 };
 
+// The target table's factory for this writer.
+std::unique_ptr<Writer> CreateWaveWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened);
+
 }  // namespace kestrov

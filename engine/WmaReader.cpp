@@ -1,7 +1,6 @@
 #include "engine/WmaReader.h"
 
 #include "acm/PcmStream.h"
-#include "engine/Codecs.h"
 #include "engine/WmaBinding.h"
 
 namespace kestrov {

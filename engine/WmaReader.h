@@ -92,4 +92,7 @@ private:
     bool started_ = false;
 };
 
+// The source table's factory for this reader.
+std::unique_ptr<Reader> CreateWmaReader(const std::string& sourcePath, ConversionContext& context, ConvertError& code);
+
 }  // namespace kestrov

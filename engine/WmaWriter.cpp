@@ -1,6 +1,5 @@
 #include "engine/WmaWriter.h"
 
-#include "engine/Codecs.h"
 #include "engine/WmaBinding.h"
 
 namespace kestrov {

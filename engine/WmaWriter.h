@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "codecs/wmaudsdk/wmaudsdk.h"
 #include "engine/OutputStage.h"
@@ -33,5 +34,8 @@ private:
     wma::IWMAudioWriter* writer_ = nullptr;
     bool formatFailed_ = false;
 };
+
+// The target table's factory for this writer.
+std::unique_ptr<Writer> CreateWmaWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened);
 
 }  // namespace kestrov

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/Codecs.h"
+#include "engine/WavReader.h"
 #include "fuzz/ReaderFuzzing.h"
 
 namespace {

@@ -70,10 +70,32 @@ QLabel* PictureLabel(const QPixmap& pixmap, QWidget* parent) {
     return label;
 }
 
-QToolButton* FormatButton(const QString& text, picture::Format format, QWidget* parent) {
+const TargetFormat& TargetRow(OutputFormat id) { return *FindTarget(id); }
+
+QString Caption(const char* text) { return QString::fromLatin1(text); }
+
+// The targets with a picture of their own on their format button; the others show their caption's letters.
+struct TargetPicture {
+    OutputFormat target;
+    picture::Format picture;
+};
+constexpr TargetPicture kTargetPictures[] = {
+    {kOutputWav, picture::Format::Wav},   {kOutputMp3, picture::Format::Mp3},
+    {kOutputWma, picture::Format::Wma},   {kOutputFlac, picture::Format::Flac},
+    {kOutputVorbis, picture::Format::Vorbis}, {kOutputOpus, picture::Format::Opus},
+    {kOutputAac, picture::Format::Aac},
+};
+
+QIcon TargetPictureOf(const TargetFormat& target) {
+    for (const TargetPicture& entry : kTargetPictures)
+        if (entry.target == target.id) return picture::FormatButton(entry.picture);
+    return picture::FormatButton(picture::Format::Other, QString::fromLatin1(target.buttonCaption));
+}
+
+QToolButton* FormatButton(const TargetFormat& target, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setText(text);
-    button->setIcon(picture::FormatButton(format));
+    button->setText(QString::fromLatin1(target.buttonCaption));
+    button->setIcon(TargetPictureOf(target));
     button->setIconSize(QSize(40, 40));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setCheckable(true);
@@ -82,22 +104,22 @@ QToolButton* FormatButton(const QString& text, picture::Format format, QWidget* 
     return button;
 }
 
-// A list of values, each shown by caption(value) and kept as the item's data.
-template <typename Values, typename Caption>
-QComboBox* ValueList(const Values& values, Caption caption, QWidget* parent) {
+// A quality option's list: the values its row offers (the whole scale where
+// it names none), each shown with its unit, the scale's ends with their notes.
+QComboBox* OptionList(const TargetOption& option, QWidget* parent) {
+    std::vector<int> values(option.listValues.begin(), option.listValues.end());
+    if (values.empty())
+        for (int v = option.scale.least; v <= option.scale.most; ++v) values.push_back(v);
     auto* combo = new QComboBox(parent);
     combo->setEditable(false);
-    for (const auto value : values) combo->addItem(caption(static_cast<int>(value)), static_cast<int>(value));
+    for (const int value : values) {
+        QString text = QString::number(value) + Caption(option.unit);
+        if (value == option.scale.least) text += Caption(option.leastNote);
+        if (value == option.scale.most) text += Caption(option.mostNote);
+        combo->addItem(text, value);
+    }
     return combo;
 }
-
-std::vector<int> Range(const EncoderScale& scale) {
-    std::vector<int> values;
-    for (int v = scale.least; v <= scale.most; ++v) values.push_back(v);
-    return values;
-}
-
-QString Kbps(int kbps) { return QStringLiteral("%1 Kbps").arg(kbps); }
 
 Dialogs::Icon DialogIcon(ConversionView::BoxIcon icon) {
     switch (icon) {
@@ -126,19 +148,19 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     // The settings panel.
     settingsPanel_ = new QFrame(this);
     formatHeading_ = Heading(QStringLiteral("Convert To Audio Format:"), settingsPanel_);
-    wavButton_ = FormatButton(QStringLiteral("WAV"), picture::Format::Wav, settingsPanel_);
-    mp3Button_ = FormatButton(QStringLiteral("MP3"), picture::Format::Mp3, settingsPanel_);
-    wmaButton_ = FormatButton(QStringLiteral("WMA"), picture::Format::Wma, settingsPanel_);
+    const auto targetButton = [this](OutputFormat id) {
+        return FormatButton(TargetRow(id), settingsPanel_);
+    };
+    wavButton_ = targetButton(kOutputWav);
+    mp3Button_ = targetButton(kOutputMp3);
+    wmaButton_ = targetButton(kOutputWma);
     formatGroup_ = new QButtonGroup(this);
     formatGroup_->setExclusive(true);
     for (QToolButton* button : {wavButton_, mp3Button_, wmaButton_}) formatGroup_->addButton(button);
-    encoders_ = {{
-        {kOutputFlac, FormatButton(QStringLiteral("FLAC"), picture::Format::Flac, settingsPanel_), nullptr, nullptr, 3},
-        {kOutputVorbis, FormatButton(QStringLiteral("OGG"), picture::Format::Vorbis, settingsPanel_), nullptr, nullptr, 4},
-        {kOutputOpus, FormatButton(QStringLiteral("OPUS"), picture::Format::Opus, settingsPanel_), nullptr, nullptr, 5},
-        {kOutputAac, FormatButton(QStringLiteral("M4A"), picture::Format::Aac, settingsPanel_), nullptr, nullptr, 6},
-    }};
-    for (const EncoderControls& encoder : encoders_) formatGroup_->addButton(encoder.button);
+    for (const TargetFormat& target : TargetFormats())
+        if (target.id != kOutputWav && target.id != kOutputMp3 && target.id != kOutputWma)
+            otherTargets_.push_back({&target, targetButton(target.id), nullptr, nullptr, nullptr});
+    for (const TargetControls& controls : otherTargets_) formatGroup_->addButton(controls.button);
     wavButton_->setChecked(true);
     listFilesButton_ = new QPushButton(QStringLiteral("List Files to Convert"), settingsPanel_);
     selectedFormat_ = Heading(QStringLiteral("Selected"), settingsPanel_);
@@ -148,7 +170,8 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     selectedFormat_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     formatPages_ = new QStackedWidget(settingsPanel_);
-    auto* wavPage = new QWidget(formatPages_);
+    wavPage_ = new QWidget(formatPages_);
+    QWidget* wavPage = wavPage_;
     waveFormatName_ = new QLabel(wavPage);
     waveFormatDescription_ = new QLabel(wavPage);
     changeWaveFormatButton_ = new QPushButton(QStringLiteral("Change"), wavPage);
@@ -160,7 +183,8 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     wavLayout->setColumnStretch(0, 1);
     wavLayout->setRowStretch(2, 1);
 
-    auto* mp3Page = new QWidget(formatPages_);
+    mp3Page_ = new QWidget(formatPages_);
+    QWidget* mp3Page = mp3Page_;
     const int decoration = 16;
     stereoPicture_ = PictureLabel(picture::Mp3Decoration(0, decoration), mp3Page);
     monoPicture_ = PictureLabel(picture::Mp3Decoration(1, decoration), mp3Page);
@@ -188,7 +212,8 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     mp3Layout->setColumnStretch(4, 1);
     mp3Layout->setRowStretch(3, 1);
 
-    auto* wmaPage = new QWidget(formatPages_);
+    wmaPage_ = new QWidget(formatPages_);
+    QWidget* wmaPage = wmaPage_;
     wmaQualityCaption_ = new QLabel(QStringLiteral("Quality"), wmaPage);
     wmaQualityList_ = FixedList(kWmaQualityRows, wmaPage);
     auto* wmaLayout = new QGridLayout(wmaPage);
@@ -201,27 +226,18 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     formatPages_->addWidget(mp3Page);
     formatPages_->addWidget(wmaPage);
 
-    // One page per encoder target: a caption and its list.
-    const auto levelCaption = [](int level) {
-        return level == 0 ? QStringLiteral("0 (fastest)") : level == 8 ? QStringLiteral("8 (smallest)") : QString::number(level);
-    };
-    const auto qualityCaption = [](int quality) { return QString::number(quality); };
-    const QString captions[] = {QStringLiteral("Compression Level"), QStringLiteral("Quality"),
-                                QStringLiteral("Bit Rate (VBR)"), QStringLiteral("Bit Rate")};
-    for (EncoderControls& encoder : encoders_) {
+    // One page per other target: the caption and list of its quality option, if any.
+    for (TargetControls& controls : otherTargets_) {
         auto* page = new QWidget(formatPages_);
-        const int index = static_cast<int>(&encoder - encoders_.data());
-        encoder.caption = new QLabel(captions[index], page);
-        switch (index) {
-        case kFlacControls: encoder.list = ValueList(Range(kFlacLevels), levelCaption, page); break;
-        case kVorbisControls: encoder.list = ValueList(Range(kVorbisQualities), qualityCaption, page); break;
-        case kOpusControls: encoder.list = ValueList(kOpusBitrateRows, Kbps, page); break;
-        default: encoder.list = ValueList(kAacBitrateRows, Kbps, page); break;
-        }
+        controls.page = page;
         auto* pageLayout = new QGridLayout(page);
         pageLayout->setContentsMargins(0, 0, 0, 0);
-        pageLayout->addWidget(encoder.caption, 0, 0);
-        pageLayout->addWidget(encoder.list, 0, 1);
+        if (const TargetOption* option = controls.target->option) {
+            controls.caption = new QLabel(Caption(option->listCaption), page);
+            controls.list = OptionList(*option, page);
+            pageLayout->addWidget(controls.caption, 0, 0);
+            pageLayout->addWidget(controls.list, 0, 1);
+        }
         pageLayout->setColumnStretch(2, 1);
         pageLayout->setRowStretch(1, 1);
         formatPages_->addWidget(page);
@@ -292,7 +308,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     formats->addWidget(wavButton_);
     formats->addWidget(mp3Button_);
     formats->addWidget(wmaButton_);
-    for (const EncoderControls& encoder : encoders_) formats->addWidget(encoder.button);
+    for (const TargetControls& controls : otherTargets_) formats->addWidget(controls.button);
     formats->addStretch(1);
     formats->addWidget(listFilesButton_, 0, Qt::AlignBottom);
     auto* settingsLayout = new QVBoxLayout(settingsPanel_);
@@ -376,8 +392,8 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     connect(wavButton_, &QToolButton::clicked, this, [this] { ChooseTarget(kOutputWav); });
     connect(mp3Button_, &QToolButton::clicked, this, [this] { ChooseTarget(kOutputMp3); });
     connect(wmaButton_, &QToolButton::clicked, this, [this] { ChooseTarget(kOutputWma); });
-    for (const EncoderControls& encoder : encoders_)
-        connect(encoder.button, &QToolButton::clicked, this, [this, target = encoder.target] { ChooseTarget(target); });
+    for (const TargetControls& controls : otherTargets_)
+        connect(controls.button, &QToolButton::clicked, this, [this, target = controls.target->id] { ChooseTarget(target); });
     connect(sameFolderOption_, &QRadioButton::clicked, this, [this] { ChooseSameFolder(); });
     connect(thisFolderOption_, &QRadioButton::clicked, this, [this] { ChooseThisFolder(); });
     connect(browseButton_, &QPushButton::clicked, this, [this] { Browse(); });
@@ -393,8 +409,8 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
         connect(option, &QRadioButton::toggled, this, [this] { ForwardChoices(); });
     for (QComboBox* list : {frequencyList_, bitrateList_, wmaQualityList_})
         connect(list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
-    for (const EncoderControls& encoder : encoders_)
-        connect(encoder.list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
+    for (const TargetControls& controls : otherTargets_)
+        if (controls.list) connect(controls.list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
     connect(folderEdit_, &QLineEdit::textChanged, this, [this] { ForwardChoices(); });
     connect(keepTreeBox_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
     connect(copyTagsOption_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
@@ -415,17 +431,14 @@ ConversionWindow::~ConversionWindow() { SaveChoices(); }
 
 void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     showingChoices_ = true;
-    switch (choices.target) {
-    case kOutputMp3: mp3Button_->setChecked(true); break;
-    case kOutputWma: wmaButton_->setChecked(true); break;
-    case kOutputFlac:
-    case kOutputVorbis:
-    case kOutputOpus:
-    case kOutputAac:
-        for (const EncoderControls& encoder : encoders_)
-            if (encoder.target == choices.target) encoder.button->setChecked(true);
-        break;
-    default: wavButton_->setChecked(true); break;
+    if (choices.target == kOutputMp3) {
+        mp3Button_->setChecked(true);
+    } else if (choices.target == kOutputWma) {
+        wmaButton_->setChecked(true);
+    } else if (const TargetControls* controls = ControlsOf(choices.target)) {
+        controls->button->setChecked(true);
+    } else {
+        wavButton_->setChecked(true);
     }
     (choices.toThisFolder ? thisFolderOption_ : sameFolderOption_)->setChecked(true);
     SetThisFolderPath(choices.folder);
@@ -439,10 +452,8 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     loudnessList_->setCurrentIndex(std::clamp(choices.loudness, kLoudnessNone, kLoudnessNormalise));
     loudnessTargetBox_->setValue(choices.loudnessTarget);
     loudnessTargetBox_->setEnabled(loudnessList_->currentIndex() == kLoudnessNormalise);
-    ChooseEncoderValue(kFlacControls, choices.flacLevel);
-    ChooseEncoderValue(kVorbisControls, choices.vorbisQuality);
-    ChooseEncoderValue(kOpusControls, choices.opusBitrate);
-    ChooseEncoderValue(kAacControls, choices.aacBitrate);
+    for (const TargetControls& controls : otherTargets_)
+        if (controls.list) ChooseOptionValue(controls.target->id, choices.OptionValue(controls.target->id));
     showingChoices_ = false;
     ForwardChoices();
 }
@@ -463,36 +474,32 @@ void ConversionWindow::ForwardChoices() {
     choices.filesAtOnce = filesAtOnceBox_->value();
     choices.loudness = loudnessList_->currentIndex();
     choices.loudnessTarget = loudnessTargetBox_->value();
-    choices.flacLevel = EncoderValue(kFlacControls);
-    choices.vorbisQuality = EncoderValue(kVorbisControls);
-    choices.opusBitrate = EncoderValue(kOpusControls);
-    choices.aacBitrate = EncoderValue(kAacControls);
+    for (const TargetControls& controls : otherTargets_)
+        if (controls.list) choices.optionValues[controls.target->id] = OptionValue(controls);
     controller_.SetChoices(choices);
 }
 
 void ConversionWindow::ChooseTarget(OutputFormat target) {
     QToolButton* button = target == kOutputMp3 ? mp3Button_ : target == kOutputWma ? wmaButton_ : wavButton_;
-    for (const EncoderControls& encoder : encoders_)
-        if (encoder.target == target) button = encoder.button;
+    if (const TargetControls* controls = ControlsOf(target)) button = controls->button;
     button->setChecked(true);
     UpdateFormatPanel();
 }
 
-void ConversionWindow::ChooseEncoderValue(EncoderIndex index, int value) {
-    QComboBox* list = encoders_[index].list;
-    const int row = list->findData(value);
-    if (row >= 0) list->setCurrentIndex(row);
+const ConversionWindow::TargetControls* ConversionWindow::ControlsOf(std::uint8_t target) const {
+    for (const TargetControls& controls : otherTargets_)
+        if (controls.target->id == target) return &controls;
+    return nullptr;
 }
 
-int ConversionWindow::EncoderValue(EncoderIndex index) const { return encoders_[index].list->currentData().toInt(); }
+void ConversionWindow::ChooseOptionValue(OutputFormat target, int value) {
+    const TargetControls* controls = ControlsOf(target);
+    if (!controls || !controls->list) return;
+    const int row = controls->list->findData(value);
+    if (row >= 0) controls->list->setCurrentIndex(row);
+}
 
-void ConversionWindow::ChooseFlacLevel(int level) { ChooseEncoderValue(kFlacControls, level); }
-
-void ConversionWindow::ChooseVorbisQuality(int quality) { ChooseEncoderValue(kVorbisControls, quality); }
-
-void ConversionWindow::ChooseOpusBitrate(int kbps) { ChooseEncoderValue(kOpusControls, kbps); }
-
-void ConversionWindow::ChooseAacBitrate(int kbps) { ChooseEncoderValue(kAacControls, kbps); }
+int ConversionWindow::OptionValue(const TargetControls& controls) const { return controls.list->currentData().toInt(); }
 
 void ConversionWindow::ChooseSameFolder() {
     sameFolderOption_->setChecked(true);
@@ -531,22 +538,19 @@ void ConversionWindow::UpdateFolderControls() {
 }
 
 void ConversionWindow::UpdateFormatPanel() {
-    if (wavButton_->isChecked()) {
+    const OutputFormat target = ChosenTarget();
+    if (target == kOutputWav) {
         UpdateWaveFormatLabels();
-        formatPages_->setCurrentIndex(0);
-    } else if (mp3Button_->isChecked()) {
-        selectedFormat_->setText(QStringLiteral("Mpeg 1 Layer 3"));
-        formatPages_->setCurrentIndex(1);
-    } else if (const OutputFormat target = ChosenTarget(); target != kOutputWma) {
-        const EncoderControls& encoder = encoders_[target - kOutputFlac];
-        selectedFormat_->setText(target == kOutputFlac     ? QStringLiteral("FLAC (Free Lossless Audio Codec)")
-                                 : target == kOutputVorbis ? QStringLiteral("Ogg Vorbis")
-                                 : target == kOutputOpus   ? QStringLiteral("Opus (Ogg)")
-                                                           : QStringLiteral("AAC (MPEG-4 Audio, .m4a)"));
-        formatPages_->setCurrentIndex(encoder.page);
+        formatPages_->setCurrentWidget(wavPage_);
+        return;
+    }
+    selectedFormat_->setText(Caption(TargetRow(target).selectedCaption));
+    if (target == kOutputMp3) {
+        formatPages_->setCurrentWidget(mp3Page_);
+    } else if (const TargetControls* controls = ControlsOf(target)) {
+        formatPages_->setCurrentWidget(controls->page);
     } else {
-        selectedFormat_->setText(QStringLiteral("Windows Media Audio 4"));
-        formatPages_->setCurrentIndex(2);
+        formatPages_->setCurrentWidget(wmaPage_);
     }
 }
 
@@ -602,8 +606,8 @@ void ConversionWindow::ShowFileList() {
 OutputFormat ConversionWindow::ChosenTarget() const {
     if (mp3Button_->isChecked()) return kOutputMp3;
     if (wmaButton_->isChecked()) return kOutputWma;
-    for (const EncoderControls& encoder : encoders_)
-        if (encoder.button->isChecked()) return encoder.target;
+    for (const TargetControls& controls : otherTargets_)
+        if (controls.button->isChecked()) return controls.target->id;
     return kOutputWav;
 }
 
@@ -619,10 +623,8 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.mp3ControlsShown = allShown({stereoOption_, monoOption_, bitrateList_, frequencyList_, stereoPicture_,
                                        monoPicture_, bitratePicture_, frequencyPicture_});
     shown.wmaControlsShown = allShown({wmaQualityCaption_, wmaQualityList_});
-    shown.flacControlsShown = allShown({encoders_[kFlacControls].caption, encoders_[kFlacControls].list});
-    shown.vorbisControlsShown = allShown({encoders_[kVorbisControls].caption, encoders_[kVorbisControls].list});
-    shown.opusControlsShown = allShown({encoders_[kOpusControls].caption, encoders_[kOpusControls].list});
-    shown.aacControlsShown = allShown({encoders_[kAacControls].caption, encoders_[kAacControls].list});
+    for (const TargetControls& controls : otherTargets_)
+        if (controls.list) shown.optionControlsShown[controls.target->id] = allShown({controls.caption, controls.list});
     shown.selectedFormat = Utf8(selectedFormat_->text());
     shown.waveFormatName = Utf8(waveFormatName_->text());
     shown.waveFormatDescription = Utf8(waveFormatDescription_->text());
@@ -643,10 +645,8 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.loudnessText = Utf8(loudnessList_->currentText());
     shown.loudnessTarget = loudnessTargetBox_->value();
     shown.loudnessTargetEnabled = loudnessTargetBox_->isEnabled();
-    shown.flacLevel = EncoderValue(kFlacControls);
-    shown.vorbisQuality = EncoderValue(kVorbisControls);
-    shown.opusBitrate = EncoderValue(kOpusControls);
-    shown.aacBitrate = EncoderValue(kAacControls);
+    for (const TargetControls& controls : otherTargets_)
+        if (controls.list) shown.optionValues[controls.target->id] = OptionValue(controls);
     shown.progressPanelShown = panels_->currentWidget() == progressPanel_;
     shown.convertEnabled = convertButton_->isEnabled();
     shown.title = Utf8(windowTitle());

@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "app/ConversionController.h"
 #include "app/ConversionView.h"
 #include "engine/ConversionSettings.h"
+#include "engine/TargetFormats.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -101,12 +103,10 @@ public:
     // kLoudnessNone, kLoudnessTags or kLoudnessNormalise; the target in LUFS.
     void ChooseLoudness(int choice);
     void ChooseLoudnessTarget(int lufs);
-    // The FLAC level, Vorbis quality and Opus and AAC bitrates (kbit/s), by value;
-    // a value the list does not offer changes nothing.
-    void ChooseFlacLevel(int level);
-    void ChooseVorbisQuality(int quality);
-    void ChooseOpusBitrate(int kbps);
-    void ChooseAacBitrate(int kbps);
+    // The value of a target's quality option (the FLAC level, the Vorbis
+    // quality, the Opus and AAC bitrates in kbit/s); a value the list does not
+    // offer changes nothing.
+    void ChooseOptionValue(OutputFormat target, int value);
     void Browse();
     void ChangeWaveFormat();
     void ShowFileList();
@@ -124,10 +124,8 @@ public:
         bool wavControlsShown = false;
         bool mp3ControlsShown = false;
         bool wmaControlsShown = false;
-        bool flacControlsShown = false;
-        bool vorbisControlsShown = false;
-        bool opusControlsShown = false;
-        bool aacControlsShown = false;
+        // The targets with a quality option (TargetFormat::option), by target.
+        std::map<std::uint8_t, bool> optionControlsShown;
         std::string selectedFormat;
         std::string waveFormatName;
         std::string waveFormatDescription;
@@ -148,10 +146,7 @@ public:
         std::string loudnessText;
         int loudnessTarget = 0;
         bool loudnessTargetEnabled = false;
-        int flacLevel = 0;
-        int vorbisQuality = 0;
-        int opusBitrate = 0;
-        int aacBitrate = 0;
+        std::map<std::uint8_t, int> optionValues;  // each list's value, by target
         bool progressPanelShown = false;
         bool convertEnabled = false;
         std::string title;
@@ -198,17 +193,18 @@ private:
     void ShowSettingsPanel();
     OutputFormat ChosenTarget() const;
 
-    // The FLAC, Ogg Vorbis, Opus and AAC targets: a button and one list of values each.
-    struct EncoderControls {
-        OutputFormat target;
+    // A target beyond the design's three: a button, and a page that holds the
+    // list of its quality option's values when it has one.
+    struct TargetControls {
+        const TargetFormat* target;
         QToolButton* button;
-        QLabel* caption;
-        QComboBox* list;  // each item's data is its value
-        int page;
+        QWidget* page;
+        QLabel* caption;  // null without an option
+        QComboBox* list;  // each item's data is its value; null without an option
     };
-    enum EncoderIndex { kFlacControls, kVorbisControls, kOpusControls, kAacControls };
-    void ChooseEncoderValue(EncoderIndex index, int value);
-    int EncoderValue(EncoderIndex index) const;
+    const TargetControls* ControlsOf(std::uint8_t target) const;
+    // The value its list shows; for a target with an option only.
+    int OptionValue(const TargetControls& controls) const;
 
     OverwriteDialog& overwrite_;
     ErrorReportWindow& errors_;
@@ -234,6 +230,9 @@ private:
     QPushButton* listFilesButton_;
     QLabel* selectedFormat_;
     QStackedWidget* formatPages_;
+    QWidget* wavPage_;  // the design's own pages
+    QWidget* mp3Page_;
+    QWidget* wmaPage_;
     QLabel* waveFormatName_;
     QLabel* waveFormatDescription_;
     QPushButton* changeWaveFormatButton_;
@@ -249,7 +248,7 @@ private:
     QLabel* frequencyPicture_;
     QLabel* wmaQualityCaption_;
     QComboBox* wmaQualityList_;
-    std::array<EncoderControls, 4> encoders_;
+    std::vector<TargetControls> otherTargets_;
     QFrame* destinationPanel_;
     QLabel* destinationHeading_;
     QRadioButton* sameFolderOption_;

@@ -59,7 +59,7 @@ void DrawNote(QPainter& painter, const QRectF& area, const QColor& color) {
 
 }  // namespace
 
-QIcon FormatButton(Format format) {
+QIcon FormatButton(Format format, const QString& otherLetters) {
     const int size = 40;
     QPixmap pixmap = Blank(size, size);
     QPainter painter(&pixmap);
@@ -73,6 +73,7 @@ QIcon FormatButton(Format format) {
     case Format::Vorbis: top = QColor(0xe8, 0x6a, 0x6a); bottom = QColor(0xa0, 0x22, 0x2a); break;
     case Format::Opus: top = QColor(0x4c, 0xc8, 0xc8); bottom = QColor(0x12, 0x7a, 0x80); break;
     case Format::Aac: top = QColor(0x9a, 0xa4, 0xb0); bottom = QColor(0x4a, 0x54, 0x62); break;
+    case Format::Other: top = QColor(0xc8, 0xb0, 0x60); bottom = QColor(0x80, 0x68, 0x20); break;
     }
     QLinearGradient gradient(0, 0, 0, size);
     gradient.setColorAt(0, top);
@@ -87,9 +88,11 @@ QIcon FormatButton(Format format) {
     case Format::Flac: DrawWave(painter, inner, 2.0, Qt::white, 3.0); break;  // a wave kept whole
     case Format::Vorbis:
     case Format::Opus:
-    case Format::Aac: {
+    case Format::Aac:
+    case Format::Other: {
         // The letters of the format.
-        const QString letters = QString::fromLatin1(format == Format::Vorbis ? "OGG" : format == Format::Opus ? "OPUS" : "AAC");
+        const QString letters = format == Format::Other ? otherLetters
+                                : QString::fromLatin1(format == Format::Vorbis ? "OGG" : format == Format::Opus ? "OPUS" : "AAC");
         QFont font = painter.font();
         font.setBold(true);
         // As large as fits the button's face.

@@ -8,10 +8,11 @@
 
 namespace kestrov::picture {
 
-enum class Format { Wav, Mp3, Wma, Flac, Vorbis, Opus, Aac };
+// Other: a target without a picture of its own, shown by its letters.
+enum class Format { Wav, Mp3, Wma, Flac, Vorbis, Opus, Aac, Other };
 
 // The pictures of the format buttons.
-QIcon FormatButton(Format format);
+QIcon FormatButton(Format format, const QString& otherLetters = QString());
 // A yellow warning triangle with an exclamation mark.
 QPixmap WarningTriangle(int size);
 // A page with a question mark: files about to be replaced.

@@ -29,6 +29,7 @@
 
 #include "app/HandOff.h"
 #include "app/SettingsStore.h"
+#include "engine/SourceFormats.h"
 #include "support/Paths.h"
 #include "support/SFind.h"
 #include "ui/Dialogs.h"
@@ -425,24 +426,24 @@ SelectorWindow::SelectorWindow(HandOffMailbox* mailbox, QWidget* parent)
     typeFilters = new QGroupBox(QStringLiteral("Convert [From]"), buttonBar);
     auto* types = new QHBoxLayout(typeFilters);
     types->setContentsMargins(8, 2, 8, 2);
-    mp3Files = new QCheckBox(QStringLiteral("Mp3 File(s)"), typeFilters);
-    wavFiles = new QCheckBox(QStringLiteral("Wave File(s)"), typeFilters);
-    wmaFiles = new QCheckBox(QStringLiteral("WMA File(s)"), typeFilters);
+    const auto typeSwitch = [this](SourceType type) {
+        auto* box = new QCheckBox(QString::fromLatin1(SourceFormatOf(type).switchCaption), typeFilters);
+        typeSwitches.emplace_back(type, box);
+        return box;
+    };
+    mp3Files = typeSwitch(SourceType::kMp3);
+    wavFiles = typeSwitch(SourceType::kWav);
+    wmaFiles = typeSwitch(SourceType::kWma);
     for (QCheckBox* box : {mp3Files, wavFiles, wmaFiles}) {
         box->setChecked(true);
         types->addWidget(box);
     }
-    const std::pair<QCheckBox**, std::pair<const char*, const char*>> libraryTypes[] = {
-        {&flacFiles, {"FLAC", setting::kConvSkipFlac}},
-        {&oggFiles, {"Ogg/Opus", setting::kConvSkipOgg}},
-        {&aacFiles, {"AAC/M4A", setting::kConvSkipAac}},
-        {&otherFiles, {"Other", setting::kConvSkipOther}},
-    };
-    for (const auto& [box, text] : libraryTypes) {
-        *box = new QCheckBox(QString::fromLatin1(text.first), typeFilters);
-        (*box)->setChecked(ReadSettingNumber(text.second) == 0);
-        types->addWidget(*box);
-        QObject::connect(*box, &QCheckBox::clicked, this, [this, name = text.second](bool on) {
+    for (const SourceFormat& source : SourceFormats()) {
+        if (!source.skipSetting) continue;
+        QCheckBox* box = typeSwitch(source.type);
+        box->setChecked(ReadSettingNumber(source.skipSetting) == 0);
+        types->addWidget(box);
+        QObject::connect(box, &QCheckBox::clicked, this, [this, name = source.skipSetting](bool on) {
             WriteSettingNumber(name, on ? 0 : 1);
             TypeSwitched();
         });
@@ -760,13 +761,13 @@ void SelectorWindow::ToggleFocusedRow() {
 }
 
 void SelectorWindow::TakeTypeSwitches() {
-    selection_.typeEnabled.wav = wavFiles->isChecked();
-    selection_.typeEnabled.mp3 = mp3Files->isChecked();
-    selection_.typeEnabled.wma = wmaFiles->isChecked();
-    selection_.typeEnabled.flac = flacFiles->isChecked();
-    selection_.typeEnabled.ogg = oggFiles->isChecked();
-    selection_.typeEnabled.aac = aacFiles->isChecked();
-    selection_.typeEnabled.other = otherFiles->isChecked();
+    for (const auto& [type, box] : typeSwitches) selection_.typeEnabled.Set(type, box->isChecked());
+}
+
+QCheckBox* SelectorWindow::TypeSwitch(SourceType type) const {
+    for (const auto& [switchType, box] : typeSwitches)
+        if (switchType == type) return box;
+    return nullptr;
 }
 
 void SelectorWindow::TypeSwitched() {

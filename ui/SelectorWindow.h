@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/SelectionModel.h"
 
@@ -147,11 +149,10 @@ public:
     QCheckBox* mp3Files;
     QCheckBox* wavFiles;
     QCheckBox* wmaFiles;
-    // The library-read types; saved in the settings as they change.
-    QCheckBox* flacFiles;
-    QCheckBox* oggFiles;
-    QCheckBox* aacFiles;
-    QCheckBox* otherFiles;
+    // Every type's switch, the three above first; those of the library-read
+    // types are saved in the settings as they change.
+    std::vector<std::pair<SourceType, QCheckBox*>> typeSwitches;
+    QCheckBox* TypeSwitch(SourceType type) const;
     QToolButton* nextButton;
     QSplitter* divider;  // tree and list with the divider between them
     QLabel* foldersHeading;

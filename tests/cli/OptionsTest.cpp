@@ -26,8 +26,9 @@ TEST(CommandLine, SettingsFromOptions) {
     EXPECT_EQ(o.settings.mp3SampleRate, 32000u);
     EXPECT_EQ(o.settings.mp3Stereo, 0);
     EXPECT_EQ(o.settings.mp3Bitrate, 56u);
-    EXPECT_TRUE(o.types.mp3 && o.types.wav && !o.types.wma);
-    EXPECT_TRUE(o.types.ogg && o.types.other && !o.types.flac && !o.types.aac);
+    EXPECT_TRUE(o.types.Takes(SourceType::kMp3) && o.types.Takes(SourceType::kWav) && !o.types.Takes(SourceType::kWma));
+    EXPECT_TRUE(o.types.Takes(SourceType::kOgg) && o.types.Takes(SourceType::kOther) && !o.types.Takes(SourceType::kFlac) &&
+                !o.types.Takes(SourceType::kAac));
     EXPECT_FALSE(o.recurse);
     EXPECT_EQ(o.outputFolder, "out");
     EXPECT_TRUE(o.overwrite && o.quiet);
@@ -178,7 +179,7 @@ TEST(FolderScan, DepthFirstInNameOrderConvertibleOnly) {
 
     FolderScan ownFiles;
     ownFiles.addFile = scan.addFile;
-    ownFiles.types.mp3 = false;
+    ownFiles.types.Set(SourceType::kMp3, false);
     ownFiles.AddFolderFiles(folder.Path() + "/", false);
     EXPECT_EQ(found, std::vector<std::string>{"c.wav"});
 }

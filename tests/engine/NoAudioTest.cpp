@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "acm/WaveFormat.h"
-#include "engine/Codecs.h"
+#include "engine/OpusWriter.h"
 #include "engine/OutputStage.h"
 #include "tests/support/TestFolder.h"
 

@@ -208,11 +208,11 @@ TEST_F(SelectionModelTest, AnExcludedFileIsLeftOutAndNotCounted) {
 TEST_F(SelectionModelTest, TypeSwitchesFilterScansButNotSingleFiles) {
     ClickFile("music/", "a.wav");
     ClickFolder("music/live/");
-    model.typeEnabled.wav = false;
+    model.typeEnabled.Set(SourceType::kWav, false);
     view.SelectNode(Folder("music/"));
     EXPECT_EQ(view.Row("a.wav"), view.RowCount());  // no longer listed
     EXPECT_EQ(Build(), (std::vector<std::string>{"music/live/y.mp3", "music/a.wav"}));
-    model.typeEnabled.wav = true;
+    model.typeEnabled.Set(SourceType::kWav, true);
     view.Relist();
     EXPECT_EQ(RowMark("a.wav"), 6);  // the mark lives in the lists, not in the row
 }
@@ -431,7 +431,7 @@ TEST_F(HandOffMarkTest, IncludedOrExcludedThroughTheFolder) {
 }
 
 TEST_F(HandOffMarkTest, PathsThatLeadToNoRowMarkNothing) {
-    model.typeEnabled.wma = false;
+    model.typeEnabled.Set(SourceType::kWma, false);
     for (const std::string& path : {tree.Path("music/none.wav"), tree.Path("music/notes.txt"),
                                     tree.Path("music/c.wma"), tree.Path("MUSIC/a.wav"), std::string("a.wav")}) {
         model.MarkHandedOffFile(rootView, path);

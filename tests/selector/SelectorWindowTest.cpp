@@ -259,19 +259,19 @@ TEST_F(SelectorWindowTest, LibraryTypeSwitchesFilterTheListAndAreKept) {
     };
     openKinds();
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.flac", "b.opus", "c.M4A", "d.aiff", "e.wav", "f.ogg", "g.wv"}));
-    QTest::mouseClick(Window().flacFiles, Qt::LeftButton);
-    QTest::mouseClick(Window().otherFiles, Qt::LeftButton);
+    QTest::mouseClick(Window().TypeSwitch(SourceType::kFlac), Qt::LeftButton);
+    QTest::mouseClick(Window().TypeSwitch(SourceType::kOther), Qt::LeftButton);
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"b.opus", "c.M4A", "e.wav", "f.ogg"}));
-    QTest::mouseClick(Window().oggFiles, Qt::LeftButton);
-    QTest::mouseClick(Window().aacFiles, Qt::LeftButton);
-    QTest::mouseClick(Window().otherFiles, Qt::LeftButton);
+    QTest::mouseClick(Window().TypeSwitch(SourceType::kOgg), Qt::LeftButton);
+    QTest::mouseClick(Window().TypeSwitch(SourceType::kAac), Qt::LeftButton);
+    QTest::mouseClick(Window().TypeSwitch(SourceType::kOther), Qt::LeftButton);
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"d.aiff", "e.wav", "g.wv"}));
 
     window.reset();
-    EXPECT_FALSE(Window().flacFiles->isChecked());
-    EXPECT_FALSE(Window().oggFiles->isChecked());
-    EXPECT_FALSE(Window().aacFiles->isChecked());
-    EXPECT_TRUE(Window().otherFiles->isChecked());
+    EXPECT_FALSE(Window().TypeSwitch(SourceType::kFlac)->isChecked());
+    EXPECT_FALSE(Window().TypeSwitch(SourceType::kOgg)->isChecked());
+    EXPECT_FALSE(Window().TypeSwitch(SourceType::kAac)->isChecked());
+    EXPECT_TRUE(Window().TypeSwitch(SourceType::kOther)->isChecked());
     openKinds();
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"d.aiff", "e.wav", "g.wv"}));
     window.reset();

@@ -521,9 +521,9 @@ TEST_F(ConvertRun, EncoderPanelsChooseTheFormatAndItsQuality) {
         std::function<void(int)> choose;
         int low, high;
     } const cases[] = {
-        {kOutputVorbis, "tone.ogg", "vorbis,44100,2", [&](int v) { form.ChooseVorbisQuality(v); }, -1, 10},
-        {kOutputOpus, "tone.opus", "opus,48000,2", [&](int v) { form.ChooseOpusBitrate(v); }, 32, 510},
-        {kOutputAac, "tone.m4a", "aac,44100,2", [&](int v) { form.ChooseAacBitrate(v); }, 64, 320},
+        {kOutputVorbis, "tone.ogg", "vorbis,44100,2", [&](int v) { form.ChooseOptionValue(kOutputVorbis, v); }, -1, 10},
+        {kOutputOpus, "tone.opus", "opus,48000,2", [&](int v) { form.ChooseOptionValue(kOutputOpus, v); }, 32, 510},
+        {kOutputAac, "tone.m4a", "aac,44100,2", [&](int v) { form.ChooseOptionValue(kOutputAac, v); }, 64, 320},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -542,7 +542,7 @@ TEST_F(ConvertRun, EncoderPanelsChooseTheFormatAndItsQuality) {
         EXPECT_GT(sizes[1], sizes[0]);
     }
     ToThisFolder(kOutputFlac);
-    form.ChooseFlacLevel(8);
+    form.ChooseOptionValue(kOutputFlac, 8);
     form.Convert();
     EXPECT_EQ(ProbeAudio(fixture.Out("tone.flac")), "flac,44100,2");
 }

@@ -123,7 +123,7 @@ TEST(ConversionWindow, StoredValuesSelectTheControls) {
         {setting::kConvWmaQual, 0xFFFFFFFFu, wma, "-1"},
         {setting::kConvTo, 1, target, "mp3Mpeg 1 Layer 3"},
         {setting::kConvTo, 2, target, "wmaWindows Media Audio 4"},
-        {setting::kConvTo, 7, target, "wavWave (Audio CD's: Standard Wave 44100Khz 16 bit Stereo)"},
+        {setting::kConvTo, 250, target, "wavWave (Audio CD's: Standard Wave 44100Khz 16 bit Stereo)"},  // a number no target stores
         {setting::kConvMono, 5, [](RecordingConversionWindow& f) { return std::string(f.Shown().mono ? "mono" : "stereo"); }, "mono"},
         {setting::kConvKeepTree, 1, [](RecordingConversionWindow& f) { return std::string(f.Shown().keepTree ? "keep" : "flat"); }, "keep"},
         {setting::kConvKeepTree, 0, [](RecordingConversionWindow& f) { return std::string(f.Shown().keepTree ? "keep" : "flat"); }, "flat"},
@@ -218,63 +218,51 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
 TEST(ConversionWindow, EncoderPanelsShowTheirControlsAndKeepTheirValues) {
     WindowsFixture fixture;
     RecordingConversionWindow& form = fixture.Form();
-    // Nothing stored: the defaults.
-    RecordingConversionWindow::ShownState shown = form.Shown();
-    EXPECT_EQ(shown.flacLevel, 5);
-    EXPECT_EQ(shown.vorbisQuality, 5);
-    EXPECT_EQ(shown.opusBitrate, 128);
-    EXPECT_EQ(shown.aacBitrate, 192);
+    // Each target with a quality option: its heading, its default, the value
+    // chosen below, and the stored setting with the number it keeps for that value.
     struct Case {
         OutputFormat target;
         const char* heading;
-        bool RecordingConversionWindow::ShownState::*controls;
+        int standard;
+        int chosen;
+        const char* setting;
+        std::uint32_t stored;
+        std::uint32_t outOfScale;
     } const cases[] = {
-        {kOutputFlac, "FLAC (Free Lossless Audio Codec)", &RecordingConversionWindow::ShownState::flacControlsShown},
-        {kOutputVorbis, "Ogg Vorbis", &RecordingConversionWindow::ShownState::vorbisControlsShown},
-        {kOutputOpus, "Opus (Ogg)", &RecordingConversionWindow::ShownState::opusControlsShown},
-        {kOutputAac, "AAC (MPEG-4 Audio, .m4a)", &RecordingConversionWindow::ShownState::aacControlsShown},
+        {kOutputFlac, "FLAC (Free Lossless Audio Codec)", 5, 0, "KvConvFLACLevel", 1, 10},
+        {kOutputVorbis, "Ogg Vorbis", 5, -1, "KvConvVorbisQual", 1, 13},
+        {kOutputOpus, "Opus (Ogg)", 128, 510, "KvConvOpusBit", 510, 5},
+        {kOutputAac, "AAC (MPEG-4 Audio, .m4a)", 192, 64, "KvConvAACBit", 64, 0xFFFFFFFFu},
     };
+    // Nothing stored: the defaults.
+    RecordingConversionWindow::ShownState shown = form.Shown();
+    for (const Case& c : cases) EXPECT_EQ(shown.optionValues[c.target], c.standard) << c.heading;
     for (const Case& c : cases) {
         form.ChooseTarget(c.target);
         shown = form.Shown();
         EXPECT_EQ(shown.target, c.target);
         EXPECT_EQ(shown.selectedFormat, c.heading);
-        for (const Case& other : cases) EXPECT_EQ(shown.*other.controls, &other == &c) << c.heading;
+        for (const Case& other : cases) EXPECT_EQ(shown.optionControlsShown[other.target], &other == &c) << c.heading;
         EXPECT_FALSE(shown.wavControlsShown || shown.mp3ControlsShown || shown.wmaControlsShown);
     }
-    form.ChooseFlacLevel(0);
-    form.ChooseVorbisQuality(-1);
-    form.ChooseOpusBitrate(510);
-    form.ChooseAacBitrate(64);
-    form.ChooseAacBitrate(100);  // not in the list: nothing changes
+    for (const Case& c : cases) form.ChooseOptionValue(c.target, c.chosen);
+    form.ChooseOptionValue(kOutputAac, 100);  // not in the list: nothing changes
     fixture.DestroyWindows();
     EXPECT_EQ(ReadSettingNumber(setting::kConvTo), 6u);
-    EXPECT_EQ(ReadSettingNumber(setting::kConvFlacLevel), 1u);
-    EXPECT_EQ(ReadSettingNumber(setting::kConvVorbisQual), 1u);
-    EXPECT_EQ(ReadSettingNumber(setting::kConvOpusBit), 510u);
-    EXPECT_EQ(ReadSettingNumber(setting::kConvAacBit), 64u);
+    for (const Case& c : cases) EXPECT_EQ(ReadSettingNumber(c.setting), c.stored) << c.heading;
 
     RecordingConversionWindow& again = fixture.Form();
     shown = again.Shown();
     EXPECT_EQ(shown.target, kOutputAac);
-    EXPECT_TRUE(shown.aacControlsShown);
-    EXPECT_EQ(shown.flacLevel, 0);
-    EXPECT_EQ(shown.vorbisQuality, -1);
-    EXPECT_EQ(shown.opusBitrate, 510);
-    EXPECT_EQ(shown.aacBitrate, 64);
-    EXPECT_EQ(again.Controller().Choices().aacBitrate, 64);
+    EXPECT_TRUE(shown.optionControlsShown[kOutputAac]);
+    for (const Case& c : cases) EXPECT_EQ(shown.optionValues[c.target], c.chosen) << c.heading;
+    EXPECT_EQ(again.Controller().Choices().OptionValue(kOutputAac), 64);
     fixture.DestroyWindows();
 
     // Stored values outside a scale read as its default.
-    WriteSettingNumber(setting::kConvFlacLevel, 10);
-    WriteSettingNumber(setting::kConvVorbisQual, 13);
-    WriteSettingNumber(setting::kConvOpusBit, 5);
-    WriteSettingNumber(setting::kConvAacBit, 0xFFFFFFFFu);
+    for (const Case& c : cases) WriteSettingNumber(c.setting, c.outOfScale);
     shown = fixture.Form().Shown();
-    EXPECT_EQ(shown.flacLevel, 5);
-    EXPECT_EQ(shown.vorbisQuality, 5);
-    EXPECT_EQ(shown.opusBitrate, 128);
-    EXPECT_EQ(shown.aacBitrate, 192);
+    for (const Case& c : cases) EXPECT_EQ(shown.optionValues[c.target], c.standard) << c.heading;
 }
 
 TEST(ConversionWindow, DestinationFollowsTheChoices) {

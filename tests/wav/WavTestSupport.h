@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Codecs.h"
+#include "engine/WavReader.h"
 #include "engine/ConversionContext.h"
 #include "engine/ConversionSettings.h"
 #include "support/Bytes.h"

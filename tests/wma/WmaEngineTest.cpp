@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Codecs.h"
+#include "engine/WmaReader.h"
 #include "engine/ConversionRun.h"
 #include "engine/WmaWriter.h"
 #include "engine/WmaReader.h"

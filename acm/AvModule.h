@@ -3,7 +3,7 @@
 // first needs them: --version, WAV to WAV and WAV to MP3 never do.
 //
 // Each layer lists its FFmpeg-backed entry points in one table of rows
-// (acm/AvEntryPoints.h, engine/AvEntryPoints.h). From the same rows the
+// (acm/AvEntryPoints.h, engine/bindings/AvEntryPoints.h). From the same rows the
 // module exports the real functions and the programs' static libraries
 // define stand-ins of the same names: a stand-in loads the module on its
 // first call and calls through, so that callers call the function by its

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/Rechunker.h"
-#include "engine/FormatConverter.h"
+#include "engine/pipeline/Rechunker.h"
+#include "engine/pipeline/FormatConverter.h"
 
 namespace kestrov {
 namespace {

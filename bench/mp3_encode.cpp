@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ConversionContext.h"
-#include "engine/Mp3Writer.h"
+#include "engine/run/ConversionContext.h"
+#include "engine/writers/Mp3Writer.h"
 #include "bench/BenchWavFile.h"
 
 using kestrov::bench::File;

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/FolderScan.h"
-#include "app/RowProblemText.h"
+#include "app/batch/FolderScan.h"
+#include "app/batch/RowProblemText.h"
 #include "support/Paths.h"
 
 namespace kestrov {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ConversionPlan.h"
-#include "app/PlanCheck.h"
+#include "app/batch/ConversionPlan.h"
+#include "app/batch/PlanCheck.h"
 #include "cli/Options.h"
 
 namespace kestrov {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "app/RowProblemText.h"
+#include "app/batch/RowProblemText.h"
 #include "cli/RunReport.h"
 #include "support/Paths.h"
 #include "support/SFile.h"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/ConversionPlan.h"
-#include "engine/ConversionHost.h"
+#include "app/batch/ConversionPlan.h"
+#include "engine/run/ConversionHost.h"
 
 namespace kestrov {
 

@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "acm/WaveCodecs.h"
-#include "app/TargetChoices.h"
+#include "app/batch/TargetChoices.h"
 #include "cli/WaveFormatNames.h"
-#include "engine/ConversionRun.h"
-#include "engine/SourceFormats.h"
-#include "engine/TargetFormats.h"
+#include "engine/run/ConversionRun.h"
+#include "engine/formats/SourceFormats.h"
+#include "engine/formats/TargetFormats.h"
 #include "support/Paths.h"
 
 namespace kestrov {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/FolderScan.h"
+#include "app/batch/FolderScan.h"
 #include "cli/BatchOptions.h"
-#include "engine/ConversionSettings.h"
+#include "engine/run/ConversionSettings.h"
 
 namespace kestrov {
 

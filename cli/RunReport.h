@@ -19,7 +19,7 @@ struct ReportRow {
     std::string destination;
     const char* status = "failed";  // "converted", "skipped", "failed" or "cancelled"
     std::string problem;            // empty: none
-    // The first problem's reason (app/RowProblemText.h), kCancelledReason, or null: none.
+    // The first problem's reason (app/batch/RowProblemText.h), kCancelledReason, or null: none.
     const char* reason = nullptr;
     double seconds = 0;
     std::uint64_t bytesIn = 0;

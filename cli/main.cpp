@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "app/ConversionPlan.h"
-#include "app/RowProblemText.h"
-#include "app/RunOutcome.h"
+#include "app/batch/ConversionPlan.h"
+#include "app/batch/RowProblemText.h"
+#include "app/batch/RunOutcome.h"
 #include "cli/BatchPlan.h"
 #include "cli/ConsoleHost.h"
 #include "cli/Options.h"
 #include "cli/RunReport.h"
 #include "cli/WaveFormatNames.h"
-#include "engine/ConversionRun.h"
+#include "engine/run/ConversionRun.h"
 #include "support/Paths.h"
 #include "support/SFile.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/ConversionContext.h"
-#include "engine/ConversionSettings.h"
-#include "engine/OutputStage.h"
-#include "engine/Reader.h"
+#include "engine/run/ConversionContext.h"
+#include "engine/run/ConversionSettings.h"
+#include "engine/pipeline/OutputStage.h"
+#include "engine/pipeline/Reader.h"
 #include "fuzz/ReaderFuzzing.h"
 #include "support/ByteCursor.h"
 

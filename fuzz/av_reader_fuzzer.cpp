@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/AvFileReader.h"
+#include "engine/readers/AvFileReader.h"
 #include "fuzz/ReaderFuzzing.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/PlanCheck.h"
+#include "app/batch/PlanCheck.h"
 #include "fuzz/RowFuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/SourceProbe.h"
+#include "engine/readers/SourceProbe.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     volatile kestrov::SourceFamily family = kestrov::FamilyOfHead(std::span<const std::uint8_t>(data, size));

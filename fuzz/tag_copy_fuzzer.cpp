@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TagCopy.h"
+#include "engine/tags/TagCopy.h"
 #include "fuzz/RowFuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/WavReader.h"
+#include "engine/readers/WavReader.h"
 #include "fuzz/ReaderFuzzing.h"
 
 namespace {

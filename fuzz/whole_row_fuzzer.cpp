@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Readers.h"
-#include "engine/TagCopy.h"
+#include "engine/readers/Readers.h"
+#include "engine/tags/TagCopy.h"
 #include "fuzz/RowFuzzing.h"
 
 namespace {

@@ -22,11 +22,11 @@
 #include <memory>
 #include <unistd.h>
 
-#include "app/CommandLine.h"
-#include "app/DesktopPageOpener.h"
-#include "app/HandOff.h"
-#include "app/SettingsStore.h"
-#include "app/ShellVerbs.h"
+#include "app/desktop/CommandLine.h"
+#include "app/desktop/DesktopPageOpener.h"
+#include "app/desktop/HandOff.h"
+#include "app/desktop/SettingsStore.h"
+#include "app/desktop/ShellVerbs.h"
 #include "support/Paths.h"
 #include "ui/ProgramWindows.h"
 #include "ui/SelectorWindow.h"

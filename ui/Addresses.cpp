@@ -1,6 +1,6 @@
 #include "ui/Addresses.h"
 
-#include "app/SettingsStore.h"
+#include "app/desktop/SettingsStore.h"
 
 namespace kestrov {
 namespace {

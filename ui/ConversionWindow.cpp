@@ -27,8 +27,8 @@
 #include <span>
 
 #include "acm/Acm.h"
-#include "app/TargetChoices.h"
-#include "engine/ConversionRun.h"
+#include "app/batch/TargetChoices.h"
+#include "engine/run/ConversionRun.h"
 #include "ui/Addresses.h"
 #include "ui/Dialogs.h"
 #include "ui/ElidedLabel.h"

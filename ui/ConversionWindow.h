@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ConversionController.h"
-#include "app/ConversionView.h"
-#include "engine/ConversionSettings.h"
-#include "engine/TargetFormats.h"
+#include "app/desktop/ConversionController.h"
+#include "app/desktop/ConversionView.h"
+#include "engine/run/ConversionSettings.h"
+#include "engine/formats/TargetFormats.h"
 
 class QButtonGroup;
 class QCheckBox;

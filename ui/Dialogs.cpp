@@ -12,7 +12,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "app/SettingsStore.h"
+#include "app/desktop/SettingsStore.h"
 
 namespace kestrov {
 namespace {

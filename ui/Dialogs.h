@@ -7,7 +7,7 @@
 #include <QString>
 #include <string>
 
-#include "app/ConversionView.h"
+#include "app/desktop/ConversionView.h"
 
 class QDialog;
 class QFontMetrics;

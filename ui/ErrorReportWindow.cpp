@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/RunOutcome.h"
+#include "app/batch/RunOutcome.h"
 #include "ui/Dialogs.h"
 #include "ui/Pictures.h"
 

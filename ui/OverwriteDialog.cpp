@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/SettingsStore.h"
+#include "app/desktop/SettingsStore.h"
 #include "support/Paths.h"
 #include "ui/Dialogs.h"
 #include "ui/Pictures.h"

@@ -6,7 +6,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "app/CommandLine.h"
+#include "app/desktop/CommandLine.h"
 #include "ui/SelectorWindow.h"
 
 namespace kestrov {

@@ -6,7 +6,7 @@
 #include <QIcon>
 #include <QPixmap>
 
-#include "app/SelectionModel.h"
+#include "app/desktop/SelectionModel.h"
 
 namespace kestrov::picture {
 

@@ -27,9 +27,9 @@
 #include <chrono>
 #include <set>
 
-#include "app/HandOff.h"
-#include "app/SettingsStore.h"
-#include "engine/SourceFormats.h"
+#include "app/desktop/HandOff.h"
+#include "app/desktop/SettingsStore.h"
+#include "engine/formats/SourceFormats.h"
 #include "support/Paths.h"
 #include "support/SFind.h"
 #include "ui/Dialogs.h"

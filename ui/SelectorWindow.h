@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/SelectionModel.h"
+#include "app/desktop/SelectionModel.h"
 
 class QCheckBox;
 class QFrame;

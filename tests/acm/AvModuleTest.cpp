@@ -4,7 +4,7 @@
 
 #include "acm/AvEntryPoints.h"
 #include "acm/AvModule.h"
-#include "engine/AvEntryPoints.h"
+#include "engine/bindings/AvEntryPoints.h"
 
 namespace kestrov {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Destination.h"
+#include "app/batch/Destination.h"
 #include "cli/BatchOptions.h"
 #include "cli/Options.h"
 #include "cli/RunReport.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/Destination.h"
-#include "app/FolderScan.h"
-#include "app/TargetChoices.h"
+#include "app/batch/Destination.h"
+#include "app/batch/FolderScan.h"
+#include "app/batch/TargetChoices.h"
 #include "cli/Options.h"
 #include "cli/WaveFormatNames.h"
 #include "tests/cli/ParseFixture.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Mp3Reader.h"
+#include "engine/readers/Mp3Reader.h"
 #include "tests/mp3dec/Mp3Fixtures.h"
 
 namespace kestrov::test {

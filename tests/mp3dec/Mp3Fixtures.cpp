@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include "engine/OutputStage.h"
-#include "engine/Mp3Reader.h"
+#include "engine/pipeline/OutputStage.h"
+#include "engine/readers/Mp3Reader.h"
 #include "tests/support/Shell.h"
 
 namespace kestrov::test {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "acm/WaveFormat.h"
-#include "engine/Reader.h"
-#include "engine/XaudioBinding.h"
+#include "engine/pipeline/Reader.h"
+#include "engine/bindings/XaudioBinding.h"
 #include "tests/support/TestFolder.h"
 
 namespace kestrov::test {

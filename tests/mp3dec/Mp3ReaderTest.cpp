@@ -7,9 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/ConversionRun.h"
-#include "engine/Mp3Reader.h"
-#include "tests/engine/RunFixtures.h"
+#include "engine/run/ConversionRun.h"
+#include "engine/readers/Mp3Reader.h"
+#include "tests/engine/run/RunFixtures.h"
 #include "tests/mp3dec/Mp3Fixtures.h"
 
 namespace kestrov::test {

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include "engine/ConversionContext.h"
-#include "engine/Mp3Writer.h"
+#include "engine/run/ConversionContext.h"
+#include "engine/writers/Mp3Writer.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/Shell.h"
 

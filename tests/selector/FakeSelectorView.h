@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SelectionModel.h"
+#include "app/desktop/SelectionModel.h"
 #include "support/Paths.h"
 #include "support/SFind.h"
 

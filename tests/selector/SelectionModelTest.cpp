@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/SelectionModel.h"
+#include "app/desktop/SelectionModel.h"
 #include "tests/selector/FakeSelectorView.h"
 #include "tests/selector/TempTree.h"
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "app/HandOff.h"
+#include "app/desktop/HandOff.h"
 #include "tests/selector/TempTree.h"
 #include "tests/ui/UiFixtures.h"
 #include "ui/ElidedLabel.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "app/SettingsStore.h"
+#include "app/desktop/SettingsStore.h"
 #include "tests/selector/TempTree.h"
 #include "tests/ui/UiFixtures.h"
 #include "ui/ProgramWindows.h"

@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/WmaBinding.h"
+#include "engine/bindings/WmaBinding.h"
 #include "support/Paths.h"
 #include "tests/ui/UiFixtures.h"
 #include "ui/Addresses.h"

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "acm/Acm.h"
-#include "app/SettingsStore.h"
-#include "engine/ConversionRun.h"
+#include "app/desktop/SettingsStore.h"
+#include "engine/run/ConversionRun.h"
 #include "tests/ui/UiFixtures.h"
 #include "ui/WaveFormatChooser.h"
 

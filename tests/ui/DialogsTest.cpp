@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/SettingsStore.h"
+#include "app/desktop/SettingsStore.h"
 #include "tests/ui/UiFixtures.h"
 #include "ui/Addresses.h"
 #include "ui/AboutBox.h"

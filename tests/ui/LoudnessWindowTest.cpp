@@ -8,7 +8,7 @@
 
 #include <regex>
 
-#include "app/SettingsStore.h"
+#include "app/desktop/SettingsStore.h"
 #include "tests/ui/UiFixtures.h"
 
 namespace kestrov::test {

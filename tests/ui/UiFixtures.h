@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ScratchHome.h"
-#include "app/SettingsStore.h"
+#include "tests/app/desktop/ScratchHome.h"
+#include "app/desktop/SettingsStore.h"
 #include "support/Paths.h"
 #include "ui/Dialogs.h"
 #include "ui/ConversionWindow.h"

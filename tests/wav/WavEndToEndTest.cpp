@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "acm/Acm.h"
-#include "engine/WavReader.h"
+#include "engine/readers/WavReader.h"
 #include "tests/acm/Signals.h"
 #include "tests/wav/WavTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "engine/WavReader.h"
+#include "engine/readers/WavReader.h"
 #include "tests/wav/WavTestSupport.h"
 
 namespace kestrov::test {

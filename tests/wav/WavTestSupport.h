@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/WavReader.h"
-#include "engine/ConversionContext.h"
-#include "engine/ConversionSettings.h"
+#include "engine/readers/WavReader.h"
+#include "engine/run/ConversionContext.h"
+#include "engine/run/ConversionSettings.h"
 #include "support/Bytes.h"
 #include "tests/support/Shell.h"
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "acm/FormatCatalog.h"
-#include "engine/WavWriter.h"
+#include "engine/writers/WavWriter.h"
 #include "tests/wav/WavTestSupport.h"
 
 namespace kestrov::test {

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/WmaReader.h"
-#include "engine/ConversionRun.h"
-#include "engine/WmaWriter.h"
-#include "engine/WmaReader.h"
-#include "engine/WmaBinding.h"
-#include "tests/engine/RunFixtures.h"
+#include "engine/readers/WmaReader.h"
+#include "engine/run/ConversionRun.h"
+#include "engine/writers/WmaWriter.h"
+#include "engine/readers/WmaReader.h"
+#include "engine/bindings/WmaBinding.h"
+#include "tests/engine/run/RunFixtures.h"
 #include "support/Paths.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TestFolder.h"

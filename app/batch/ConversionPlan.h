@@ -1,0 +1,55 @@
+// The jobs of a run, planned before it starts: for every row its source and
+// destination, and what stands in the destination's way: the source itself,
+// another row with the same destination, or another row's source.
+// Shared by the conversion window and the command-line front end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/batch/Destination.h"
+#include "engine/run/RowProblem.h"
+
+namespace kestrov {
+
+struct PlannedJob {
+    std::string source;
+    std::string baseFolder;  // the folder that brought the source in; empty for a file given alone
+    std::string destination;
+    bool ownSource = false;   // the destination is the source itself
+    int clashesWith = -1;     // the earlier row with this destination, or the row whose source it is
+    bool existed = false;     // a file was at the destination when planned
+    bool mayReplace = false;  // the user agreed to replace that file
+    bool renamed = false;     // the destination is a name the front end chose instead of the rule's
+};
+
+class ConversionPlan {
+public:
+    ConversionPlan() = default;
+    // Every source's destination by the rule, with its obstacles.
+    ConversionPlan(const std::vector<std::string>& sources, const DestinationRule& rule);
+    // The same, each source with the folder that brought it in (as many as sources).
+    ConversionPlan(const std::vector<std::string>& sources, const std::vector<std::string>& baseFolders,
+                   const DestinationRule& rule);
+
+    const std::vector<PlannedJob>& Jobs() const { return jobs_; }
+    const PlannedJob& Job(int row) const { return jobs_.at(static_cast<std::size_t>(row)); }
+    int Size() const { return static_cast<int>(jobs_.size()); }
+
+    // Gives a row a destination of the front end's choice; the obstacles are found anew.
+    void Rename(int row, const std::string& destination);
+    void AllowReplacing(int row, bool allowed) { jobs_.at(static_cast<std::size_t>(row)).mayReplace = allowed; }
+    // Each clashing row gets the first free "name (N).ext" (N from 2) beside
+    // its destination: free of files and of the other rows' destinations and sources.
+    void NumberClashes();
+
+    // Why a row is not converted, as its report line; empty when it may be.
+    RowProblemReport Refusal(int row) const;
+
+private:
+    void FindObstacles();
+
+    std::vector<PlannedJob> jobs_;
+};
+
+}  // namespace kestrov

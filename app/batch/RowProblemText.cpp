@@ -1,0 +1,113 @@
+#include "app/batch/RowProblemText.h"
+
+#include <iterator>
+#include <string_view>
+
+#include "support/Paths.h"
+
+namespace kestrov {
+
+namespace {
+
+struct RowProblemEntry {
+    RowProblem problem;
+    const char* reason;
+    // {source}, {destination}, {folder}, {other}, {extension} (the source's),
+    // {count} and {limit} stand for the report's fields.
+    const char* line;
+};
+
+constexpr RowProblemEntry kRowProblems[] = {
+    {RowProblem::kNone, nullptr, ""},
+    {RowProblem::kSourcePathTooLong, "source_path_too_long", "Path too long to convert '{source}'."},
+    {RowProblem::kDestinationPathTooLong, "destination_path_too_long", "Path too long to write '{destination}'."},
+    {RowProblem::kNotRegularFile, "not_regular_file", "'{source}' is not a regular file."},
+    {RowProblem::kOwnSource, "own_source", "'{source}' was not converted: it would replace itself."},
+    {RowProblem::kReplacesOtherSource, "replaces_other_source",
+     "'{source}' was not converted: it would replace '{other}', which is converted too."},
+    {RowProblem::kSharedDestination, "shared_destination",
+     "'{source}' was not converted: '{other}' converts to '{destination}' too."},
+    {RowProblem::kExists, "exists", "'{destination}' exists and was not replaced."},
+    {RowProblem::kDestinationIsFolder, "destination_is_folder", "Unable to write to '{destination}': it is a folder."},
+    {RowProblem::kOtherUsersDestination, "other_users_destination",
+     "'{destination}' was not replaced: it belongs to another user in a shared folder."},
+    {RowProblem::kReadOnly, "read_only", "Unable to write to '{destination}': it is read-only."},
+    {RowProblem::kCannotCreateFile, "cannot_create_file", "Unable to create a file in '{folder}'."},
+    {RowProblem::kCannotCreateFolder, "cannot_create_folder", "Unable to create the folder '{folder}'."},
+    {RowProblem::kUnsupported, "unsupported",
+     "'{extension}' file type is not supported. Error whilst converting '{source}'."},
+    {RowProblem::kCodecUnavailable, "codec_unavailable", "Unable to load CODEC to convert '{source}'."},
+    {RowProblem::kOutputFailed, "output_failed", "Device output error for '{source}'."},
+    {RowProblem::kNoMemory, "no_memory", "Insufficient memory to convert '{source}'."},
+    {RowProblem::kFormatUnsupported, "format_unsupported", "Unsupported sample rate or channel count in '{source}'."},
+    {RowProblem::kProtected, "protected", "Protected audio file cannot convert '{source}'."},
+    {RowProblem::kProtectedWma, "protected", "Protected WMA file cannot convert '{destination}'."},
+    {RowProblem::kNoAudio, "no_audio", "No audio to convert in '{source}'."},
+    {RowProblem::kTooManyTags, "too_many_tags", "'{source}' was not converted: it holds more than {count} tags."},
+    {RowProblem::kReadFailed, "read_failed", "Unable to read from '{source}'."},
+    {RowProblem::kWavTooLarge, "too_large",
+     "'{destination}' was not written: a WAV file cannot hold more than 4 GB."},
+    {RowProblem::kWriteFailed, "write_failed", "Unable to write to '{destination}'."},
+    {RowProblem::kNoSpace, "no_space", "Unable to write to '{destination}'."},
+    {RowProblem::kTagsNotCopied, "tags_not_copied", "Tags of '{source}' could not be copied."},
+    {RowProblem::kPicturesLeftOut, "pictures_left_out",
+     "'{source}' holds {count} pictures; {limit} were copied, the front cover first."},
+    {RowProblem::kAppeared, "appeared", "'{destination}' was not replaced: it appeared during the conversion."},
+    {RowProblem::kAlbumGainNotWritten, "album_gain_not_written", "Album gain could not be written to '{destination}'."},
+    {RowProblem::kUnexpected, "unexpected", "Unexpected error whilst converting '{source}'."},
+    {RowProblem::kSkippedOwnSource, "own_source", "Skipped '{destination}': it is its own source."},
+    {RowProblem::kSkippedExists, "exists", "Skipped '{destination}': it exists."},
+    {RowProblem::kFolderUnusable, "folder_unusable", "{other}"},
+};
+
+// A row for every code, in the enum's order: the code is the index.
+constexpr bool EveryCodeInItsPlace() {
+    for (std::size_t i = 0; i < std::size(kRowProblems); ++i)
+        if (kRowProblems[i].problem != static_cast<RowProblem>(i)) return false;
+    return std::size(kRowProblems) == static_cast<std::size_t>(RowProblem::kCount);
+}
+static_assert(EveryCodeInItsPlace(), "kRowProblems needs one row per RowProblem, in order");
+
+const RowProblemEntry& EntryOf(RowProblem problem) {
+    const auto at = static_cast<std::size_t>(problem);
+    return at < std::size(kRowProblems) ? kRowProblems[at] : kRowProblems[0];
+}
+
+// What a placeholder stands for; false when name is none.
+bool FieldText(const RowProblemReport& report, std::string_view name, std::string& text) {
+    if (name == "source") text = report.source;
+    else if (name == "destination") text = report.destination;
+    else if (name == "folder") text = report.folder;
+    else if (name == "other") text = report.other;
+    else if (name == "extension") text = PathExtension(report.source);
+    else if (name == "count") text = std::to_string(report.count);
+    else if (name == "limit") text = std::to_string(report.limit);
+    else return false;
+    return true;
+}
+
+}  // namespace
+
+std::string RowProblemLine(const RowProblemReport& report) {
+    const std::string_view pattern = EntryOf(report.problem).line;
+    // One pass, so that a name holding "{...}" stays as it is.
+    std::string line;
+    std::size_t at = 0;
+    while (at < pattern.size()) {
+        const std::size_t open = pattern.find('{', at);
+        const std::size_t close = open == std::string_view::npos ? open : pattern.find('}', open);
+        std::string field;
+        if (close == std::string_view::npos || !FieldText(report, pattern.substr(open + 1, close - open - 1), field)) {
+            line.append(pattern.substr(at));
+            break;
+        }
+        line.append(pattern.substr(at, open - at));
+        line += field;
+        at = close + 1;
+    }
+    return line;
+}
+
+const char* RowProblemReason(RowProblem problem) { return EntryOf(problem).reason; }
+
+}  // namespace kestrov

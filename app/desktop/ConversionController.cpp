@@ -1,0 +1,446 @@
+#include "app/desktop/ConversionController.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+
+#include "app/batch/PlanCheck.h"
+#include "app/batch/RowProblemText.h"
+#include "app/desktop/SettingsStore.h"
+#include "app/batch/TargetChoices.h"
+#include "engine/run/ConversionRun.h"
+#include "engine/bindings/WmaBinding.h"
+#include "support/Paths.h"
+#include "support/SFile.h"
+
+namespace kestrov {
+namespace {
+
+constexpr int kProgressScale = 259;
+constexpr int kPollMilliseconds = 25;
+
+constexpr char kWmaTail[] =
+    " To install the correct components, download and install the 'Windows Media Audio 4 Codec' from the Kestrov "
+    "Download page.\r\n\r\nJump to Kestrov's Download Page?";
+
+// A stored row number (already shifted to 0-based) as a list's selection:
+// a number outside the list leaves no row selected.
+int StoredRow(std::int64_t row, std::size_t rowCount) {
+    return row >= 0 && row < static_cast<std::int64_t>(rowCount) ? static_cast<int>(row) : -1;
+}
+
+// A stored option value less its offset (0 stands for none), or the scale's
+// default when none is stored or it falls outside the scale.
+int StoredValue(const TargetOption& option) {
+    const std::uint32_t stored = ReadSettingNumber(option.settingName);
+    const std::int64_t value = std::int64_t{stored} - option.storedOffset;
+    return stored != 0 && option.scale.Holds(value) ? static_cast<int>(value) : option.scale.standard;
+}
+
+}  // namespace
+
+ConversionController::ConversionController(ConversionView& view)
+    : view_(view), applicationTitle_(kApplicationTitle) {
+    LoadWaveFormat();
+    LoadChoices();
+}
+
+// The stored choices.
+
+void ConversionController::LoadWaveFormat() {
+    SFile file(WaveFormatFilePath(), SFile::kRead, SFile::kOpenExisting, false);
+    std::uint32_t got = 0;
+    if (file.IsOpen())
+        got = file.Read(settings_.waveFormat.data(), static_cast<std::uint32_t>(kWaveFormatBufferSize), kSeekStart);
+    // A shorter file is not used; of a longer one the first 5096 bytes are.
+    if (got != kWaveFormatBufferSize) {
+        const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
+        std::memcpy(settings_.waveFormat.data(), &pcm, sizeof pcm);
+    }
+}
+
+void ConversionController::LoadChoices() {
+    // A stored number no target has is WAV.
+    const TargetFormat* stored = FindTargetByStoredNumber(ReadSettingNumber(setting::kConvTo));
+    choices_.target = stored ? stored->id : kOutputWav;
+    choices_.toThisFolder = ReadSettingNumber(setting::kConvToLocOpt) != 0;
+    choices_.folder = ReadSettingText(setting::kConvToFolder);
+    choices_.keepTree = ReadSettingNumber(setting::kConvKeepTree) != 0;
+    if (choices_.folder.empty()) {
+        // The home folder, as a folder path.
+        choices_.folder = QDir::homePath().toStdString();
+        AppendSlash(choices_.folder);
+    }
+    const std::uint32_t freq = ReadSettingNumber(setting::kConvMp3Freq);
+    choices_.mp3RateRow = StoredRow(freq != 0 ? std::int64_t{freq} - 1 : std::int64_t{kMp3RateDefaultRow}, kMp3RateRows.size());
+    const std::uint32_t bit = ReadSettingNumber(setting::kConvMp3Bit);
+    choices_.mp3BitrateRow =
+        StoredRow(bit != 0 ? std::int64_t{bit} - 1 : std::int64_t{kMp3BitrateDefaultRow}, kMp3BitrateRows.size());
+    choices_.mono = ReadSettingNumber(setting::kConvMono) != 0;
+    choices_.wmaQualityRow = StoredRow(ReadSettingNumber(setting::kConvWmaQual), kWmaQualityRows.size());
+    choices_.copyTags = ReadSettingNumber(setting::kConvNoTags) == 0;
+    choices_.id3v23 = ReadSettingNumber(setting::kConvId3v23) != 0;
+    choices_.embedFolderArt = ReadSettingNumber(setting::kConvFolderArt) != 0;
+    choices_.noArt = ReadSettingNumber(setting::kConvNoArt) != 0;
+    const std::uint32_t filesAtOnce = ReadSettingNumber(setting::kFilesAtOnce);
+    choices_.filesAtOnce = filesAtOnce >= static_cast<std::uint32_t>(kMinFilesAtOnce) &&
+                                   filesAtOnce <= static_cast<std::uint32_t>(kMaxFilesAtOnce)
+                               ? static_cast<int>(filesAtOnce)
+                               : DefaultFilesAtOnce();
+    const std::uint32_t loudness = ReadSettingNumber(setting::kConvLoudness);
+    choices_.loudness = loudness <= kLoudnessNormalise ? static_cast<int>(loudness) : kLoudnessNone;
+    const std::uint32_t target = ReadSettingNumber(setting::kConvLoudTarget);
+    choices_.loudnessTarget = target >= static_cast<std::uint32_t>(-kMaxTargetLufs) &&
+                                      target <= static_cast<std::uint32_t>(-kMinTargetLufs)
+                                  ? -static_cast<int>(target)
+                                  : -16;
+    for (const TargetFormat& row : TargetFormats())
+        if (row.option) choices_.optionValues[row.id] = StoredValue(*row.option);
+}
+
+void ConversionController::SaveChoices() const {
+    SaveWaveFormat();
+    SaveSettings();
+}
+
+void ConversionController::SaveWaveFormat() const {
+    SFile file(WaveFormatFilePath(), SFile::kWrite, SFile::kCreateAlways, false);
+    if (file.IsOpen())
+        file.Write(settings_.waveFormat.data(), static_cast<std::uint32_t>(kWaveFormatBufferSize), kSeekStart);
+}
+
+void ConversionController::SaveSettings() const {
+    const TargetFormat* target = FindTarget(choices_.target);
+    WriteSettingNumber(setting::kConvTo, target ? target->storedNumber : 0);
+    WriteSettingNumber(setting::kConvToLocOpt, choices_.toThisFolder ? 1 : 0);
+    WriteSettingText(setting::kConvToFolder, choices_.folder);
+    WriteSettingNumber(setting::kConvKeepTree, choices_.keepTree ? 1 : 0);
+    WriteSettingNumber(setting::kConvMp3Freq, static_cast<std::uint32_t>(choices_.mp3RateRow + 1));
+    WriteSettingNumber(setting::kConvMp3Bit, static_cast<std::uint32_t>(choices_.mp3BitrateRow + 1));
+    WriteSettingNumber(setting::kConvMono, choices_.mono ? 1 : 0);
+    // No row is -1, stored as its 32-bit two's complement.
+    WriteSettingNumber(setting::kConvWmaQual, static_cast<std::uint32_t>(choices_.wmaQualityRow));
+    WriteSettingNumber(setting::kConvNoTags, choices_.copyTags ? 0 : 1);
+    WriteSettingNumber(setting::kConvId3v23, choices_.id3v23 ? 1 : 0);
+    WriteSettingNumber(setting::kConvFolderArt, choices_.embedFolderArt ? 1 : 0);
+    WriteSettingNumber(setting::kConvNoArt, choices_.noArt ? 1 : 0);
+    WriteSettingNumber(setting::kFilesAtOnce, static_cast<std::uint32_t>(choices_.filesAtOnce));
+    WriteSettingNumber(setting::kConvLoudness, static_cast<std::uint32_t>(choices_.loudness));
+    WriteSettingNumber(setting::kConvLoudTarget, static_cast<std::uint32_t>(-choices_.loudnessTarget));
+    for (const TargetFormat& row : TargetFormats())
+        if (const TargetOption* option = row.option)
+            WriteSettingNumber(option->settingName,
+                               static_cast<std::uint32_t>(choices_.OptionValue(row.id) + option->storedOffset));
+}
+
+// The rows and the plan.
+
+std::string ConversionController::RowSourcePath(int row) {
+    return row >= 0 && row < RowCount() ? sources_[static_cast<std::size_t>(row)] : std::string();
+}
+
+DestinationRule ConversionController::CurrentDestinationRule() const {
+    DestinationRule rule;
+    rule.toThisFolder = choices_.toThisFolder;
+    rule.folder = choices_.folder;
+    rule.outputFormat = choices_.target;
+    rule.keepTree = choices_.keepTree;
+    return rule;
+}
+
+std::string ConversionController::DestinationFor(const std::string& sourcePath) {
+    return CurrentDestinationRule().DestinationFor(sourcePath);
+}
+
+std::string ConversionController::ApplyRename(const std::string& destinationPath) {
+    return view_.RenamedDestination(destinationPath, -1);
+}
+
+std::string ConversionController::RowDestination(int row) {
+    if (row < plan_.Size()) return plan_.Job(row).destination;
+    return ApplyRename(DestinationFor(RowSourcePath(row)));
+}
+
+RowProblemReport ConversionController::RowRefusal(int row) {
+    if (row >= plan_.Size()) return {};
+    if (RowProblemReport refusal = plan_.Refusal(row); refusal.Found()) return refusal;
+    // A kept sub-folder is made as its first row starts.
+    const std::string folder = PathFolder(plan_.Job(row).destination);
+    bool isFolder = false;
+    if (folder.empty() || (PathExists(folder, &isFolder) && isFolder)) return {};
+    CreateFolderPath(folder);
+    if (PathExists(folder, &isFolder) && isFolder) return {};
+    RowProblemReport refusal(RowProblem::kCannotCreateFolder, plan_.Job(row).source, plan_.Job(row).destination);
+    refusal.folder = folder;
+    return refusal;
+}
+
+bool ConversionController::MayReplace(int row) { return row < plan_.Size() && plan_.Job(row).mayReplace; }
+
+// What the run shows.
+
+void ConversionController::SetFileBar(int position) { view_.ShowFileBar(std::clamp(position, 0, kProgressScale)); }
+
+void ConversionController::SetTotalBar(int position) { view_.ShowTotalBar(std::clamp(position, 0, kProgressScale)); }
+
+void ConversionController::SetTitle(const std::string& title) {
+    applicationTitle_ = title;
+    view_.ShowTitle(title);
+}
+
+void ConversionController::AddRowProblem(const RowProblemReport& problem) { AddProblemLine(RowProblemLine(problem)); }
+
+void ConversionController::AddProblemLine(const std::string& line) {
+    problems_.push_back(line);
+    view_.AddProblemLine(line);
+}
+
+// Cancelling and the program's end.
+
+void ConversionController::AskToCancel() {
+    if (!runInProgress_) return;
+    // A Yes given after the last file was finished cancels nothing: the run is reported as it went.
+    if (view_.AskYesNo("Cancel Conversion and Quit?", ConversionView::BoxIcon::kQuestion) && !runFinished_)
+        cancelRequested_ = true;
+}
+
+void ConversionController::RequestProgramEnd() {
+    if (runInProgress_) {
+        cancelRequested_ = true;
+        endAfterRun_ = true;
+        return;
+    }
+    view_.EndProgram();
+}
+
+// Convert.
+
+bool ConversionController::WmaLibraryCheck() {
+    if (WmaLibraryPresent()) return true;
+    std::string text;
+    if (choices_.target == kOutputWma) {
+        text = "Unable to convert to a Microsoft Audio 4 file as the correct components are not installed.";
+    } else {
+        for (int row = 0; row < RowCount() && text.empty(); ++row)
+            if (EqualsNoCase(PathExtension(RowSourcePath(row)), ".WMA"))
+                text = "Unable to convert from a Microsoft Audio 4 file as the correct components are not installed.";
+    }
+    if (text.empty()) return true;
+    if (view_.AskYesNo(text + kWmaTail, ConversionView::BoxIcon::kError)) view_.OpenDownloadPage();
+    return false;
+}
+
+bool ConversionController::OverwritePass() {
+    // Paths longer than the platform takes are refused before anything starts.
+    const std::string& folder = choices_.folder;
+    if (choices_.toThisFolder && PathTooLong(folder)) {
+        view_.Inform("The folder '" + folder + "' is longer than a path may be (" + std::to_string(kMaxPathLength) +
+                         " bytes). Please choose another folder.",
+                     ConversionView::BoxIcon::kError);
+        return false;
+    }
+    for (std::size_t row = 0; row < sources_.size(); ++row) {
+        const std::string& source = sources_[row];
+        if (PathTooLong(CurrentDestinationRule().DestinationFor(source, baseFolders_[row]))) {
+            view_.Inform("The converted file of '" + source + "' would have a path longer than a path may be (" +
+                             std::to_string(kMaxPathLength) + " bytes). Please choose a shorter folder.",
+                         ConversionView::BoxIcon::kError);
+            return false;
+        }
+    }
+    // A missing "This Folder" is made now, or named before anything starts.
+    if (choices_.toThisFolder) {
+        bool isFolder = false;
+        if (!PathExists(folder, &isFolder)) CreateFolderPath(folder);
+        if (!PathExists(folder, &isFolder) || !isFolder) {
+            view_.Inform("Unable to create the folder '" + folder + "'. Please choose another folder.",
+                         ConversionView::BoxIcon::kError);
+            return false;
+        }
+    }
+    plan_ = ConversionPlan(sources_, baseFolders_, CurrentDestinationRule());
+    if (!FolderCheckPass()) return false;
+
+    std::vector<OverwriteOffer> offers;
+    for (int row = 0; row < plan_.Size(); ++row) {
+        const PlannedJob& job = plan_.Job(row);
+        // A source never replaces itself: such a row is not offered, and the run reports it.
+        if (job.ownSource) continue;
+        if (job.clashesWith >= 0) {
+            offers.push_back({job.destination, row, true});
+        } else if (job.existed) {
+            offers.push_back({job.destination, row, false});
+        }
+    }
+    if (!view_.ConfirmOverwrites(offers)) return false;
+
+    for (int row = 0; row < plan_.Size(); ++row) {
+        const std::string& destination = plan_.Job(row).destination;
+        const std::string renamed = view_.RenamedDestination(destination, row);
+        if (renamed != destination) plan_.Rename(row, renamed);
+    }
+    // Replacing is agreed for the listed existing files that kept their names;
+    // a clash left unrenamed is not converted, with its line.
+    for (int row = 0; row < plan_.Size(); ++row) {
+        const PlannedJob& job = plan_.Job(row);
+        plan_.AllowReplacing(row, job.existed && !job.renamed && !job.ownSource && job.clashesWith < 0);
+    }
+    return SpaceCheckPass();
+}
+
+bool ConversionController::FolderCheckPass() {
+    std::vector<std::string> destinations;
+    for (const PlannedJob& job : plan_.Jobs())
+        if (!job.ownSource) destinations.push_back(job.destination);
+    FolderCheck check;
+    const std::vector<std::string> lines = FolderProblems(destinations, check);
+    if (lines.empty()) return true;
+    std::string text = "The converted files cannot be written:";
+    for (const std::string& line : lines) text += "\r\n" + line;
+    view_.Inform(text + "\r\n\r\nPlease choose another folder.", ConversionView::BoxIcon::kError);
+    return false;
+}
+
+bool ConversionController::SpaceCheckPass() {
+    // The outputs as the run will write them: the chosen target at its chosen bitrate.
+    ConversionSettings target = settings_;
+    target.outputFormat = choices_.target;
+    if (choices_.mp3BitrateRow >= 0)
+        target.mp3Bitrate = kMp3BitrateRows[static_cast<std::size_t>(choices_.mp3BitrateRow)].kbps;
+    if (choices_.wmaQualityRow >= 0)
+        target.wmaBitrate = kWmaQualityRows[static_cast<std::size_t>(choices_.wmaQualityRow)].kbps;
+    SpaceTally space;
+    for (int row = 0; row < plan_.Size(); ++row) {
+        const PlannedJob& job = plan_.Job(row);
+        if (plan_.Refusal(row).Found() || (job.existed && !job.mayReplace)) continue;
+        space.Add(PathFolder(job.destination), EstimatedOutputBytes(job.source, target));
+    }
+    const std::vector<SpaceShortfall> shortfalls = space.Shortfalls();
+    if (shortfalls.empty()) return true;
+    std::string text;
+    for (const SpaceShortfall& shortfall : shortfalls) text += ShortfallLine(shortfall) + "\r\n";
+    return view_.AskYesNo(text + "\r\nConvert anyway?", ConversionView::BoxIcon::kQuestion);
+}
+
+void ConversionController::TakeQualityChoices() {
+    for (const TargetFormat& target : TargetFormats())
+        if (target.option) target.option->set(settings_, choices_.OptionValue(target.id));
+    if (settings_.outputFormat == kOutputMp3) {
+        settings_.mp3Stereo = choices_.mono ? 0 : 1;
+        if (choices_.mp3RateRow >= 0) settings_.mp3SampleRate = kMp3RateRows[static_cast<std::size_t>(choices_.mp3RateRow)].rate;
+        if (choices_.mp3BitrateRow >= 0)
+            settings_.mp3Bitrate = kMp3BitrateRows[static_cast<std::size_t>(choices_.mp3BitrateRow)].kbps;
+    }
+    if (settings_.outputFormat == kOutputWma && choices_.wmaQualityRow >= 0) {
+        const QualityRow& quality = kWmaQualityRows[static_cast<std::size_t>(choices_.wmaQualityRow)];
+        settings_.wmaSampleRate = quality.rate;
+        settings_.wmaBitrate = quality.kbps;
+    }
+}
+
+void ConversionController::TakeTagChoices() {
+    settings_.tags.copyTags = choices_.copyTags;
+    settings_.tags.id3v23 = choices_.id3v23;
+    settings_.tags.embedFolderArt = choices_.embedFolderArt;
+    settings_.tags.noArt = choices_.noArt;
+    settings_.loudness.mode = choices_.loudness == kLoudnessTags        ? LoudnessMode::kAlbumTags
+                              : choices_.loudness == kLoudnessNormalise ? LoudnessMode::kNormalise
+                                                                        : LoudnessMode::kNone;
+    settings_.loudness.targetLufs = std::clamp(choices_.loudnessTarget, static_cast<int>(kMinTargetLufs),
+                                               static_cast<int>(kMaxTargetLufs));
+}
+
+void ConversionController::Convert() {
+    if (runInProgress_) return;
+    problems_.clear();
+    view_.ClearProblems();
+    if (!WmaLibraryCheck()) return;
+    if (!OverwritePass()) return;
+
+    runInProgress_ = true;
+    view_.ShowProgressPanel();
+    settings_.outputFormat = choices_.target;
+    view_.ShowWritingCaption("Preparing to convert...");
+    QCoreApplication::processEvents();
+
+    std::int64_t totalBytes = 0;
+    for (int row = 0; row < RowCount(); ++row) {
+        totalBytes += static_cast<std::int64_t>(PathFileSize(RowSourcePath(row)));
+        if (row % 100 == 0) QCoreApplication::processEvents();
+    }
+    if (totalBytes == 0) totalBytes = 1;
+
+    TakeQualityChoices();
+    TakeTagChoices();
+    view_.ShowTimeRemainingCaption(std::string());
+
+    RunConversion(totalBytes);
+    SetTitle(kApplicationTitle);
+    ShowRunEnd();
+}
+
+void ConversionController::RunConversion(std::int64_t totalBytes) {
+    ConversionSetup setup;
+    setup.settings = settings_;
+    setup.filesAtOnce = choices_.filesAtOnce;
+    ConversionRun run(false, totalBytes, *this, dispatcher_, setup);
+
+    // The run's hand-overs are carried out while this loop processes events.
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kPollMilliseconds);
+    bool terminateSent = false;
+    runFinished_ = false;
+    auto quitWhenEnded = [&] {
+        if (!run.Running()) {
+            runFinished_ = true;
+            loop.quit();
+        }
+    };
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (cancelRequested_ && !terminateSent) {
+            terminateSent = true;
+            run.Terminate();
+        }
+        quitWhenEnded();
+    });
+    // The run's end quits the loop at once; the timer is for a cancel.
+    dispatcher_.OnWorkerEnded(quitWhenEnded);
+    poll.start();
+    while (run.Running()) loop.exec();
+    dispatcher_.OnWorkerEnded({});
+    // A failure of ours stopped the run: it is reported as the cancel it was.
+    if (run.HostFailed()) cancelRequested_ = true;
+    // The run's last act was clearing its flag; its thread ends without
+    // touching the controller again.
+    runInProgress_ = false;
+}
+
+void ConversionController::ShowRunEnd() {
+    lastOutcome_.emplace(cancelRequested_, problems_);
+    view_.ShowRunStopped();
+    // A program end asked for during the run ends it without a word.
+    if (endAfterRun_) {
+        view_.EndProgram();
+        return;
+    }
+    switch (lastOutcome_->Ending()) {
+    case RunOutcome::End::kCancelled:
+        view_.Inform(lastOutcome_->Text(), ConversionView::BoxIcon::kInformation);
+        view_.ReturnToSelector();
+        break;
+    case RunOutcome::End::kProblems:
+        view_.ShowProblemReport();
+        view_.ReturnToSelector();
+        break;
+    case RunOutcome::End::kAllConverted:
+        view_.Inform(lastOutcome_->Text(), ConversionView::BoxIcon::kInformation);
+        view_.EndProgram();
+        break;
+    }
+}
+
+}  // namespace kestrov

@@ -1,0 +1,56 @@
+// The choices of one conversion run: written by the front end before the run
+// starts and only read while it runs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "acm/WaveFormat.h"
+#include "engine/loudness/LoudnessOptions.h"
+#include "engine/tags/TagOptions.h"
+
+namespace kestrov {
+
+enum OutputFormat : std::uint8_t {
+    kOutputWav = 0,
+    kOutputMp3 = 1,
+    kOutputWma = 2,
+    kOutputFlac = 3,
+    kOutputVorbis = 4,
+    kOutputOpus = 5,
+    kOutputAac = 6,
+};
+
+struct ConversionSettings {
+    std::uint8_t outputFormat = kOutputMp3;
+    // A WaveFormat and its extra bytes, as the format chooser and the format file hold it.
+    // Aligned so that the record's fields sit at their natural alignment.
+    alignas(8) std::array<std::uint8_t, kWaveFormatBufferSize> waveFormat = StandardWaveFormat();
+    std::uint32_t mp3SampleRate = 44100;
+    std::uint8_t mp3Stereo = 1;
+    std::uint32_t mp3Bitrate = 128;  // kbit/s
+    std::uint32_t wmaSampleRate = 44100;
+    std::uint32_t wmaBitrate = 160;  // kbit/s
+    std::uint32_t wmaChannels = 2;
+    std::uint32_t flacLevel = 5;     // 0 (fastest) to 8 (smallest)
+    std::int32_t vorbisQuality = 5;  // -1 to 10
+    std::uint32_t opusBitrate = 128;  // kbit/s, 6 to 510
+    std::uint32_t aacBitrate = 192;   // kbit/s, 64 to 320
+    TagOptions tags;
+    LoudnessOptions loudness;
+
+    const WaveFormat* WaveFormatRecord() const {
+        return reinterpret_cast<const WaveFormat*>(waveFormat.data());
+    }
+
+    // 44100 Hz, 16-bit stereo PCM.
+    static std::array<std::uint8_t, kWaveFormatBufferSize> StandardWaveFormat() {
+        std::array<std::uint8_t, kWaveFormatBufferSize> buffer{};
+        const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
+        std::memcpy(buffer.data(), &pcm, sizeof pcm);
+        return buffer;
+    }
+};
+
+}  // namespace kestrov

@@ -1,0 +1,33 @@
+// The source's tags and pictures written into its finished output, through
+// TagLib, by the one field table of TagMapping.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/tags/TagOptions.h"
+
+namespace kestrov {
+
+// Writes the tags of sourcePath into outputPath, a file of the kind that
+// targetExtension names (".mp3"; the output itself has a temporary name).
+// False when the source's tags were damaged or unreadable, or the output's
+// could not be written; whatever could be copied is. A source without tags
+// leaves the output untouched; a target kind without tags gives true. Never
+// throws.
+// measured: fields the run measured (loudness gains); they replace the
+// source's gain fields, and are written even when tags are not copied.
+// *outputDamaged (optional) tells a false that left the output itself
+// unsound (a write cut short by a full disk): it is no file to keep.
+// *sourcePictures (optional) is the number of pictures the source holds when
+// more than kMostCopiedPictures of them were to be copied (the front covers
+// go first, the others in the source's order), and 0 otherwise.
+inline constexpr std::size_t kMostCopiedPictures = 64;
+using TagFieldValues = std::vector<std::pair<std::string, std::string>>;
+bool CopyTags(const std::string& sourcePath, const std::string& outputPath, const std::string& targetExtension,
+              const TagOptions& options, const TagFieldValues* measured = nullptr, bool* outputDamaged = nullptr,
+              std::size_t* sourcePictures = nullptr);
+
+}  // namespace kestrov

@@ -1,0 +1,125 @@
+// The Opus writer: the reader's PCM as float at its own rate, encoded by
+// libopusenc in VBR at the chosen bitrate. The library resamples to Opus's
+// 48 kHz, writes the pre-skip into the header and ends the last page's
+// granule position where the source ends. One or two channels use mapping
+// family 0; three to eight use family 1, in the Vorbis order.
+#include <opus/opusenc.h>
+
+#include <algorithm>
+
+#include "engine/writers/OpusWriter.h"
+#include "engine/pipeline/TargetPcm.h"
+#include "support/SFile.h"
+
+namespace kestrov {
+
+namespace {
+
+class OpusWriter : public Writer {
+public:
+    OpusWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened);
+    ~OpusWriter() override;
+    OpusWriter(const OpusWriter&) = delete;
+    OpusWriter& operator=(const OpusWriter&) = delete;
+
+    bool Write(const std::uint8_t* data, std::uint32_t length) override;
+    bool Finish() override;
+
+private:
+    static int OnWrite(void* self, const unsigned char* data, opus_int32 length);
+    static int OnClose(void*) { return 0; }
+    bool Encode(const std::uint8_t* pcm, std::uint32_t frames);
+
+    ConversionContext& context_;
+    std::unique_ptr<SFile> file_;
+    std::unique_ptr<TargetPcm> pcm_;
+    OggOpusComments* comments_ = nullptr;
+    OggOpusEnc* encoder_ = nullptr;
+    bool failed_ = false;
+    bool encoded_ = false;  // some audio went to the encoder
+    std::uint16_t channels_ = 0;
+    std::vector<std::uint16_t> order_;
+    std::vector<float> ordered_;
+};
+
+OpusWriter::OpusWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened) : context_(context) {
+    opened = false;
+    const KeptLayout kept = KeepLayout(inputFormat);
+    channels_ = kept.channels;
+    order_ = SlotSources(kept.mask, channels_, kVorbisSlots[channels_]);
+    WaveFormat target = MakePcmFormat(inputFormat->samplesPerSec, channels_, 32);
+    target.formatTag = kWaveFormatIeeeFloat;
+    bool failed = false;
+    pcm_ = std::make_unique<TargetPcm>(inputFormat, target, failed);
+    if (failed) return;
+
+    file_ = std::make_unique<SFile>(context.outputPath, SFile::kWrite, SFile::kCreateAlways, false);
+    if (!file_->IsOpen()) return;
+    comments_ = ope_comments_create();
+    if (!comments_) return;
+    const OpusEncCallbacks callbacks{OnWrite, OnClose};
+    int error = OPE_OK;
+    encoder_ = ope_encoder_create_callbacks(&callbacks, this, comments_, static_cast<opus_int32>(target.samplesPerSec),
+                                            channels_, channels_ > 2 ? 1 : 0, &error);
+    if (!encoder_ || error != OPE_OK) return;
+    const opus_int32 bitrate = static_cast<opus_int32>(std::clamp<std::uint32_t>(context.settings.opusBitrate, 6, 510) * 1000);
+    if (ope_encoder_ctl(encoder_, OPUS_SET_BITRATE(bitrate)) != OPE_OK ||
+        ope_encoder_ctl(encoder_, OPUS_SET_VBR(1)) != OPE_OK)
+        return;
+    opened = true;
+}
+
+OpusWriter::~OpusWriter() {
+    if (encoder_) ope_encoder_destroy(encoder_);
+    if (comments_) ope_comments_destroy(comments_);
+}
+
+int OpusWriter::OnWrite(void* self, const unsigned char* data, opus_int32 length) {
+    auto& writer = *static_cast<OpusWriter*>(self);
+    if (!writer.file_) return 1;
+    if (length <= 0 || writer.file_->Write(data, static_cast<std::uint32_t>(length), kSeekCurrent)) return 0;
+    writer.context_.failures.Raise(RowProblem::kWriteFailed);
+    return 1;
+}
+
+bool OpusWriter::Encode(const std::uint8_t* pcm, std::uint32_t frames) {
+    const float* samples = reinterpret_cast<const float*>(pcm);
+    if (channels_ > 2) {
+        ordered_.resize(std::size_t{frames} * channels_);
+        for (std::uint32_t i = 0; i < frames; ++i)
+            for (std::uint16_t slot = 0; slot < channels_; ++slot)
+                ordered_[std::size_t{i} * channels_ + slot] = samples[std::size_t{i} * channels_ + order_[slot]];
+        samples = ordered_.data();
+    }
+    if (frames != 0) encoded_ = true;
+    if (ope_encoder_write_float(encoder_, samples, static_cast<int>(frames)) == OPE_OK) return true;
+    failed_ = true;
+    return false;
+}
+
+bool OpusWriter::Write(const std::uint8_t* data, std::uint32_t length) {
+    if (!encoder_ || failed_) return false;
+    return pcm_->Convert(data, length, [this](const std::uint8_t* pcm, std::uint32_t frames) { return Encode(pcm, frames); });
+}
+
+bool OpusWriter::Finish() {
+    bool ok = encoder_ && !failed_;
+    if (ok) {
+        if (!pcm_->Finish([this](const std::uint8_t* pcm, std::uint32_t frames) { return Encode(pcm, frames); }))
+            ok = false;
+        // The encoder's delay and the last page, ending at the source's last
+        // sample. The library cannot end a stream that never began (it aborts).
+        if (!encoded_ || ope_encoder_drain(encoder_) != OPE_OK) ok = false;
+    }
+    pcm_.reset();
+    file_.reset();
+    return ok && !context_.failures.Has(RowProblem::kWriteFailed);
+}
+
+}  // namespace
+
+std::unique_ptr<Writer> CreateOpusWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened) {
+    return std::make_unique<OpusWriter>(context, inputFormat, opened);
+}
+
+}  // namespace kestrov

@@ -1,0 +1,353 @@
+// Loudness through kestrov-convert: the measurement against the EBU's
+// conformance signals, the gain tags against ffmpeg's ebur128 filter and as
+// TagLib and ffprobe read them back, album gain against libebur128's own
+// figure for the tracks together, and normalised outputs as ffmpeg measures
+// them.
+#include <ebur128.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/cli/CliFixtures.h"
+#include "tests/support/Shell.h"
+#include "tests/support/TestFolder.h"
+#include "tests/engine/tags/TagFixtures.h"
+
+namespace kestrov {
+namespace {
+
+using test::ShellQuote;
+using ::testing::HasSubstr;
+
+using test::merged::Convert;
+using test::merged::Shell;
+
+// A 24-bit WAV made by ffmpeg from a filter graph source.
+std::string MakeWav(const test::TestFolder& folder, const std::string& name, const std::string& graph) {
+    const std::string path = folder / name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const auto r = Shell("ffmpeg -nostdin -v error -y -f lavfi -i " + ShellQuote(graph) + " -c:a pcm_s24le " +
+                         ShellQuote(path));
+    EXPECT_EQ(r.status, 0) << r.output;
+    return path;
+}
+
+// A stereo 1 kHz sine at 48 kHz whose level steps through (dBFS, seconds) parts.
+std::string SineSteps(const std::vector<std::pair<double, double>>& steps) {
+    double end = 0;
+    for (const auto& step : steps) end += step.second;
+    // if(lt(t,end1),a1,if(lt(t,end2),a2,...a_last)), its commas escaped for the graph
+    std::string expr;
+    double from = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const double a = std::pow(10.0, steps[i].first / 20);
+        from += steps[i].second;
+        expr += i + 1 < steps.size() ? "if(lt(t\\," + std::to_string(from) + ")\\," + std::to_string(a) + "\\,"
+                                     : std::to_string(a);
+    }
+    expr += std::string(steps.size() - 1, ')');
+    const std::string channel = expr + "*sin(2*PI*1000*t)";
+    return "aevalsrc=" + channel + "|" + channel + ":s=48000:d=" + std::to_string(end);
+}
+
+// Pink noise, the same in both channels; seed makes each track its own.
+std::string PinkNoise(double amplitude, double seconds, int seed, int rate = 44100) {
+    return "anoisesrc=c=pink:r=" + std::to_string(rate) + ":a=" + std::to_string(amplitude) +
+           ":d=" + std::to_string(seconds) + ":s=" + std::to_string(seed) + ",aformat=channel_layouts=stereo";
+}
+
+struct Measured {
+    double integrated = NAN;  // LUFS
+    double truePeak = NAN;    // dBFS
+    double samplePeak = NAN;  // dBFS
+};
+
+// What ffmpeg's ebur128 filter reads of a file.
+Measured FfmpegLoudness(const std::string& path) {
+    const auto r = Shell("ffmpeg -nostdin -nostats -i " + ShellQuote(path) +
+                         " -af ebur128=peak=true+sample -f null - 2>&1 | sed -n '/Summary:/,$p'");
+    Measured m;
+    std::smatch match;
+    if (std::regex_search(r.output, match, std::regex(R"(I:\s+(-?[0-9.]+) LUFS)"))) m.integrated = std::stod(match[1]);
+    if (std::regex_search(r.output, match, std::regex(R"(Sample peak:\s+Peak:\s+(-?[0-9.inf]+) dBFS)")))
+        m.samplePeak = std::stod(match[1]);
+    if (std::regex_search(r.output, match, std::regex(R"(True peak:\s+Peak:\s+(-?[0-9.inf]+) dBFS)")))
+        m.truePeak = std::stod(match[1]);
+    return m;
+}
+
+// The highest decoded sample in dBFS, by sox from ffmpeg's float decode.
+double DecodedSamplePeak(const std::string& path) {
+    const auto r = Shell("ffmpeg -nostdin -v error -i " + ShellQuote(path) +
+                         " -f wav -c:a pcm_f32le - | sox -t wav - -n stats 2>&1 | grep '^Pk lev dB'");
+    std::istringstream words(r.output.substr(std::min<std::size_t>(r.output.size(), 9)));
+    std::string level;
+    words >> level;  // "-inf" for silence
+    return level.empty() ? NAN : std::stod(level);
+}
+
+// "loudness_lufs" of each report line, by destination file name.
+std::map<std::string, double> ReportedLoudness(const std::string& report) {
+    std::map<std::string, double> found;
+    std::istringstream lines(report);
+    const std::regex field(R"rx("destination":"([^"]*)".*"loudness_lufs":(-?[0-9.]+))rx");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, field))
+            found[std::filesystem::path(match[1].str()).filename().string()] = std::stod(match[2]);
+    }
+    return found;
+}
+
+double GainDb(const std::string& text) { return std::stod(text); }  // "-7.25 dB"
+
+// EBU Tech 3341's cases with a known integrated loudness, rebuilt here; each
+// must read its figure within 0.1 LU.
+TEST(LoudnessConformance, Tech3341CasesReadTheirIntegratedLoudness) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> steps;  // dBFS, seconds
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"case1", {{-23, 20}}, -23.0},
+        {"case2", {{-33, 20}}, -33.0},
+        {"case3", {{-36, 10}, {-23, 60}, {-36, 10}}, -23.0},
+        {"case4", {{-72, 10}, {-36, 10}, {-23, 60}, {-36, 10}, {-72, 10}}, -23.0},
+        {"case5", {{-26, 20}, {-20, 20.1}, {-26, 20}}, -23.0},
+    };
+    test::TestFolder folder;
+    for (const Case& c : cases) MakeWav(folder, std::string("in/") + c.name + ".wav", SineSteps(c.steps));
+    const auto r = Convert("-q --replaygain track -t flac -o " + ShellQuote(folder / "out") + " --report - " +
+                           ShellQuote(folder / "in"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto reported = ReportedLoudness(r.output);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = reported.find(std::string(c.name) + ".flac");
+        ASSERT_NE(found, reported.end()) << r.output;
+        EXPECT_NEAR(found->second, c.expected, 0.1);
+        // The track gain tag says the same against -18 LUFS.
+        const test::Fields tags = test::ReadFields(folder / ("out/" + std::string(c.name) + ".flac"), "flac");
+        ASSERT_TRUE(tags.count("REPLAYGAIN_TRACK_GAIN"));
+        EXPECT_NEAR(GainDb(tags.at("REPLAYGAIN_TRACK_GAIN")), -18.0 - c.expected, 0.1);
+    }
+}
+
+// Track gain and peak in every tag kind, read back by TagLib and by ffprobe,
+// equal to what ffmpeg measures of the source; the source's own gain tags
+// are replaced by the measured ones.
+TEST(LoudnessTags, TrackGainAndPeakMatchFfmpegInEveryTarget) {
+    test::TestFolder folder;
+    const std::string source = MakeWav(folder, "noise.wav", PinkNoise(0.2, 12, 7));
+    // A FLAC source carrying a gain of its own that must not survive.
+    const std::string tagged = folder / "tagged.flac";
+    ASSERT_EQ(Shell("ffmpeg -nostdin -v error -i " + ShellQuote(source) +
+                    " -metadata REPLAYGAIN_TRACK_GAIN='+9.99 dB' -metadata REPLAYGAIN_ALBUM_GAIN='+9.99 dB' "
+                    "-metadata TITLE=Kept " + ShellQuote(tagged))
+                  .status,
+              0);
+    const Measured reference = FfmpegLoudness(source);
+    ASSERT_TRUE(std::isfinite(reference.integrated));
+    const double expectedGain = -18.0 - reference.integrated;
+    const double expectedPeakDb = reference.truePeak;
+
+    for (const std::string kind : {"mp3", "flac", "m4a", "opus", "wav", "ogg", "wma"}) {
+        SCOPED_TRACE(kind);
+        const std::string out = folder / ("out-" + kind);
+        const auto r = Convert("-q --replaygain track -t " + kind + " -o " + ShellQuote(out) + " " + ShellQuote(tagged));
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string output = out + "/tagged." + kind;
+        const test::Fields fields = test::ReadFields(output, kind);
+        const std::map<std::string, std::string> probed = test::ProbeTags(output);
+        EXPECT_EQ(fields.count("TITLE") ? fields.at("TITLE") : "", "Kept");
+        EXPECT_FALSE(fields.count("REPLAYGAIN_ALBUM_GAIN")) << "the source's album gain stayed";
+        if (kind == "opus") {
+            // Opus: R128 gain against -23 LUFS, Q7.8, and no ReplayGain fields.
+            ASSERT_TRUE(fields.count("R128_TRACK_GAIN"));
+            EXPECT_NEAR(std::stoi(fields.at("R128_TRACK_GAIN")) / 256.0, -23.0 - reference.integrated, 0.1);
+            EXPECT_EQ(probed.count("r128_track_gain") ? probed.at("r128_track_gain") : "", fields.at("R128_TRACK_GAIN"));
+            EXPECT_FALSE(fields.count("REPLAYGAIN_TRACK_GAIN"));
+            continue;
+        }
+        ASSERT_TRUE(fields.count("REPLAYGAIN_TRACK_GAIN"));
+        ASSERT_TRUE(fields.count("REPLAYGAIN_TRACK_PEAK"));
+        EXPECT_NEAR(GainDb(fields.at("REPLAYGAIN_TRACK_GAIN")), expectedGain, 0.1);
+        EXPECT_NEAR(20 * std::log10(std::stod(fields.at("REPLAYGAIN_TRACK_PEAK"))), expectedPeakDb, 0.1);
+        // ffprobe reads a WAV file's INFO list alone when it has one (the title here).
+        if (kind == "wav") continue;
+        EXPECT_EQ(probed.count("replaygain_track_gain") ? probed.at("replaygain_track_gain") : "",
+                  fields.at("REPLAYGAIN_TRACK_GAIN"));
+    }
+}
+
+// libebur128's loudness of several files together, from ffmpeg's float decode.
+double CombinedLoudness(const std::vector<std::string>& paths) {
+    std::vector<ebur128_state*> states;
+    for (const std::string& path : paths) {
+        const auto r = test::RunShell("ffmpeg -nostdin -v error -i " + ShellQuote(path) + " -f f32le -c:a pcm_f32le -");
+        ebur128_state* state = ebur128_init(2, 44100, EBUR128_MODE_I);
+        std::vector<float> samples(r.output.size() / sizeof(float));
+        std::memcpy(samples.data(), r.output.data(), samples.size() * sizeof(float));
+        ebur128_add_frames_float(state, samples.data(), samples.size() / 2);
+        states.push_back(state);
+    }
+    double lufs = NAN;
+    ebur128_loudness_global_multiple(states.data(), states.size(), &lufs);
+    for (ebur128_state*& state : states) ebur128_destroy(&state);
+    return lufs;
+}
+
+// Three tracks of one folder converting at once form an album: each output
+// gets the album gain of the three together (not an average of their gains)
+// and the highest peak; a track of another folder is an album of its own.
+TEST(LoudnessTags, AlbumGainIsThatOfTheTracksTogether) {
+    test::TestFolder folder;
+    const std::vector<std::string> album = {
+        MakeWav(folder, "in/album/1.wav", PinkNoise(0.05, 8, 1)),
+        MakeWav(folder, "in/album/2.wav", PinkNoise(0.4, 20, 2)),
+        MakeWav(folder, "in/album/3.wav", PinkNoise(0.15, 5, 3)),
+    };
+    MakeWav(folder, "in/single/4.wav", PinkNoise(0.3, 6, 4));
+    const double together = CombinedLoudness(album);
+    ASSERT_TRUE(std::isfinite(together));
+
+    for (const std::string kind : {"flac", "mp3"}) {
+        SCOPED_TRACE(kind);
+        const std::string out = folder / ("out-" + kind);
+        const auto r = Convert("-q -j 4 --replaygain album --report - -t " + kind + " -o " + ShellQuote(out) + " " +
+                               ShellQuote(folder / "in"));
+        ASSERT_EQ(r.status, 0) << r.output;
+        // The report has each file's own loudness, also with album gain.
+        EXPECT_EQ(ReportedLoudness(r.output).size(), 4u) << r.output;
+        double highestPeak = 0;
+        std::vector<test::Fields> tracks;
+        for (const char* name : {"1", "2", "3"}) {
+            tracks.push_back(test::ReadFields(out + "/album/" + name + "." + kind, kind));
+            ASSERT_TRUE(tracks.back().count("REPLAYGAIN_ALBUM_GAIN")) << name;
+            highestPeak = std::max(highestPeak, std::stod(tracks.back().at("REPLAYGAIN_TRACK_PEAK")));
+        }
+        for (const test::Fields& track : tracks) {
+            EXPECT_NEAR(GainDb(track.at("REPLAYGAIN_ALBUM_GAIN")), -18.0 - together, 0.01);
+            EXPECT_DOUBLE_EQ(std::stod(track.at("REPLAYGAIN_ALBUM_PEAK")), highestPeak);
+        }
+        // Not the mean of the track gains: the loud long track weighs more.
+        double mean = 0;
+        for (const test::Fields& track : tracks) mean += GainDb(track.at("REPLAYGAIN_TRACK_GAIN")) / 3;
+        EXPECT_GT(std::abs(mean - (-18.0 - together)), 0.5);
+        const test::Fields single = test::ReadFields(out + "/single/4." + kind, kind);
+        ASSERT_TRUE(single.count("REPLAYGAIN_ALBUM_GAIN"));
+        EXPECT_EQ(single.at("REPLAYGAIN_ALBUM_GAIN"), single.at("REPLAYGAIN_TRACK_GAIN"));
+    }
+    // Opus: the album's R128 gain.
+    const auto r = Convert("-q -j 2 --replaygain album -t opus -o " + ShellQuote(folder / "out-opus") + " " +
+                           ShellQuote(folder / "in/album"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const test::Fields opus = test::ReadFields(folder / "out-opus/1.opus", "opus");
+    ASSERT_TRUE(opus.count("R128_ALBUM_GAIN"));
+    EXPECT_NEAR(std::stoi(opus.at("R128_ALBUM_GAIN")) / 256.0, -23.0 - together, 0.01);
+    EXPECT_EQ(test::ProbeTags(folder / "out-opus/1.opus").count("r128_album_gain"), 1u);
+}
+
+// Normalised outputs reach the target within 0.2 LU while the peak allows it,
+// and never pass -1 dBFS when decoded; a target the peak does not allow is
+// given up, never reached by clipping. A lossy codec's own change of loudness
+// (LAME takes 0.3 LU off these tones, as the lame program does) is that of
+// the plain conversion of the same source, and is allowed for.
+TEST(LoudnessNormalise, OutputsReachTheTargetAndStayUnderTheCeiling) {
+    test::TestFolder folder;
+    const std::string quiet = MakeWav(folder, "quiet.wav", PinkNoise(0.03, 15, 5));
+    const std::string tones = MakeWav(folder, "tones.wav",
+                                      "aevalsrc=0.02*sin(2*PI*220*t)+0.02*sin(2*PI*554*t)+0.015*sin(2*PI*1320*t):"
+                                      "s=44100:d=12,aformat=channel_layouts=stereo");
+    // A loud, peaky source: a sine with short full-scale clicks.
+    const std::string peaky =
+        MakeWav(folder, "peaky.wav",
+                "aevalsrc=0.3*sin(2*PI*440*t)+0.69*lt(mod(t\\,1)\\,0.002):s=44100:d=10,aformat=channel_layouts=stereo");
+    struct Case {
+        std::string source;
+        std::string kind;
+        double target;
+        bool reachable;
+    };
+    const std::vector<Case> cases = {
+        {quiet, "flac", -16, true},
+        {tones, "mp3", -16, true},
+        {tones, "opus", -20, true},
+        {peaky, "wav", -10, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::filesystem::path(c.source).stem().string();
+        SCOPED_TRACE(name + " to " + c.kind);
+        const std::string out = folder / ("out-" + c.kind);
+        const auto r = Convert("-q --normalize " + std::to_string(c.target) + " -t " + c.kind + " -o " +
+                               ShellQuote(out) + " " + ShellQuote(c.source));
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string output = out + "/" + name + "." + c.kind;
+        const Measured m = FfmpegLoudness(output);
+        if (c.reachable) {
+            const std::string plain = folder / ("plain-" + c.kind);
+            ASSERT_EQ(Convert("-q -t " + c.kind + " -o " + ShellQuote(plain) + " " + ShellQuote(c.source)).status, 0);
+            const double codecShift = FfmpegLoudness(plain + "/" + name + "." + c.kind).integrated -
+                                      FfmpegLoudness(c.source).integrated;
+            EXPECT_LT(std::abs(codecShift), 0.5);
+            EXPECT_NEAR(m.integrated, c.target + codecShift, 0.2);
+        } else {
+            EXPECT_LT(m.integrated, c.target - 1);
+            EXPECT_LE(m.truePeak, -1.0 + 0.05);
+        }
+        if (c.kind != "mp3" && c.kind != "opus") {
+            EXPECT_LE(DecodedSamplePeak(output), -1.0);
+        }
+        // Normalising writes no gain tags.
+        const test::Fields fields = test::ReadFields(output, c.kind);
+        EXPECT_FALSE(fields.count("REPLAYGAIN_TRACK_GAIN"));
+    }
+}
+
+TEST(LoudnessOptions, BadValuesAreRefusedWithTheirRange) {
+    test::TestFolder folder;
+    const std::string source = MakeWav(folder, "a.wav", PinkNoise(0.1, 1, 1));
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    for (const Case& c : {Case{"--normalize -50", "-40 to -5"}, Case{"--normalize loud", "-40 to -5"},
+                          Case{"--replaygain both", "track or album"}}) {
+        SCOPED_TRACE(c.arguments);
+        const auto r = Convert(std::string(c.arguments) + " -t flac -o " + ShellQuote(folder / "out") + " " +
+                               ShellQuote(source));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_THAT(r.output, HasSubstr(c.message));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "out/a.flac"));
+    const auto help = Convert("--help");
+    EXPECT_THAT(help.output, HasSubstr("--replaygain track|album"));
+    EXPECT_THAT(help.output, HasSubstr("--normalize LUFS"));
+}
+
+// Silence has no loudness: it converts, with no gain tags and a null figure.
+TEST(LoudnessTags, SilenceConvertsWithoutGainTags) {
+    test::TestFolder folder;
+    const std::string source = MakeWav(folder, "silence.wav", "anullsrc=r=44100:cl=stereo,atrim=duration=3");
+    const auto r = Convert("-q --replaygain track -t flac --report - -o " + ShellQuote(folder / "out") + " " +
+                           ShellQuote(source));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_THAT(r.output, HasSubstr("\"loudness_lufs\":null"));
+    EXPECT_FALSE(test::ReadFields(folder / "out/silence.flac", "flac").count("REPLAYGAIN_TRACK_GAIN"));
+    const auto normalised = Convert("-q --normalize -16 -t flac -o " + ShellQuote(folder / "norm") + " " +
+                                    ShellQuote(source));
+    ASSERT_EQ(normalised.status, 0) << normalised.output;
+    EXPECT_EQ(DecodedSamplePeak(folder / "norm/silence.flac"), -INFINITY);
+}
+
+}  // namespace
+}  // namespace kestrov

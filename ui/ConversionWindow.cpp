@@ -28,7 +28,6 @@
 
 #include "acm/Acm.h"
 #include "app/batch/TargetChoices.h"
-#include "engine/run/ConversionRun.h"
 #include "ui/Addresses.h"
 #include "ui/Dialogs.h"
 #include "ui/ElidedLabel.h"
@@ -147,6 +146,23 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
 
     // The settings panel.
     settingsPanel_ = new QFrame(this);
+    BuildTargetButtons();
+    BuildFormatPages();
+    BuildDestinationPanel();
+    LayOutSettingsPanel(BuildRunChoices());
+    BuildProgressPanel();
+    BuildButtonRow();
+
+    ConnectActions();
+    ShowChoices(controller_.Choices());
+    ConnectChoiceForwarding();
+    UpdateFolderControls();
+    UpdateFormatPanel();
+    ShowSettingsPanel();
+}
+
+// The format buttons, one per row of the target table, and the heading that names the chosen one.
+void ConversionWindow::BuildTargetButtons() {
     formatHeading_ = Heading(QStringLiteral("Convert To Audio Format:"), settingsPanel_);
     const auto targetButton = [this](OutputFormat id) {
         return FormatButton(TargetRow(id), settingsPanel_);
@@ -168,63 +184,16 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     // Room for two lines, so that the window keeps its size from format to format.
     selectedFormat_->setMinimumHeight(selectedFormat_->fontMetrics().lineSpacing() * 2);
     selectedFormat_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
 
+void ConversionWindow::BuildFormatPages() {
     formatPages_ = new QStackedWidget(settingsPanel_);
-    wavPage_ = new QWidget(formatPages_);
-    QWidget* wavPage = wavPage_;
-    waveFormatName_ = new QLabel(wavPage);
-    waveFormatDescription_ = new QLabel(wavPage);
-    changeWaveFormatButton_ = new QPushButton(QStringLiteral("Change"), wavPage);
-    auto* wavLayout = new QGridLayout(wavPage);
-    wavLayout->setContentsMargins(0, 0, 0, 0);
-    wavLayout->addWidget(waveFormatName_, 0, 0);
-    wavLayout->addWidget(waveFormatDescription_, 1, 0);
-    wavLayout->addWidget(changeWaveFormatButton_, 0, 1, 2, 1, Qt::AlignVCenter);
-    wavLayout->setColumnStretch(0, 1);
-    wavLayout->setRowStretch(2, 1);
-
-    mp3Page_ = new QWidget(formatPages_);
-    QWidget* mp3Page = mp3Page_;
-    const int decoration = 16;
-    stereoPicture_ = PictureLabel(picture::Mp3Decoration(0, decoration), mp3Page);
-    monoPicture_ = PictureLabel(picture::Mp3Decoration(1, decoration), mp3Page);
-    bitratePicture_ = PictureLabel(picture::Mp3Decoration(2, decoration), mp3Page);
-    frequencyPicture_ = PictureLabel(picture::Mp3Decoration(3, decoration), mp3Page);
-    stereoOption_ = new QRadioButton(QStringLiteral("Stereo"), mp3Page);
-    monoOption_ = new QRadioButton(QStringLiteral("Mono"), mp3Page);
-    stereoOption_->setChecked(true);
-    bitrateCaption_ = new QLabel(QStringLiteral("Bit Rate"), mp3Page);
-    bitrateList_ = FixedList(kMp3BitrateRows, mp3Page);
-    frequencyCaption_ = new QLabel(QStringLiteral("Freq"), mp3Page);
-    frequencyList_ = FixedList(kMp3RateRows, mp3Page);
-    auto* mp3Layout = new QGridLayout(mp3Page);
-    mp3Layout->setContentsMargins(0, 0, 0, 0);
-    mp3Layout->addWidget(stereoPicture_, 0, 0);
-    mp3Layout->addWidget(stereoOption_, 0, 1);
-    mp3Layout->addWidget(monoPicture_, 0, 2);
-    mp3Layout->addWidget(monoOption_, 0, 3);
-    mp3Layout->addWidget(bitratePicture_, 1, 0);
-    mp3Layout->addWidget(bitrateCaption_, 1, 1);
-    mp3Layout->addWidget(bitrateList_, 1, 2, 1, 3);
-    mp3Layout->addWidget(frequencyPicture_, 2, 0);
-    mp3Layout->addWidget(frequencyCaption_, 2, 1);
-    mp3Layout->addWidget(frequencyList_, 2, 2, 1, 3);
-    mp3Layout->setColumnStretch(4, 1);
-    mp3Layout->setRowStretch(3, 1);
-
-    wmaPage_ = new QWidget(formatPages_);
-    QWidget* wmaPage = wmaPage_;
-    wmaQualityCaption_ = new QLabel(QStringLiteral("Quality"), wmaPage);
-    wmaQualityList_ = FixedList(kWmaQualityRows, wmaPage);
-    auto* wmaLayout = new QGridLayout(wmaPage);
-    wmaLayout->setContentsMargins(0, 0, 0, 0);
-    wmaLayout->addWidget(wmaQualityCaption_, 0, 0);
-    wmaLayout->addWidget(wmaQualityList_, 0, 1);
-    wmaLayout->setColumnStretch(2, 1);
-    wmaLayout->setRowStretch(1, 1);
-    formatPages_->addWidget(wavPage);
-    formatPages_->addWidget(mp3Page);
-    formatPages_->addWidget(wmaPage);
+    BuildWavPage();
+    BuildMp3Page();
+    BuildWmaPage();
+    formatPages_->addWidget(wavPage_);
+    formatPages_->addWidget(mp3Page_);
+    formatPages_->addWidget(wmaPage_);
 
     // One page per other target: the caption and list of its quality option, if any.
     for (TargetControls& controls : otherTargets_) {
@@ -242,7 +211,68 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
         pageLayout->setRowStretch(1, 1);
         formatPages_->addWidget(page);
     }
+}
 
+void ConversionWindow::BuildWavPage() {
+    wavPage_ = new QWidget(formatPages_);
+    wavPage_ = new QWidget(formatPages_);
+    waveFormatName_ = new QLabel(wavPage_);
+    waveFormatDescription_ = new QLabel(wavPage_);
+    changeWaveFormatButton_ = new QPushButton(QStringLiteral("Change"), wavPage_);
+    auto* wavLayout = new QGridLayout(wavPage_);
+    wavLayout->setContentsMargins(0, 0, 0, 0);
+    wavLayout->addWidget(waveFormatName_, 0, 0);
+    wavLayout->addWidget(waveFormatDescription_, 1, 0);
+    wavLayout->addWidget(changeWaveFormatButton_, 0, 1, 2, 1, Qt::AlignVCenter);
+    wavLayout->setColumnStretch(0, 1);
+    wavLayout->setRowStretch(2, 1);
+}
+
+void ConversionWindow::BuildMp3Page() {
+    mp3Page_ = new QWidget(formatPages_);
+    mp3Page_ = new QWidget(formatPages_);
+    const int decoration = 16;
+    stereoPicture_ = PictureLabel(picture::Mp3Decoration(0, decoration), mp3Page_);
+    monoPicture_ = PictureLabel(picture::Mp3Decoration(1, decoration), mp3Page_);
+    bitratePicture_ = PictureLabel(picture::Mp3Decoration(2, decoration), mp3Page_);
+    frequencyPicture_ = PictureLabel(picture::Mp3Decoration(3, decoration), mp3Page_);
+    stereoOption_ = new QRadioButton(QStringLiteral("Stereo"), mp3Page_);
+    monoOption_ = new QRadioButton(QStringLiteral("Mono"), mp3Page_);
+    stereoOption_->setChecked(true);
+    bitrateCaption_ = new QLabel(QStringLiteral("Bit Rate"), mp3Page_);
+    bitrateList_ = FixedList(kMp3BitrateRows, mp3Page_);
+    frequencyCaption_ = new QLabel(QStringLiteral("Freq"), mp3Page_);
+    frequencyList_ = FixedList(kMp3RateRows, mp3Page_);
+    auto* mp3Layout = new QGridLayout(mp3Page_);
+    mp3Layout->setContentsMargins(0, 0, 0, 0);
+    mp3Layout->addWidget(stereoPicture_, 0, 0);
+    mp3Layout->addWidget(stereoOption_, 0, 1);
+    mp3Layout->addWidget(monoPicture_, 0, 2);
+    mp3Layout->addWidget(monoOption_, 0, 3);
+    mp3Layout->addWidget(bitratePicture_, 1, 0);
+    mp3Layout->addWidget(bitrateCaption_, 1, 1);
+    mp3Layout->addWidget(bitrateList_, 1, 2, 1, 3);
+    mp3Layout->addWidget(frequencyPicture_, 2, 0);
+    mp3Layout->addWidget(frequencyCaption_, 2, 1);
+    mp3Layout->addWidget(frequencyList_, 2, 2, 1, 3);
+    mp3Layout->setColumnStretch(4, 1);
+    mp3Layout->setRowStretch(3, 1);
+}
+
+void ConversionWindow::BuildWmaPage() {
+    wmaPage_ = new QWidget(formatPages_);
+    wmaPage_ = new QWidget(formatPages_);
+    wmaQualityCaption_ = new QLabel(QStringLiteral("Quality"), wmaPage_);
+    wmaQualityList_ = FixedList(kWmaQualityRows, wmaPage_);
+    auto* wmaLayout = new QGridLayout(wmaPage_);
+    wmaLayout->setContentsMargins(0, 0, 0, 0);
+    wmaLayout->addWidget(wmaQualityCaption_, 0, 0);
+    wmaLayout->addWidget(wmaQualityList_, 0, 1);
+    wmaLayout->setColumnStretch(2, 1);
+    wmaLayout->setRowStretch(1, 1);
+}
+
+void ConversionWindow::BuildDestinationPanel() {
     destinationPanel_ = new QFrame(settingsPanel_);
     // An etched box: a styled panel loses its top line at large font sizes.
     destinationPanel_->setFrameShape(QFrame::Box);
@@ -278,12 +308,14 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     destinationLayout->addLayout(thisFolder, 3, 0, 1, 2);
     destinationLayout->addWidget(copyTagsOption_, 4, 0, 1, 2);
     destinationLayout->setColumnStretch(0, 1);
+}
 
+QHBoxLayout* ConversionWindow::BuildRunChoices() {
     // The run's own choices, below where the files go; a further choice of the
     // run takes a column of this row.
     filesAtOnceCaption_ = new QLabel(QStringLiteral("Files at once"), settingsPanel_);
     filesAtOnceBox_ = new QSpinBox(settingsPanel_);
-    filesAtOnceBox_->setRange(kMinFilesAtOnce, kMaxFilesAtOnce);
+    filesAtOnceBox_->setRange(ConversionController::FewestFilesAtOnce(), ConversionController::MostFilesAtOnce());
     filesAtOnceCaption_->setBuddy(filesAtOnceBox_);
     // Loudness: gain tags, or the output brought to a target.
     loudnessCaption_ = new QLabel(QStringLiteral("Loudness"), settingsPanel_);
@@ -303,7 +335,10 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     runChoices->addWidget(loudnessList_);
     runChoices->addWidget(loudnessTargetBox_);
     runChoices->addStretch(1);
+    return runChoices;
+}
 
+void ConversionWindow::LayOutSettingsPanel(QHBoxLayout* runChoices) {
     auto* formats = new QHBoxLayout;
     formats->addWidget(wavButton_);
     formats->addWidget(mp3Button_);
@@ -320,8 +355,9 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     settingsLayout->addWidget(destinationPanel_);
     settingsLayout->addLayout(runChoices);
     settingsLayout->addStretch(1);
+}
 
-    // The progress panel.
+void ConversionWindow::BuildProgressPanel() {
     progressPanel_ = new QFrame(this);
     convertingHeading_ = Heading(QStringLiteral("Converting"), progressPanel_);
     timeRemaining_ = new QLabel(progressPanel_);
@@ -368,7 +404,10 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     progressLayout->addWidget(convertedCount_);
     progressLayout->addWidget(writingLine_);
     progressLayout->addLayout(bars);
+}
 
+// The two panels in turn, and the buttons below them.
+void ConversionWindow::BuildButtonRow() {
     panels_ = new QStackedWidget(this);
     panels_->addWidget(settingsPanel_);
     panels_->addWidget(progressPanel_);
@@ -388,7 +427,9 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     layout->addWidget(separator);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
 
+void ConversionWindow::ConnectActions() {
     connect(wavButton_, &QToolButton::clicked, this, [this] { ChooseTarget(kOutputWav); });
     connect(mp3Button_, &QToolButton::clicked, this, [this] { ChooseTarget(kOutputMp3); });
     connect(wmaButton_, &QToolButton::clicked, this, [this] { ChooseTarget(kOutputWma); });
@@ -401,8 +442,9 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     connect(listFilesButton_, &QPushButton::clicked, this, [this] { ShowFileList(); });
     connect(convertButton_, &QPushButton::clicked, this, [this] { Convert(); });
     connect(backButton_, &QPushButton::clicked, this, [this] { Cancel(); });
+}
 
-    ShowChoices(controller_.Choices());
+void ConversionWindow::ConnectChoiceForwarding() {
     // Every change of a control is a change of the controller's choices.
     connect(formatGroup_, &QButtonGroup::buttonToggled, this, [this] { ForwardChoices(); });
     for (QRadioButton* option : {sameFolderOption_, thisFolderOption_, stereoOption_, monoOption_})
@@ -420,9 +462,6 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
         ForwardChoices();
     });
     connect(loudnessTargetBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
-    UpdateFolderControls();
-    UpdateFormatPanel();
-    ShowSettingsPanel();
 }
 
 ConversionWindow::~ConversionWindow() { SaveChoices(); }

@@ -20,13 +20,13 @@
 
 #include "app/desktop/ConversionController.h"
 #include "app/desktop/ConversionView.h"
-#include "engine/run/ConversionSettings.h"
 #include "engine/formats/TargetFormats.h"
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -184,6 +184,22 @@ protected:
     void EndProgram() override;
 
 private:
+    // The controls, panel by panel, in the order they take the focus.
+    void BuildTargetButtons();
+    void BuildFormatPages();
+    void BuildWavPage();
+    void BuildMp3Page();
+    void BuildWmaPage();
+    void BuildDestinationPanel();
+    // "Files at once" and the loudness choice, as one row.
+    QHBoxLayout* BuildRunChoices();
+    void LayOutSettingsPanel(QHBoxLayout* runChoices);
+    void BuildProgressPanel();
+    void BuildButtonRow();
+    // The buttons' actions, and every control's change into the controller's choices.
+    void ConnectActions();
+    void ConnectChoiceForwarding();
+
     // The controller's choices into the controls, and the controls' state back.
     void ShowChoices(const ConversionChoices& choices);
     void ForwardChoices();

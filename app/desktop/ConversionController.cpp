@@ -101,6 +101,9 @@ void ConversionController::LoadChoices() {
         if (row.option) choices_.optionValues[row.id] = StoredValue(*row.option);
 }
 
+int ConversionController::FewestFilesAtOnce() { return kMinFilesAtOnce; }
+int ConversionController::MostFilesAtOnce() { return kMaxFilesAtOnce; }
+
 void ConversionController::SaveChoices() const {
     SaveWaveFormat();
     SaveSettings();

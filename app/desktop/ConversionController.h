@@ -76,6 +76,9 @@ public:
     const ConversionSettings& Settings() const { return settings_; }
     // Both saved files at once: the wave format file and the settings.
     void SaveChoices() const;
+    // The range of "Files at once" a run accepts.
+    static int FewestFilesAtOnce();
+    static int MostFilesAtOnce();
 
     // The conversion list's source paths.
     void ClearRows() {

@@ -400,7 +400,28 @@ SelectorWindow::SelectorWindow(HandOffMailbox* mailbox, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // The button bar.
+    BuildButtonBar();
+    layout->addWidget(buttonBar);
+    BuildBrowsingPanes();
+    layout->addWidget(divider, 1);
+    BuildKey();
+    layout->addWidget(keyPanel);
+    ConnectActions();
+
+    AddTopLevelNodes();
+    FillFileList();  // nothing selected: an empty list, the caption ends in two apostrophes
+
+    handOffTimer = new QTimer(this);
+    handOffTimer->setInterval(100);
+    QObject::connect(handOffTimer, &QTimer::timeout, this, [this] { TakeHandedOffFiles(); });
+    handOffTimer->start();
+    new SelectorDrop(*this);  // files and folders dropped from a file manager are marked
+
+    setWindowState(Qt::WindowMaximized);
+}
+
+// The buttons, and the switches of the source types.
+void SelectorWindow::BuildButtonBar() {
     buttonBar = new QFrame(this);
     buttonBar->setMinimumHeight(56);
     auto* bar = new QHBoxLayout(buttonBar);
@@ -452,9 +473,10 @@ SelectorWindow::SelectorWindow(HandOffMailbox* mailbox, QWidget* parent)
     bar->addWidget(typeFilters);
     bar->addStretch(1);
     bar->addWidget(nextButton);
-    layout->addWidget(buttonBar);
+}
 
-    // The tree and the list, with the divider.
+// The folder tree and the file list, with the divider between them.
+void SelectorWindow::BuildBrowsingPanes() {
     divider = new QSplitter(Qt::Horizontal, this);
     divider->setHandleWidth(8);
     divider->setChildrenCollapsible(false);
@@ -483,9 +505,10 @@ SelectorWindow::SelectorWindow(HandOffMailbox* mailbox, QWidget* parent)
     divider->addWidget(right);
     divider->setStretchFactor(1, 1);
     divider->setSizes({320, 700});
-    layout->addWidget(divider, 1);
+}
 
-    // The key.
+// What each mark in the tree and the list means.
+void SelectorWindow::BuildKey() {
     keyPanel = new QFrame(this);
     keyPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* key = new QGridLayout(keyPanel);
@@ -509,8 +532,10 @@ SelectorWindow::SelectorWindow(HandOffMailbox* mailbox, QWidget* parent)
         key->addWidget(new QLabel(QString::fromLatin1(entries[i].second), keyPanel), row, column + 1);
     }
     key->setColumnStretch(7, 1);
-    layout->addWidget(keyPanel);
+}
 
+// The buttons' actions and the tree's and list's own.
+void SelectorWindow::ConnectActions() {
     QObject::connect(exitButton, &QToolButton::clicked, this, [this] { ExitProgram(); });
     QObject::connect(helpButton, &QToolButton::clicked, this, [this] { ShowHelp(); });
     QObject::connect(aboutButton, &QToolButton::clicked, this, [this] { ShowAboutBox(); });
@@ -526,19 +551,7 @@ SelectorWindow::SelectorWindow(HandOffMailbox* mailbox, QWidget* parent)
     });
     QObject::connect(fileList->header(), &QHeaderView::sectionClicked, this,
                      [this](int column) { SortByColumn(column); });
-
-    AddTopLevelNodes();
-    FillFileList();  // nothing selected: an empty list, the caption ends in two apostrophes
-
-    handOffTimer = new QTimer(this);
-    handOffTimer->setInterval(100);
-    QObject::connect(handOffTimer, &QTimer::timeout, this, [this] { TakeHandedOffFiles(); });
-    handOffTimer->start();
-    new SelectorDrop(*this);  // files and folders dropped from a file manager are marked
-
-    setWindowState(Qt::WindowMaximized);
 }
-
 SelectorWindow::~SelectorWindow() = default;
 
 void SelectorWindow::AttachWindows(ProgramWindows& windows) { links_ = std::make_unique<Links>(*this, windows); }

@@ -170,6 +170,11 @@ protected:
 
 private:
     struct Links;
+    // The window's parts, top to bottom, in the order they take the focus.
+    void BuildButtonBar();
+    void BuildBrowsingPanes();
+    void BuildKey();
+    void ConnectActions();
     void AddTopLevelNodes();
     void ReadSubFolders(QTreeWidgetItem* node);
     void TypeSwitched();

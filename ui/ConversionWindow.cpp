@@ -215,7 +215,6 @@ void ConversionWindow::BuildFormatPages() {
 
 void ConversionWindow::BuildWavPage() {
     wavPage_ = new QWidget(formatPages_);
-    wavPage_ = new QWidget(formatPages_);
     waveFormatName_ = new QLabel(wavPage_);
     waveFormatDescription_ = new QLabel(wavPage_);
     changeWaveFormatButton_ = new QPushButton(QStringLiteral("Change"), wavPage_);
@@ -229,7 +228,6 @@ void ConversionWindow::BuildWavPage() {
 }
 
 void ConversionWindow::BuildMp3Page() {
-    mp3Page_ = new QWidget(formatPages_);
     mp3Page_ = new QWidget(formatPages_);
     const int decoration = 16;
     stereoPicture_ = PictureLabel(picture::Mp3Decoration(0, decoration), mp3Page_);
@@ -260,7 +258,6 @@ void ConversionWindow::BuildMp3Page() {
 }
 
 void ConversionWindow::BuildWmaPage() {
-    wmaPage_ = new QWidget(formatPages_);
     wmaPage_ = new QWidget(formatPages_);
     wmaQualityCaption_ = new QLabel(QStringLiteral("Quality"), wmaPage_);
     wmaQualityList_ = FixedList(kWmaQualityRows, wmaPage_);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -322,6 +323,18 @@ TEST(ConversionWindow, FormatButtonsShowTheirOwnControls) {
     form.ChooseTarget(kOutputMp3);
     form.ChooseTarget(kOutputMp3);
     EXPECT_EQ(form.Shown().target, kOutputMp3);
+}
+
+// A widget left in a stack without being one of its pages takes the focus and
+// sits behind the page shown.
+TEST(ConversionWindow, EveryWidgetInAStackIsOneOfItsPages) {
+    WindowsFixture fixture;
+    RecordingConversionWindow& form = fixture.Form();
+    const QList<QStackedWidget*> stacks = form.findChildren<QStackedWidget*>();
+    ASSERT_GE(stacks.size(), 2);  // the two panels, and the format pages
+    for (const QStackedWidget* stack : stacks)
+        for (QWidget* child : stack->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_GE(stack->indexOf(child), 0) << child->metaObject()->className();
 }
 
 TEST(ConversionWindow, DestinationRadioButtonsEnableTheFolderControls) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/run/ConversionSettings.h"
-#include "engine/pipeline/OutputStage.h"
+#include "engine/pipeline/WriterFactory.h"
 
 namespace kestrov {
 

@@ -19,6 +19,7 @@
 #include "acm/WaveFormat.h"
 #include "engine/run/ConversionContext.h"
 #include "engine/loudness/LoudnessMeter.h"
+#include "engine/pipeline/WriterFactory.h"
 
 namespace kestrov {
 
@@ -40,13 +41,6 @@ public:
     // header) and closes it; false when any of it failed.
     virtual bool Finish() { return true; }
 };
-
-// Worker, from the stage's constructor. Creates a writer on
-// context.outputPath for input in inputFormat (valid only during the call). Raises opened first and clears it when the
-// file, the encoder or the converter cannot be set up; the writer is kept.
-using WriterFactory = std::unique_ptr<Writer> (*)(ConversionContext& context,
-                                                  const WaveFormat* inputFormat,
-                                                  bool& opened);
 
 struct WriterEntry {
     std::uint8_t outputFormat;

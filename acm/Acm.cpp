@@ -19,13 +19,11 @@ bool IsMalformed(const WaveFormat* format) {
 
 }  // namespace
 
-int OpenStream(const WaveFormat* source, const WaveFormat* destination,
-               std::unique_ptr<Stream>& stream) {
+int OpenStream(const WaveFormat* source, const WaveFormat* destination, std::unique_ptr<Stream>& stream) {
     stream.reset();
     if (IsMalformed(source) || IsMalformed(destination)) return kAcmBadFormat;
     PcmLayout from, to;
-    if (DescribePcm(source, from) && DescribePcm(destination, to))
-        return PcmStream::Open(from, to, stream);
+    if (DescribePcm(source, from) && DescribePcm(destination, to)) return PcmStream::Open(from, to, stream);
     const int result = OpenCodecStream(source, destination, stream);
     if (result != kAcmOk) stream.reset();
     return result;

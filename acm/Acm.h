@@ -66,8 +66,7 @@ public:
 
 // Opens a stream from `source` to `destination` (records followed by their
 // extra bytes). kAcmOk and a stream, or an error and no stream.
-int OpenStream(const WaveFormat* source, const WaveFormat* destination,
-               std::unique_ptr<Stream>& stream);
+int OpenStream(const WaveFormat* source, const WaveFormat* destination, std::unique_ptr<Stream>& stream);
 
 // The catalogue, as a format chooser offers it.
 struct FormatTagInfo {

@@ -13,8 +13,7 @@ namespace {
 
 // The speaker layout of a source, or one of unknown order when there is none.
 void SourceLayout(std::uint32_t mask, int channels, AVChannelLayout& layout) {
-    if (mask != 0 && __builtin_popcount(mask) == channels && av_channel_layout_from_mask(&layout, mask) == 0)
-        return;
+    if (mask != 0 && __builtin_popcount(mask) == channels && av_channel_layout_from_mask(&layout, mask) == 0) return;
     av_channel_layout_default(&layout, channels);
 }
 
@@ -23,8 +22,7 @@ void SourceLayout(std::uint32_t mask, int channels, AVChannelLayout& layout) {
 std::uint32_t DefaultChannelMask(int channels) {
     AVChannelLayout layout{};
     av_channel_layout_default(&layout, channels);
-    const std::uint32_t mask =
-        layout.order == AV_CHANNEL_ORDER_NATIVE ? static_cast<std::uint32_t>(layout.u.mask) : 0;
+    const std::uint32_t mask = layout.order == AV_CHANNEL_ORDER_NATIVE ? static_cast<std::uint32_t>(layout.u.mask) : 0;
     av_channel_layout_uninit(&layout);
     return mask;
 }
@@ -40,8 +38,8 @@ bool StandardDownMix(std::uint32_t sourceMask, int from, int to, std::vector<dou
         constexpr int kMostChannels = 64;
         std::vector<double> full(kMostChannels * kMostChannels, 0.0);
         built = from <= kMostChannels &&
-                swr_build_matrix2(&in, &out, M_SQRT1_2, M_SQRT1_2, 0.0, 1.0, 1.0, full.data(), kMostChannels,
-                                  AV_MATRIX_ENCODING_NONE, nullptr) == 0;
+            swr_build_matrix2(&in, &out, M_SQRT1_2, M_SQRT1_2, 0.0, 1.0, 1.0, full.data(), kMostChannels,
+                              AV_MATRIX_ENCODING_NONE, nullptr) == 0;
         for (int o = 0; built && o < to; ++o)
             for (int i = 0; i < from; ++i)
                 gain[static_cast<std::size_t>(o) * from + i] = full[static_cast<std::size_t>(o) * kMostChannels + i];

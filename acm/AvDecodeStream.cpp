@@ -21,9 +21,8 @@ std::uint64_t SmallestMpegFrame(std::uint32_t rate, std::uint32_t samplesPerFram
 
 }  // namespace
 
-int AvDecodeStream::Open(const AvDecoding& decoding, const CodecFormat& codec,
-                         const WaveFormat* record, const PcmLayout& pcm,
-                         std::unique_ptr<Stream>& stream) {
+int AvDecodeStream::Open(const AvDecoding& decoding, const CodecFormat& codec, const WaveFormat* record,
+                         const PcmLayout& pcm, std::unique_ptr<Stream>& stream) {
     std::unique_ptr<AvDecodeStream> decoder(new AvDecodeStream(decoding, codec, record, pcm));
     const int result = decoder->OpenDecoder();
     if (result != kAcmOk) return result;
@@ -31,14 +30,11 @@ int AvDecodeStream::Open(const AvDecoding& decoding, const CodecFormat& codec,
     return kAcmOk;
 }
 
-AvDecodeStream::AvDecodeStream(const AvDecoding& decoding, const CodecFormat& codec,
-                               const WaveFormat* record, const PcmLayout& pcm)
-    : decoding_(decoding),
-      codec_(codec),
-      pcm_(pcm),
-      recordBlockAlign_(record->blockAlign),
-      recordBits_(record->bitsPerSample),
-      extra_(WaveFormatExtra(record), WaveFormatExtra(record) + record->extraSize) {}
+AvDecodeStream::AvDecodeStream(const AvDecoding& decoding, const CodecFormat& codec, const WaveFormat* record,
+                               const PcmLayout& pcm)
+    : decoding_(decoding), codec_(codec), pcm_(pcm), recordBlockAlign_(record->blockAlign),
+      recordBits_(record->bitsPerSample), extra_(WaveFormatExtra(record), WaveFormatExtra(record) + record->extraSize) {
+}
 
 int AvDecodeStream::OpenDecoder() {
     context_.reset();
@@ -62,8 +58,7 @@ int AvDecodeStream::OpenDecoder() {
     if (!IsByteStream()) context_->block_align = recordBlockAlign_;
     context_->bits_per_coded_sample = recordBits_;
     if (!extra_.empty()) {
-        context_->extradata =
-            static_cast<std::uint8_t*>(av_mallocz(extra_.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        context_->extradata = static_cast<std::uint8_t*>(av_mallocz(extra_.size() + AV_INPUT_BUFFER_PADDING_SIZE));
         if (!context_->extradata) return kAcmError;
         std::copy(extra_.begin(), extra_.end(), context_->extradata);
         context_->extradata_size = static_cast<int>(extra_.size());
@@ -84,8 +79,7 @@ int AvDecodeStream::Size(std::uint32_t bytes, SizeOf direction, std::uint32_t& s
         std::uint64_t frames = 0;
         if (IsByteStream()) {
             const std::uint64_t available = parserPending_ + bytes;
-            frames =
-                (available / SmallestMpegFrame(codec_.rate, codec_.samplesPerBlock) + 2) * perBlock;
+            frames = (available / SmallestMpegFrame(codec_.rate, codec_.samplesPerBlock) + 2) * perBlock;
         } else {
             const std::uint64_t available = partial_.size() + std::uint64_t{bytes};
             frames = (available + codec_.blockAlign - 1) / codec_.blockAlign * perBlock;
@@ -96,10 +90,8 @@ int AvDecodeStream::Size(std::uint32_t bytes, SizeOf direction, std::uint32_t& s
     const std::uint64_t blocks = std::max<std::uint64_t>(1, bytes / frameBytes / perBlock);
     if (IsByteStream()) {
         // Without a bitrate assume the highest, so that the output stays within `bytes`.
-        const std::uint64_t bitrate =
-            codec_.bitrate != 0 ? codec_.bitrate : (perBlock == 1152 ? 320000 : 160000);
-        return StoreSize(std::max<std::uint64_t>(1, blocks * perBlock * bitrate / 8 / codec_.rate),
-                         size);
+        const std::uint64_t bitrate = codec_.bitrate != 0 ? codec_.bitrate : (perBlock == 1152 ? 320000 : 160000);
+        return StoreSize(std::max<std::uint64_t>(1, blocks * perBlock * bitrate / 8 / codec_.rate), size);
     }
     return StoreSize(blocks * codec_.blockAlign, size);
 }
@@ -152,16 +144,14 @@ int AvDecodeStream::Convert(StreamHeader& header, std::uint32_t flags) {
         if (result == kAcmOk && end && !ended_) result = Drain();
         if (result != kAcmOk) return result;
     }
-    header.destinationLengthUsed =
-        static_cast<std::uint32_t>(held_.Take(header.destination, header.destinationLength));
+    header.destinationLengthUsed = static_cast<std::uint32_t>(held_.Take(header.destination, header.destinationLength));
     return kAcmOk;
 }
 
 int AvDecodeStream::DecodeWholeBlocks(const std::uint8_t* data, std::size_t length) {
     // Single-sample blocks go many at once; the others one block a packet.
-    const std::size_t packet = decoding_.unit == CodedUnit::Sample
-                                   ? kSamplePacketBlocks * codec_.blockAlign
-                                   : codec_.blockAlign;
+    const std::size_t packet =
+        decoding_.unit == CodedUnit::Sample ? kSamplePacketBlocks * codec_.blockAlign : codec_.blockAlign;
     for (std::size_t at = 0; at < length; at += packet) {
         const int result = DecodePacket(data + at, std::min(packet, length - at));
         if (result != kAcmOk) return result;
@@ -173,13 +163,12 @@ int AvDecodeStream::DecodeByteStream(const std::uint8_t* data, std::size_t lengt
     auto parse = [this](const std::uint8_t* in, int size, int& consumed) {
         std::uint8_t* frameData = nullptr;
         int frameSize = 0;
-        consumed = av_parser_parse2(parser_.get(), parserContext_.get(), &frameData, &frameSize, in,
-                                    size, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+        consumed = av_parser_parse2(parser_.get(), parserContext_.get(), &frameData, &frameSize, in, size,
+                                    AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
         if (consumed < 0) return -1;
         parserPending_ += static_cast<std::uint64_t>(consumed);
         if (frameSize <= 0) return 0;
-        parserPending_ -=
-            std::min<std::uint64_t>(parserPending_, static_cast<std::uint64_t>(frameSize));
+        parserPending_ -= std::min<std::uint64_t>(parserPending_, static_cast<std::uint64_t>(frameSize));
         return DecodePacket(frameData, static_cast<std::size_t>(frameSize)) == kAcmOk ? 1 : -1;
     };
     if (!data) {
@@ -199,8 +188,7 @@ int AvDecodeStream::DecodeByteStream(const std::uint8_t* data, std::size_t lengt
         std::size_t at = 0;
         while (at < chunk) {
             int consumed = 0;
-            const int result =
-                parse(parseBuffer_.data() + at, static_cast<int>(chunk - at), consumed);
+            const int result = parse(parseBuffer_.data() + at, static_cast<int>(chunk - at), consumed);
             if (result < 0) return kAcmError;
             if (consumed == 0 && result == 0) break;
             at += static_cast<std::size_t>(consumed);

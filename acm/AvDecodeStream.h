@@ -83,7 +83,7 @@ private:
     HeldOutput held_;
     std::vector<std::uint8_t> partial_;  // a block not yet whole
     std::vector<std::uint8_t> parseBuffer_;
-    std::uint64_t parserPending_ = 0;    // bytes inside the parser, not yet cut into frames
+    std::uint64_t parserPending_ = 0;  // bytes inside the parser, not yet cut into frames
     bool used_ = false;
     bool ended_ = false;
 };

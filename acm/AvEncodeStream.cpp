@@ -15,12 +15,11 @@ constexpr std::size_t kSampleBlockFrames = 4096;
 }  // namespace
 
 const AVCodec* FindAvEncoder(const AvEncoding& encoding) {
-    return encoding.name ? avcodec_find_encoder_by_name(encoding.name)
-                         : avcodec_find_encoder(encoding.id);
+    return encoding.name ? avcodec_find_encoder_by_name(encoding.name) : avcodec_find_encoder(encoding.id);
 }
 
-int AvEncodeStream::Open(const AvEncoding& encoding, const CodecFormat& codec,
-                         const PcmLayout& pcm, std::unique_ptr<Stream>& stream) {
+int AvEncodeStream::Open(const AvEncoding& encoding, const CodecFormat& codec, const PcmLayout& pcm,
+                         std::unique_ptr<Stream>& stream) {
     std::unique_ptr<AvEncodeStream> encoder(new AvEncodeStream(encoding, codec, pcm));
     const int result = encoder->OpenEncoder();
     if (result != kAcmOk) return result;
@@ -43,8 +42,7 @@ int AvEncodeStream::OpenEncoder() {
     packet_.reset(av_packet_alloc());
     if (!context_ || !frame_ || !packet_) return kAcmError;
     context_->sample_fmt = encoder->sample_fmts[0];
-    if (context_->sample_fmt != AV_SAMPLE_FMT_S16 && context_->sample_fmt != AV_SAMPLE_FMT_S16P)
-        return kAcmNotPossible;
+    if (context_->sample_fmt != AV_SAMPLE_FMT_S16 && context_->sample_fmt != AV_SAMPLE_FMT_S16P) return kAcmNotPossible;
     context_->sample_rate = static_cast<int>(codec_.rate);
     context_->time_base = AVRational{1, static_cast<int>(codec_.rate)};
     av_channel_layout_default(&context_->ch_layout, codec_.channels);
@@ -55,8 +53,7 @@ int AvEncodeStream::OpenEncoder() {
         context_->bit_rate = 0;
     }
     AVDictionary* options = nullptr;
-    if (encoding_.recordBlockSize)
-        av_dict_set_int(&options, "block_size", codec_.blockAlign, 0);
+    if (encoding_.recordBlockSize) av_dict_set_int(&options, "block_size", codec_.blockAlign, 0);
     const int opened = avcodec_open2(context_.get(), encoder, &options);
     av_dict_free(&options);
     if (opened < 0) return kAcmBadFormat;
@@ -112,14 +109,12 @@ int AvEncodeStream::EncodePending(bool last) {
         // A block codec's last block is padded with silence; single samples need none.
         const std::size_t size = encoding_.sampleBlocks ? rest : frameSize_;
         scratch_.assign(size * channels, 0);
-        std::copy(pending_.begin() + static_cast<std::ptrdiff_t>(done * channels), pending_.end(),
-                  scratch_.begin());
+        std::copy(pending_.begin() + static_cast<std::ptrdiff_t>(done * channels), pending_.end(), scratch_.begin());
         const int result = EncodeFrame(scratch_.data(), size);
         if (result != kAcmOk) return result;
         done = frames;
     }
-    pending_.erase(pending_.begin(),
-                   pending_.begin() + static_cast<std::ptrdiff_t>(done * channels));
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(done * channels));
     return kAcmOk;
 }
 

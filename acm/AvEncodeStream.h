@@ -27,10 +27,10 @@ namespace kestrov::acm {
 // Which libavcodec encoder serves a wave codec, and how it is set up.
 struct AvEncoding {
     AVCodecID id;
-    const char* name;        // when set, the encoder of that name (a library's, perhaps absent)
-    bool sampleBlocks;       // blocks of one sample per channel: no block size, no padding
-    bool recordBlockSize;    // the record's block align is the encoder's block_size option
-    bool unofficialRates;    // the encoder is defined for fewer rates than wave files use
+    const char* name;      // when set, the encoder of that name (a library's, perhaps absent)
+    bool sampleBlocks;     // blocks of one sample per channel: no block size, no padding
+    bool recordBlockSize;  // the record's block align is the encoder's block_size option
+    bool unofficialRates;  // the encoder is defined for fewer rates than wave files use
 };
 
 // The encoder, or null when this libavcodec lacks it.

@@ -11,17 +11,15 @@
 #include "acm/AvEncodeStream.h"
 #include "acm/ChannelMix.h"
 
-#define KESTROV_ACM_AV_ENTRY_POINTS(X)                                                              \
-    X(int, AvDecodeStream::Open,                                                                    \
-      (const AvDecoding& decoding, const CodecFormat& codec, const WaveFormat* record,              \
-       const PcmLayout& pcm, std::unique_ptr<Stream>& stream),                                      \
-      (decoding, codec, record, pcm, stream), kAcmNotPossible)                                      \
-    X(int, AvEncodeStream::Open,                                                                    \
-      (const AvEncoding& encoding, const CodecFormat& codec, const PcmLayout& pcm,                  \
-       std::unique_ptr<Stream>& stream),                                                            \
-      (encoding, codec, pcm, stream), kAcmNotPossible)                                              \
-    X(const AVCodec*, FindAvEncoder, (const AvEncoding& encoding), (encoding), nullptr)             \
-    X(std::uint32_t, DefaultChannelMask, (int channels), (channels), 0u)                            \
-    X(bool, StandardDownMix,                                                                        \
-      (std::uint32_t sourceMask, int from, int to, std::vector<double>& gain),                      \
+#define KESTROV_ACM_AV_ENTRY_POINTS(X)                                                                               \
+    X(int, AvDecodeStream::Open,                                                                                     \
+      (const AvDecoding& decoding, const CodecFormat& codec, const WaveFormat* record, const PcmLayout& pcm,         \
+       std::unique_ptr<Stream>& stream),                                                                             \
+      (decoding, codec, record, pcm, stream), kAcmNotPossible)                                                       \
+    X(int, AvEncodeStream::Open,                                                                                     \
+      (const AvEncoding& encoding, const CodecFormat& codec, const PcmLayout& pcm, std::unique_ptr<Stream>& stream), \
+      (encoding, codec, pcm, stream), kAcmNotPossible)                                                               \
+    X(const AVCodec*, FindAvEncoder, (const AvEncoding& encoding), (encoding), nullptr)                              \
+    X(std::uint32_t, DefaultChannelMask, (int channels), (channels), 0u)                                             \
+    X(bool, StandardDownMix, (std::uint32_t sourceMask, int from, int to, std::vector<double>& gain),                \
       (sourceMask, from, to, gain), false)

@@ -46,11 +46,11 @@ void SetAvModuleForTesting(const char* fileName);
 // A stand-in of one row, defined in the layer's static library. Weak, so
 // that a program linked with the real code as well (a test of it, through
 // kestrov_av_code) takes the real one.
-#define KESTROV_AV_STAND_IN(Result, Name, Parameters, Arguments, Absent)             \
-    __attribute__((weak)) Result Name Parameters {                                   \
-        void* const address = ::kestrov::FindAvEntryPoint(#Name);                    \
-        if (address == nullptr) return Absent;                                       \
-        return reinterpret_cast<decltype(&Name)>(address) Arguments;                 \
+#define KESTROV_AV_STAND_IN(Result, Name, Parameters, Arguments, Absent) \
+    __attribute__((weak)) Result Name Parameters {                       \
+        void* const address = ::kestrov::FindAvEntryPoint(#Name);        \
+        if (address == nullptr) return Absent;                           \
+        return reinterpret_cast<decltype(&Name)>(address) Arguments;     \
     }
 
 // The module's table row of one row.

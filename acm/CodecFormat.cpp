@@ -8,8 +8,8 @@
 
 namespace kestrov::acm {
 
-const std::int16_t kMsAdpcmCoefficientPairs[kMsAdpcmCoefficients][2] = {
-    {256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
+const std::int16_t kMsAdpcmCoefficientPairs[kMsAdpcmCoefficients][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
+                                                                        {240, 0}, {460, -208}, {392, -232}};
 
 namespace {
 
@@ -20,8 +20,7 @@ constexpr std::uint16_t kMaxAdpcmChannels = 2;
 constexpr std::uint16_t kMaxLawChannels = 8;
 
 bool IsEncodableBlock(std::uint32_t blockAlign) {
-    return blockAlign >= kMinEncodeBlock && blockAlign <= kMaxEncodeBlock &&
-           (blockAlign & (blockAlign - 1)) == 0;
+    return blockAlign >= kMinEncodeBlock && blockAlign <= kMaxEncodeBlock && (blockAlign & (blockAlign - 1)) == 0;
 }
 
 }  // namespace
@@ -46,8 +45,7 @@ int ReadMsAdpcmRecord(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
     if (f->extraSize < 4) return kAcmBadFormat;
     const std::uint8_t* extra = WaveFormatExtra(f);
     const std::uint16_t coefficients = ReadLe16(extra + 2);
-    if (coefficients < kMsAdpcmCoefficients || f->extraSize < 4u + 4u * coefficients)
-        return kAcmBadFormat;
+    if (coefficients < kMsAdpcmCoefficients || f->extraSize < 4u + 4u * coefficients) return kAcmBadFormat;
     if (f->blockAlign <= 7u * f->channels) return kAcmBadFormat;
     if (f->channels > kMaxAdpcmChannels) return kAcmNotPossible;
     // The decoder knows only the standard predictors; a file with its own
@@ -60,8 +58,8 @@ int ReadMsAdpcmRecord(const WaveFormat* f, CodecUse use, CodecFormat& codec) {
     }
     codec.samplesPerBlock = MsAdpcmSamplesPerBlock(f->blockAlign, f->channels);
     if (use == CodecUse::Encode) {
-        if (f->bitsPerSample != 4 || coefficients != kMsAdpcmCoefficients ||
-            !IsEncodableBlock(f->blockAlign) || ReadLe16(extra) != codec.samplesPerBlock)
+        if (f->bitsPerSample != 4 || coefficients != kMsAdpcmCoefficients || !IsEncodableBlock(f->blockAlign) ||
+            ReadLe16(extra) != codec.samplesPerBlock)
             return kAcmBadFormat;
     }
     return kAcmOk;
@@ -123,18 +121,22 @@ std::uint32_t MsAdpcmSamplesPerBlock(std::uint32_t blockAlign, std::uint16_t cha
 
 bool MpegFramesPerFrame(std::uint32_t rate, std::uint32_t& samplesPerFrame) {
     switch (rate) {
-        case 32000: case 44100: case 48000: samplesPerFrame = 1152; return true;
-        case 8000: case 11025: case 12000:
-        case 16000: case 22050: case 24000: samplesPerFrame = 576; return true;
-        default: return false;
+    case 32000:
+    case 44100:
+    case 48000: samplesPerFrame = 1152; return true;
+    case 8000:
+    case 11025:
+    case 12000:
+    case 16000:
+    case 22050:
+    case 24000: samplesPerFrame = 576; return true;
+    default: return false;
     }
 }
 
 bool IsMpegLayer3Bitrate(std::uint32_t rate, std::uint32_t kbps) {
-    static constexpr std::uint32_t kMpeg1[] = {32, 40, 48, 56, 64, 80, 96, 112,
-                                               128, 160, 192, 224, 256, 320};
-    static constexpr std::uint32_t kMpeg2[] = {8, 16, 24, 32, 40, 48, 56, 64,
-                                               80, 96, 112, 128, 144, 160};
+    static constexpr std::uint32_t kMpeg1[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static constexpr std::uint32_t kMpeg2[] = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
     std::uint32_t samplesPerFrame = 0;
     if (!MpegFramesPerFrame(rate, samplesPerFrame)) return false;
     const auto& table = samplesPerFrame == 1152 ? kMpeg1 : kMpeg2;

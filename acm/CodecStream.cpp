@@ -7,20 +7,20 @@
 namespace kestrov::acm {
 namespace {
 
-bool IsPcmTag(std::uint16_t tag) { return tag == kWaveFormatPcm || tag == kWaveFormatIeeeFloat; }
+bool IsPcmTag(std::uint16_t tag) {
+    return tag == kWaveFormatPcm || tag == kWaveFormatIeeeFloat;
+}
 
 }  // namespace
 
-int OpenCodecStream(const WaveFormat* source, const WaveFormat* destination,
-                    std::unique_ptr<Stream>& stream) {
+int OpenCodecStream(const WaveFormat* source, const WaveFormat* destination, std::unique_ptr<Stream>& stream) {
     stream.reset();
     if (!source || !destination) return kAcmBadFormat;
     PcmLayout sourcePcm, destinationPcm;
     const bool fromPcm = DescribePcm(source, sourcePcm);
     const bool toPcm = DescribePcm(destination, destinationPcm);
     // A PCM tag that DescribePcm refuses is a broken record, not another codec.
-    if ((!fromPcm && IsPcmTag(source->formatTag)) || (!toPcm && IsPcmTag(destination->formatTag)))
-        return kAcmBadFormat;
+    if ((!fromPcm && IsPcmTag(source->formatTag)) || (!toPcm && IsPcmTag(destination->formatTag))) return kAcmBadFormat;
 
     const CodecUse use = fromPcm ? CodecUse::Encode : CodecUse::Decode;
     const WaveFormat* coded = fromPcm ? destination : source;
@@ -32,8 +32,7 @@ int OpenCodecStream(const WaveFormat* source, const WaveFormat* destination,
     if (pcm.rate != codec.rate || pcm.channels != codec.channels) return kAcmNotPossible;
 
     const WaveCodec& row = *codec.codec;
-    if (use == CodecUse::Decode)
-        return row.openDecoder ? row.openDecoder(codec, source, pcm, stream) : kAcmNotPossible;
+    if (use == CodecUse::Decode) return row.openDecoder ? row.openDecoder(codec, source, pcm, stream) : kAcmNotPossible;
     return row.openEncoder ? row.openEncoder(codec, pcm, stream) : kAcmNotPossible;
 }
 

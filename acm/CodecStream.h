@@ -13,7 +13,6 @@ namespace kestrov::acm {
 // stream; kAcmBadFormat for a broken record or an encoding target the codec
 // cannot produce; kAcmNotPossible for any other pair (codec to codec, a rate
 // or channel change, a codec we lack).
-int OpenCodecStream(const WaveFormat* source, const WaveFormat* destination,
-                    std::unique_ptr<Stream>& stream);
+int OpenCodecStream(const WaveFormat* source, const WaveFormat* destination, std::unique_ptr<Stream>& stream);
 
 }  // namespace kestrov::acm

@@ -24,8 +24,7 @@ int EncodeStream::Convert(StreamHeader& header, std::uint32_t flags) {
         // At the end a partial frame has nothing left to join; it is dropped.
         header.sourceLengthUsed = static_cast<std::uint32_t>(end ? length : frames * pcm_.blockAlign);
     }
-    header.destinationLengthUsed =
-        static_cast<std::uint32_t>(held_.Take(header.destination, header.destinationLength));
+    header.destinationLengthUsed = static_cast<std::uint32_t>(held_.Take(header.destination, header.destinationLength));
     return kAcmOk;
 }
 

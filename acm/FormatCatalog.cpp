@@ -38,7 +38,9 @@ FormatChoice MakeChoice(const WaveFormat& format) {
     return choice;
 }
 
-std::uint8_t* Extra(FormatChoice& choice) { return choice.bytes.data() + sizeof(WaveFormat); }
+std::uint8_t* Extra(FormatChoice& choice) {
+    return choice.bytes.data() + sizeof(WaveFormat);
+}
 
 // 256 bytes per channel, times the rate's multiple of 11025 Hz (1, 2 or 4).
 std::uint16_t AdpcmBlockAlign(std::uint32_t rate, std::uint16_t channels) {
@@ -47,8 +49,8 @@ std::uint16_t AdpcmBlockAlign(std::uint32_t rate, std::uint16_t channels) {
     return static_cast<std::uint16_t>(256 * channels * multiple);
 }
 
-WaveFormat AdpcmRecord(std::uint16_t tag, std::uint32_t rate, std::uint16_t channels,
-                       std::uint32_t samplesPerBlock, std::uint16_t extraSize) {
+WaveFormat AdpcmRecord(std::uint16_t tag, std::uint32_t rate, std::uint16_t channels, std::uint32_t samplesPerBlock,
+                       std::uint16_t extraSize) {
     WaveFormat f{};
     f.formatTag = tag;
     f.channels = channels;
@@ -76,19 +78,15 @@ std::string ChannelsText(std::uint16_t channels) {
 }  // namespace
 
 FormatChoice ImaAdpcmChoice(std::uint32_t rate, std::uint16_t channels) {
-    const std::uint32_t perBlock =
-        ImaAdpcmSamplesPerBlock(AdpcmBlockAlign(rate, channels), channels);
-    FormatChoice choice =
-        MakeChoice(AdpcmRecord(kWaveFormatImaAdpcm, rate, channels, perBlock, kImaAdpcmExtraSize));
+    const std::uint32_t perBlock = ImaAdpcmSamplesPerBlock(AdpcmBlockAlign(rate, channels), channels);
+    FormatChoice choice = MakeChoice(AdpcmRecord(kWaveFormatImaAdpcm, rate, channels, perBlock, kImaAdpcmExtraSize));
     WriteLe16(Extra(choice), perBlock);
     return choice;
 }
 
 FormatChoice MsAdpcmChoice(std::uint32_t rate, std::uint16_t channels) {
-    const std::uint32_t perBlock =
-        MsAdpcmSamplesPerBlock(AdpcmBlockAlign(rate, channels), channels);
-    FormatChoice choice =
-        MakeChoice(AdpcmRecord(kWaveFormatMsAdpcm, rate, channels, perBlock, kMsAdpcmExtraSize));
+    const std::uint32_t perBlock = MsAdpcmSamplesPerBlock(AdpcmBlockAlign(rate, channels), channels);
+    FormatChoice choice = MakeChoice(AdpcmRecord(kWaveFormatMsAdpcm, rate, channels, perBlock, kMsAdpcmExtraSize));
     std::uint8_t* extra = Extra(choice);
     WriteLe16(extra, perBlock);
     WriteLe16(extra + 2, kMsAdpcmCoefficients);
@@ -163,8 +161,7 @@ std::vector<FormatChoice> MpegLayer3Formats(const WaveCodec& codec) {
         for (const MpegRate& r : kMpegLayer3Bitrates)
             if (r.rate == rate)
                 for (std::uint16_t channels : codec.channels)
-                    for (std::uint32_t kbps : r.kbps)
-                        formats.push_back(MpegLayer3Choice(rate, channels, kbps));
+                    for (std::uint32_t kbps : r.kbps) formats.push_back(MpegLayer3Choice(rate, channels, kbps));
     return formats;
 }
 

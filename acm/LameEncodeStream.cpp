@@ -13,14 +13,17 @@ namespace {
 // PCM goes to LAME in pieces of at most this many frames.
 constexpr std::size_t kChunkFrames = 4096;
 // LAME's own bound of its output: 1.25 bytes a frame plus 7200.
-constexpr std::size_t CodedBound(std::size_t frames) { return frames * 5 / 4 + 7200; }
+constexpr std::size_t CodedBound(std::size_t frames) {
+    return frames * 5 / 4 + 7200;
+}
 
 }  // namespace
 
-void LameEncodeStream::LameClose::operator()(lame_global_struct* lame) const { lame_close(lame); }
+void LameEncodeStream::LameClose::operator()(lame_global_struct* lame) const {
+    lame_close(lame);
+}
 
-int LameEncodeStream::Open(const CodecFormat& codec, const PcmLayout& pcm,
-                           std::unique_ptr<Stream>& stream) {
+int LameEncodeStream::Open(const CodecFormat& codec, const PcmLayout& pcm, std::unique_ptr<Stream>& stream) {
     std::unique_ptr<LameEncodeStream> encoder(new LameEncodeStream(codec, pcm));
     const int result = encoder->OpenEncoder();
     if (result != kAcmOk) return result;
@@ -83,9 +86,9 @@ int LameEncodeStream::Encode(const std::uint8_t* pcm, std::size_t frames) {
         right_[i] = interleaved_[i * channels + channels - 1];
     }
     coded_.resize(CodedBound(frames));
-    const int written = lame_encode_buffer_ieee_float(
-        lame_.get(), left_.data(), right_.data(), static_cast<int>(frames), coded_.data(),
-        static_cast<int>(coded_.size()));
+    const int written =
+        lame_encode_buffer_ieee_float(lame_.get(), left_.data(), right_.data(), static_cast<int>(frames), coded_.data(),
+                                      static_cast<int>(coded_.size()));
     if (written < 0) return kAcmError;
     held_.Append(coded_.data(), static_cast<std::size_t>(written));
     return kAcmOk;
@@ -93,8 +96,7 @@ int LameEncodeStream::Encode(const std::uint8_t* pcm, std::size_t frames) {
 
 int LameEncodeStream::Flush() {
     coded_.resize(CodedBound(0));
-    const int written =
-        lame_encode_flush(lame_.get(), coded_.data(), static_cast<int>(coded_.size()));
+    const int written = lame_encode_flush(lame_.get(), coded_.data(), static_cast<int>(coded_.size()));
     if (written < 0) return kAcmError;
     held_.Append(coded_.data(), static_cast<std::size_t>(written));
     return kAcmOk;

@@ -29,8 +29,7 @@ class LameEncodeStream final : public EncodeStream {
 public:
     // kAcmOk and a stream, or kAcmBadFormat when LAME refuses the rate,
     // channels or bitrate.
-    static int Open(const CodecFormat& codec, const PcmLayout& pcm,
-                    std::unique_ptr<Stream>& stream);
+    static int Open(const CodecFormat& codec, const PcmLayout& pcm, std::unique_ptr<Stream>& stream);
 
     int Size(std::uint32_t bytes, SizeOf direction, std::uint32_t& size) const override;
 

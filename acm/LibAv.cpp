@@ -26,26 +26,22 @@ bool IsPacked(const PcmLayout& layout) {
 class FrameReader {
 public:
     explicit FrameReader(const AVFrame& frame)
-        : frame_(frame),
-          format_(av_get_packed_sample_fmt(static_cast<AVSampleFormat>(frame.format))),
+        : frame_(frame), format_(av_get_packed_sample_fmt(static_cast<AVSampleFormat>(frame.format))),
           planar_(av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame.format)) != 0),
-          channels_(frame.ch_layout.nb_channels),
-          bytes_(av_get_bytes_per_sample(format_)) {}
+          channels_(frame.ch_layout.nb_channels), bytes_(av_get_bytes_per_sample(format_)) {}
 
     bool Readable() const {
-        return channels_ > 0 && (format_ == AV_SAMPLE_FMT_U8 || format_ == AV_SAMPLE_FMT_S16 ||
-                                 format_ == AV_SAMPLE_FMT_S32 || format_ == AV_SAMPLE_FMT_FLT ||
-                                 format_ == AV_SAMPLE_FMT_DBL);
+        return channels_ > 0 &&
+            (format_ == AV_SAMPLE_FMT_U8 || format_ == AV_SAMPLE_FMT_S16 || format_ == AV_SAMPLE_FMT_S32 ||
+             format_ == AV_SAMPLE_FMT_FLT || format_ == AV_SAMPLE_FMT_DBL);
     }
     bool IsS16() const { return format_ == AV_SAMPLE_FMT_S16; }
     int Channels() const { return channels_; }
 
     const std::uint8_t* At(int channel, int index) const {
         if (channel >= channels_) channel = channels_ - 1;
-        if (planar_)
-            return frame_.extended_data[channel] + static_cast<std::ptrdiff_t>(index) * bytes_;
-        return frame_.extended_data[0] +
-               (static_cast<std::ptrdiff_t>(index) * channels_ + channel) * bytes_;
+        if (planar_) return frame_.extended_data[channel] + static_cast<std::ptrdiff_t>(index) * bytes_;
+        return frame_.extended_data[0] + (static_cast<std::ptrdiff_t>(index) * channels_ + channel) * bytes_;
     }
 
     std::int16_t S16(int channel, int index) const {
@@ -57,24 +53,24 @@ public:
     float Float(int channel, int index) const {
         const std::uint8_t* p = At(channel, index);
         switch (format_) {
-            case AV_SAMPLE_FMT_U8: return static_cast<float>(static_cast<int>(*p) - 128) / 128.0f;
-            case AV_SAMPLE_FMT_S16: return static_cast<float>(S16(channel, index)) / 32768.0f;
-            case AV_SAMPLE_FMT_S32: {
-                std::int32_t v;
-                std::memcpy(&v, p, sizeof v);
-                return static_cast<float>(static_cast<double>(v) / 2147483648.0);
-            }
-            case AV_SAMPLE_FMT_FLT: {
-                float v;
-                std::memcpy(&v, p, sizeof v);
-                return v;
-            }
-            case AV_SAMPLE_FMT_DBL: {
-                double v;
-                std::memcpy(&v, p, sizeof v);
-                return static_cast<float>(v);
-            }
-            default: return 0.0f;
+        case AV_SAMPLE_FMT_U8: return static_cast<float>(static_cast<int>(*p) - 128) / 128.0f;
+        case AV_SAMPLE_FMT_S16: return static_cast<float>(S16(channel, index)) / 32768.0f;
+        case AV_SAMPLE_FMT_S32: {
+            std::int32_t v;
+            std::memcpy(&v, p, sizeof v);
+            return static_cast<float>(static_cast<double>(v) / 2147483648.0);
+        }
+        case AV_SAMPLE_FMT_FLT: {
+            float v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        }
+        case AV_SAMPLE_FMT_DBL: {
+            double v;
+            std::memcpy(&v, p, sizeof v);
+            return static_cast<float>(v);
+        }
+        default: return 0.0f;
         }
     }
 
@@ -113,8 +109,7 @@ bool AppendFrameAsPcm(const AVFrame& frame, const PcmLayout& layout, HeldOutput&
 
     std::vector<float> samples(count * static_cast<std::size_t>(channels));
     for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-            samples[static_cast<std::size_t>(i) * channels + c] = reader.Float(c, i);
+        for (int c = 0; c < channels; ++c) samples[static_cast<std::size_t>(i) * channels + c] = reader.Float(c, i);
     if (IsPacked(layout)) {
         FromFloat(samples.data(), samples.size(), layout.type, target);
         return true;

@@ -19,17 +19,16 @@ constexpr std::uint16_t kExtensibleSize = 22;
 
 // The sub-format GUIDs differ only in their first four bytes (the format tag
 // they stand for); the rest is the base GUID 0000xxxx-0000-0010-8000-00aa00389b71.
-constexpr std::uint8_t kSubFormatTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
-                                              0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+constexpr std::uint8_t kSubFormatTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 bool TypeOf(std::uint16_t tag, std::uint16_t bits, SampleType& type) {
     if (tag == kWaveFormatPcm) {
         switch (bits) {
-            case 8: type = SampleType::U8; return true;
-            case 16: type = SampleType::S16; return true;
-            case 24: type = SampleType::S24; return true;
-            case 32: type = SampleType::S32; return true;
-            default: return false;
+        case 8: type = SampleType::U8; return true;
+        case 16: type = SampleType::S16; return true;
+        case 24: type = SampleType::S24; return true;
+        case 32: type = SampleType::S32; return true;
+        default: return false;
         }
     }
     if (tag == kWaveFormatIeeeFloat && bits == 32) {
@@ -48,8 +47,7 @@ inline double RoundNearest(double v) {
 }
 
 template <typename Read>
-void ToFloatWith(const std::uint8_t* in, std::size_t samples, std::size_t stride, float* out,
-                 Read read) {
+void ToFloatWith(const std::uint8_t* in, std::size_t samples, std::size_t stride, float* out, Read read) {
     for (std::size_t i = 0; i < samples; ++i) out[i] = read(in + i * stride);
 }
 
@@ -76,11 +74,11 @@ std::int16_t ClipToS16(float v) {
 
 std::uint16_t BytesPerSample(SampleType type) {
     switch (type) {
-        case SampleType::U8: return 1;
-        case SampleType::S16: return 2;
-        case SampleType::S24: return 3;
-        case SampleType::S32: return 4;
-        case SampleType::F32: return 4;
+    case SampleType::U8: return 1;
+    case SampleType::S16: return 2;
+    case SampleType::S24: return 3;
+    case SampleType::S32: return 4;
+    case SampleType::F32: return 4;
     }
     return 0;
 }
@@ -115,74 +113,70 @@ bool DescribePcm(const WaveFormat* format, PcmLayout& layout) {
 
 void ToFloat(const std::uint8_t* in, SampleType type, std::size_t samples, float* out) {
     switch (type) {
-        case SampleType::U8:
-            ToFloatWith(in, samples, 1, out, [](const std::uint8_t* p) {
-                return static_cast<float>(static_cast<int>(p[0]) - 128) * (1.0f / 128.0f);
-            });
-            break;
-        case SampleType::S16:
-            ToFloatWith(in, samples, 2, out, [](const std::uint8_t* p) {
-                const auto v = static_cast<std::int16_t>(ReadLe16(p));
-                return static_cast<float>(v) * (1.0f / 32768.0f);
-            });
-            break;
-        case SampleType::S24:
-            ToFloatWith(in, samples, 3, out, [](const std::uint8_t* p) {
-                // Assemble in the top 24 bits so the sign comes along.
-                const auto v = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8 |
-                                                         static_cast<std::uint32_t>(p[1]) << 16 |
-                                                         static_cast<std::uint32_t>(p[2]) << 24);
-                return static_cast<float>(v >> 8) * (1.0f / 8388608.0f);
-            });
-            break;
-        case SampleType::S32:
-            ToFloatWith(in, samples, 4, out, [](const std::uint8_t* p) {
-                const auto v = static_cast<std::int32_t>(ReadLe32(p));
-                return static_cast<float>(static_cast<double>(v) * (1.0 / 2147483648.0));
-            });
-            break;
-        case SampleType::F32:
-            std::memcpy(out, in, samples * sizeof(float));
-            break;
+    case SampleType::U8:
+        ToFloatWith(in, samples, 1, out, [](const std::uint8_t* p) {
+            return static_cast<float>(static_cast<int>(p[0]) - 128) * (1.0f / 128.0f);
+        });
+        break;
+    case SampleType::S16:
+        ToFloatWith(in, samples, 2, out, [](const std::uint8_t* p) {
+            const auto v = static_cast<std::int16_t>(ReadLe16(p));
+            return static_cast<float>(v) * (1.0f / 32768.0f);
+        });
+        break;
+    case SampleType::S24:
+        ToFloatWith(in, samples, 3, out, [](const std::uint8_t* p) {
+            // Assemble in the top 24 bits so the sign comes along.
+            const auto v = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8 |
+                                                     static_cast<std::uint32_t>(p[1]) << 16 |
+                                                     static_cast<std::uint32_t>(p[2]) << 24);
+            return static_cast<float>(v >> 8) * (1.0f / 8388608.0f);
+        });
+        break;
+    case SampleType::S32:
+        ToFloatWith(in, samples, 4, out, [](const std::uint8_t* p) {
+            const auto v = static_cast<std::int32_t>(ReadLe32(p));
+            return static_cast<float>(static_cast<double>(v) * (1.0 / 2147483648.0));
+        });
+        break;
+    case SampleType::F32: std::memcpy(out, in, samples * sizeof(float)); break;
     }
 }
 
 void FromFloat(const float* in, std::size_t samples, SampleType type, std::uint8_t* out) {
     switch (type) {
-        case SampleType::U8:
-            for (std::size_t i = 0; i < samples; ++i)
-                out[i] = static_cast<std::uint8_t>(Quantise(in[i], 128.0, -128.0, 127.0) + 128);
-            break;
-        case SampleType::S16:
-            for (std::size_t i = 0; i < samples; ++i) {
-                const auto v = static_cast<std::uint16_t>(Quantise(in[i], 32768.0, -32768.0, 32767.0));
-                out[2 * i] = static_cast<std::uint8_t>(v);
-                out[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
-            }
-            break;
-        case SampleType::S24:
-            for (std::size_t i = 0; i < samples; ++i) {
-                const auto v = static_cast<std::uint32_t>(
-                    Quantise(in[i], 8388608.0, -8388608.0, 8388607.0));
-                out[3 * i] = static_cast<std::uint8_t>(v);
-                out[3 * i + 1] = static_cast<std::uint8_t>(v >> 8);
-                out[3 * i + 2] = static_cast<std::uint8_t>(v >> 16);
-            }
-            break;
-        case SampleType::S32:
-            for (std::size_t i = 0; i < samples; ++i) {
-                const auto v = static_cast<std::uint32_t>(
-                    Quantise(in[i], 2147483648.0, -2147483648.0, 2147483647.0));
-                out[4 * i] = static_cast<std::uint8_t>(v);
-                out[4 * i + 1] = static_cast<std::uint8_t>(v >> 8);
-                out[4 * i + 2] = static_cast<std::uint8_t>(v >> 16);
-                out[4 * i + 3] = static_cast<std::uint8_t>(v >> 24);
-            }
-            break;
-        case SampleType::F32:
-            // Float keeps values beyond full scale; nothing to round or clip.
-            std::memcpy(out, in, samples * sizeof(float));
-            break;
+    case SampleType::U8:
+        for (std::size_t i = 0; i < samples; ++i)
+            out[i] = static_cast<std::uint8_t>(Quantise(in[i], 128.0, -128.0, 127.0) + 128);
+        break;
+    case SampleType::S16:
+        for (std::size_t i = 0; i < samples; ++i) {
+            const auto v = static_cast<std::uint16_t>(Quantise(in[i], 32768.0, -32768.0, 32767.0));
+            out[2 * i] = static_cast<std::uint8_t>(v);
+            out[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+        }
+        break;
+    case SampleType::S24:
+        for (std::size_t i = 0; i < samples; ++i) {
+            const auto v = static_cast<std::uint32_t>(Quantise(in[i], 8388608.0, -8388608.0, 8388607.0));
+            out[3 * i] = static_cast<std::uint8_t>(v);
+            out[3 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+            out[3 * i + 2] = static_cast<std::uint8_t>(v >> 16);
+        }
+        break;
+    case SampleType::S32:
+        for (std::size_t i = 0; i < samples; ++i) {
+            const auto v = static_cast<std::uint32_t>(Quantise(in[i], 2147483648.0, -2147483648.0, 2147483647.0));
+            out[4 * i] = static_cast<std::uint8_t>(v);
+            out[4 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+            out[4 * i + 2] = static_cast<std::uint8_t>(v >> 16);
+            out[4 * i + 3] = static_cast<std::uint8_t>(v >> 24);
+        }
+        break;
+    case SampleType::F32:
+        // Float keeps values beyond full scale; nothing to round or clip.
+        std::memcpy(out, in, samples * sizeof(float));
+        break;
     }
 }
 
@@ -192,12 +186,10 @@ void PcmToFloat(const std::uint8_t* in, const PcmLayout& layout, std::size_t fra
         return;
     }
     for (std::size_t i = 0; i < frames; ++i)
-        ToFloat(in + i * layout.blockAlign, layout.type, layout.channels,
-                out + i * layout.channels);
+        ToFloat(in + i * layout.blockAlign, layout.type, layout.channels, out + i * layout.channels);
 }
 
-void PcmToS16(const std::uint8_t* in, const PcmLayout& layout, std::size_t frames,
-              std::int16_t* out) {
+void PcmToS16(const std::uint8_t* in, const PcmLayout& layout, std::size_t frames, std::int16_t* out) {
     const std::size_t channels = layout.channels;
     if (layout.type == SampleType::S16) {
         for (std::size_t i = 0; i < frames; ++i) {

@@ -17,7 +17,7 @@ struct PcmLayout {
     std::uint16_t channels = 0;
     SampleType type = SampleType::S16;
     std::uint16_t bytesPerSample = 0;
-    std::uint16_t blockAlign = 0;  // bytes of one frame, as the record gives it
+    std::uint16_t blockAlign = 0;   // bytes of one frame, as the record gives it
     std::uint32_t channelMask = 0;  // speakers of an EXTENSIBLE record; 0 for the default
 };
 
@@ -35,8 +35,7 @@ std::uint16_t BytesPerSample(SampleType type);
 
 // Whole frames of PCM of `layout` as interleaved 16-bit samples, rounded to
 // the nearest value and clipped.
-void PcmToS16(const std::uint8_t* in, const PcmLayout& layout, std::size_t frames,
-              std::int16_t* out);
+void PcmToS16(const std::uint8_t* in, const PcmLayout& layout, std::size_t frames, std::int16_t* out);
 
 // Whole frames of PCM of `layout` as interleaved float.
 void PcmToFloat(const std::uint8_t* in, const PcmLayout& layout, std::size_t frames, float* out);

@@ -18,11 +18,13 @@ constexpr std::size_t kChunkFrames = 4096;
 // Output frames a resampler may give beyond the exact ratio of all its input.
 constexpr std::uint64_t kResamplerSlackFrames = 16;
 
-bool IsFloat(const PcmLayout& layout) { return layout.type == SampleType::F32; }
+bool IsFloat(const PcmLayout& layout) {
+    return layout.type == SampleType::F32;
+}
 
 bool WithinLimits(const PcmLayout& layout) {
-    return layout.rate >= PcmStream::kMinRate && layout.rate <= PcmStream::kMaxRate &&
-           layout.channels >= 1 && layout.channels <= PcmStream::kMaxChannels;
+    return layout.rate >= PcmStream::kMinRate && layout.rate <= PcmStream::kMaxRate && layout.channels >= 1 &&
+        layout.channels <= PcmStream::kMaxChannels;
 }
 
 // Samples of one frame are packed at the start of the frame; a block align
@@ -32,33 +34,30 @@ bool IsPacked(const PcmLayout& layout) {
 }
 
 // Integer samples, left-justified in 32 bits.
-void UnpackInteger(const std::uint8_t* in, SampleType type, std::size_t samples,
-                   std::int32_t* out) {
+void UnpackInteger(const std::uint8_t* in, SampleType type, std::size_t samples, std::int32_t* out) {
     switch (type) {
-        case SampleType::U8:
-            for (std::size_t i = 0; i < samples; ++i)
-                out[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(in[i] ^ 0x80u) << 24);
-            break;
-        case SampleType::S16:
-            for (std::size_t i = 0; i < samples; ++i)
-                out[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(in[2 * i]) << 16 |
-                                                   static_cast<std::uint32_t>(in[2 * i + 1]) << 24);
-            break;
-        case SampleType::S24:
-            for (std::size_t i = 0; i < samples; ++i)
-                out[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(in[3 * i]) << 8 |
-                                                   static_cast<std::uint32_t>(in[3 * i + 1]) << 16 |
-                                                   static_cast<std::uint32_t>(in[3 * i + 2]) << 24);
-            break;
-        case SampleType::S32:
-            for (std::size_t i = 0; i < samples; ++i)
-                out[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(in[4 * i]) |
-                                                   static_cast<std::uint32_t>(in[4 * i + 1]) << 8 |
-                                                   static_cast<std::uint32_t>(in[4 * i + 2]) << 16 |
-                                                   static_cast<std::uint32_t>(in[4 * i + 3]) << 24);
-            break;
-        case SampleType::F32:
-            break;  // never on the integer path
+    case SampleType::U8:
+        for (std::size_t i = 0; i < samples; ++i)
+            out[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(in[i] ^ 0x80u) << 24);
+        break;
+    case SampleType::S16:
+        for (std::size_t i = 0; i < samples; ++i)
+            out[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(in[2 * i]) << 16 |
+                                               static_cast<std::uint32_t>(in[2 * i + 1]) << 24);
+        break;
+    case SampleType::S24:
+        for (std::size_t i = 0; i < samples; ++i)
+            out[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(in[3 * i]) << 8 |
+                                               static_cast<std::uint32_t>(in[3 * i + 1]) << 16 |
+                                               static_cast<std::uint32_t>(in[3 * i + 2]) << 24);
+        break;
+    case SampleType::S32:
+        for (std::size_t i = 0; i < samples; ++i)
+            out[i] = static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(in[4 * i]) | static_cast<std::uint32_t>(in[4 * i + 1]) << 8 |
+                static_cast<std::uint32_t>(in[4 * i + 2]) << 16 | static_cast<std::uint32_t>(in[4 * i + 3]) << 24);
+        break;
+    case SampleType::F32: break;  // never on the integer path
     }
 }
 
@@ -76,36 +75,34 @@ inline std::int32_t Narrow(std::int32_t v, int bits) {
 
 void PackInteger(const std::int32_t* in, std::size_t samples, SampleType type, std::uint8_t* out) {
     switch (type) {
-        case SampleType::U8:
-            for (std::size_t i = 0; i < samples; ++i)
-                out[i] = static_cast<std::uint8_t>(Narrow(in[i], 8) + 128);
-            break;
-        case SampleType::S16:
-            for (std::size_t i = 0; i < samples; ++i) {
-                const auto v = static_cast<std::uint32_t>(Narrow(in[i], 16));
-                out[2 * i] = static_cast<std::uint8_t>(v);
-                out[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
-            }
-            break;
-        case SampleType::S24:
-            for (std::size_t i = 0; i < samples; ++i) {
-                const auto v = static_cast<std::uint32_t>(Narrow(in[i], 24));
-                out[3 * i] = static_cast<std::uint8_t>(v);
-                out[3 * i + 1] = static_cast<std::uint8_t>(v >> 8);
-                out[3 * i + 2] = static_cast<std::uint8_t>(v >> 16);
-            }
-            break;
-        case SampleType::S32:
-            for (std::size_t i = 0; i < samples; ++i) {
-                const auto v = static_cast<std::uint32_t>(in[i]);
-                out[4 * i] = static_cast<std::uint8_t>(v);
-                out[4 * i + 1] = static_cast<std::uint8_t>(v >> 8);
-                out[4 * i + 2] = static_cast<std::uint8_t>(v >> 16);
-                out[4 * i + 3] = static_cast<std::uint8_t>(v >> 24);
-            }
-            break;
-        case SampleType::F32:
-            break;  // never on the integer path
+    case SampleType::U8:
+        for (std::size_t i = 0; i < samples; ++i) out[i] = static_cast<std::uint8_t>(Narrow(in[i], 8) + 128);
+        break;
+    case SampleType::S16:
+        for (std::size_t i = 0; i < samples; ++i) {
+            const auto v = static_cast<std::uint32_t>(Narrow(in[i], 16));
+            out[2 * i] = static_cast<std::uint8_t>(v);
+            out[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+        }
+        break;
+    case SampleType::S24:
+        for (std::size_t i = 0; i < samples; ++i) {
+            const auto v = static_cast<std::uint32_t>(Narrow(in[i], 24));
+            out[3 * i] = static_cast<std::uint8_t>(v);
+            out[3 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+            out[3 * i + 2] = static_cast<std::uint8_t>(v >> 16);
+        }
+        break;
+    case SampleType::S32:
+        for (std::size_t i = 0; i < samples; ++i) {
+            const auto v = static_cast<std::uint32_t>(in[i]);
+            out[4 * i] = static_cast<std::uint8_t>(v);
+            out[4 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+            out[4 * i + 2] = static_cast<std::uint8_t>(v >> 16);
+            out[4 * i + 3] = static_cast<std::uint8_t>(v >> 24);
+        }
+        break;
+    case SampleType::F32: break;  // never on the integer path
     }
 }
 
@@ -122,7 +119,9 @@ inline void StoreMixed(double v, std::int32_t& out) {
     v = std::nearbyint(v);
     out = static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
 }
-inline void StoreMixed(double v, float& out) { out = static_cast<float>(v); }
+inline void StoreMixed(double v, float& out) {
+    out = static_cast<float>(v);
+}
 
 template <typename Sample>
 void MixDown(const Sample* in, std::size_t frames, int from, Sample* out, int to, const double* gain) {
@@ -152,8 +151,7 @@ const std::uint8_t* Packed(const std::uint8_t* frames, std::size_t count, const 
 
 }  // namespace
 
-int PcmStream::Open(const PcmLayout& source, const PcmLayout& destination,
-                    std::unique_ptr<Stream>& stream) {
+int PcmStream::Open(const PcmLayout& source, const PcmLayout& destination, std::unique_ptr<Stream>& stream) {
     stream.reset();
     if (!WithinLimits(source) || !WithinLimits(destination)) return kAcmNotPossible;
     soxr_t resampler = nullptr;
@@ -168,8 +166,7 @@ int PcmStream::Open(const PcmLayout& source, const PcmLayout& destination,
         const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
         soxr_error_t error = nullptr;
         const unsigned channels = std::min(source.channels, destination.channels);
-        resampler = soxr_create(source.rate, destination.rate, channels, &error, &io, &quality,
-                                &runtime);
+        resampler = soxr_create(source.rate, destination.rate, channels, &error, &io, &quality, &runtime);
         if (error || !resampler) {
             soxr_delete(resampler);
             return kAcmError;
@@ -180,14 +177,13 @@ int PcmStream::Open(const PcmLayout& source, const PcmLayout& destination,
 }
 
 PcmStream::PcmStream(const PcmLayout& source, const PcmLayout& destination, soxr* resampler)
-    : source_(source),
-      destination_(destination),
-      integerPath_(!resampler && !IsFloat(source) && !IsFloat(destination)),
-      resampleChannels_(std::min(source.channels, destination.channels)),
-      resampler_(resampler),
+    : source_(source), destination_(destination), integerPath_(!resampler && !IsFloat(source) && !IsFloat(destination)),
+      resampleChannels_(std::min(source.channels, destination.channels)), resampler_(resampler),
       mix_(ChannelMatrix(source.channelMask, source.channels, destination.channels)) {}
 
-PcmStream::~PcmStream() { soxr_delete(resampler_); }
+PcmStream::~PcmStream() {
+    soxr_delete(resampler_);
+}
 
 void PcmStream::Reset() {
     fifo_.clear();
@@ -220,8 +216,8 @@ int PcmStream::Size(std::uint32_t bytes, SizeOf direction, std::uint32_t& size) 
         result = FifoBytes() + out * destination_.blockAlign;
     } else {
         const std::uint64_t outFrames = std::max<std::uint64_t>(1, bytes / destination_.blockAlign);
-        const std::uint64_t inFrames = std::max<std::uint64_t>(
-            1, (outFrames * source_.rate + destination_.rate - 1) / destination_.rate);
+        const std::uint64_t inFrames =
+            std::max<std::uint64_t>(1, (outFrames * source_.rate + destination_.rate - 1) / destination_.rate);
         result = inFrames * source_.blockAlign;
     }
     if (result > std::numeric_limits<std::uint32_t>::max()) return kAcmError;
@@ -232,8 +228,7 @@ int PcmStream::Size(std::uint32_t bytes, SizeOf direction, std::uint32_t& size) 
 int PcmStream::Convert(StreamHeader& header, std::uint32_t flags) {
     header.sourceLengthUsed = 0;
     header.destinationLengthUsed = 0;
-    if ((header.sourceLength && !header.source) || (header.destinationLength && !header.destination))
-        return kAcmError;
+    if ((header.sourceLength && !header.source) || (header.destinationLength && !header.destination)) return kAcmError;
     if (flags & kAcmConvertStart) Reset();
     if (ended_ && header.sourceLength) StartSignal();
 
@@ -343,8 +338,8 @@ void PcmStream::Resample(const float* in, std::size_t frames) {
     std::size_t taken = 0;
     for (;;) {
         std::size_t used = 0, given = 0;
-        soxr_process(resampler_, in + taken * channels, frames - taken, &used,
-                     floatResampled_.data(), capacity, &given);
+        soxr_process(resampler_, in + taken * channels, frames - taken, &used, floatResampled_.data(), capacity,
+                     &given);
         taken += used;
         framesIntoResampler_ += used;
         framesOutOfResampler_ += given;
@@ -378,8 +373,7 @@ void PcmStream::PackFloat(const float* samples, std::size_t frames) {
         samples = floatTarget_.data();
     }
     if (IsPacked(destination_)) {
-        FromFloat(samples, frames * to, destination_.type,
-                  OutputSpace(frames * to * destination_.bytesPerSample));
+        FromFloat(samples, frames * to, destination_.type, OutputSpace(frames * to * destination_.bytesPerSample));
         return;
     }
     std::uint8_t* out = OutputSpace(frames * destination_.blockAlign);

@@ -45,8 +45,7 @@ public:
 
     // kAcmOk and a stream, kAcmNotPossible for layouts outside the limits
     // above, kAcmError when the resampler cannot be made.
-    static int Open(const PcmLayout& source, const PcmLayout& destination,
-                    std::unique_ptr<Stream>& stream);
+    static int Open(const PcmLayout& source, const PcmLayout& destination, std::unique_ptr<Stream>& stream);
 
     PcmStream(const PcmLayout& source, const PcmLayout& destination, soxr* resampler);
     ~PcmStream() override;
@@ -75,10 +74,10 @@ private:
 
     const PcmLayout source_;
     const PcmLayout destination_;
-    const bool integerPath_;         // no rate change and no float side
+    const bool integerPath_;                // no rate change and no float side
     const std::uint16_t resampleChannels_;  // channels through the resampler
-    soxr* const resampler_;          // null without a rate change
-    const std::vector<double> mix_;  // channel gains, ChannelMatrix's layout
+    soxr* const resampler_;                 // null without a rate change
+    const std::vector<double> mix_;         // channel gains, ChannelMatrix's layout
 
     std::vector<std::uint8_t> partial_;  // bytes of a source frame not yet whole
     std::vector<std::uint8_t> fifo_;     // output not yet handed out, from fifoRead_ on

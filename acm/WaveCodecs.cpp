@@ -9,8 +9,7 @@ namespace kestrov::acm {
 namespace {
 
 // The rates, widths and channel counts the catalogue offers.
-constexpr std::uint32_t kPcmRates[] = {8000,  11025, 16000, 22050, 32000,
-                                       44100, 48000, 88200, 96000};
+constexpr std::uint32_t kPcmRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000};
 constexpr std::uint16_t kPcmWidths[] = {8, 16, 24, 32};
 // IEEE float is offered by kestrov-convert only, at the rates of studio work.
 constexpr std::uint32_t kFloatRates[] = {44100, 48000, 96000};
@@ -19,8 +18,7 @@ constexpr std::uint16_t kMonoAndStereo[] = {1, 2};
 constexpr std::uint16_t kMono[] = {1};
 constexpr std::uint32_t kCodecRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000};
 constexpr std::uint32_t kGsm610Rates[] = {8000, 11025, 22050, 44100};
-constexpr std::uint32_t kMpegLayer3Rates[] = {8000,  11025, 12000, 16000, 22050,
-                                              24000, 32000, 44100, 48000};
+constexpr std::uint32_t kMpegLayer3Rates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
 
 // The libavcodec codecs behind the rows.
 constexpr AvDecoding kImaAdpcmDecoding{AV_CODEC_ID_ADPCM_IMA_WAV, CodedUnit::Block};
@@ -59,47 +57,90 @@ FormatChoice ALawOf(std::uint32_t rate, std::uint16_t channels) {
 FormatChoice MuLawOf(std::uint32_t rate, std::uint16_t channels) {
     return LawChoice(kWaveFormatMuLaw, rate, channels);
 }
-FormatChoice Gsm610Of(std::uint32_t rate, std::uint16_t) { return Gsm610Choice(rate); }
+FormatChoice Gsm610Of(std::uint32_t rate, std::uint16_t) {
+    return Gsm610Choice(rate);
+}
 
 // kestrov-convert lists its names in this order, and the chooser its targets.
 constexpr WaveCodec kWaveCodecs[] = {
-    {.tag = kWaveFormatPcm, .name = "PCM", .commandName = "pcm", .chooserTarget = true,
-     .rates = kPcmRates, .widths = kPcmWidths, .channels = kMonoAndStereo, .formats = &PcmFormats},
-    {.tag = kWaveFormatIeeeFloat, .name = "IEEE Float", .commandName = "float",
-     .rates = kFloatRates, .widths = kFloatWidths, .channels = kMonoAndStereo, .formats = &PcmFormats},
-    {.tag = kWaveFormatImaAdpcm, .name = "IMA ADPCM", .commandName = "ima-adpcm", .chooserTarget = true,
-     .rates = kCodecRates, .channels = kMonoAndStereo, .formats = &EachRateAndChannels<ImaAdpcmChoice>,
+    {.tag = kWaveFormatPcm,
+     .name = "PCM",
+     .commandName = "pcm",
+     .chooserTarget = true,
+     .rates = kPcmRates,
+     .widths = kPcmWidths,
+     .channels = kMonoAndStereo,
+     .formats = &PcmFormats},
+    {.tag = kWaveFormatIeeeFloat,
+     .name = "IEEE Float",
+     .commandName = "float",
+     .rates = kFloatRates,
+     .widths = kFloatWidths,
+     .channels = kMonoAndStereo,
+     .formats = &PcmFormats},
+    {.tag = kWaveFormatImaAdpcm,
+     .name = "IMA ADPCM",
+     .commandName = "ima-adpcm",
+     .chooserTarget = true,
+     .rates = kCodecRates,
+     .channels = kMonoAndStereo,
+     .formats = &EachRateAndChannels<ImaAdpcmChoice>,
      .readRecord = &ReadImaAdpcmRecord,
      .openDecoder = &OpenAvDecoder<kImaAdpcmDecoding>,
      .openEncoder = &OpenAvEncoder<kImaAdpcmEncoding>,
      .encoderPresent = &AvEncoderPresent<kImaAdpcmEncoding>},
-    {.tag = kWaveFormatMsAdpcm, .name = "Microsoft ADPCM", .commandName = "ms-adpcm", .chooserTarget = true,
-     .rates = kCodecRates, .channels = kMonoAndStereo, .formats = &EachRateAndChannels<MsAdpcmChoice>,
+    {.tag = kWaveFormatMsAdpcm,
+     .name = "Microsoft ADPCM",
+     .commandName = "ms-adpcm",
+     .chooserTarget = true,
+     .rates = kCodecRates,
+     .channels = kMonoAndStereo,
+     .formats = &EachRateAndChannels<MsAdpcmChoice>,
      .readRecord = &ReadMsAdpcmRecord,
      .openDecoder = &OpenAvDecoder<kMsAdpcmDecoding>,
      .openEncoder = &OpenAvEncoder<kMsAdpcmEncoding>,
      .encoderPresent = &AvEncoderPresent<kMsAdpcmEncoding>},
-    {.tag = kWaveFormatALaw, .name = "CCITT A-Law", .commandName = "alaw", .chooserTarget = true,
-     .rates = kCodecRates, .channels = kMonoAndStereo, .formats = &EachRateAndChannels<ALawOf>,
+    {.tag = kWaveFormatALaw,
+     .name = "CCITT A-Law",
+     .commandName = "alaw",
+     .chooserTarget = true,
+     .rates = kCodecRates,
+     .channels = kMonoAndStereo,
+     .formats = &EachRateAndChannels<ALawOf>,
      .readRecord = &ReadLawRecord,
      .openDecoder = &OpenAvDecoder<kALawDecoding>,
      .openEncoder = &OpenAvEncoder<kALawEncoding>,
      .encoderPresent = &AvEncoderPresent<kALawEncoding>},
-    {.tag = kWaveFormatMuLaw, .name = "CCITT u-Law", .commandName = "ulaw", .chooserTarget = true,
-     .rates = kCodecRates, .channels = kMonoAndStereo, .formats = &EachRateAndChannels<MuLawOf>,
+    {.tag = kWaveFormatMuLaw,
+     .name = "CCITT u-Law",
+     .commandName = "ulaw",
+     .chooserTarget = true,
+     .rates = kCodecRates,
+     .channels = kMonoAndStereo,
+     .formats = &EachRateAndChannels<MuLawOf>,
      .readRecord = &ReadLawRecord,
      .openDecoder = &OpenAvDecoder<kMuLawDecoding>,
      .openEncoder = &OpenAvEncoder<kMuLawEncoding>,
      .encoderPresent = &AvEncoderPresent<kMuLawEncoding>},
-    {.tag = kWaveFormatGsm610, .name = "GSM 6.10", .commandName = "gsm610", .chooserTarget = true,
-     .rates = kGsm610Rates, .channels = kMono, .formats = &EachRateAndChannels<Gsm610Of>,
+    {.tag = kWaveFormatGsm610,
+     .name = "GSM 6.10",
+     .commandName = "gsm610",
+     .chooserTarget = true,
+     .rates = kGsm610Rates,
+     .channels = kMono,
+     .formats = &EachRateAndChannels<Gsm610Of>,
      .readRecord = &ReadGsm610Record,
      .openDecoder = &OpenAvDecoder<kGsm610Decoding>,
      .openEncoder = &OpenAvEncoder<kGsm610Encoding>,
      .encoderPresent = &AvEncoderPresent<kGsm610Encoding>},
-    {.tag = kWaveFormatMpegLayer3, .name = "MPEG Layer-3", .commandName = "mp3", .chooserTarget = true,
+    {.tag = kWaveFormatMpegLayer3,
+     .name = "MPEG Layer-3",
+     .commandName = "mp3",
+     .chooserTarget = true,
      .bitrateInDescription = true,
-     .rates = kMpegLayer3Rates, .channels = kMonoAndStereo, .formats = &MpegLayer3Formats,
+     .rates = kMpegLayer3Rates,
+     .channels = kMonoAndStereo,
+     .formats = &MpegLayer3Formats,
      .readRecord = &ReadMpegLayer3Record,
      .openDecoder = &OpenAvDecoder<kMpegLayer3Decoding>,
      .openEncoder = &LameEncodeStream::Open},
@@ -109,7 +150,9 @@ constexpr WaveCodec kWaveCodecs[] = {
 
 }  // namespace
 
-std::span<const WaveCodec> WaveCodecs() { return kWaveCodecs; }
+std::span<const WaveCodec> WaveCodecs() {
+    return kWaveCodecs;
+}
 
 const WaveCodec* FindWaveCodec(std::uint16_t tag) {
     for (const WaveCodec& codec : kWaveCodecs)

@@ -23,10 +23,9 @@ namespace kestrov::acm {
 struct WaveCodec {
     using ReadRecord = int (*)(const WaveFormat* format, CodecUse use, CodecFormat& codec);
     // `record` is the coded source record with its extra bytes; results as OpenCodecStream's.
-    using OpenDecoder = int (*)(const CodecFormat& codec, const WaveFormat* record,
-                                const PcmLayout& pcm, std::unique_ptr<Stream>& stream);
-    using OpenEncoder = int (*)(const CodecFormat& codec, const PcmLayout& pcm,
+    using OpenDecoder = int (*)(const CodecFormat& codec, const WaveFormat* record, const PcmLayout& pcm,
                                 std::unique_ptr<Stream>& stream);
+    using OpenEncoder = int (*)(const CodecFormat& codec, const PcmLayout& pcm, std::unique_ptr<Stream>& stream);
     using ListFormats = std::vector<FormatChoice> (*)(const WaveCodec& codec);
 
     std::uint16_t tag = 0;
@@ -48,7 +47,7 @@ struct WaveCodec {
 
     ReadRecord readRecord = nullptr;  // null: the PCM family, or no codec
     OpenDecoder openDecoder = nullptr;
-    OpenEncoder openEncoder = nullptr;  // null: read only
+    OpenEncoder openEncoder = nullptr;   // null: read only
     bool (*encoderPresent)() = nullptr;  // null: always; else whether this build can encode
 };
 

@@ -28,8 +28,7 @@ struct File {
 // the data length the header claims.
 inline bool ReadHeader(std::FILE* in, std::vector<std::uint8_t>& format, std::uint64_t& dataBytes) {
     std::uint8_t riff[12];
-    if (std::fread(riff, 1, 12, in) != 12 || std::memcmp(riff, "RIFF", 4) != 0 ||
-        std::memcmp(riff + 8, "WAVE", 4) != 0)
+    if (std::fread(riff, 1, 12, in) != 12 || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
         return false;
     for (;;) {
         std::uint8_t chunk[8];

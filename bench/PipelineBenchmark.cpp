@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/pipeline/Rechunker.h"
 #include "engine/pipeline/FormatConverter.h"
+#include "engine/pipeline/Rechunker.h"
 
 namespace kestrov {
 namespace {

@@ -5,9 +5,9 @@
 //   kestrov-mp3-decode SOURCE.mp3 TARGET.wav
 #include <cstdio>
 
+#include "engine/pipeline/OutputStage.h"
 #include "engine/readers/Mp3Reader.h"
 #include "engine/run/ConversionContext.h"
-#include "engine/pipeline/OutputStage.h"
 
 int main(int argc, char** argv) {
     using namespace kestrov;

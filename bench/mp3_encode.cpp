@@ -3,17 +3,17 @@
 // Runs a PCM wave file through the MP3 writer in 3-second blocks, as a reader
 // would push them, with libbladeenc.so from the program library folder.
 // Exit status 0 on success.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/BenchWavFile.h"
 #include "engine/run/ConversionContext.h"
 #include "engine/writers/Mp3Writer.h"
-#include "bench/BenchWavFile.h"
 
 using kestrov::bench::File;
 

@@ -86,4 +86,6 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace kestrov
 
-int main(int argc, char** argv) { return kestrov::Main(argc, argv); }
+int main(int argc, char** argv) {
+    return kestrov::Main(argc, argv);
+}

@@ -19,7 +19,9 @@ namespace {
 
 using namespace kestrov::wma;
 
-std::uint32_t Le32(const char* p) { return kestrov::ReadLe32(reinterpret_cast<const std::uint8_t*>(p)); }
+std::uint32_t Le32(const char* p) {
+    return kestrov::ReadLe32(reinterpret_cast<const std::uint8_t*>(p));
+}
 
 int Encode(const char* in, const char* out, std::uint32_t kbits, std::uint32_t rate) {
     std::ifstream file(in, std::ios::binary);

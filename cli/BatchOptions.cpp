@@ -28,7 +28,7 @@ bool ParseShard(const std::string& text, std::uint64_t& index, std::uint64_t& co
     const std::size_t slash = text.find('/');
     if (slash == std::string::npos) return false;
     return ParseNumber(text.substr(0, slash), index) && ParseNumber(text.substr(slash + 1), count) && count > 0 &&
-           index < count;
+        index < count;
 }
 
 std::uint64_t ShardOf(const std::string& relativePath, std::uint64_t count) {

@@ -10,12 +10,12 @@
 namespace kestrov {
 
 struct BatchOptions {
-    bool flat = false;          // every file of a folder source straight into -o
-    bool dryRun = false;        // print the plan, convert nothing
-    std::string reportPath;     // JSON Lines, one object per row; "-": standard output
+    bool flat = false;       // every file of a folder source straight into -o
+    bool dryRun = false;     // print the plan, convert nothing
+    std::string reportPath;  // JSON Lines, one object per row; "-": standard output
     std::uint64_t shardIndex = 0;
     std::uint64_t shardCount = 0;  // 0: no sharding
-    bool mergeReports = false;  // the SOURCE arguments are reports to merge onto standard output
+    bool mergeReports = false;     // the SOURCE arguments are reports to merge onto standard output
 };
 
 enum class OptionMatch { kNotMine, kTaken, kBad };

@@ -65,7 +65,7 @@ BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, c
         const PlannedJob& job = entry.job;
         if (job.renamed)
             entry.renaming = "'" + job.source + "' converts to '" + job.destination + "': '" +
-                             rule.DestinationFor(job.source, job.baseFolder) + "' is taken by another file of the run.";
+                rule.DestinationFor(job.source, job.baseFolder) + "' is taken by another file of the run.";
         if (job.ownSource) {
             entry.fate = BatchRow::Fate::kSkipped;
             entry.reason = "it is its own source";

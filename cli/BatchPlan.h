@@ -28,10 +28,10 @@ struct BatchRow {
     enum class Fate { kConvert, kSkipped, kFailed };
     PlannedJob job;
     Fate fate = Fate::kConvert;
-    std::string reason;    // why not converted, short ("it exists")
+    std::string reason;        // why not converted, short ("it exists")
     RowProblemReport problem;  // and as its code
-    std::string line;      // and as the line a user reads
-    std::string renaming;  // the note that the row was numbered, if it was
+    std::string line;          // and as the line a user reads
+    std::string renaming;      // the note that the row was numbered, if it was
 };
 
 struct BatchPlan {

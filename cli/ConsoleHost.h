@@ -84,9 +84,9 @@ private:
     std::vector<bool> finished_;
     int openRows_ = 0;
     std::string rowProblems_;
-    const char* rowReason_ = nullptr;  // of the first of those problems
+    const char* rowReason_ = nullptr;         // of the first of those problems
     std::pair<int, double> loudness_{-1, 0};  // the last row measured
-    double rowSeconds_ = 0;  // of the row being reported
+    double rowSeconds_ = 0;                   // of the row being reported
 };
 
 }  // namespace kestrov

@@ -9,9 +9,9 @@
 #include "acm/WaveCodecs.h"
 #include "app/batch/TargetChoices.h"
 #include "cli/WaveFormatNames.h"
-#include "engine/run/ConversionRun.h"
 #include "engine/formats/SourceFormats.h"
 #include "engine/formats/TargetFormats.h"
+#include "engine/run/ConversionRun.h"
 #include "support/Paths.h"
 
 namespace kestrov {
@@ -49,7 +49,7 @@ std::string WmaRowsText() {
         const QualityRow& row = kWmaQualityRows[i];
         text += i == 0 ? kIndent : i % 4 == 0 ? std::string(",\n") + kIndent : std::string(", ");
         text += std::to_string(i) + " " + std::to_string(row.rate) +
-                (i == 0 ? " Hz " + std::to_string(row.kbps) + " kbit/s" : "/" + std::to_string(row.kbps));
+            (i == 0 ? " Hz " + std::to_string(row.kbps) + " kbit/s" : "/" + std::to_string(row.kbps));
     }
     return text;
 }
@@ -200,7 +200,7 @@ bool ParseTargetOption(const TargetOption& option, const std::string& text, Conv
     const auto result = std::from_chars(text.data(), end, number);
     if (text.empty() || result.ec != std::errc() || result.ptr != end || !option.scale.Holds(number)) {
         error = "invalid " + std::string(option.what) + " '" + text + "' (" + std::to_string(option.scale.least) +
-                " to " + std::to_string(option.scale.most) + ")";
+            " to " + std::to_string(option.scale.most) + ")";
         return false;
     }
     option.set(settings, number);
@@ -360,7 +360,7 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             if (!value(v)) return false;
             if (!ParseUnsigned(v, number) || number < kMinFilesAtOnce || number > kMaxFilesAtOnce) {
                 error = "invalid number of files at once '" + v + "' for " + arg + " (1 to " +
-                        std::to_string(kMaxFilesAtOnce) + ")";
+                    std::to_string(kMaxFilesAtOnce) + ")";
                 return false;
             }
             options.jobs = static_cast<int>(number);

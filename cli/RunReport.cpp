@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <unordered_map>
@@ -26,7 +26,9 @@ void PutName(Json& object, const char* field, const std::string& name) {
     if (!IsValidUtf8(name)) object[std::string(field) + "_base64"] = Base64(name);
 }
 
-std::string Dump(const Json& object) { return object.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string Dump(const Json& object) {
+    return object.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 // The report's folder, held open while its file is opened in it.
 class FolderHandle {
@@ -109,12 +111,17 @@ std::string WrongField(const Json& row) {
         Kind kind;
         bool required;
     } kFields[] = {
-        {"source", Kind::kText, true},           {"source_base64", Kind::kText, false},
-        {"destination", Kind::kText, true},      {"destination_base64", Kind::kText, false},
-        {"status", Kind::kText, true},           {"problem", Kind::kTextOrNull, true},
+        {"source", Kind::kText, true},
+        {"source_base64", Kind::kText, false},
+        {"destination", Kind::kText, true},
+        {"destination_base64", Kind::kText, false},
+        {"status", Kind::kText, true},
+        {"problem", Kind::kTextOrNull, true},
         {"reason", Kind::kTextOrNull, false},
-        {"seconds", Kind::kNumber, true},        {"bytes_in", Kind::kCount, true},
-        {"bytes_out", Kind::kCount, true},       {"loudness_lufs", Kind::kNumberOrNull, false},
+        {"seconds", Kind::kNumber, true},
+        {"bytes_in", Kind::kCount, true},
+        {"bytes_out", Kind::kCount, true},
+        {"loudness_lufs", Kind::kNumberOrNull, false},
     };
     for (const auto& field : kFields) {
         const auto at = row.find(field.name);
@@ -178,8 +185,8 @@ std::string Base64(const std::string& bytes) {
     std::string text;
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t v = static_cast<std::uint8_t>(bytes[i]) << 16 | static_cast<std::uint8_t>(bytes[i + 1]) << 8 |
-                                static_cast<std::uint8_t>(bytes[i + 2]);
+        const std::uint32_t v = static_cast<std::uint8_t>(bytes[i]) << 16 |
+            static_cast<std::uint8_t>(bytes[i + 1]) << 8 | static_cast<std::uint8_t>(bytes[i + 2]);
         for (int shift : {18, 12, 6, 0}) text += digits[v >> shift & 63];
     }
     if (const std::size_t rest = bytes.size() - i; rest > 0) {
@@ -204,8 +211,8 @@ std::string ReportLine(const ReportRow& row) {
     object["bytes_in"] = row.bytesIn;
     object["bytes_out"] = row.bytesOut;
     if (row.loudnessLufs)
-        object["loudness_lufs"] = std::isfinite(*row.loudnessLufs) ? Json(std::round(*row.loudnessLufs * 100) / 100)
-                                                                     : Json(nullptr);
+        object["loudness_lufs"] =
+            std::isfinite(*row.loudnessLufs) ? Json(std::round(*row.loudnessLufs * 100) / 100) : Json(nullptr);
     return Dump(object);
 }
 
@@ -218,7 +225,9 @@ RunReport::RunReport(const std::string& path) : wanted_(!path.empty()) {
     }
 }
 
-RunReport::~RunReport() { Close(); }
+RunReport::~RunReport() {
+    Close();
+}
 
 void RunReport::Add(const ReportRow& row) {
     if (fd_ < 0) return;

@@ -36,8 +36,8 @@ std::vector<std::uint8_t> RecordOf(const WaveFormat& format) {
 }
 
 std::string NameOf(const WaveFormat* format, const char* tagName) {
-    std::string name = std::string(tagName) + ":" + std::to_string(format->samplesPerSec) + ":" +
-                       std::to_string(format->channels);
+    std::string name =
+        std::string(tagName) + ":" + std::to_string(format->samplesPerSec) + ":" + std::to_string(format->channels);
     if (format->formatTag == kWaveFormatPcm) name += ":" + std::to_string(format->bitsPerSample);
     return name;
 }
@@ -64,7 +64,7 @@ bool ParseWaveFormatName(const std::string& text, std::vector<std::uint8_t>& rec
     if (named->tag == kWaveFormatPcm || named->tag == kWaveFormatIeeeFloat) {
         if (named->tag == kWaveFormatIeeeFloat) bits = 32;
         const bool fits = rate >= 8000 && rate <= 192000 && channels >= 1 && channels <= 8 &&
-                          (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+            (bits == 8 || bits == 16 || bits == 24 || bits == 32);
         if (!fits) {
             error = "unsupported wave format '" + text + "' (rates 8000 to 192000, 1 to 8 channels, 8/16/24/32 bits)";
             return false;
@@ -81,7 +81,7 @@ bool ParseWaveFormatName(const std::string& text, std::vector<std::uint8_t>& rec
         }
     }
     error = "no " + std::string(named->commandName) + " format at " + std::to_string(rate) + " Hz with " +
-            std::to_string(channels) + " channel(s); see --list-wave-formats";
+        std::to_string(channels) + " channel(s); see --list-wave-formats";
     return false;
 }
 

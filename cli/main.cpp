@@ -24,7 +24,9 @@ namespace {
 
 volatile std::sig_atomic_t cancelRequested = 0;
 
-void OnInterrupt(int) { cancelRequested = 1; }
+void OnInterrupt(int) {
+    cancelRequested = 1;
+}
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "kestrov-convert: %s\nTry 'kestrov-convert --help'.\n", message.c_str());
@@ -32,9 +34,9 @@ int UsageError(const std::string& message) {
 }
 
 int Run(const CliOptions& options) {
-    const auto display = options.quiet                ? ConsoleHost::Display::Quiet
-                         : isatty(fileno(stderr)) != 0 ? ConsoleHost::Display::Terminal
-                                                       : ConsoleHost::Display::Lines;
+    const auto display = options.quiet ? ConsoleHost::Display::Quiet
+        : isatty(fileno(stderr)) != 0  ? ConsoleHost::Display::Terminal
+                                       : ConsoleHost::Display::Lines;
     // Notes say what was left alone on purpose; -q keeps them back.
     auto note = [&](const std::string& line) {
         if (!options.quiet) std::fprintf(stderr, "%s\n", line.c_str());

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/pipeline/OutputStage.h"
 #include "engine/run/ConversionContext.h"
 #include "engine/run/ConversionSettings.h"
-#include "engine/pipeline/OutputStage.h"
 
 namespace kestrov::fuzz {
 

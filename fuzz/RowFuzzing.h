@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/run/ConversionContext.h"
-#include "engine/run/ConversionSettings.h"
 #include "engine/pipeline/OutputStage.h"
 #include "engine/pipeline/Reader.h"
+#include "engine/run/ConversionContext.h"
+#include "engine/run/ConversionSettings.h"
 #include "fuzz/ReaderFuzzing.h"
 #include "support/ByteCursor.h"
 
@@ -57,7 +57,8 @@ inline std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
         std::uint8_t buffer[65536];
-        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file)) bytes.insert(bytes.end(), buffer, buffer + n);
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file))
+            bytes.insert(bytes.end(), buffer, buffer + n);
         std::fclose(file);
     }
     return bytes;

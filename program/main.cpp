@@ -11,15 +11,15 @@
 #include <QTimer>
 #include <csignal>
 #include <cstddef>
-#include <cstring>
-#include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "app/desktop/CommandLine.h"
@@ -58,7 +58,9 @@ Converting from the command line: kestrov-convert --help
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-void OnStopSignal(int) { stopRequested = 1; }
+void OnStopSignal(int) {
+    stopRequested = 1;
+}
 
 std::string Variable(const char* name) {
     const char* value = std::getenv(name);
@@ -103,8 +105,8 @@ bool DisplayAnswers() {
     const std::size_t colon = display.rfind(':');
     // "host:N" and the like: not a local socket, not probed here.
     if (colon != 0 || colon == std::string::npos) return true;
-    const std::string number = display.substr(1, display.find('.') == std::string::npos ? std::string::npos
-                                                                                         : display.find('.') - 1);
+    const std::string number =
+        display.substr(1, display.find('.') == std::string::npos ? std::string::npos : display.find('.') - 1);
     const std::string socketPath = "/tmp/.X11-unix/X" + number;
     return CanConnect(socketPath, false) || CanConnect(socketPath, true);
 }
@@ -133,7 +135,7 @@ std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv, bool
 // program through onStop, called once from the event loop, so that the
 // windows are destroyed and the settings saved.
 void OnStopSignals(QTimer& timer, std::function<void()> onStop) {
-    struct sigaction stop{};
+    struct sigaction stop {};
     stop.sa_handler = OnStopSignal;
     sigemptyset(&stop.sa_mask);
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &stop, nullptr);
@@ -150,7 +152,7 @@ void OnStopSignals(QTimer& timer, std::function<void()> onStop) {
 // A closed pipe on standard output (a file manager that started us and went
 // away) must not end the instance with its marks: a failed write is ignored.
 void IgnoreBrokenPipes() {
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
@@ -231,14 +233,9 @@ int Main(int argc, char** argv) {
         }
         return result == HandOffResult::kNoPath ? 2 : 1;
     }
-    case StartKind::kHelp:
-        std::fputs(kUsage, stdout);
-        return 0;
-    case StartKind::kVersion:
-        std::printf("kestrov %s\n", KESTROV_VERSION);
-        return 0;
-    default:
-        break;
+    case StartKind::kHelp: std::fputs(kUsage, stdout); return 0;
+    case StartKind::kVersion: std::printf("kestrov %s\n", KESTROV_VERSION); return 0;
+    default: break;
     }
 
     // A display that is named but does not answer: "<install>" and
@@ -257,9 +254,10 @@ int Main(int argc, char** argv) {
     if (start.kind == StartKind::kInstall) {
         if (InstallShellVerbs()) {
             const ShellVerbFiles files = ConvertVerbFilesFor(OwnProgramPath());
-            std::printf("kestrov: \"Convert To\" registered for every audio file it converts:\n  %s\n  %s\n  %s\n  %s\n  %s\n",
-                        files.desktopEntry.c_str(), files.serviceMenu.c_str(), files.nautilusScript.c_str(),
-                        files.nemoAction.c_str(), files.thunarTable.c_str());
+            std::printf(
+                "kestrov: \"Convert To\" registered for every audio file it converts:\n  %s\n  %s\n  %s\n  %s\n  %s\n",
+                files.desktopEntry.c_str(), files.serviceMenu.c_str(), files.nautilusScript.c_str(),
+                files.nemoAction.c_str(), files.thunarTable.c_str());
             return 0;
         }
         std::fprintf(stderr, "kestrov: the \"Convert To\" action could not be written under %s\n",
@@ -294,4 +292,6 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace kestrov
 
-int main(int argc, char** argv) { return kestrov::Main(argc, argv); }
+int main(int argc, char** argv) {
+    return kestrov::Main(argc, argv);
+}

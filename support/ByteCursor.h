@@ -77,13 +77,16 @@ public:
     // The next byte without moving; 0 at the end.
     std::uint8_t PeekU8() const { return Has(1) ? bytes_[position_] : 0; }
 
-    std::uint8_t U8() { return Read<1>([](const std::uint8_t* p) { return *p; }); }
+    std::uint8_t U8() {
+        return Read<1>([](const std::uint8_t* p) { return *p; });
+    }
     std::uint16_t Le16() { return Read<2>(ReadLe16); }
     std::uint32_t Le32() { return Read<4>(ReadLe32); }
     std::uint64_t Le64() { return Read<8>(ReadLe64); }
     std::uint16_t Be16() { return Read<2>(ReadBe16); }
     std::uint32_t Be24() {
-        return Read<3>([](const std::uint8_t* p) { return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]; });
+        return Read<3>(
+            [](const std::uint8_t* p) { return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]; });
     }
     std::uint32_t Be32() { return Read<4>(ReadBe32); }
     std::uint64_t Be64() { return Read<8>(ReadBe64); }
@@ -91,7 +94,7 @@ public:
     std::uint32_t SyncSafe32() {
         return Read<4>([](const std::uint8_t* p) {
             return std::uint32_t{p[0] & 0x7Fu} << 21 | std::uint32_t{p[1] & 0x7Fu} << 14 |
-                   std::uint32_t{p[2] & 0x7Fu} << 7 | std::uint32_t{p[3] & 0x7Fu};
+                std::uint32_t{p[2] & 0x7Fu} << 7 | std::uint32_t{p[3] & 0x7Fu};
         });
     }
 

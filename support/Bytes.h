@@ -14,7 +14,7 @@ constexpr std::uint16_t ReadLe16(const std::uint8_t* p) {
 
 constexpr std::uint32_t ReadLe32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+        static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 constexpr std::uint64_t ReadLe64(const std::uint8_t* p) {
@@ -41,7 +41,7 @@ constexpr std::uint16_t ReadBe16(const std::uint8_t* p) {
 
 constexpr std::uint32_t ReadBe32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-           static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+        static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
 }
 
 constexpr std::uint64_t ReadBe64(const std::uint8_t* p) {

@@ -103,7 +103,9 @@ int CreateLockedAt(int folderFd, std::string& name) {
 }
 
 // A path that reaches the file behind fd, wherever its name has gone since.
-std::string HandlePath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+std::string HandlePath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
 
 // Whether this process's handles can be opened by path; asked once.
 bool HandlesHavePaths() {
@@ -113,13 +115,15 @@ bool HandlesHavePaths() {
         struct stat held {};
         struct stat reached {};
         return ::statfs("/proc/self/fd", &mounted) == 0 && mounted.f_type == PROC_SUPER_MAGIC && root.Get() >= 0 &&
-               ::fstat(root.Get(), &held) == 0 && ::stat(HandlePath(root.Get()).c_str(), &reached) == 0 &&
-               held.st_dev == reached.st_dev && held.st_ino == reached.st_ino;
+            ::fstat(root.Get(), &held) == 0 && ::stat(HandlePath(root.Get()).c_str(), &reached) == 0 &&
+            held.st_dev == reached.st_dev && held.st_ino == reached.st_ino;
     }();
     return have;
 }
 
-bool IsSharedFolder(const struct stat& folder) { return (folder.st_mode & S_ISVTX) != 0; }
+bool IsSharedFolder(const struct stat& folder) {
+    return (folder.st_mode & S_ISVTX) != 0;
+}
 
 // The folder's path split into its names, last name first.
 std::vector<std::string> NamesLastFirst(const std::string& path) {
@@ -196,8 +200,8 @@ bool BelongsToAnotherUserInSharedFolder(const std::string& path) {
     struct stat entry {};
     struct stat folder {};
     const std::string folderPath = path.find('/') == std::string::npos ? "." : PathFolder(path);
-    return ::lstat(path.c_str(), &entry) == 0 && ::stat(folderPath.c_str(), &folder) == 0 &&
-           IsSharedFolder(folder) && entry.st_uid != ::geteuid();
+    return ::lstat(path.c_str(), &entry) == 0 && ::stat(folderPath.c_str(), &folder) == 0 && IsSharedFolder(folder) &&
+        entry.st_uid != ::geteuid();
 }
 
 SPendingFile::SPendingFile(const std::string& destination)

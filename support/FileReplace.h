@@ -57,8 +57,8 @@ public:
 private:
     Placing CopyInPlace();
 
-    std::string folder_;    // ending in "/"; empty for the current folder
-    std::string fileName_;  // the destination's own name in folder_
+    std::string folder_;       // ending in "/"; empty for the current folder
+    std::string fileName_;     // the destination's own name in folder_
     std::string pendingName_;  // the temporary file's own name in folder_
     std::string name_;
     std::string writerPath_;

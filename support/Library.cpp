@@ -73,8 +73,7 @@ std::string FindProgramLibraryFolder() {
     const std::string bin = "/bin/";
     if (programFolder.size() >= bin.size() &&
         programFolder.compare(programFolder.size() - bin.size(), bin.size(), bin) == 0) {
-        const std::string installed =
-            programFolder.substr(0, programFolder.size() - bin.size()) + "/lib/kestrov/";
+        const std::string installed = programFolder.substr(0, programFolder.size() - bin.size()) + "/lib/kestrov/";
         bool isFolder = false;
         if (PathExists(installed, &isFolder) && isFolder) return installed;
     }

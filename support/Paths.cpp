@@ -24,7 +24,9 @@ bool HasWildcard(const std::string& name) {
     return name.find_first_of("*?") != std::string::npos;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
@@ -75,8 +77,7 @@ bool PathExists(const std::string& path, bool* isFolder) {
         if (isFolder) {
             struct stat target {};
             *isFolder = S_ISDIR(info.st_mode) ||
-                        (S_ISLNK(info.st_mode) && stat(path.c_str(), &target) == 0 &&
-                         S_ISDIR(target.st_mode));
+                (S_ISLNK(info.st_mode) && stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode));
         }
         return true;
     }
@@ -96,8 +97,7 @@ void CreateFolderPath(const std::string& path) {
 
     // Each "/" after the first character ends one level; the root "/" itself is
     // never made. Empty levels ("a//b") are skipped.
-    for (std::size_t slash = copy.find('/', 1); slash != std::string::npos;
-         slash = copy.find('/', slash + 1)) {
+    for (std::size_t slash = copy.find('/', 1); slash != std::string::npos; slash = copy.find('/', slash + 1)) {
         if (copy[slash - 1] == '/') continue;
         mkdir(copy.substr(0, slash).c_str(), 0777);  // failures are expected: levels that exist
     }

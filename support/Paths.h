@@ -10,7 +10,9 @@ namespace kestrov {
 
 // The longest path the platform takes; a longer one is refused, never cut.
 constexpr std::size_t kMaxPathLength = PATH_MAX - 1;
-inline bool PathTooLong(const std::string& path) { return path.size() > kMaxPathLength; }
+inline bool PathTooLong(const std::string& path) {
+    return path.size() > kMaxPathLength;
+}
 
 // The text after the last "/"; the whole path without one; empty when it ends in "/".
 std::string PathFileName(const std::string& path);

@@ -9,7 +9,9 @@ namespace kestrov {
 
 namespace {
 
-bool IsSpecial(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode); }
+bool IsSpecial(mode_t mode) {
+    return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode);
+}
 
 }  // namespace
 
@@ -47,6 +49,8 @@ RegularFile::~RegularFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool IsNonRegularFile(const std::string& path) { return RegularFile(path).Status() == RegularFile::State::kNotRegular; }
+bool IsNonRegularFile(const std::string& path) {
+    return RegularFile(path).Status() == RegularFile::State::kNotRegular;
+}
 
 }  // namespace kestrov

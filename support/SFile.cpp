@@ -53,8 +53,9 @@ SFile::SFile(const std::string& path, unsigned access, Creation creation, bool s
 
     // A folder opens for reading here but is no file to read.
     struct stat info {};
-    if (fd >= 0 && (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || (readOnly && !S_ISREG(info.st_mode)) ||
-                    (readOnly && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0))) {
+    if (fd >= 0 &&
+        (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || (readOnly && !S_ISREG(info.st_mode)) ||
+         (readOnly && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0))) {
         close(fd);
         fd = -1;
     }
@@ -74,8 +75,7 @@ SFile::~SFile() {
     if (fd_ >= 0) close(fd_);
 }
 
-std::uint32_t SFile::Read(void* buffer, std::uint32_t count, std::uint8_t seekMode,
-                          std::uint8_t* errorFlag) {
+std::uint32_t SFile::Read(void* buffer, std::uint32_t count, std::uint8_t seekMode, std::uint8_t* errorFlag) {
     if (errorFlag) *errorFlag = 0;
     if (fd_ < 0) return 0;
     Position(fd_, seekMode);

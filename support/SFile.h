@@ -25,8 +25,7 @@ public:
 
     // Bytes read; a short count at the end of the file is no error.
     // *errorFlag is cleared first and set on a read error.
-    std::uint32_t Read(void* buffer, std::uint32_t count, std::uint8_t seekMode,
-                       std::uint8_t* errorFlag = nullptr);
+    std::uint32_t Read(void* buffer, std::uint32_t count, std::uint8_t seekMode, std::uint8_t* errorFlag = nullptr);
     // True only when all count bytes were written.
     bool Write(const void* buffer, std::uint32_t count, std::uint8_t seekMode);
 

@@ -52,8 +52,7 @@ bool SFind::Next() {
         }
         closedir(dir);
         // Byte order, so that a folder lists the same way on every run.
-        std::sort(entries_.begin(), entries_.end(),
-                  [](const Entry& a, const Entry& b) { return a.name < b.name; });
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
     }
 
     if (index_ >= entries_.size()) return false;
@@ -63,13 +62,17 @@ bool SFind::Next() {
     return true;
 }
 
-const std::string& SFind::EntryName() const { return entry_; }
+const std::string& SFind::EntryName() const {
+    return entry_;
+}
 
 const std::string& SFind::FullPath() {
     fullPath_ = folder_ + entry_;
     return fullPath_;
 }
 
-bool SFind::IsFolder() const { return entryIsFolder_; }
+bool SFind::IsFolder() const {
+    return entryIsFolder_;
+}
 
 }  // namespace kestrov

@@ -71,8 +71,8 @@ unsigned RandomBelow(unsigned n) {
     if (n == 0) return 0;
     std::lock_guard lock(mutex);
     if (!generator) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now().time_since_epoch());
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
         generator.emplace(static_cast<std::mt19937::result_type>(ms.count()));
     }
     return std::uniform_int_distribution<unsigned>(0, n - 1)(*generator);

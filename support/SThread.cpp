@@ -47,8 +47,7 @@ int QueuedDispatcher::ProcessPending() {
 int QueuedDispatcher::WaitAndProcess(int timeoutMs) {
     {
         std::unique_lock lock(mutex_);
-        queued_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                         [&] { return !queue_.empty() || workerEnded_; });
+        queued_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !queue_.empty() || workerEnded_; });
         workerEnded_ = false;
     }
     return ProcessPending();
@@ -62,7 +61,9 @@ void QueuedDispatcher::WorkerEnded() {
 
 SThread::SThread(MainThreadDispatcher& dispatcher) : dispatcher_(dispatcher) {}
 
-SThread::~SThread() { WaitFor(); }
+SThread::~SThread() {
+    WaitFor();
+}
 
 void SThread::Start() {
     if (worker_.joinable()) return;  // one run per object
@@ -76,6 +77,8 @@ void SThread::WaitFor() {
     if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
 }
 
-void SThread::Synchronize(const std::function<void()>& task) { dispatcher_.RunOnMainThread(task); }
+void SThread::Synchronize(const std::function<void()>& task) {
+    dispatcher_.RunOnMainThread(task);
+}
 
 }  // namespace kestrov

@@ -56,7 +56,9 @@ bool VersionText(const std::string& version, std::string& text) {
     return true;
 }
 
-std::string AboutBox::KestrovVersion() { return KESTROV_VERSION; }
+std::string AboutBox::KestrovVersion() {
+    return KESTROV_VERSION;
+}
 
 AboutBox::AboutBox(Dialogs& dialogs, QWidget* parent, std::string version)
     : QDialog(parent), dialogs_(dialogs), version_(std::move(version)) {
@@ -164,13 +166,18 @@ void AboutBox::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void AboutBox::OpenSupportPage() { dialogs_.OpenAddress(SupportPageAddress()); }
-void AboutBox::WriteSupportMail() { dialogs_.OpenAddress("mailto:" + SupportMailAddress()); }
-void AboutBox::OpenHomePage() { dialogs_.OpenAddress(HomePageAddress()); }
+void AboutBox::OpenSupportPage() {
+    dialogs_.OpenAddress(SupportPageAddress());
+}
+void AboutBox::WriteSupportMail() {
+    dialogs_.OpenAddress("mailto:" + SupportMailAddress());
+}
+void AboutBox::OpenHomePage() {
+    dialogs_.OpenAddress(HomePageAddress());
+}
 
 bool AboutBox::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == supportLink) OpenSupportPage();
         if (watched == mailLink) WriteSupportMail();
         if (watched == homePageBanner) OpenHomePage();

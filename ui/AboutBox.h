@@ -22,13 +22,13 @@ public:
 
     static std::string KestrovVersion();
 
-    QLabel* nameInitial;     // "K", red
-    QLabel* nameRest;        // the rest of the name
-    QLabel* versionLine;     // "Version X" until shown
+    QLabel* nameInitial;  // "K", red
+    QLabel* nameRest;     // the rest of the name
+    QLabel* versionLine;  // "Version X" until shown
     QLabel* supportCaption;
-    QLabel* supportLink;     // the support page link
+    QLabel* supportLink;  // the support page link
     QLabel* generalCaption;
-    QLabel* mailLink;        // the mail link
+    QLabel* mailLink;  // the mail link
     QLabel* licenceCaption;
     QLabel* licence;         // the programs' licence, as LICENSE and the package's copyright file
     QLabel* homePageBanner;  // the home page banner

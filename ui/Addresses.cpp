@@ -12,9 +12,17 @@ std::string SettingOr(const char* name, const char* fallback) {
 
 }  // namespace
 
-std::string DownloadPageAddress() { return SettingOr(setting::kDownloadPage, kDefaultDownloadPage); }
-std::string SupportPageAddress() { return SettingOr(setting::kSupportPage, kDefaultSupportPage); }
-std::string SupportMailAddress() { return SettingOr(setting::kSupportMail, kDefaultSupportMail); }
-std::string HomePageAddress() { return SettingOr(setting::kHomePage, kDefaultHomePage); }
+std::string DownloadPageAddress() {
+    return SettingOr(setting::kDownloadPage, kDefaultDownloadPage);
+}
+std::string SupportPageAddress() {
+    return SettingOr(setting::kSupportPage, kDefaultSupportPage);
+}
+std::string SupportMailAddress() {
+    return SettingOr(setting::kSupportMail, kDefaultSupportMail);
+}
+std::string HomePageAddress() {
+    return SettingOr(setting::kHomePage, kDefaultHomePage);
+}
 
 }  // namespace kestrov

@@ -31,11 +31,11 @@
 #include "ui/Addresses.h"
 #include "ui/Dialogs.h"
 #include "ui/ElidedLabel.h"
+#include "ui/ErrorReportWindow.h"
+#include "ui/FileListWindow.h"
+#include "ui/OverwriteDialog.h"
 #include "ui/Pictures.h"
 #include "ui/WaveFormatChooser.h"
-#include "ui/ErrorReportWindow.h"
-#include "ui/OverwriteDialog.h"
-#include "ui/FileListWindow.h"
 
 namespace kestrov {
 namespace {
@@ -69,9 +69,13 @@ QLabel* PictureLabel(const QPixmap& pixmap, QWidget* parent) {
     return label;
 }
 
-const TargetFormat& TargetRow(OutputFormat id) { return *FindTarget(id); }
+const TargetFormat& TargetRow(OutputFormat id) {
+    return *FindTarget(id);
+}
 
-QString Caption(const char* text) { return QString::fromLatin1(text); }
+QString Caption(const char* text) {
+    return QString::fromLatin1(text);
+}
 
 // The targets with a picture of their own on their format button; the others show their caption's letters.
 struct TargetPicture {
@@ -79,8 +83,8 @@ struct TargetPicture {
     picture::Format picture;
 };
 constexpr TargetPicture kTargetPictures[] = {
-    {kOutputWav, picture::Format::Wav},   {kOutputMp3, picture::Format::Mp3},
-    {kOutputWma, picture::Format::Wma},   {kOutputFlac, picture::Format::Flac},
+    {kOutputWav, picture::Format::Wav},       {kOutputMp3, picture::Format::Mp3},
+    {kOutputWma, picture::Format::Wma},       {kOutputFlac, picture::Format::Flac},
     {kOutputVorbis, picture::Format::Vorbis}, {kOutputOpus, picture::Format::Opus},
     {kOutputAac, picture::Format::Aac},
 };
@@ -131,15 +135,10 @@ Dialogs::Icon DialogIcon(ConversionView::BoxIcon icon) {
 
 }  // namespace
 
-ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow& errors, FileListWindow& fileList, Dialogs& dialogs,
-                                   ConversionWindowLinks links, QWidget* parent)
-    : QDialog(parent),
-      overwrite_(overwrite),
-      errors_(errors),
-      fileList_(fileList),
-      dialogs_(dialogs),
-      links_(std::move(links)),
-      controller_(*this) {
+ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow& errors, FileListWindow& fileList,
+                                   Dialogs& dialogs, ConversionWindowLinks links, QWidget* parent)
+    : QDialog(parent), overwrite_(overwrite), errors_(errors), fileList_(fileList), dialogs_(dialogs),
+      links_(std::move(links)), controller_(*this) {
     setWindowTitle(Text(kApplicationTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -164,9 +163,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
 // The format buttons, one per row of the target table, and the heading that names the chosen one.
 void ConversionWindow::BuildTargetButtons() {
     formatHeading_ = Heading(QStringLiteral("Convert To Audio Format:"), settingsPanel_);
-    const auto targetButton = [this](OutputFormat id) {
-        return FormatButton(TargetRow(id), settingsPanel_);
-    };
+    const auto targetButton = [this](OutputFormat id) { return FormatButton(TargetRow(id), settingsPanel_); };
     wavButton_ = targetButton(kOutputWav);
     mp3Button_ = targetButton(kOutputMp3);
     wmaButton_ = targetButton(kOutputWma);
@@ -317,8 +314,8 @@ QHBoxLayout* ConversionWindow::BuildRunChoices() {
     // Loudness: gain tags, or the output brought to a target.
     loudnessCaption_ = new QLabel(QStringLiteral("Loudness"), settingsPanel_);
     loudnessList_ = new QComboBox(settingsPanel_);
-    loudnessList_->addItems({QStringLiteral("None"), QStringLiteral("Write ReplayGain tags"),
-                             QStringLiteral("Normalise to")});
+    loudnessList_->addItems(
+        {QStringLiteral("None"), QStringLiteral("Write ReplayGain tags"), QStringLiteral("Normalise to")});
     loudnessCaption_->setBuddy(loudnessList_);
     loudnessTargetBox_ = new QSpinBox(settingsPanel_);
     loudnessTargetBox_->setRange(static_cast<int>(kMinTargetLufs), static_cast<int>(kMaxTargetLufs));
@@ -431,7 +428,8 @@ void ConversionWindow::ConnectActions() {
     connect(mp3Button_, &QToolButton::clicked, this, [this] { ChooseTarget(kOutputMp3); });
     connect(wmaButton_, &QToolButton::clicked, this, [this] { ChooseTarget(kOutputWma); });
     for (const TargetControls& controls : otherTargets_)
-        connect(controls.button, &QToolButton::clicked, this, [this, target = controls.target->id] { ChooseTarget(target); });
+        connect(controls.button, &QToolButton::clicked, this,
+                [this, target = controls.target->id] { ChooseTarget(target); });
     connect(sameFolderOption_, &QRadioButton::clicked, this, [this] { ChooseSameFolder(); });
     connect(thisFolderOption_, &QRadioButton::clicked, this, [this] { ChooseThisFolder(); });
     connect(browseButton_, &QPushButton::clicked, this, [this] { Browse(); });
@@ -461,7 +459,9 @@ void ConversionWindow::ConnectChoiceForwarding() {
     connect(loudnessTargetBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
 }
 
-ConversionWindow::~ConversionWindow() { SaveChoices(); }
+ConversionWindow::~ConversionWindow() {
+    SaveChoices();
+}
 
 // The choices.
 
@@ -535,7 +535,9 @@ void ConversionWindow::ChooseOptionValue(OutputFormat target, int value) {
     if (row >= 0) controls->list->setCurrentIndex(row);
 }
 
-int ConversionWindow::OptionValue(const TargetControls& controls) const { return controls.list->currentData().toInt(); }
+int ConversionWindow::OptionValue(const TargetControls& controls) const {
+    return controls.list->currentData().toInt();
+}
 
 void ConversionWindow::ChooseSameFolder() {
     sameFolderOption_->setChecked(true);
@@ -547,22 +549,42 @@ void ConversionWindow::ChooseThisFolder() {
     UpdateFolderControls();
 }
 
-void ConversionWindow::TypeFolder(const std::string& text) { folderEdit_->setText(Text(text)); }
+void ConversionWindow::TypeFolder(const std::string& text) {
+    folderEdit_->setText(Text(text));
+}
 
-void ConversionWindow::ChooseKeepTree(bool keep) { keepTreeBox_->setChecked(keep); }
+void ConversionWindow::ChooseKeepTree(bool keep) {
+    keepTreeBox_->setChecked(keep);
+}
 
-void ConversionWindow::ChooseMp3Rate(int row) { frequencyList_->setCurrentIndex(row); }
+void ConversionWindow::ChooseMp3Rate(int row) {
+    frequencyList_->setCurrentIndex(row);
+}
 
-void ConversionWindow::ChooseMp3Bitrate(int row) { bitrateList_->setCurrentIndex(row); }
+void ConversionWindow::ChooseMp3Bitrate(int row) {
+    bitrateList_->setCurrentIndex(row);
+}
 
-void ConversionWindow::ChooseMono(bool mono) { (mono ? monoOption_ : stereoOption_)->setChecked(true); }
+void ConversionWindow::ChooseMono(bool mono) {
+    (mono ? monoOption_ : stereoOption_)->setChecked(true);
+}
 
-void ConversionWindow::ChooseWmaQuality(int row) { wmaQualityList_->setCurrentIndex(row); }
+void ConversionWindow::ChooseWmaQuality(int row) {
+    wmaQualityList_->setCurrentIndex(row);
+}
 
-void ConversionWindow::ChooseCopyTags(bool copy) { copyTagsOption_->setChecked(copy); }
-void ConversionWindow::ChooseFilesAtOnce(int count) { filesAtOnceBox_->setValue(count); }
-void ConversionWindow::ChooseLoudness(int choice) { loudnessList_->setCurrentIndex(choice); }
-void ConversionWindow::ChooseLoudnessTarget(int lufs) { loudnessTargetBox_->setValue(lufs); }
+void ConversionWindow::ChooseCopyTags(bool copy) {
+    copyTagsOption_->setChecked(copy);
+}
+void ConversionWindow::ChooseFilesAtOnce(int count) {
+    filesAtOnceBox_->setValue(count);
+}
+void ConversionWindow::ChooseLoudness(int choice) {
+    loudnessList_->setCurrentIndex(choice);
+}
+void ConversionWindow::ChooseLoudnessTarget(int lufs) {
+    loudnessTargetBox_->setValue(lufs);
+}
 
 // The settings panel.
 
@@ -602,11 +624,12 @@ void ConversionWindow::UpdateWaveFormatLabels() {
     // The heading names the chosen format; the CD format keeps its own words.
     if (!wavButton_->isChecked()) return;
     const bool cdFormat = format->formatTag == kWaveFormatPcm && format->samplesPerSec == 44100 &&
-                          format->bitsPerSample == 16 && format->channels == 2;
+        format->bitsPerSample == 16 && format->channels == 2;
     if (cdFormat) {
         selectedFormat_->setText(QStringLiteral("Wave (Audio CD's: Standard Wave 44100Khz 16 bit Stereo)"));
     } else {
-        selectedFormat_->setText(QStringLiteral("Wave (%1: %2)").arg(waveFormatName_->text(), waveFormatDescription_->text()));
+        selectedFormat_->setText(
+            QStringLiteral("Wave (%1: %2)").arg(waveFormatName_->text(), waveFormatDescription_->text()));
     }
 }
 
@@ -718,34 +741,57 @@ void ConversionWindow::SelectRow(int row) {
 // What the controller shows.
 
 void ConversionWindow::ShowRowLoudness(int row, double lufs) {
-    fileList_.SetRowLoudness(row, std::isfinite(lufs) ? QString::number(lufs, 'f', 1).toStdString() + " LUFS" : "silent");
+    fileList_.SetRowLoudness(row,
+                             std::isfinite(lufs) ? QString::number(lufs, 'f', 1).toStdString() + " LUFS" : "silent");
 }
 
-void ConversionWindow::ShowFileBar(int position) { fileBar_->setValue(position); }
+void ConversionWindow::ShowFileBar(int position) {
+    fileBar_->setValue(position);
+}
 
-void ConversionWindow::ShowTotalBar(int position) { totalBar_->setValue(position); }
+void ConversionWindow::ShowTotalBar(int position) {
+    totalBar_->setValue(position);
+}
 
-void ConversionWindow::ShowTitle(const std::string& title) { setWindowTitle(Text(title)); }
+void ConversionWindow::ShowTitle(const std::string& title) {
+    setWindowTitle(Text(title));
+}
 
-void ConversionWindow::ShowConvertedCaption(const std::string& caption) { convertedCount_->setText(Text(caption)); }
+void ConversionWindow::ShowConvertedCaption(const std::string& caption) {
+    convertedCount_->setText(Text(caption));
+}
 
-void ConversionWindow::ShowWritingCaption(const std::string& caption) { writingLine_->setText(Text(caption)); }
+void ConversionWindow::ShowWritingCaption(const std::string& caption) {
+    writingLine_->setText(Text(caption));
+}
 
-void ConversionWindow::ShowTimeRemainingCaption(const std::string& caption) { timeRemaining_->setText(Text(caption)); }
+void ConversionWindow::ShowTimeRemainingCaption(const std::string& caption) {
+    timeRemaining_->setText(Text(caption));
+}
 
-void ConversionWindow::ClearProblems() { errors_.Clear(); }
+void ConversionWindow::ClearProblems() {
+    errors_.Clear();
+}
 
-void ConversionWindow::AddProblemLine(const std::string& line) { errors_.AddProblemLine(line); }
+void ConversionWindow::AddProblemLine(const std::string& line) {
+    errors_.AddProblemLine(line);
+}
 
-void ConversionWindow::ShowProblemReport() { dialogs_.RunModal(errors_); }
+void ConversionWindow::ShowProblemReport() {
+    dialogs_.RunModal(errors_);
+}
 
-void ConversionWindow::Inform(const std::string& text, BoxIcon icon) { dialogs_.Inform(this, text, DialogIcon(icon)); }
+void ConversionWindow::Inform(const std::string& text, BoxIcon icon) {
+    dialogs_.Inform(this, text, DialogIcon(icon));
+}
 
 bool ConversionWindow::AskYesNo(const std::string& text, BoxIcon icon) {
     return dialogs_.AskYesNo(this, text, DialogIcon(icon));
 }
 
-void ConversionWindow::OpenDownloadPage() { dialogs_.OpenAddress(DownloadPageAddress()); }
+void ConversionWindow::OpenDownloadPage() {
+    dialogs_.OpenAddress(DownloadPageAddress());
+}
 
 bool ConversionWindow::ConfirmOverwrites(const std::vector<OverwriteOffer>& offers) {
     overwrite_.ClearOverwriteList();
@@ -780,7 +826,9 @@ void ConversionWindow::ShowProgressPanel() {
     totalBar_->setValue(0);
 }
 
-void ConversionWindow::ShowRunStopped() { closeHandled_ = true; }
+void ConversionWindow::ShowRunStopped() {
+    closeHandled_ = true;
+}
 
 void ConversionWindow::showEvent(QShowEvent* event) {
     // A window restored from the task bar is not shown anew: a run goes on.
@@ -845,6 +893,8 @@ void ConversionWindow::ReturnToSelector() {
     hide();
 }
 
-void ConversionWindow::Convert() { controller_.Convert(); }
+void ConversionWindow::Convert() {
+    controller_.Convert();
+}
 
 }  // namespace kestrov

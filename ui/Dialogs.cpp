@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFile>
-#include <QFontMetrics>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QUrl>
 #include <algorithm>
@@ -27,11 +27,17 @@ QMessageBox::Icon BoxIcon(Dialogs::Icon icon) {
 
 }  // namespace
 
-QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+QString Text(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
-std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
+std::string Utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
 
-QByteArray Bytes(const std::string& path) { return QByteArray(path.data(), static_cast<qsizetype>(path.size())); }
+QByteArray Bytes(const std::string& path) {
+    return QByteArray(path.data(), static_cast<qsizetype>(path.size()));
+}
 
 std::string FromBytes(const QByteArray& bytes) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -80,7 +86,9 @@ bool QtDialogs::AskYesNo(QWidget* owner, const std::string& text, Icon icon) {
     return box.exec() == QMessageBox::Yes;
 }
 
-int QtDialogs::RunModal(QDialog& dialog) { return dialog.exec(); }
+int QtDialogs::RunModal(QDialog& dialog) {
+    return dialog.exec();
+}
 
 std::string QtDialogs::ChooseFolder(QWidget* owner, const std::string& title, const std::string& start) {
     return FileSystemPath(QFileDialog::getExistingDirectory(owner, Text(title), Text(start)));
@@ -88,8 +96,8 @@ std::string QtDialogs::ChooseFolder(QWidget* owner, const std::string& title, co
 
 void QtDialogs::OpenAddress(const std::string& address) {
     if (QDesktopServices::openUrl(QUrl(Text(address)))) return;
-    Inform(QApplication::activeWindow(),
-           "No web browser or mail program could be started to open '" + address + "'.", Icon::Error);
+    Inform(QApplication::activeWindow(), "No web browser or mail program could be started to open '" + address + "'.",
+           Icon::Error);
 }
 
 }  // namespace kestrov

@@ -15,9 +15,13 @@ void ElidedLabel::setText(const QString& text) {
     update();
 }
 
-QSize ElidedLabel::sizeHint() const { return {fontMetrics().averageCharWidth() * 20, fontMetrics().height() + 2}; }
+QSize ElidedLabel::sizeHint() const {
+    return {fontMetrics().averageCharWidth() * 20, fontMetrics().height() + 2};
+}
 
-QSize ElidedLabel::minimumSizeHint() const { return {0, fontMetrics().height() + 2}; }
+QSize ElidedLabel::minimumSizeHint() const {
+    return {0, fontMetrics().height() + 2};
+}
 
 void ElidedLabel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);

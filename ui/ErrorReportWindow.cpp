@@ -17,8 +17,7 @@ ErrorReportWindow::ErrorReportWindow(QWidget* parent) : QDialog(parent) {
     warningIcon = new QLabel(this);
     warningIcon->setPixmap(picture::WarningTriangle(32));
     warningIcon->setFixedSize(32, 32);
-    explanation = new QLabel(
-        Text(kProblemsHeadingText), this);
+    explanation = new QLabel(Text(kProblemsHeadingText), this);
     explanation->setWordWrap(true);
     report = new QPlainTextEdit(this);
     report->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -41,12 +40,20 @@ ErrorReportWindow::ErrorReportWindow(QWidget* parent) : QDialog(parent) {
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void ErrorReportWindow::Clear() { report->clear(); }
+void ErrorReportWindow::Clear() {
+    report->clear();
+}
 
-void ErrorReportWindow::AddProblemLine(const std::string& line) { report->appendPlainText(Text(line)); }
+void ErrorReportWindow::AddProblemLine(const std::string& line) {
+    report->appendPlainText(Text(line));
+}
 
-bool ErrorReportWindow::HoldsText() const { return !report->document()->isEmpty(); }
+bool ErrorReportWindow::HoldsText() const {
+    return !report->document()->isEmpty();
+}
 
-std::string ErrorReportWindow::ReportText() const { return Utf8(report->toPlainText()); }
+std::string ErrorReportWindow::ReportText() const {
+    return Utf8(report->toPlainText());
+}
 
 }  // namespace kestrov

@@ -67,10 +67,16 @@ void FileListWindow::SetRowLoudness(int row, const std::string& text) {
     item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
 }
 
-void FileListWindow::ClearRows() { fileListRows->clear(); }
+void FileListWindow::ClearRows() {
+    fileListRows->clear();
+}
 
-void FileListWindow::SetHeading(const std::string& text) { listHeading->setText(Text(text)); }
+void FileListWindow::SetHeading(const std::string& text) {
+    listHeading->setText(Text(text));
+}
 
-void FileListWindow::SetCountCaption(const std::string& text) { fileCount->setText(Text(text)); }
+void FileListWindow::SetCountCaption(const std::string& text) {
+    fileCount->setText(Text(text));
+}
 
 }  // namespace kestrov

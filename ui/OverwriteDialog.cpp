@@ -69,7 +69,8 @@ OverwriteDialog::OverwriteDialog(Dialogs& dialogs, QWidget* parent) : QDialog(pa
     existingFiles->viewport()->installEventFilter(this);
 
     renameHint = new QLabel(
-        QStringLiteral("Tip: Right click on a file above to give it a new name (existing file will not be overwritten)."),
+        QStringLiteral(
+            "Tip: Right click on a file above to give it a new name (existing file will not be overwritten)."),
         this);
     renameHint->setWordWrap(true);
 
@@ -126,11 +127,15 @@ void OverwriteDialog::AddClashingFile(const std::string& path, int row) {
     QTreeWidgetItem* item = existingFiles->topLevelItem(ItemCount() - 1);
     item->setText(1, QStringLiteral("Same name as another file: rename it"));
     question->setText(QString::fromLatin1(kClashHeading));
-    item->setToolTip(0, Text(path + " is also the destination of another file in the list; give this one a new name, "
-                                    "or it is not converted."));
+    item->setToolTip(0,
+                     Text(path +
+                          " is also the destination of another file in the list; give this one a new name, "
+                          "or it is not converted."));
 }
 
-int OverwriteDialog::ItemCount() const { return existingFiles->topLevelItemCount(); }
+int OverwriteDialog::ItemCount() const {
+    return existingFiles->topLevelItemCount();
+}
 
 void OverwriteDialog::CommitOpenEditor() {
     const QModelIndex current = existingFiles->currentIndex();

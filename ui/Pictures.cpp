@@ -33,7 +33,10 @@ void DrawWave(QPainter& painter, const QRectF& area, double cycles, const QColor
         const double x = area.left() + area.width() * i / steps;
         const double envelope = std::sin(M_PI * i / steps);
         const double y = area.center().y() - area.height() / 2 * envelope * std::sin(2 * M_PI * cycles * i / steps);
-        if (i == 0) path.moveTo(x, y); else path.lineTo(x, y);
+        if (i == 0)
+            path.moveTo(x, y);
+        else
+            path.lineTo(x, y);
     }
     painter.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
@@ -66,14 +69,38 @@ QIcon FormatButton(Format format, const QString& otherLetters) {
     painter.setRenderHint(QPainter::Antialiasing);
     QColor top, bottom;
     switch (format) {
-    case Format::Wav: top = QColor(0x4f, 0x9d, 0xe8); bottom = QColor(0x1c, 0x5a, 0xa6); break;
-    case Format::Mp3: top = QColor(0xf2, 0x9b, 0x38); bottom = QColor(0xc0, 0x5a, 0x10); break;
-    case Format::Wma: top = QColor(0x5c, 0xc0, 0x6b); bottom = QColor(0x21, 0x7a, 0x36); break;
-    case Format::Flac: top = QColor(0x9a, 0x7b, 0xe0); bottom = QColor(0x4b, 0x2c, 0x9a); break;
-    case Format::Vorbis: top = QColor(0xe8, 0x6a, 0x6a); bottom = QColor(0xa0, 0x22, 0x2a); break;
-    case Format::Opus: top = QColor(0x4c, 0xc8, 0xc8); bottom = QColor(0x12, 0x7a, 0x80); break;
-    case Format::Aac: top = QColor(0x9a, 0xa4, 0xb0); bottom = QColor(0x4a, 0x54, 0x62); break;
-    case Format::Other: top = QColor(0xc8, 0xb0, 0x60); bottom = QColor(0x80, 0x68, 0x20); break;
+    case Format::Wav:
+        top = QColor(0x4f, 0x9d, 0xe8);
+        bottom = QColor(0x1c, 0x5a, 0xa6);
+        break;
+    case Format::Mp3:
+        top = QColor(0xf2, 0x9b, 0x38);
+        bottom = QColor(0xc0, 0x5a, 0x10);
+        break;
+    case Format::Wma:
+        top = QColor(0x5c, 0xc0, 0x6b);
+        bottom = QColor(0x21, 0x7a, 0x36);
+        break;
+    case Format::Flac:
+        top = QColor(0x9a, 0x7b, 0xe0);
+        bottom = QColor(0x4b, 0x2c, 0x9a);
+        break;
+    case Format::Vorbis:
+        top = QColor(0xe8, 0x6a, 0x6a);
+        bottom = QColor(0xa0, 0x22, 0x2a);
+        break;
+    case Format::Opus:
+        top = QColor(0x4c, 0xc8, 0xc8);
+        bottom = QColor(0x12, 0x7a, 0x80);
+        break;
+    case Format::Aac:
+        top = QColor(0x9a, 0xa4, 0xb0);
+        bottom = QColor(0x4a, 0x54, 0x62);
+        break;
+    case Format::Other:
+        top = QColor(0xc8, 0xb0, 0x60);
+        bottom = QColor(0x80, 0x68, 0x20);
+        break;
     }
     QLinearGradient gradient(0, 0, 0, size);
     gradient.setColorAt(0, top);
@@ -92,7 +119,9 @@ QIcon FormatButton(Format format, const QString& otherLetters) {
     case Format::Other: {
         // The letters of the format.
         const QString letters = format == Format::Other ? otherLetters
-                                : QString::fromLatin1(format == Format::Vorbis ? "OGG" : format == Format::Opus ? "OPUS" : "AAC");
+                                                        : QString::fromLatin1(format == Format::Vorbis     ? "OGG"
+                                                                                  : format == Format::Opus ? "OPUS"
+                                                                                                           : "AAC");
         QFont font = painter.font();
         font.setBold(true);
         // As large as fits the button's face.

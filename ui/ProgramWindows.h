@@ -9,11 +9,11 @@
 #include <functional>
 #include <memory>
 
-#include "ui/Dialogs.h"
 #include "ui/ConversionWindow.h"
+#include "ui/Dialogs.h"
 #include "ui/ErrorReportWindow.h"
-#include "ui/OverwriteDialog.h"
 #include "ui/FileListWindow.h"
+#include "ui/OverwriteDialog.h"
 
 namespace kestrov {
 

@@ -53,14 +53,11 @@ void PaintMark(QPainter& p, int index) {
     const std::array<QLineF, 3> fileLines{QLineF(4.5, 8, 11.5, 8), QLineF(4.5, 10, 11.5, 10),
                                           QLineF(4.5, 12, 11.5, 12)};
     switch (index) {
-    case mark::kFolderNone:
-        Box(p);
-        break;
+    case mark::kFolderNone: Box(p); break;
     case mark::kFolderOnPath: {
         p.setPen(QPen(QColor(0, 100, 0), 0.8));
         p.setBrush(QColor(40, 170, 40));
-        const QPolygonF arrow{{1.5, 8},    {7.5, 2.5},  {7.5, 5.5}, {14.5, 5.5},
-                              {14.5, 10.5}, {7.5, 10.5}, {7.5, 13.5}};
+        const QPolygonF arrow{{1.5, 8}, {7.5, 2.5}, {7.5, 5.5}, {14.5, 5.5}, {14.5, 10.5}, {7.5, 10.5}, {7.5, 13.5}};
         p.drawPolygon(arrow);
         break;
     }
@@ -76,8 +73,7 @@ void PaintMark(QPainter& p, int index) {
     case mark::kFolderFully:
         Folder(p);
         // Lines stepping inwards: the folder and what lies below it.
-        Lines(p, QColor(210, 20, 20),
-              {QLineF(4.2, 8, 11.8, 8), QLineF(6, 10, 11.8, 10), QLineF(7.8, 12, 11.8, 12)}, 3);
+        Lines(p, QColor(210, 20, 20), {QLineF(4.2, 8, 11.8, 8), QLineF(6, 10, 11.8, 10), QLineF(7.8, 12, 11.8, 12)}, 3);
         p.setPen(QPen(QColor(210, 20, 20), 1));
         p.drawLine(QLineF(4.7, 8, 4.7, 12));
         p.drawLine(QLineF(4.7, 10, 6, 10));
@@ -108,8 +104,8 @@ QPixmap MakeMark(int index) {
 }
 
 QCursor MakeCursor(MarkCursor cursor) {
-    static constexpr int kPictures[kMarkCursorCount] = {mark::kFolderNone, mark::kFolderJustFiles,
-                                                        mark::kFolderFully, mark::kFileConverted, mark::kCross};
+    static constexpr int kPictures[kMarkCursorCount] = {mark::kFolderNone, mark::kFolderJustFiles, mark::kFolderFully,
+                                                        mark::kFileConverted, mark::kCross};
     QPixmap pixmap = Canvas(32, 32, 1.0);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);

@@ -34,10 +34,10 @@
 #include "support/SFind.h"
 #include "ui/Dialogs.h"
 #include "ui/ElidedLabel.h"
-#include "ui/ProgramWindows.h"
 #include "ui/OverwriteDialog.h"
-#include "ui/SelectorPictures.h"
+#include "ui/ProgramWindows.h"
 #include "ui/SelectorDrop.h"
+#include "ui/SelectorPictures.h"
 
 namespace kestrov {
 
@@ -96,9 +96,10 @@ public:
 // File systems that hold no user files, left out of the tree's top level.
 bool IsPseudoFileSystem(const QByteArray& type) {
     static const std::set<QByteArray> pseudo = {
-        "autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs", "devpts", "devtmpfs",
-        "efivarfs", "fusectl", "hugetlbfs", "mqueue", "nsfs", "proc", "pstore", "ramfs", "rpc_pipefs",
-        "securityfs", "squashfs", "sysfs", "tmpfs", "tracefs", "overlay", "fuse.portal", "fuse.gvfsd-fuse"};
+        "autofs", "binfmt_misc", "bpf",      "cgroup",      "cgroup2",        "configfs", "debugfs",
+        "devpts", "devtmpfs",    "efivarfs", "fusectl",     "hugetlbfs",      "mqueue",   "nsfs",
+        "proc",   "pstore",      "ramfs",    "rpc_pipefs",  "securityfs",     "squashfs", "sysfs",
+        "tmpfs",  "tracefs",     "overlay",  "fuse.portal", "fuse.gvfsd-fuse"};
     return pseudo.count(type) != 0;
 }
 
@@ -236,9 +237,7 @@ void FolderTree::mouseMoveEvent(QMouseEvent* event) {
 void FolderTree::keyPressEvent(QKeyEvent* event) {
     QTreeWidgetItem* item = currentItem();
     switch (event->key()) {
-    case Qt::Key_Space:
-        owner_.ToggleFocusedFolder();
-        return;
+    case Qt::Key_Space: owner_.ToggleFocusedFolder(); return;
     case Qt::Key_Right:
     case Qt::Key_Plus:
     case Qt::Key_Asterisk:
@@ -249,8 +248,7 @@ void FolderTree::keyPressEvent(QKeyEvent* event) {
         }
         if (event->key() != Qt::Key_Right) return;
         break;
-    default:
-        break;
+    default: break;
     }
     QTreeWidget::keyPressEvent(event);
 }
@@ -323,9 +321,8 @@ struct SelectorWindow::Links {
         explicit ConverterList(ConversionWindow& form) : form_(form) {}
         void Clear() override { form_.ClearConversionList(); }
         void AddRow(const ConversionListRow& row) override {
-            form_.AddConversionRow(
-                {row.caption, row.typeDescription, row.extension, row.sourcePath, TypeIcon(row.sourcePath),
-                 row.baseFolder});
+            form_.AddConversionRow({row.caption, row.typeDescription, row.extension, row.sourcePath,
+                                    TypeIcon(row.sourcePath), row.baseFolder});
         }
         std::size_t RowCount() const override { return static_cast<std::size_t>(form_.Controller().RowCount()); }
 
@@ -338,10 +335,12 @@ struct SelectorWindow::Links {
         explicit ShownList(FileListWindow& form) : form_(form) {}
         void Clear() override { form_.ClearRows(); }
         void AddRow(const ConversionListRow& row) override {
-            form_.AddFileRow(row.caption, TypeIcon(row.sourcePath), FileSizeText(row.sourcePath),
-                             row.typeDescription, row.extension);
+            form_.AddFileRow(row.caption, TypeIcon(row.sourcePath), FileSizeText(row.sourcePath), row.typeDescription,
+                             row.extension);
         }
-        std::size_t RowCount() const override { return static_cast<std::size_t>(form_.fileListRows->topLevelItemCount()); }
+        std::size_t RowCount() const override {
+            return static_cast<std::size_t>(form_.fileListRows->topLevelItemCount());
+        }
 
     private:
         FileListWindow& form_;
@@ -380,9 +379,7 @@ struct SelectorWindow::Links {
     };
 
     Links(SelectorWindow& selector, ProgramWindows& programWindows)
-        : windows(programWindows),
-          convert(programWindows.Converter()),
-          shown(programWindows.FileList()),
+        : windows(programWindows), convert(programWindows.Converter()), shown(programWindows.FileList()),
           steps(selector, programWindows) {}
 
     ProgramWindows& windows;
@@ -393,8 +390,7 @@ struct SelectorWindow::Links {
 
 // ---------------------------------------------------------------- the window
 
-SelectorWindow::SelectorWindow(HandOffMailbox* mailbox, QWidget* parent)
-    : QWidget(parent), mailbox_(mailbox) {
+SelectorWindow::SelectorWindow(HandOffMailbox* mailbox, QWidget* parent) : QWidget(parent), mailbox_(mailbox) {
     setWindowTitle(QString::fromLatin1(kCaption));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -554,7 +550,9 @@ void SelectorWindow::ConnectActions() {
 }
 SelectorWindow::~SelectorWindow() = default;
 
-void SelectorWindow::AttachWindows(ProgramWindows& windows) { links_ = std::make_unique<Links>(*this, windows); }
+void SelectorWindow::AttachWindows(ProgramWindows& windows) {
+    links_ = std::make_unique<Links>(*this, windows);
+}
 
 void SelectorWindow::ShowAgain() {
     // A conversion may have added files or changed sizes in the listed folder.
@@ -583,7 +581,8 @@ std::string SelectorWindow::ItemPath(const QTreeWidgetItem* item) const {
 QTreeWidgetItem* SelectorWindow::FileRow(const std::string& fileName) const {
     for (int i = 0; i < fileList->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = fileList->topLevelItem(i);
-        if (FromBytes(row->data(0, kCaptionRole).toByteArray()) + FromBytes(row->data(0, kExtensionRole).toByteArray()) ==
+        if (FromBytes(row->data(0, kCaptionRole).toByteArray()) +
+                FromBytes(row->data(0, kExtensionRole).toByteArray()) ==
             fileName) {
             return row;
         }
@@ -623,11 +622,12 @@ void SelectorWindow::ReadSubFolders(QTreeWidgetItem* node) {
     QList<QTreeWidgetItem*> children;
     children.reserve(static_cast<qsizetype>(entries.size()));
     for (const Entry& entry : entries) {
-        auto* child = new QTreeWidgetItem(QStringList{QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size()))});
+        auto* child = new QTreeWidgetItem(
+            QStringList{QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size()))});
         child->setData(0, kPathRole, Bytes(entry.path));
         child->setIcon(0, FolderIcon());
         child->setChildIndicatorPolicy(FolderHasSubFolder(entry.path) ? QTreeWidgetItem::ShowIndicator
-                                                                       : QTreeWidgetItem::DontShowIndicator);
+                                                                      : QTreeWidgetItem::DontShowIndicator);
         children.push_back(child);
     }
     folderTree->setUpdatesEnabled(false);
@@ -788,9 +788,15 @@ void SelectorWindow::TypeSwitched() {
     FillFileList();
 }
 
-void SelectorWindow::ToggleWavFiles() { TypeSwitched(); }
-void SelectorWindow::ToggleMp3Files() { TypeSwitched(); }
-void SelectorWindow::ToggleWmaFiles() { TypeSwitched(); }
+void SelectorWindow::ToggleWavFiles() {
+    TypeSwitched();
+}
+void SelectorWindow::ToggleMp3Files() {
+    TypeSwitched();
+}
+void SelectorWindow::ToggleWmaFiles() {
+    TypeSwitched();
+}
 
 void SelectorWindow::Next() {
     if (links_ == nullptr) return;
@@ -807,7 +813,9 @@ void SelectorWindow::ShowAboutBox() {
     if (links_ != nullptr) links_->windows.ShowAbout(nullptr);
 }
 
-void SelectorWindow::ExitProgram() { QCoreApplication::quit(); }
+void SelectorWindow::ExitProgram() {
+    QCoreApplication::quit();
+}
 
 void SelectorWindow::closeEvent(QCloseEvent* event) {
     event->accept();
@@ -834,7 +842,8 @@ void SelectorWindow::TakeHandedOffFiles() {
 
 void SelectorWindow::RaiseShownWindow() {
     QWidget* shown = this;
-    if (!isVisible() && links_ != nullptr && links_->windows.Converter().isVisible()) shown = &links_->windows.Converter();
+    if (!isVisible() && links_ != nullptr && links_->windows.Converter().isVisible())
+        shown = &links_->windows.Converter();
     if (shown->isMinimized()) shown->showNormal();
     shown->raise();
     shown->activateWindow();
@@ -845,8 +854,7 @@ bool SelectorWindow::IsMarkedRow(const std::string& path) const {
     if (node == nullptr || NodePath(node) != PathFolder(path)) return false;
     const std::string name = PathFileName(path);
     for (std::size_t row = 0; row < RowCount(); ++row)
-        if (RowCaption(row) + RowExtension(row) == name)
-            return RowMark(row) == mark::kFileConverted;
+        if (RowCaption(row) + RowExtension(row) == name) return RowMark(row) == mark::kFileConverted;
     return false;
 }
 
@@ -861,17 +869,27 @@ SelectorView::Node SelectorWindow::Child(Node parent, std::size_t index) const {
     return parent == nullptr ? folderTree->topLevelItem(at) : Item(parent)->child(at);
 }
 
-SelectorView::Node SelectorWindow::Parent(Node node) const { return Item(node)->parent(); }
-std::string SelectorWindow::NodePath(Node node) const { return ItemPath(Item(node)); }
-int SelectorWindow::NodeMark(Node node) const { return Item(node)->data(0, kMarkRole).toInt(); }
-void SelectorWindow::SetNodeMark(Node node, int value) { Item(node)->setData(0, kMarkRole, value); }
+SelectorView::Node SelectorWindow::Parent(Node node) const {
+    return Item(node)->parent();
+}
+std::string SelectorWindow::NodePath(Node node) const {
+    return ItemPath(Item(node));
+}
+int SelectorWindow::NodeMark(Node node) const {
+    return Item(node)->data(0, kMarkRole).toInt();
+}
+void SelectorWindow::SetNodeMark(Node node, int value) {
+    Item(node)->setData(0, kMarkRole, value);
+}
 
 bool SelectorWindow::HasChildrenFlag(Node node) const {
     const QTreeWidgetItem* item = Item(node);
     return item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
 }
 
-SelectorView::Node SelectorWindow::SelectedNode() const { return folderTree->currentItem(); }
+SelectorView::Node SelectorWindow::SelectedNode() const {
+    return folderTree->currentItem();
+}
 
 void SelectorWindow::SelectNode(Node node) {
     QTreeWidgetItem* item = Item(node);
@@ -888,7 +906,9 @@ void SelectorWindow::OpenNode(Node node) {
     expandByProgram_ = false;
 }
 
-std::size_t SelectorWindow::RowCount() const { return static_cast<std::size_t>(fileList->topLevelItemCount()); }
+std::size_t SelectorWindow::RowCount() const {
+    return static_cast<std::size_t>(fileList->topLevelItemCount());
+}
 
 std::string SelectorWindow::RowCaption(std::size_t row) const {
     return FromBytes(fileList->topLevelItem(static_cast<int>(row))->data(0, kCaptionRole).toByteArray());

@@ -86,7 +86,9 @@ public:
     void ShowAgain();
 
     SelectionModel& Selection() { return selection_; }
-    static QTreeWidgetItem* Item(Node node) { return const_cast<QTreeWidgetItem*>(static_cast<const QTreeWidgetItem*>(node)); }
+    static QTreeWidgetItem* Item(Node node) {
+        return const_cast<QTreeWidgetItem*>(static_cast<const QTreeWidgetItem*>(node));
+    }
     std::string ItemPath(const QTreeWidgetItem* item) const;
     // The file row of a file name ("song.mp3"), or null.
     QTreeWidgetItem* FileRow(const std::string& fileName) const;

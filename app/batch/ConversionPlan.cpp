@@ -160,7 +160,7 @@ RowProblemReport ConversionPlan::Refusal(int row) const {
     } else if (job.clashesWith >= 0) {
         const PlannedJob& other = Job(job.clashesWith);
         refusal.problem = SameKey(KeyOf(other.source), KeyOf(job.destination)) ? RowProblem::kReplacesOtherSource
-                                                                              : RowProblem::kSharedDestination;
+                                                                               : RowProblem::kSharedDestination;
         refusal.other = other.source;
     }
     return refusal;

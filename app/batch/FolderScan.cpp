@@ -11,9 +11,13 @@ namespace kestrov {
 namespace {
 
 // A type a scan may take: its row has a --types name.
-bool HasSwitch(SourceType type) { return SourceFormatOf(type).typeName != nullptr; }
+bool HasSwitch(SourceType type) {
+    return SourceFormatOf(type).typeName != nullptr;
+}
 
-std::uint32_t BitOf(SourceType type) { return std::uint32_t{1} << static_cast<unsigned>(type); }
+std::uint32_t BitOf(SourceType type) {
+    return std::uint32_t{1} << static_cast<unsigned>(type);
+}
 
 }  // namespace
 
@@ -23,7 +27,9 @@ ConvertibleTypes ConvertibleTypes::None() {
     return types;
 }
 
-bool ConvertibleTypes::Takes(SourceType type) const { return HasSwitch(type) && (off_ & BitOf(type)) == 0; }
+bool ConvertibleTypes::Takes(SourceType type) const {
+    return HasSwitch(type) && (off_ & BitOf(type)) == 0;
+}
 
 void ConvertibleTypes::Set(SourceType type, bool on) {
     if (on) {
@@ -68,7 +74,9 @@ bool IsSpecialFile(const std::string& path) {
 
 }  // namespace
 
-bool FolderScan::FirstSight(const std::string& path) const { return seenFiles_.insert(path).second; }
+bool FolderScan::FirstSight(const std::string& path) const {
+    return seenFiles_.insert(path).second;
+}
 
 bool FolderScan::FirstVisit(const std::string& folder) const {
     Identity identity;

@@ -38,7 +38,9 @@ int StatEntry(const std::string& folder, struct stat& info) {
 
 }  // namespace
 
-const std::string& FolderCheck::Problem(const std::string& folder) { return Examine(folder).problem; }
+const std::string& FolderCheck::Problem(const std::string& folder) {
+    return Examine(folder).problem;
+}
 
 std::string FolderCheck::DestinationProblem(const std::string& destination) {
     const Entry& entry = Examine(PathFolder(destination));
@@ -67,8 +69,8 @@ const FolderCheck::Entry& FolderCheck::Examine(const std::string& folderPath) {
         if (above.empty()) {
             problem = "Unable to create the folder '" + folder + "'.";
         } else if (!S_ISDIR(info.st_mode)) {
-            problem = "Unable to create the folder '" + folder + "': '" +
-                      above.substr(0, above.size() - 1) + "' is a file.";
+            problem =
+                "Unable to create the folder '" + folder + "': '" + above.substr(0, above.size() - 1) + "' is a file.";
         } else if (::access(above.c_str(), W_OK | X_OK) != 0) {
             problem = "Unable to create the folder '" + folder + "': '" + above + "' is not writable.";
         }
@@ -135,8 +137,8 @@ std::uint64_t EstimatedOutputBytes(const std::string& sourcePath, const Conversi
     if (!wave) size = PathFileSize(sourcePath);
     if (seconds < 0) seconds = static_cast<double>(size) / kCompressedBytesPerSecond;
     const TargetFormat* target = FindTarget(settings.outputFormat);
-    const double bytesPerSecond = target && target->bytesPerSecond ? target->bytesPerSecond(settings)
-                                                                   : settings.wmaBitrate * 125.0;
+    const double bytesPerSecond =
+        target && target->bytesPerSecond ? target->bytesPerSecond(settings) : settings.wmaBitrate * 125.0;
     return static_cast<std::uint64_t>(seconds * bytesPerSecond) + kHeaderAllowance;
 }
 
@@ -191,7 +193,7 @@ std::string ByteCountText(std::uint64_t bytes) {
 
 std::string ShortfallLine(const SpaceShortfall& shortfall) {
     return "Not enough free space for the converted files in '" + shortfall.folder + "': about " +
-           ByteCountText(shortfall.needed) + " are needed, " + ByteCountText(shortfall.available) + " is free.";
+        ByteCountText(shortfall.needed) + " are needed, " + ByteCountText(shortfall.available) + " is free.";
 }
 
 }  // namespace kestrov

@@ -58,8 +58,8 @@ public:
 
 private:
     struct Need {
-        std::string folder;   // the first folder met on this file system
-        std::string existing; // the deepest existing folder of it
+        std::string folder;    // the first folder met on this file system
+        std::string existing;  // the deepest existing folder of it
         std::uint64_t bytes = 0;
     };
     std::unordered_map<std::string, std::uint64_t> deviceOfFolder_;

@@ -45,8 +45,7 @@ constexpr RowProblemEntry kRowProblems[] = {
     {RowProblem::kNoAudio, "no_audio", "No audio to convert in '{source}'."},
     {RowProblem::kTooManyTags, "too_many_tags", "'{source}' was not converted: it holds more than {count} tags."},
     {RowProblem::kReadFailed, "read_failed", "Unable to read from '{source}'."},
-    {RowProblem::kWavTooLarge, "too_large",
-     "'{destination}' was not written: a WAV file cannot hold more than 4 GB."},
+    {RowProblem::kWavTooLarge, "too_large", "'{destination}' was not written: a WAV file cannot hold more than 4 GB."},
     {RowProblem::kWriteFailed, "write_failed", "Unable to write to '{destination}'."},
     {RowProblem::kNoSpace, "no_space", "Unable to write to '{destination}'."},
     {RowProblem::kTagsNotCopied, "tags_not_copied", "Tags of '{source}' could not be copied."},
@@ -75,14 +74,22 @@ const RowProblemEntry& EntryOf(RowProblem problem) {
 
 // What a placeholder stands for; false when name is none.
 bool FieldText(const RowProblemReport& report, std::string_view name, std::string& text) {
-    if (name == "source") text = report.source;
-    else if (name == "destination") text = report.destination;
-    else if (name == "folder") text = report.folder;
-    else if (name == "other") text = report.other;
-    else if (name == "extension") text = PathExtension(report.source);
-    else if (name == "count") text = std::to_string(report.count);
-    else if (name == "limit") text = std::to_string(report.limit);
-    else return false;
+    if (name == "source")
+        text = report.source;
+    else if (name == "destination")
+        text = report.destination;
+    else if (name == "folder")
+        text = report.folder;
+    else if (name == "other")
+        text = report.other;
+    else if (name == "extension")
+        text = PathExtension(report.source);
+    else if (name == "count")
+        text = std::to_string(report.count);
+    else if (name == "limit")
+        text = std::to_string(report.limit);
+    else
+        return false;
     return true;
 }
 
@@ -108,6 +115,8 @@ std::string RowProblemLine(const RowProblemReport& report) {
     return line;
 }
 
-const char* RowProblemReason(RowProblem problem) { return EntryOf(problem).reason; }
+const char* RowProblemReason(RowProblem problem) {
+    return EntryOf(problem).reason;
+}
 
 }  // namespace kestrov

@@ -20,7 +20,9 @@ public:
 
     // A cancelled run is cancelled whatever problems it met before.
     RunOutcome(bool cancelled, std::vector<std::string> problems)
-        : end_(cancelled ? End::kCancelled : problems.empty() ? End::kAllConverted : End::kProblems),
+        : end_(cancelled              ? End::kCancelled
+                   : problems.empty() ? End::kAllConverted
+                                      : End::kProblems),
           problems_(std::move(problems)) {}
 
     End Ending() const { return end_; }

@@ -55,8 +55,8 @@ constexpr std::size_t kWmaQualityDefaultRow = 0;  // 44100 Hz 160 kbit/s
 
 // The row whose `field` is `value`, or null.
 template <std::size_t N>
-constexpr const QualityRow* FindQualityRow(const std::array<QualityRow, N>& rows,
-                                           std::uint32_t QualityRow::*field, std::uint32_t value) {
+constexpr const QualityRow* FindQualityRow(const std::array<QualityRow, N>& rows, std::uint32_t QualityRow::*field,
+                                           std::uint32_t value) {
     for (const QualityRow& row : rows)
         if (row.*field == value) return &row;
     return nullptr;

@@ -9,10 +9,10 @@
 
 #include "app/batch/PlanCheck.h"
 #include "app/batch/RowProblemText.h"
-#include "app/desktop/SettingsStore.h"
 #include "app/batch/TargetChoices.h"
-#include "engine/run/ConversionRun.h"
+#include "app/desktop/SettingsStore.h"
 #include "engine/bindings/WmaBinding.h"
+#include "engine/run/ConversionRun.h"
 #include "support/Paths.h"
 #include "support/SFile.h"
 
@@ -42,8 +42,7 @@ int StoredValue(const TargetOption& option) {
 
 }  // namespace
 
-ConversionController::ConversionController(ConversionView& view)
-    : view_(view), applicationTitle_(kApplicationTitle) {
+ConversionController::ConversionController(ConversionView& view) : view_(view), applicationTitle_(kApplicationTitle) {
     LoadWaveFormat();
     LoadChoices();
 }
@@ -75,7 +74,8 @@ void ConversionController::LoadChoices() {
         AppendSlash(choices_.folder);
     }
     const std::uint32_t freq = ReadSettingNumber(setting::kConvMp3Freq);
-    choices_.mp3RateRow = StoredRow(freq != 0 ? std::int64_t{freq} - 1 : std::int64_t{kMp3RateDefaultRow}, kMp3RateRows.size());
+    choices_.mp3RateRow =
+        StoredRow(freq != 0 ? std::int64_t{freq} - 1 : std::int64_t{kMp3RateDefaultRow}, kMp3RateRows.size());
     const std::uint32_t bit = ReadSettingNumber(setting::kConvMp3Bit);
     choices_.mp3BitrateRow =
         StoredRow(bit != 0 ? std::int64_t{bit} - 1 : std::int64_t{kMp3BitrateDefaultRow}, kMp3BitrateRows.size());
@@ -87,22 +87,26 @@ void ConversionController::LoadChoices() {
     choices_.noArt = ReadSettingNumber(setting::kConvNoArt) != 0;
     const std::uint32_t filesAtOnce = ReadSettingNumber(setting::kFilesAtOnce);
     choices_.filesAtOnce = filesAtOnce >= static_cast<std::uint32_t>(kMinFilesAtOnce) &&
-                                   filesAtOnce <= static_cast<std::uint32_t>(kMaxFilesAtOnce)
-                               ? static_cast<int>(filesAtOnce)
-                               : DefaultFilesAtOnce();
+            filesAtOnce <= static_cast<std::uint32_t>(kMaxFilesAtOnce)
+        ? static_cast<int>(filesAtOnce)
+        : DefaultFilesAtOnce();
     const std::uint32_t loudness = ReadSettingNumber(setting::kConvLoudness);
     choices_.loudness = loudness <= kLoudnessNormalise ? static_cast<int>(loudness) : kLoudnessNone;
     const std::uint32_t target = ReadSettingNumber(setting::kConvLoudTarget);
-    choices_.loudnessTarget = target >= static_cast<std::uint32_t>(-kMaxTargetLufs) &&
-                                      target <= static_cast<std::uint32_t>(-kMinTargetLufs)
-                                  ? -static_cast<int>(target)
-                                  : -16;
+    choices_.loudnessTarget =
+        target >= static_cast<std::uint32_t>(-kMaxTargetLufs) && target <= static_cast<std::uint32_t>(-kMinTargetLufs)
+        ? -static_cast<int>(target)
+        : -16;
     for (const TargetFormat& row : TargetFormats())
         if (row.option) choices_.optionValues[row.id] = StoredValue(*row.option);
 }
 
-int ConversionController::FewestFilesAtOnce() { return kMinFilesAtOnce; }
-int ConversionController::MostFilesAtOnce() { return kMaxFilesAtOnce; }
+int ConversionController::FewestFilesAtOnce() {
+    return kMinFilesAtOnce;
+}
+int ConversionController::MostFilesAtOnce() {
+    return kMaxFilesAtOnce;
+}
 
 void ConversionController::SaveChoices() const {
     SaveWaveFormat();
@@ -181,20 +185,28 @@ RowProblemReport ConversionController::RowRefusal(int row) {
     return refusal;
 }
 
-bool ConversionController::MayReplace(int row) { return row < plan_.Size() && plan_.Job(row).mayReplace; }
+bool ConversionController::MayReplace(int row) {
+    return row < plan_.Size() && plan_.Job(row).mayReplace;
+}
 
 // What the run shows.
 
-void ConversionController::SetFileBar(int position) { view_.ShowFileBar(std::clamp(position, 0, kProgressScale)); }
+void ConversionController::SetFileBar(int position) {
+    view_.ShowFileBar(std::clamp(position, 0, kProgressScale));
+}
 
-void ConversionController::SetTotalBar(int position) { view_.ShowTotalBar(std::clamp(position, 0, kProgressScale)); }
+void ConversionController::SetTotalBar(int position) {
+    view_.ShowTotalBar(std::clamp(position, 0, kProgressScale));
+}
 
 void ConversionController::SetTitle(const std::string& title) {
     applicationTitle_ = title;
     view_.ShowTitle(title);
 }
 
-void ConversionController::AddRowProblem(const RowProblemReport& problem) { AddProblemLine(RowProblemLine(problem)); }
+void ConversionController::AddRowProblem(const RowProblemReport& problem) {
+    AddProblemLine(RowProblemLine(problem));
+}
 
 void ConversionController::AddProblemLine(const std::string& line) {
     problems_.push_back(line);
@@ -333,7 +345,8 @@ void ConversionController::TakeQualityChoices() {
         if (target.option) target.option->set(settings_, choices_.OptionValue(target.id));
     if (settings_.outputFormat == kOutputMp3) {
         settings_.mp3Stereo = choices_.mono ? 0 : 1;
-        if (choices_.mp3RateRow >= 0) settings_.mp3SampleRate = kMp3RateRows[static_cast<std::size_t>(choices_.mp3RateRow)].rate;
+        if (choices_.mp3RateRow >= 0)
+            settings_.mp3SampleRate = kMp3RateRows[static_cast<std::size_t>(choices_.mp3RateRow)].rate;
         if (choices_.mp3BitrateRow >= 0)
             settings_.mp3Bitrate = kMp3BitrateRows[static_cast<std::size_t>(choices_.mp3BitrateRow)].kbps;
     }
@@ -349,11 +362,11 @@ void ConversionController::TakeTagChoices() {
     settings_.tags.id3v23 = choices_.id3v23;
     settings_.tags.embedFolderArt = choices_.embedFolderArt;
     settings_.tags.noArt = choices_.noArt;
-    settings_.loudness.mode = choices_.loudness == kLoudnessTags        ? LoudnessMode::kAlbumTags
-                              : choices_.loudness == kLoudnessNormalise ? LoudnessMode::kNormalise
-                                                                        : LoudnessMode::kNone;
-    settings_.loudness.targetLufs = std::clamp(choices_.loudnessTarget, static_cast<int>(kMinTargetLufs),
-                                               static_cast<int>(kMaxTargetLufs));
+    settings_.loudness.mode = choices_.loudness == kLoudnessTags ? LoudnessMode::kAlbumTags
+        : choices_.loudness == kLoudnessNormalise                ? LoudnessMode::kNormalise
+                                                                 : LoudnessMode::kNone;
+    settings_.loudness.targetLufs =
+        std::clamp(choices_.loudnessTarget, static_cast<int>(kMinTargetLufs), static_cast<int>(kMaxTargetLufs));
 }
 
 void ConversionController::Convert() {

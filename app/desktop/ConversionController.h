@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "app/batch/ConversionPlan.h"
+#include "app/batch/RunOutcome.h"
 #include "app/desktop/ConversionView.h"
 #include "app/desktop/EventLoopDispatcher.h"
-#include "app/batch/RunOutcome.h"
+#include "engine/formats/TargetFormats.h"
 #include "engine/run/ConversionHost.h"
 #include "engine/run/ConversionSettings.h"
-#include "engine/formats/TargetFormats.h"
 
 namespace kestrov {
 
@@ -37,9 +37,9 @@ inline constexpr int kLoudnessNormalise = 2;
 struct ConversionChoices {
     std::uint8_t target = kOutputWav;
     bool toThisFolder = false;
-    std::string folder;        // the "This Folder" path as the file system's bytes
-    bool keepTree = false;     // "Keep sub-folders": the folders below the marked folder are kept
-    int mp3RateRow = -1;       // -1: no row
+    std::string folder;     // the "This Folder" path as the file system's bytes
+    bool keepTree = false;  // "Keep sub-folders": the folders below the marked folder are kept
+    int mp3RateRow = -1;    // -1: no row
     int mp3BitrateRow = -1;
     bool mono = false;
     int wmaQualityRow = -1;
@@ -48,7 +48,7 @@ struct ConversionChoices {
     bool id3v23 = false;
     bool embedFolderArt = false;
     bool noArt = false;
-    int filesAtOnce = 1;       // rows that convert at once, 1..64
+    int filesAtOnce = 1;  // rows that convert at once, 1..64
     // Loudness: kLoudness* below; the normalising target in whole LUFS.
     int loudness = 0;
     int loudnessTarget = -16;

@@ -12,12 +12,14 @@ void EventLoopDispatcher::RunOnMainThread(const std::function<void()>& task) {
         task();
         return;
     }
-    QMetaObject::invokeMethod(this, [&task] { task(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&task] { task(); }, Qt::BlockingQueuedConnection);
 }
 
 void EventLoopDispatcher::WorkerEnded() {
     QMetaObject::invokeMethod(
-        this, [this] {
+        this,
+        [this] {
             if (onWorkerEnded_) onWorkerEnded_();
         },
         Qt::QueuedConnection);

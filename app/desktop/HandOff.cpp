@@ -16,9 +16,13 @@ namespace kestrov {
 
 namespace {
 
-bool FitsBlock(const std::string& path) { return path.size() < kHandOffBlockSize; }
+bool FitsBlock(const std::string& path) {
+    return path.size() < kHandOffBlockSize;
+}
 
-void SleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void SleepMs(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 }  // namespace
 
@@ -196,17 +200,15 @@ HandOffResult PassFileToRunningInstance(HandOffMailbox& mailbox, const std::stri
 
 std::string HandOffProblem(HandOffResult result, const std::string& path, const HandOffTiming& timing) {
     switch (result) {
-    case HandOffResult::kDelivered:
-        return std::string();
-    case HandOffResult::kNoPath:
-        return "kestrov: <at> names no file";
+    case HandOffResult::kDelivered: return std::string();
+    case HandOffResult::kNoPath: return "kestrov: <at> names no file";
     case HandOffResult::kPathTooLong:
         return "kestrov: the path is longer than " + std::to_string(kHandOffBlockSize - 1) +
-               " bytes and was not handed over: " + path;
+            " bytes and was not handed over: " + path;
     case HandOffResult::kNotTaken:
         return "kestrov: no running instance took a file for " +
-               std::to_string((timing.startAllowanceMs + timing.patienceMs) / 1000) +
-               " seconds; it was not handed over: " + path;
+            std::to_string((timing.startAllowanceMs + timing.patienceMs) / 1000) +
+            " seconds; it was not handed over: " + path;
     case HandOffResult::kNoMailbox:
         return "kestrov: files cannot be handed over without a usable private runtime folder; not handed over: " + path;
     }

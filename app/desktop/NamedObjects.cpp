@@ -79,7 +79,7 @@ bool MakeOwnPrivateFolder(const std::string& folder) {
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat info{};
+    struct stat info {};
     bool own = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
     if (own && (info.st_mode & 0077) != 0) own = fchmod(fd, 0700) == 0;
     close(fd);
@@ -90,7 +90,7 @@ std::string NamedObjectFolder() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
         std::string base = runtime;
         if (base.back() != '/') base += '/';
-        struct stat info{};
+        struct stat info {};
         if (stat(base.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid()) {
             const std::string folder = base + "kestrov/";
             if (MakeOwnPrivateFolder(folder)) return folder;
@@ -139,7 +139,7 @@ NamedObjectFile::NamedObjectFile(const std::string& name, std::size_t size, bool
     path_ = folder + name;
     fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) return;
-    struct stat info{};
+    struct stat info {};
     bool usable = fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid();
     if (usable) {
         if (RetryFlock(fd_, LOCK_EX | LOCK_NB) == 0) {
@@ -162,8 +162,8 @@ NamedObjectFile::~NamedObjectFile() {
     FolderGuard guard(folder);
     // The last holder removes the file, so the folder does not fill with names.
     if (guard.IsHeld() && RetryFlock(fd_, LOCK_EX | LOCK_NB) == 0) {
-        struct stat held{};
-        struct stat named{};
+        struct stat held {};
+        struct stat named {};
         if (fstat(fd_, &held) == 0 && stat(path_.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
             held.st_dev == named.st_dev) {
             unlink(path_.c_str());
@@ -197,12 +197,14 @@ bool SEvent::IsSet() const {
 // this object alone, and dropped by the kernel when a holder dies.
 SMutex::SMutex(const std::string& name, bool* alreadyExisted) : object_(name, 0, alreadyExisted) {}
 
-SMutex::~SMutex() { Unlock(); }
+SMutex::~SMutex() {
+    Unlock();
+}
 
 void SMutex::Lock() {
     if (isLocked_) return;
     if (object_.IsOpen()) {
-        struct flock range{};
+        struct flock range {};
         range.l_type = F_WRLCK;
         range.l_whence = SEEK_SET;
         range.l_start = 0;
@@ -216,7 +218,7 @@ void SMutex::Lock() {
 void SMutex::Unlock() {
     if (!isLocked_) return;
     if (object_.IsOpen()) {
-        struct flock range{};
+        struct flock range {};
         range.l_type = F_UNLCK;
         range.l_whence = SEEK_SET;
         range.l_start = 0;

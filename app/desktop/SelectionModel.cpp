@@ -21,7 +21,9 @@ std::string_view WithoutTrailingDot(const std::string& text) {
     return view;
 }
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 }  // namespace
 
@@ -42,7 +44,9 @@ std::string SizeText(std::uint64_t size) {
     return text;
 }
 
-std::string FileSizeText(const std::string& path) { return SizeText(PathFileSize(path)); }
+std::string FileSizeText(const std::string& path) {
+    return SizeText(PathFileSize(path));
+}
 
 bool FolderHasSubFolder(const std::string& folder) {
     DIR* dir = opendir(folder.c_str());
@@ -118,10 +122,12 @@ bool SelectionModel::IncludedFully(const std::string& folder) const {
 }
 
 bool SelectionModel::HoldsMarkBelow(const std::string& folder) const {
-    const auto below = [&](const std::string& entry) { return entry.size() > folder.size() && entry.starts_with(folder); };
+    const auto below = [&](const std::string& entry) {
+        return entry.size() > folder.size() && entry.starts_with(folder);
+    };
     return std::any_of(foldersWithSubfolders.begin(), foldersWithSubfolders.end(), below) ||
-           std::any_of(foldersOwnFilesOnly.begin(), foldersOwnFilesOnly.end(), below) ||
-           std::any_of(singleFiles.begin(), singleFiles.end(), below);
+        std::any_of(foldersOwnFilesOnly.begin(), foldersOwnFilesOnly.end(), below) ||
+        std::any_of(singleFiles.begin(), singleFiles.end(), below);
 }
 
 int SelectionModel::FolderMarkFor(const std::string& folder) const {
@@ -152,7 +158,7 @@ void SelectionModel::RefreshUpward(SelectorView& view, Node node) const {
 std::string SelectionModel::RowPath(const SelectorView& view, std::size_t row) const {
     const Node selected = view.SelectedNode();
     return (selected != nullptr ? view.NodePath(selected) : std::string()) + view.RowCaption(row) +
-           view.RowExtension(row);
+        view.RowExtension(row);
 }
 
 int SelectionModel::FileMark(const SelectorView& view, std::size_t row) const {
@@ -160,8 +166,8 @@ int SelectionModel::FileMark(const SelectorView& view, std::size_t row) const {
     if (selected == nullptr) return mark::kFileSkipped;
     const std::string path = RowPath(view, row);
     const int folderMark = view.NodeMark(selected);
-    bool included = folderMark == mark::kFolderJustFiles || folderMark == mark::kFolderFully ||
-                    IsListed(path, singleFiles);
+    bool included =
+        folderMark == mark::kFolderJustFiles || folderMark == mark::kFolderFully || IsListed(path, singleFiles);
     if (included && IsListed(path, excludedFiles)) included = false;
     return included ? mark::kFileConverted : mark::kFileSkipped;
 }

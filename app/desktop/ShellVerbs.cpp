@@ -9,8 +9,8 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "app/desktop/CommandLine.h"
 #include "app/batch/FolderScan.h"
+#include "app/desktop/CommandLine.h"
 #include "app/desktop/HandOff.h"
 #include "app/desktop/ThunarActions.h"
 #include "support/Paths.h"
@@ -19,11 +19,17 @@ namespace kestrov {
 
 namespace {
 
-QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString ToQString(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-std::string DataHome() { return UserBaseFolder("XDG_DATA_HOME", "/.local/share"); }
+std::string DataHome() {
+    return UserBaseFolder("XDG_DATA_HOME", "/.local/share");
+}
 
-std::string ConfigHome() { return UserBaseFolder("XDG_CONFIG_HOME", "/.config"); }
+std::string ConfigHome() {
+    return UserBaseFolder("XDG_CONFIG_HOME", "/.config");
+}
 
 // A text in single quotes for the shell.
 std::string ShellQuoted(const std::string& text) {
@@ -80,8 +86,8 @@ std::string SystemWideFile(const std::string& programPath, const std::string& re
     const QFileInfo program(ToQString(programPath));
     const QDir bin = program.absoluteDir();
     if (bin.dirName() != QLatin1String("bin")) return std::string();
-    const QString path = QDir::cleanPath(bin.absoluteFilePath(QStringLiteral("../share/")) + QLatin1Char('/') +
-                                         ToQString(relative));
+    const QString path =
+        QDir::cleanPath(bin.absoluteFilePath(QStringLiteral("../share/")) + QLatin1Char('/') + ToQString(relative));
     return QFileInfo(path).isFile() ? path.toStdString() : std::string();
 }
 
@@ -142,7 +148,8 @@ std::vector<std::string> MimeTypesOf(const std::vector<std::string>& extensions)
             // A video type that shares an extension (video/mpeg for ".mp2") would
             // offer the action on every file of its own kind.
             const std::string suffix = "." + type.preferredSuffix().toLower().toStdString();
-            if (!name.starts_with("audio/") && std::find(extensions.begin(), extensions.end(), suffix) == extensions.end())
+            if (!name.starts_with("audio/") &&
+                std::find(extensions.begin(), extensions.end(), suffix) == extensions.end())
                 continue;
             if (std::find(types.begin(), types.end(), name) == types.end()) types.push_back(name);
         }
@@ -169,25 +176,34 @@ bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::
         "Name=Convert To (Kestrov)\n"
         "GenericName=Audio Converter\n"
         "Comment=Mark the file for conversion in Kestrov\n"
-        "TryExec=" + tryExec + "\n"
-        "Exec=" + exec + "\n"
+        "TryExec=" +
+        tryExec +
+        "\n"
+        "Exec=" +
+        exec +
+        "\n"
         "Icon=audio-x-generic\n"
         "Terminal=false\n"
         "NoDisplay=true\n"
-        "MimeType=" + types + "\n"
+        "MimeType=" +
+        types +
+        "\n"
         "Categories=AudioVideo;Audio;\n";
 
     const std::string serviceMenu =
         "[Desktop Entry]\n"
         "Type=Service\n"
         "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
-        "MimeType=" + types + "\n"
+        "MimeType=" +
+        types +
+        "\n"
         "Actions=KestrovConvertTo;\n"
         "\n"
         "[Desktop Action KestrovConvertTo]\n"
         "Name=Convert To\n"
         "Icon=audio-x-generic\n"
-        "Exec=" + exec + "\n";
+        "Exec=" +
+        exec + "\n";
 
     std::string patterns;
     for (const std::string& extension : extensions) {
@@ -209,7 +225,8 @@ bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::
         "        *) file=\"$PWD/$file\" ;;\n"
         "    esac\n"
         "    case \"$file\" in\n"
-        "        " + patterns + ") " + ShellQuoted(programPath) + " " + ShellQuoted(kHandOffMarker) +
+        "        " +
+        patterns + ") " + ShellQuoted(programPath) + " " + ShellQuoted(kHandOffMarker) +
         " \"$file\" & ;;\n"
         "    esac\n"
         "done\n";
@@ -235,11 +252,15 @@ bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::
         "[Nemo Action]\n"
         "Name=Convert To\n"
         "Comment=Mark the files for conversion in Kestrov\n"
-        "Exec=" + nemoExec + "\n"
+        "Exec=" +
+        nemoExec +
+        "\n"
         "Icon-Name=kestrov\n"
         "Selection=notnone\n"
-        "Extensions=" + extensionList + "\n";
-    const ThunarAction thunarAction{QStringLiteral("Convert To"), QStringLiteral("Mark the files for conversion in Kestrov"),
+        "Extensions=" +
+        extensionList + "\n";
+    const ThunarAction thunarAction{QStringLiteral("Convert To"),
+                                    QStringLiteral("Mark the files for conversion in Kestrov"),
                                     QStringLiteral("kestrov"), ToQString(shellCommand), ToQString(thunarPatterns)};
 
     bool written = WriteWholeFile(files.desktopEntry, desktopEntry, false);
@@ -253,7 +274,7 @@ bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::
     QString table;
     const bool hadTable = QFile::exists(ToQString(files.thunarTable));
     written = ReadWholeFile(files.thunarTable, table) && AddThunarAction(table, thunarAction, hadTable) &&
-              WriteWholeFile(files.thunarTable, table.toStdString(), false) && written;
+        WriteWholeFile(files.thunarTable, table.toStdString(), false) && written;
     return written;
 }
 
@@ -261,7 +282,8 @@ bool UnregisterConvertVerb() {
     const ShellVerbFiles files = ShellVerbFilePaths();
     if (files.desktopEntry.empty()) return false;
     bool removed = true;
-    for (const std::string* path : {&files.desktopEntry, &files.serviceMenu, &files.nautilusScript, &files.nemoAction}) {
+    for (const std::string* path :
+         {&files.desktopEntry, &files.serviceMenu, &files.nautilusScript, &files.nemoAction}) {
         removed = RemoveOwnFile(*path) && removed;
     }
     QString table;
@@ -275,6 +297,8 @@ bool UnregisterConvertVerb() {
     return WriteWholeFile(files.thunarTable, table.toStdString(), false) && removed;
 }
 
-bool InstallShellVerbs() { return RegisterConvertVerb(ConvertibleExtensions(), OwnProgramPath()); }
+bool InstallShellVerbs() {
+    return RegisterConvertVerb(ConvertibleExtensions(), OwnProgramPath());
+}
 
 }  // namespace kestrov

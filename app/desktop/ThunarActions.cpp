@@ -48,8 +48,7 @@ bool ReadLayout(const QString& table, TableLayout& layout) {
         }
     }
     // "<actions/>" has no closing tag to write in front of.
-    return !reader.hasError() && layout.closingTag >= 0 &&
-           table.mid(layout.closingTag, 2) == QLatin1String("</");
+    return !reader.hasError() && layout.closingTag >= 0 && table.mid(layout.closingTag, 2) == QLatin1String("</");
 }
 
 // Takes out our element and the line break that follows it.
@@ -80,21 +79,25 @@ QString ActionElement(const ThunarAction& action) {
 
 }  // namespace
 
-QString EmptyThunarTable() { return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n"); }
+QString EmptyThunarTable() {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n");
+}
 
 QString OwnThunarTable() {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<!-- Made by Kestrov for its Convert To action; it goes with that action. -->\n"
-                          "<actions>\n</actions>\n");
+    return QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!-- Made by Kestrov for its Convert To action; it goes with that action. -->\n"
+        "<actions>\n</actions>\n");
 }
 
 namespace {
 
 // What stands in for a blank file of the user's while our action is in it.
 QString BlankFileTable() {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<!-- An empty file before Kestrov added its Convert To action. -->\n"
-                          "<actions>\n</actions>\n");
+    return QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!-- An empty file before Kestrov added its Convert To action. -->\n"
+        "<actions>\n</actions>\n");
 }
 
 }  // namespace

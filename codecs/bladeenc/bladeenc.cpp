@@ -28,7 +28,9 @@ bool OneOf(const std::array<T, N>& values, T value) {
     return false;
 }
 
-bool IsFlag(BE_BOOL value) { return value == 0 || value == 1; }
+bool IsFlag(BE_BOOL value) {
+    return value == 0 || value == 1;
+}
 
 // CRC-16 (polynomial 0x8005, bits taken low first), as the Info tag uses it.
 std::uint16_t Crc16(std::uint16_t crc, const std::uint8_t* data, std::size_t length) {
@@ -219,14 +221,13 @@ lame_t StartEncoder(const BE_CONFIG& c, int channels, bool encoderTag) {
     if (lame == nullptr) return nullptr;
     const int rate = static_cast<int>(c.sampleRate);
     bool ok = lame_set_num_channels(lame, channels) == 0 && lame_set_in_samplerate(lame, rate) == 0 &&
-              lame_set_out_samplerate(lame, rate) == 0 && lame_set_VBR(lame, vbr_off) == 0 &&
-              lame_set_brate(lame, c.bitrate) == 0 &&
-              lame_set_mode(lame, channels == 1 ? MONO : JOINT_STEREO) == 0 &&
-              lame_set_extension(lame, static_cast<int>(c.privateBit)) == 0 &&
-              lame_set_error_protection(lame, static_cast<int>(c.crc)) == 0 &&
-              lame_set_copyright(lame, static_cast<int>(c.copyright)) == 0 &&
-              lame_set_original(lame, static_cast<int>(c.original)) == 0 &&
-              lame_set_bWriteVbrTag(lame, encoderTag ? 1 : 0) == 0;
+        lame_set_out_samplerate(lame, rate) == 0 && lame_set_VBR(lame, vbr_off) == 0 &&
+        lame_set_brate(lame, c.bitrate) == 0 && lame_set_mode(lame, channels == 1 ? MONO : JOINT_STEREO) == 0 &&
+        lame_set_extension(lame, static_cast<int>(c.privateBit)) == 0 &&
+        lame_set_error_protection(lame, static_cast<int>(c.crc)) == 0 &&
+        lame_set_copyright(lame, static_cast<int>(c.copyright)) == 0 &&
+        lame_set_original(lame, static_cast<int>(c.original)) == 0 &&
+        lame_set_bWriteVbrTag(lame, encoderTag ? 1 : 0) == 0;
     // The tag's ReplayGain fields are filled as the command line fills them.
     ok = ok && lame_set_findReplayGain(lame, 1) == 0;
     if (ok) {
@@ -244,8 +245,7 @@ lame_t StartEncoder(const BE_CONFIG& c, int channels, bool encoderTag) {
 
 extern "C" {
 
-BE_EXPORT BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samples, uint32_t* bufferSize,
-                              HBE_STREAM* stream) {
+BE_EXPORT BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samples, uint32_t* bufferSize, HBE_STREAM* stream) {
     if (config == nullptr || samples == nullptr || bufferSize == nullptr || stream == nullptr)
         return BE_ERR_INVALID_ARGUMENT;
     BE_CONFIG c;
@@ -275,8 +275,7 @@ BE_EXPORT BE_ERR beEncodeChunk(HBE_STREAM stream, uint32_t samples, const void* 
     if (outputBytes != nullptr) *outputBytes = 0;
     Stream* s = Streams().Find(stream);
     if (s == nullptr) return BE_ERR_INVALID_HANDLE;
-    if (output == nullptr || outputBytes == nullptr || (pcm == nullptr && samples != 0))
-        return BE_ERR_INVALID_ARGUMENT;
+    if (output == nullptr || outputBytes == nullptr || (pcm == nullptr && samples != 0)) return BE_ERR_INVALID_ARGUMENT;
     if (samples > BE_FRAMES_PER_CHUNK * s->channels || samples % s->channels != 0) return BE_ERR_INVALID_ARGUMENT;
     if (s->flushed) return BE_ERR_SEQUENCE;
     if (samples == 0) return BE_ERR_SUCCESSFUL;

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <new>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -150,8 +150,8 @@ Result AudioReader::Open(const char* path) {
         mode_ = Mode::kProtected;
         const WaveFormatRecord* described = header.audioStreams.empty() ? nullptr : &header.audioStreams[0].format;
         output_ = described && described->channels > 0 && described->samplesPerSec > 0
-                      ? Pcm16Format(described->samplesPerSec, described->channels)
-                      : Pcm16Format(44100, 2);
+            ? Pcm16Format(described->samplesPerSec, described->channels)
+            : Pcm16Format(44100, 2);
         return kOk;
     }
 
@@ -312,8 +312,8 @@ bool AudioReader::DecodeAvailable() {
 bool AudioReader::ConfigureResampler(const AVFrame* frame) {
     AVChannelLayout in{};
     if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels == 0) {
-        av_channel_layout_default(&in, frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels
-                                                                        : output_.channels);
+        av_channel_layout_default(&in,
+                                  frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels : output_.channels);
     } else if (av_channel_layout_copy(&in, &frame->ch_layout) < 0) {
         return false;
     }
@@ -330,9 +330,9 @@ bool AudioReader::ConfigureResampler(const AVFrame* frame) {
         av_channel_layout_default(&out, output_.channels);
     }
     swr_free(&resampler_);
-    const int made = swr_alloc_set_opts2(&resampler_, &out, AV_SAMPLE_FMT_S16, static_cast<int>(output_.samplesPerSec),
-                                         &in, static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
-                                         nullptr);
+    const int made =
+        swr_alloc_set_opts2(&resampler_, &out, AV_SAMPLE_FMT_S16, static_cast<int>(output_.samplesPerSec), &in,
+                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&out);
     av_channel_layout_uninit(&resamplerInLayout_);
     resamplerInLayout_ = in;
@@ -355,8 +355,8 @@ bool AudioReader::DeliverFrame(const AVFrame* frame) {
     if (room <= 0) return true;
     pcm_.resize(static_cast<std::size_t>(room) * output_.blockAlign);
     std::uint8_t* out = pcm_.data();
-    const int made = swr_convert(resampler_, &out, room, const_cast<const std::uint8_t**>(frame->extended_data),
-                                 frame->nb_samples);
+    const int made =
+        swr_convert(resampler_, &out, room, const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
     if (made < 0) {
         Report(kStatusError, kFail);
         return false;

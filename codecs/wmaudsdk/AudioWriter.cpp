@@ -18,8 +18,8 @@ extern "C" {
 }
 
 #include "acm/ChannelMix.h"
-#include "codecs/wmaudsdk/FileIo.h"
 #include "codecs/wmaudsdk/Counted.h"
+#include "codecs/wmaudsdk/FileIo.h"
 #include "codecs/wmaudsdk/wmaudsdk.h"
 
 namespace kestrov::wma {
@@ -100,9 +100,9 @@ private:
     AVFrame* previous_ = nullptr;
     std::int64_t framesEncoded_ = 0;  // codec frames, in samples: framesEncoded_ * frame_size
 
-    std::vector<std::uint8_t> carry_;        // a partial input sample frame
-    std::vector<std::int32_t> widened_;      // 24-bit input as 32-bit
-    std::vector<float> converted_;           // one conversion's output, planar
+    std::vector<std::uint8_t> carry_;    // a partial input sample frame
+    std::vector<std::int32_t> widened_;  // 24-bit input as 32-bit
+    std::vector<float> converted_;       // one conversion's output, planar
 };
 
 Result AudioWriter::Create(const char* path, AudioWriter*& created) {
@@ -147,7 +147,10 @@ Result AudioWriter::SetInputFormat(const WaveFormatRecord* format) {
         switch (record.bitsPerSample) {
         case 8: layout.sampleFormat = AV_SAMPLE_FMT_U8; break;
         case 16: layout.sampleFormat = AV_SAMPLE_FMT_S16; break;
-        case 24: layout.sampleFormat = AV_SAMPLE_FMT_S32; layout.packed24 = true; break;
+        case 24:
+            layout.sampleFormat = AV_SAMPLE_FMT_S32;
+            layout.packed24 = true;
+            break;
         case 32: layout.sampleFormat = AV_SAMPLE_FMT_S32; break;
         default: return kInvalidArgument;
         }
@@ -337,8 +340,9 @@ AVFrame* AudioWriter::NextFrame() {
 bool AudioWriter::EncodeFullFrames() {
     while (!failed_ && av_audio_fifo_size(fifo_) >= encoder_->frame_size) {
         AVFrame* frame = NextFrame();
-        if (!frame || av_audio_fifo_read(fifo_, reinterpret_cast<void**>(frame->data), encoder_->frame_size) <
-                          encoder_->frame_size) {
+        if (!frame ||
+            av_audio_fifo_read(fifo_, reinterpret_cast<void**>(frame->data), encoder_->frame_size) <
+                encoder_->frame_size) {
             Fail();
             return false;
         }

@@ -16,7 +16,9 @@ namespace {
 
 constexpr int kBufferSize = 64 * 1024;
 
-Result OpenFailure(int error) { return error == ENOENT || error == ENOTDIR ? kFileNotFound : kFail; }
+Result OpenFailure(int error) {
+    return error == ENOENT || error == ENOTDIR ? kFileNotFound : kFail;
+}
 
 }  // namespace
 

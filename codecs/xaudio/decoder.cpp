@@ -77,8 +77,7 @@ bool ChooseOutputFormats(mpg123_handle* core) {
     size_t count = 0;
     mpg123_rates(&rates, &count);
     for (size_t i = 0; i < count; ++i) {
-        if (mpg123_format(core, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK)
-            return false;
+        if (mpg123_format(core, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK) return false;
     }
     return true;
 }
@@ -118,8 +117,7 @@ XA_EXPORT int decoder_input_module_register(XA_DecoderInfo* decoder, XA_InputMod
     if (decoder == nullptr || module == nullptr) return XA_ERROR_INVALID_PARAMETERS;
     XA_DecoderPrivate& d = *decoder->hidden;
     if (d.moduleCount == XA_MAX_INPUT_MODULES) return XA_ERROR_OUT_OF_MEMORY;
-    if (!module->accepts || !module->open || !module->read || !module->seek || !module->size ||
-        !module->close)
+    if (!module->accepts || !module->open || !module->read || !module->seek || !module->size || !module->close)
         return XA_ERROR_INVALID_PARAMETERS;
     module->id = d.moduleCount;
     d.modules[d.moduleCount] = *module;
@@ -164,8 +162,7 @@ XA_EXPORT int decoder_input_open(XA_DecoderInfo* decoder) {
     }
     d.inputSize = module.size(d.inputHandle);
     d.positionShift = 0;
-    while (d.inputSize > 0 && (static_cast<uint64_t>(d.inputSize) >> d.positionShift) > UINT32_MAX)
-        ++d.positionShift;
+    while (d.inputSize > 0 && (static_cast<uint64_t>(d.inputSize) >> d.positionShift) > UINT32_MAX) ++d.positionShift;
     d.input.range = d.inputSize > 0 ? ToUnit(d, d.inputSize) : UINT32_MAX;
 
     int error = MPG123_OK;
@@ -175,10 +172,8 @@ XA_EXPORT int decoder_input_open(XA_DecoderInfo* decoder) {
         return XA_ERROR_OUT_OF_MEMORY;
     }
     // Quiet, gapless where an Info/LAME tag tells the encoder's delay and padding.
-    const bool configured =
-        mpg123_param(d.core, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0) == MPG123_OK &&
-        ChooseOutputFormats(d.core) &&
-        mpg123_replace_reader_handle(d.core, CoreRead, CoreSeek, nullptr) == MPG123_OK &&
+    const bool configured = mpg123_param(d.core, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0) == MPG123_OK &&
+        ChooseOutputFormats(d.core) && mpg123_replace_reader_handle(d.core, CoreRead, CoreSeek, nullptr) == MPG123_OK &&
         mpg123_open_handle(d.core, &d) == MPG123_OK;
     if (!configured) {
         CloseInput(d);
@@ -228,8 +223,7 @@ XA_EXPORT int decoder_decode(XA_DecoderInfo* decoder, void* buffer) {
     if (done > XA_DECODE_MAX_BYTES) done = 0;  // never: the core writes at most what it was given
     d.output.size = static_cast<uint32_t>(done);
     switch (result) {
-    case MPG123_OK:
-        break;
+    case MPG123_OK: break;
     case MPG123_NEW_FORMAT:
         // Bytes already written this call are in the old format; the record
         // changes with the next call's bytes.
@@ -243,9 +237,7 @@ XA_EXPORT int decoder_decode(XA_DecoderInfo* decoder, void* buffer) {
     case MPG123_NEED_MORE:  // the input module has nothing more to give
         d.ended = true;
         break;
-    default:
-        UpdatePosition(d);
-        return done != 0 ? XA_SUCCESS : XA_ERROR_BAD_FRAME;
+    default: UpdatePosition(d); return done != 0 ? XA_SUCCESS : XA_ERROR_BAD_FRAME;
     }
     UpdatePosition(d);
     if (d.ended && done == 0) return XA_ERROR_INPUT_EOF;

@@ -14,7 +14,9 @@ struct FileInput {
     int fd = -1;
 };
 
-int FileAccepts(const char* name) { return name != nullptr && name[0] != '\0' ? 0 : -1; }
+int FileAccepts(const char* name) {
+    return name != nullptr && name[0] != '\0' ? 0 : -1;
+}
 
 int FileOpen(const char* name, void** handle) {
     if (name == nullptr || handle == nullptr) return XA_ERROR_INVALID_PARAMETERS;

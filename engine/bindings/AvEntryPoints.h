@@ -19,12 +19,12 @@
 #include "engine/tags/AvTags.h"
 #include "engine/writers/AacWriter.h"
 
-#define KESTROV_ENGINE_AV_ENTRY_POINTS(X) \
-    X(std::unique_ptr<Reader>, CreateAvFileReader,                                                     \
-      (const std::string& sourcePath, ConversionContext& context, ConvertError& code),                 \
-      (sourcePath, context, code), (code = ConvertError::kCodecUnavailable, std::make_unique<Reader>())) \
-    X(std::unique_ptr<Writer>, CreateAacWriter,                                                        \
-      (ConversionContext& context, const WaveFormat* inputFormat, bool& opened),                       \
-      (context, inputFormat, opened), (opened = false, nullptr))                                       \
-    X(bool, ReadAvTags, (const std::string& path, std::vector<std::pair<std::string, std::string>>& tags), \
+#define KESTROV_ENGINE_AV_ENTRY_POINTS(X)                                                                           \
+    X(std::unique_ptr<Reader>, CreateAvFileReader,                                                                  \
+      (const std::string& sourcePath, ConversionContext& context, ConvertError& code), (sourcePath, context, code), \
+      (code = ConvertError::kCodecUnavailable, std::make_unique<Reader>()))                                         \
+    X(std::unique_ptr<Writer>, CreateAacWriter,                                                                     \
+      (ConversionContext & context, const WaveFormat* inputFormat, bool& opened), (context, inputFormat, opened),   \
+      (opened = false, nullptr))                                                                                    \
+    X(bool, ReadAvTags, (const std::string& path, std::vector<std::pair<std::string, std::string>>& tags),          \
       (path, tags), false)

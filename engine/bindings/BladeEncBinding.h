@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "engine/bindings/LibraryBinding.h"
 #include "codecs/bladeenc/bladeenc.h"
+#include "engine/bindings/LibraryBinding.h"
 
 namespace kestrov {
 
 struct BladeEncEntryPoints {
-    BE_ERR (*initStream)(const BE_CONFIG* config, std::uint32_t* samples, std::uint32_t* bufferSize,
-                         HBE_STREAM* stream);
-    BE_ERR (*encodeChunk)(HBE_STREAM stream, std::uint32_t samples, const void* pcm, std::uint8_t* output,
-                          std::uint32_t* outputBytes);
+    BE_ERR (*initStream)
+    (const BE_CONFIG* config, std::uint32_t* samples, std::uint32_t* bufferSize, HBE_STREAM* stream);
+    BE_ERR (*encodeChunk)
+    (HBE_STREAM stream, std::uint32_t samples, const void* pcm, std::uint8_t* output, std::uint32_t* outputBytes);
     BE_ERR (*deinitStream)(HBE_STREAM stream, std::uint8_t* output, std::uint32_t* outputBytes);
     BE_ERR (*closeStream)(HBE_STREAM stream);
     void (*version)(BE_VERSION* version);

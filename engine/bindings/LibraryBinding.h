@@ -35,8 +35,7 @@ void AssignEntryPoint(EntryPoints& entries, void* address) {
 // Fills the record from the rows, in their order; false at the first
 // required entry point the library lacks. A missing optional one is null.
 template <typename EntryPoints>
-bool FindEntryPoints(const SLibrary& library, std::span<const EntryPointRow<EntryPoints>> rows,
-                     EntryPoints& entries) {
+bool FindEntryPoints(const SLibrary& library, std::span<const EntryPointRow<EntryPoints>> rows, EntryPoints& entries) {
     for (const EntryPointRow<EntryPoints>& row : rows) {
         void* address = library.Symbol(row.name);
         if (address == nullptr && row.required) return false;

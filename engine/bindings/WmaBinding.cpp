@@ -75,7 +75,9 @@ wma::CreateWriterEntry BindWmaWriter() {
     return entries ? entries->createWriter : nullptr;
 }
 
-bool WmaLibraryPresent() { return IsLibraryPresent(CurrentBindings().fileName); }
+bool WmaLibraryPresent() {
+    return IsLibraryPresent(CurrentBindings().fileName);
+}
 
 void SetWmaLibraryForTesting(const std::string& fileName) {
     Current& current = TheCurrent();

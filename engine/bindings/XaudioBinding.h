@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/bindings/LibraryBinding.h"
 #include "codecs/xaudio/xaudio.h"
+#include "engine/bindings/LibraryBinding.h"
 
 namespace kestrov {
 

@@ -32,21 +32,20 @@ constexpr TargetOption kFlacLevel{
     .unit = "",
     .leastNote = " (fastest)",
     .mostNote = " (smallest)"};
-constexpr TargetOption kVorbisQuality{
-    .commandName = "--vorbis-quality",
-    .helpValue = "Q",
-    .helpText = "-1 to 10 (default 5)",
-    .what = "Vorbis quality",
-    .settingName = "KvConvVorbisQual",
-    .storedOffset = 2,
-    .scale = {-1, 10, 5},
-    .get = [](const ConversionSettings& s) { return s.vorbisQuality; },
-    .set = [](ConversionSettings& s, std::int32_t v) { s.vorbisQuality = v; },
-    .listCaption = "Quality",
-    .listValues = {},
-    .unit = "",
-    .leastNote = "",
-    .mostNote = ""};
+constexpr TargetOption kVorbisQuality{.commandName = "--vorbis-quality",
+                                      .helpValue = "Q",
+                                      .helpText = "-1 to 10 (default 5)",
+                                      .what = "Vorbis quality",
+                                      .settingName = "KvConvVorbisQual",
+                                      .storedOffset = 2,
+                                      .scale = {-1, 10, 5},
+                                      .get = [](const ConversionSettings& s) { return s.vorbisQuality; },
+                                      .set = [](ConversionSettings& s, std::int32_t v) { s.vorbisQuality = v; },
+                                      .listCaption = "Quality",
+                                      .listValues = {},
+                                      .unit = "",
+                                      .leastNote = "",
+                                      .mostNote = ""};
 constexpr TargetOption kOpusBitrate{
     .commandName = "--opus-bitrate",
     .helpValue = "KBPS",
@@ -78,9 +77,15 @@ constexpr TargetOption kAacBitrate{
     .leastNote = "",
     .mostNote = ""};
 
-double WaveBytesPerSecond(const ConversionSettings& s) { return s.WaveFormatRecord()->avgBytesPerSec; }
-double Mp3BytesPerSecond(const ConversionSettings& s) { return s.mp3Bitrate * 125.0; }
-double WmaBytesPerSecond(const ConversionSettings& s) { return s.wmaBitrate * 125.0; }
+double WaveBytesPerSecond(const ConversionSettings& s) {
+    return s.WaveFormatRecord()->avgBytesPerSec;
+}
+double Mp3BytesPerSecond(const ConversionSettings& s) {
+    return s.mp3Bitrate * 125.0;
+}
+double WmaBytesPerSecond(const ConversionSettings& s) {
+    return s.wmaBitrate * 125.0;
+}
 
 using enum TagContainer;
 constexpr GainTags kReplayGain = GainTags::kReplayGain;
@@ -184,7 +189,9 @@ const TargetFormat kTargets[] = {
 
 }  // namespace
 
-std::span<const TargetFormat> TargetFormats() { return kTargets; }
+std::span<const TargetFormat> TargetFormats() {
+    return kTargets;
+}
 
 const TargetFormat* FindTarget(std::uint8_t id) {
     for (const TargetFormat& target : kTargets)
@@ -225,8 +232,12 @@ std::string NamesOfRows(const char* TargetFormat::*name) {
 
 }  // namespace
 
-std::string TargetCommandNames() { return NamesOfRows(&TargetFormat::commandName); }
+std::string TargetCommandNames() {
+    return NamesOfRows(&TargetFormat::commandName);
+}
 
-std::string TargetHelpNames() { return NamesOfRows(&TargetFormat::helpName); }
+std::string TargetHelpNames() {
+    return NamesOfRows(&TargetFormat::helpName);
+}
 
 }  // namespace kestrov

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "engine/run/ConversionSettings.h"
 #include "engine/pipeline/WriterFactory.h"
+#include "engine/run/ConversionSettings.h"
 
 namespace kestrov {
 
@@ -70,7 +70,7 @@ std::span<const TargetFormat> TargetFormats();
 
 // The row of a target; null when none.
 const TargetFormat* FindTarget(std::uint8_t id);
-const TargetFormat* FindTargetByCommandName(const std::string& name);  // any case
+const TargetFormat* FindTargetByCommandName(const std::string& name);     // any case
 const TargetFormat* FindTargetByExtension(const std::string& extension);  // any case, with its dot
 const TargetFormat* FindTargetByStoredNumber(std::uint32_t stored);
 

@@ -35,7 +35,8 @@ double ReadSample(SampleKind kind, const std::uint8_t* p) {
     case SampleKind::kS16: return static_cast<std::int16_t>(ReadLe16(p)) / 32768.0;
     case SampleKind::kS24: {
         const std::int32_t v = static_cast<std::int32_t>((std::uint32_t{p[0]} << 8) | (std::uint32_t{p[1]} << 16) |
-                                                         (std::uint32_t{p[2]} << 24)) >> 8;
+                                                         (std::uint32_t{p[2]} << 24)) >>
+            8;
         return v / 8388608.0;
     }
     case SampleKind::kS32: return static_cast<std::int32_t>(ReadLe32(p)) / 2147483648.0;
@@ -62,7 +63,9 @@ T Clamped(double v, double low, double high) {
 void WriteSample(SampleKind kind, double v, std::uint8_t* p) {
     switch (kind) {
     case SampleKind::kU8: p[0] = Clamped<std::uint8_t>(v * 128.0 + 128.0, 0, 255); break;
-    case SampleKind::kS16: WriteLe16(p, static_cast<std::uint16_t>(Clamped<std::int16_t>(v * 32768.0, -32768, 32767))); break;
+    case SampleKind::kS16:
+        WriteLe16(p, static_cast<std::uint16_t>(Clamped<std::int16_t>(v * 32768.0, -32768, 32767)));
+        break;
     case SampleKind::kS24: {
         const auto s = static_cast<std::uint32_t>(Clamped<std::int32_t>(v * 8388608.0, -8388608, 8388607));
         p[0] = static_cast<std::uint8_t>(s);
@@ -187,9 +190,7 @@ void LoudnessMeter::Feed(const std::vector<std::uint8_t>& block) {
     case SampleKind::kS16:
         ebur128_add_frames_short(state_, reinterpret_cast<const short*>(whole_.data()), frames);
         return;
-    case SampleKind::kS32:
-        ebur128_add_frames_int(state_, reinterpret_cast<const int*>(whole_.data()), frames);
-        return;
+    case SampleKind::kS32: ebur128_add_frames_int(state_, reinterpret_cast<const int*>(whole_.data()), frames); return;
     case SampleKind::kF32:
         ebur128_add_frames_float(state_, reinterpret_cast<const float*>(whole_.data()), frames);
         return;

@@ -7,9 +7,9 @@ namespace kestrov {
 
 enum class LoudnessMode : std::uint8_t {
     kNone = 0,
-    kTrackTags = 1,   // track gain and peak written as tags
-    kAlbumTags = 2,   // track and album gain and peak; a source folder is an album
-    kNormalise = 3,   // the output itself brought to the target loudness
+    kTrackTags = 1,  // track gain and peak written as tags
+    kAlbumTags = 2,  // track and album gain and peak; a source folder is an album
+    kNormalise = 3,  // the output itself brought to the target loudness
 };
 
 struct LoudnessOptions {

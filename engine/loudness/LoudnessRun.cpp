@@ -5,10 +5,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/formats/TargetFormats.h"
+#include "engine/readers/Readers.h"
 #include "engine/run/ConversionContext.h"
 #include "engine/run/ConversionHost.h"
-#include "engine/readers/Readers.h"
-#include "engine/formats/TargetFormats.h"
 #include "support/Paths.h"
 
 namespace kestrov {
@@ -22,7 +22,9 @@ std::string Fixed(double value, int digits) {
     return std::string(text, result.ptr);
 }
 
-std::string GainText(double gainDb) { return Fixed(gainDb, 2) + " dB"; }
+std::string GainText(double gainDb) {
+    return Fixed(gainDb, 2) + " dB";
+}
 
 // Opus's gains: Q7.8 fixed point, as a whole number.
 std::string R128Text(double gainDb) {
@@ -63,9 +65,13 @@ LoudnessMeter* RowLoudness::OpenMeter(const WaveFormat* decodedFormat) {
     return meter_->Measuring() ? meter_.get() : nullptr;
 }
 
-double RowLoudness::LinearGain() const { return pass_ == Pass::kApply ? std::pow(10.0, gainDb_ / 20.0) : 1.0; }
+double RowLoudness::LinearGain() const {
+    return pass_ == Pass::kApply ? std::pow(10.0, gainDb_ / 20.0) : 1.0;
+}
 
-bool RowLoudness::Measured() const { return kept_ || (meter_ && meter_->Measuring()); }
+bool RowLoudness::Measured() const {
+    return kept_ || (meter_ && meter_->Measuring());
+}
 
 double RowLoudness::Lufs() const {
     if (meter_ && meter_->Measuring()) return meter_->IntegratedLufs();
@@ -150,8 +156,7 @@ void LoudnessRun::WriteAlbum(const Album& album, std::vector<RowProblemReport>& 
     if (ebur128_loudness_global_multiple(states.data(), states.size(), &albumLufs) != EBUR128_SUCCESS) return;
     for (const Member& member : album.members) {
         const std::string extension = PathExtension(member.destinationPath);
-        TagFieldValues fields =
-            GainFields(extension, member.meter->IntegratedLufs(), member.meter->TruePeak());
+        TagFieldValues fields = GainFields(extension, member.meter->IntegratedLufs(), member.meter->TruePeak());
         AddAlbumFields(fields, extension, albumLufs, peak);
         if (!CopyTags(member.sourcePath, member.destinationPath, extension, tags_, &fields))
             problems.emplace_back(RowProblem::kAlbumGainNotWritten, member.sourcePath, member.destinationPath);

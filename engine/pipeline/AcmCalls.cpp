@@ -2,17 +2,14 @@
 
 namespace kestrov {
 
-int AcmStreamOpen(AcmStream& stream, const WaveFormat* source, const WaveFormat* destination,
-                  std::uint32_t /*flags*/) {
+int AcmStreamOpen(AcmStream& stream, const WaveFormat* source, const WaveFormat* destination, std::uint32_t /*flags*/) {
     stream.reset();
     return acm::OpenStream(source, destination, stream);
 }
 
-int AcmStreamSize(const AcmStream& stream, std::uint32_t bytes, std::uint32_t& size,
-                  std::uint32_t flags) {
+int AcmStreamSize(const AcmStream& stream, std::uint32_t bytes, std::uint32_t& size, std::uint32_t flags) {
     if (!stream) return acm::kAcmError;
-    const auto direction = (flags & kAcmStreamSizeDestination) ? acm::SizeOf::Destination
-                                                               : acm::SizeOf::Source;
+    const auto direction = (flags & kAcmStreamSizeDestination) ? acm::SizeOf::Destination : acm::SizeOf::Source;
     return stream->Size(bytes, direction, size);
 }
 

@@ -33,11 +33,9 @@ struct AcmStreamHeader {
 };
 
 // 0 = open; anything else means the conversion is unavailable.
-int AcmStreamOpen(AcmStream& stream, const WaveFormat* source, const WaveFormat* destination,
-                  std::uint32_t flags);
+int AcmStreamOpen(AcmStream& stream, const WaveFormat* source, const WaveFormat* destination, std::uint32_t flags);
 // 0 = size valid.
-int AcmStreamSize(const AcmStream& stream, std::uint32_t bytes, std::uint32_t& size,
-                  std::uint32_t flags);
+int AcmStreamSize(const AcmStream& stream, std::uint32_t bytes, std::uint32_t& size, std::uint32_t flags);
 int AcmStreamPrepareHeader(const AcmStream& stream, AcmStreamHeader& header, std::uint32_t flags);
 // Fills the used lengths of the header.
 int AcmStreamConvert(const AcmStream& stream, AcmStreamHeader& header, std::uint32_t flags);

@@ -10,12 +10,14 @@ namespace kestrov {
 namespace {
 
 bool SameFormat(const WaveFormat& a, const WaveFormat& b) {
-    return a.formatTag == b.formatTag && a.channels == b.channels &&
-           a.bitsPerSample == b.bitsPerSample && a.samplesPerSec == b.samplesPerSec;
+    return a.formatTag == b.formatTag && a.channels == b.channels && a.bitsPerSample == b.bitsPerSample &&
+        a.samplesPerSec == b.samplesPerSec;
 }
 
 // Room for one call's output when the manager cannot estimate it.
-std::uint32_t FallbackEstimate(std::uint32_t length) { return length * 2 + 65536; }
+std::uint32_t FallbackEstimate(std::uint32_t length) {
+    return length * 2 + 65536;
+}
 
 }  // namespace
 
@@ -54,8 +56,7 @@ namespace {
 std::uint32_t ConvertOnce(const AcmStream& stream, const std::uint8_t* source, std::uint32_t length,
                           std::uint32_t flags, OutputArray& out) {
     std::uint32_t estimate = 0;
-    if (AcmStreamSize(stream, length, estimate, kAcmStreamSizeSource) != 0)
-        estimate = FallbackEstimate(length);
+    if (AcmStreamSize(stream, length, estimate, kAcmStreamSizeSource) != 0) estimate = FallbackEstimate(length);
     out.Reserve(std::max<std::uint32_t>(estimate, 1));
 
     AcmStreamHeader header;
@@ -81,8 +82,7 @@ void Drain(const AcmStream& stream, std::uint32_t flags, OutputArray& out) {
 
 }  // namespace
 
-FormatConverter::FormatConverter(const WaveFormat* from, const WaveFormat* to,
-                                 bool& failed) {
+FormatConverter::FormatConverter(const WaveFormat* from, const WaveFormat* to, bool& failed) {
     failed = false;
     if (SameFormat(*from, *to)) {
         passThrough_ = true;
@@ -94,8 +94,8 @@ FormatConverter::FormatConverter(const WaveFormat* from, const WaveFormat* to,
             // The first leg mixes by the speakers; the middle is a plain record.
             acm::PcmLayout layout;
             mid_.formatTag = acm::DescribePcm(from, layout) && layout.type == acm::SampleType::F32
-                                 ? kWaveFormatIeeeFloat
-                                 : kWaveFormatPcm;
+                ? kWaveFormatIeeeFloat
+                : kWaveFormatPcm;
             mid_.extraSize = 0;
         }
         mid_.channels = to->channels;
@@ -147,8 +147,7 @@ std::uint32_t FormatConverter::StreamFlags() {
     return flags;
 }
 
-void FormatConverter::ConvertThroughStream(const std::uint8_t* data, std::uint32_t length,
-                                           OutputArray& out) {
+void FormatConverter::ConvertThroughStream(const std::uint8_t* data, std::uint32_t length, OutputArray& out) {
     rechunker_->SetInput(data, length);
     std::uint32_t n = 0;
     while (const std::uint8_t* block = rechunker_->NextBlock(n)) {
@@ -162,8 +161,7 @@ void FormatConverter::ConvertThroughStream(const std::uint8_t* data, std::uint32
     }
 }
 
-std::unique_ptr<std::uint8_t[]> FormatConverter::Convert(const std::uint8_t* data,
-                                                         std::uint32_t length,
+std::unique_ptr<std::uint8_t[]> FormatConverter::Convert(const std::uint8_t* data, std::uint32_t length,
                                                          std::uint32_t& outLength) {
     outLength = length;
     if (!stream_) return nullptr;

@@ -25,8 +25,7 @@ public:
 
     // A new array of outLength converted bytes, or null: use the input
     // unchanged (outLength = length then).
-    std::unique_ptr<std::uint8_t[]> Convert(const std::uint8_t* data, std::uint32_t length,
-                                            std::uint32_t& outLength);
+    std::unique_ptr<std::uint8_t[]> Convert(const std::uint8_t* data, std::uint32_t length, std::uint32_t& outLength);
     // At the end of the stream: converts the partial block still held and
     // drains what the streams hold. Null with outLength 0 when nothing is left.
     std::unique_ptr<std::uint8_t[]> Finish(std::uint32_t& outLength);
@@ -38,8 +37,7 @@ public:
 private:
     // Runs input through the first leg of a chain; bytes it cannot use yet
     // (a partial frame) wait in preCarry_ for the next call.
-    void ConvertFirstLeg(const std::uint8_t* data, std::uint32_t length, bool end,
-                         std::vector<std::uint8_t>& out);
+    void ConvertFirstLeg(const std::uint8_t* data, std::uint32_t length, bool end, std::vector<std::uint8_t>& out);
     // Feeds input through the re-chunker and the stream into out.
     void ConvertThroughStream(const std::uint8_t* data, std::uint32_t length, OutputArray& out);
     std::uint32_t StreamFlags();

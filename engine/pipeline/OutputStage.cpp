@@ -1,7 +1,7 @@
 #include "engine/pipeline/OutputStage.h"
 
-#include "engine/loudness/LoudnessRun.h"
 #include "engine/formats/TargetFormats.h"
+#include "engine/loudness/LoudnessRun.h"
 
 namespace kestrov {
 
@@ -20,8 +20,7 @@ const WriterTable& DefaultWriterTable() {
     return table;
 }
 
-OutputStage::OutputStage(ConversionContext& context, const WaveFormat* decodedFormat,
-                         bool& opened)
+OutputStage::OutputStage(ConversionContext& context, const WaveFormat* decodedFormat, bool& opened)
     : context_(context) {
     opened = false;
     if (RowLoudness* loudness = context.loudness) {
@@ -77,8 +76,8 @@ bool OutputStage::Finish() {
     return finishResult_;
 }
 
-std::unique_ptr<OutputStage> CreateOutputStage(ConversionContext& context,
-                                               const WaveFormat* decodedFormat, bool& opened) {
+std::unique_ptr<OutputStage> CreateOutputStage(ConversionContext& context, const WaveFormat* decodedFormat,
+                                               bool& opened) {
     return std::make_unique<OutputStage>(context, decodedFormat, opened);
 }
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "acm/WaveFormat.h"
-#include "engine/run/ConversionContext.h"
 #include "engine/loudness/LoudnessMeter.h"
 #include "engine/pipeline/WriterFactory.h"
+#include "engine/run/ConversionContext.h"
 
 namespace kestrov {
 
@@ -94,7 +94,7 @@ private:
     bool audioCame_ = false;
 };
 
-std::unique_ptr<OutputStage> CreateOutputStage(ConversionContext& context,
-                                               const WaveFormat* decodedFormat, bool& opened);
+std::unique_ptr<OutputStage> CreateOutputStage(ConversionContext& context, const WaveFormat* decodedFormat,
+                                               bool& opened);
 
 }  // namespace kestrov

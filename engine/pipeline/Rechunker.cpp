@@ -14,8 +14,7 @@ std::uint32_t ChooseBlockSize(std::uint32_t size, bool exact) {
 }
 }  // namespace
 
-Rechunker::Rechunker(std::uint32_t blockSize, bool exact)
-    : blockSize_(ChooseBlockSize(blockSize, exact)) {
+Rechunker::Rechunker(std::uint32_t blockSize, bool exact) : blockSize_(ChooseBlockSize(blockSize, exact)) {
     buffer_ = std::make_unique<std::uint8_t[]>(blockSize_);
 }
 

@@ -87,7 +87,8 @@ TargetPcm::TargetPcm(const WaveFormat* from, const WaveFormat& to, bool& failed)
 bool TargetPcm::Hand(const std::uint8_t* data, std::uint32_t length, const Take& take) {
     const std::uint32_t frameBytes = std::max<std::uint32_t>(to_.blockAlign, 1);
     if (!partial_.empty()) {
-        const std::uint32_t wanted = std::min<std::uint32_t>(frameBytes - static_cast<std::uint32_t>(partial_.size()), length);
+        const std::uint32_t wanted =
+            std::min<std::uint32_t>(frameBytes - static_cast<std::uint32_t>(partial_.size()), length);
         partial_.insert(partial_.end(), data, data + wanted);
         data += wanted;
         length -= wanted;

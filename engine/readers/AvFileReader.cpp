@@ -154,8 +154,8 @@ void Interleave(const std::uint8_t* const* planes, bool planar, std::size_t byte
 // Appends `frames` frames of samples in `format` (planes as the library
 // lays them out) to `out` as interleaved samples of `width`. The library's
 // own widths are copied; the others go through a full-scale value.
-void AppendSamples(const std::uint8_t* const* planes, AVSampleFormat format, int frames, int channels,
-                   Width width, std::vector<std::uint8_t>& out) {
+void AppendSamples(const std::uint8_t* const* planes, AVSampleFormat format, int frames, int channels, Width width,
+                   std::vector<std::uint8_t>& out) {
     const bool planar = av_sample_fmt_is_planar(format) != 0;
     const AVSampleFormat packed = av_get_packed_sample_fmt(format);
     const auto bytes = static_cast<std::size_t>(av_get_bytes_per_sample(format));
@@ -167,8 +167,7 @@ void AppendSamples(const std::uint8_t* const* planes, AVSampleFormat format, int
     static_assert(std::endian::native == std::endian::little);
     const auto run = [&](auto put) { Interleave(planes, planar, bytes, frames, channels, outBytes, to, put); };
     const bool same = (packed == AV_SAMPLE_FMT_FLT && width == Width::kF32) ||
-                      (packed == AV_SAMPLE_FMT_S16 && width == Width::kS16) ||
-                      (packed == AV_SAMPLE_FMT_S32 && width == Width::kS32);
+        (packed == AV_SAMPLE_FMT_S16 && width == Width::kS16) || (packed == AV_SAMPLE_FMT_S32 && width == Width::kS32);
     if (same && !planar) {
         std::memcpy(to, planes[0], static_cast<std::size_t>(frames) * channels * outBytes);
     } else if (packed == AV_SAMPLE_FMT_FLT && width == Width::kF32) {
@@ -357,7 +356,9 @@ std::int64_t SeekSource(void* opaque, std::int64_t offset, int whence) {
 }
 
 // Asked by the libraries inside their own loops (the stream probe, nested opens).
-int Interrupted(void* opaque) { return static_cast<const ConversionContext*>(opaque)->Cancelled() ? 1 : 0; }
+int Interrupted(void* opaque) {
+    return static_cast<const ConversionContext*>(opaque)->Cancelled() ? 1 : 0;
+}
 
 struct InputFree {
     void operator()(AVIOContext* io) const {
@@ -634,7 +635,8 @@ bool AvFileReader::DecodeNextFrame() {
 
 bool AvFileReader::MatchesOutput(const AVFrame& frame) const {
     if (frame.sample_rate != rate_ || frame.ch_layout.nb_channels != layout_.nb_channels) return false;
-    return frame.ch_layout.order != AV_CHANNEL_ORDER_NATIVE || av_channel_layout_compare(&frame.ch_layout, &layout_) == 0;
+    return frame.ch_layout.order != AV_CHANNEL_ORDER_NATIVE ||
+        av_channel_layout_compare(&frame.ch_layout, &layout_) == 0;
 }
 
 bool AvFileReader::AppendFrame() {
@@ -666,8 +668,9 @@ AVSampleFormat ResamplerFormat(Width width) {
 }
 
 bool AvFileReader::ConvertStretch(const AVFrame* frame) {
-    const bool same = !frame || (resampler_ && frame->sample_rate == stretchRate_ && frame->format == stretchFormat_ &&
-                      av_channel_layout_compare(&frame->ch_layout, &stretchLayout_) == 0);
+    const bool same = !frame ||
+        (resampler_ && frame->sample_rate == stretchRate_ && frame->format == stretchFormat_ &&
+         av_channel_layout_compare(&frame->ch_layout, &stretchLayout_) == 0);
     if (!same) {
         EndStretch();
         AVChannelLayout from{};
@@ -699,7 +702,8 @@ bool AvFileReader::ConvertStretch(const AVFrame* frame) {
     const std::size_t bytes = static_cast<std::size_t>(room) * layout_.nb_channels * av_get_bytes_per_sample(outFormat);
     if (stretchBuffer_.size() < bytes) stretchBuffer_.resize(bytes);
     std::uint8_t* out = stretchBuffer_.data();
-    const int made = swr_convert(resampler_.get(), &out, room, frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
+    const int made = swr_convert(resampler_.get(), &out, room,
+                                 frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
                                  frame ? frame->nb_samples : 0);
     if (made < 0) {
         damaged_ = true;

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/run/ConversionContext.h"
 #include "engine/pipeline/Reader.h"
+#include "engine/run/ConversionContext.h"
 
 namespace kestrov {
 

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-
 namespace kestrov {
 
 WaveFormat Mp3Reader::PcmShape::Format() const {
@@ -11,8 +10,8 @@ WaveFormat Mp3Reader::PcmShape::Format() const {
                          static_cast<std::uint16_t>(bytesPerSample * 8));
 }
 
-Mp3Reader::Mp3Reader(const std::string& sourcePath, ConversionContext& context,
-                     ConvertError& error, XaudioBinding& binding)
+Mp3Reader::Mp3Reader(const std::string& sourcePath, ConversionContext& context, ConvertError& error,
+                     XaudioBinding& binding)
     : context_(context) {
     error = ConvertError::kOk;
     api_ = binding.Bind();
@@ -189,8 +188,7 @@ bool Mp3Reader::StartStretch(const PcmShape& shape) {
     return true;
 }
 
-std::unique_ptr<Reader> CreateMp3Reader(const std::string& sourcePath, ConversionContext& context,
-                                        ConvertError& code) {
+std::unique_ptr<Reader> CreateMp3Reader(const std::string& sourcePath, ConversionContext& context, ConvertError& code) {
     return std::make_unique<Mp3Reader>(sourcePath, context, code);
 }
 

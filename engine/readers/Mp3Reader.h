@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/pipeline/OutputStage.h"
-#include "engine/pipeline/FormatConverter.h"
-#include "engine/pipeline/Reader.h"
 #include "engine/bindings/XaudioBinding.h"
+#include "engine/pipeline/FormatConverter.h"
+#include "engine/pipeline/OutputStage.h"
+#include "engine/pipeline/Reader.h"
 
 namespace kestrov {
 

@@ -1,7 +1,7 @@
 #include "engine/readers/Readers.h"
 
-#include "engine/readers/AvFileReader.h"
 #include "engine/formats/SourceFormats.h"
+#include "engine/readers/AvFileReader.h"
 #include "support/Paths.h"
 #include "support/RegularFile.h"
 

@@ -8,15 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/run/ConversionContext.h"
 #include "engine/pipeline/Reader.h"
+#include "engine/run/ConversionContext.h"
 
 namespace kestrov {
 
 // Builds a reader for sourcePath; sets code to kOk first and to another ConvertError
 // when it fails. A reader that failed is still returned, to be destroyed.
-using ReaderFactory = std::unique_ptr<Reader> (*)(const std::string& sourcePath,
-                                                  ConversionContext& context,
+using ReaderFactory = std::unique_ptr<Reader> (*)(const std::string& sourcePath, ConversionContext& context,
                                                   ConvertError& code);
 
 struct ReaderEntry {

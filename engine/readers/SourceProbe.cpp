@@ -27,7 +27,7 @@ bool HasAt(std::span<const std::uint8_t> bytes, std::size_t at, const char* text
 
 bool HasBytesAt(std::span<const std::uint8_t> bytes, std::size_t at, std::span<const std::uint8_t> expected) {
     return at <= bytes.size() && expected.size() <= bytes.size() - at &&
-           std::memcmp(bytes.data() + at, expected.data(), expected.size()) == 0;
+        std::memcmp(bytes.data() + at, expected.data(), expected.size()) == 0;
 }
 
 // The whole length of an ID3v2 tag that starts the bytes (header, body and
@@ -72,8 +72,8 @@ constexpr std::uint8_t kDtsSync[] = {0x7F, 0xFE, 0x80, 0x01};
 
 // Signatures at the start of a file that the demuxing library reads.
 constexpr const char* kLibrarySignatures[] = {
-    "caff",  "MAC ", "wvpk", "MPCK", "MP+", "TTA1", ".snd", "DSD ", "#!AMR", "Creative Voice File\x1A",
-    ".RMF",  ".ra\xFD", "FLV\x01", "tBaK", "ajkg",
+    "caff", "MAC ",    "wvpk",    "MPCK", "MP+",  "TTA1", ".snd", "DSD ", "#!AMR", "Creative Voice File\x1A",
+    ".RMF", ".ra\xFD", "FLV\x01", "tBaK", "ajkg",
 };
 
 // The family of bytes that do not start with an ID3v2 tag.
@@ -88,8 +88,7 @@ SourceFamily FamilyOfBytes(std::span<const std::uint8_t> bytes) {
     if (HasAt(bytes, 0, "OggS")) return kOgg;
     if (HasBytesAt(bytes, 0, kAsfHeaderGuid)) return kAsf;
     if (HasAt(bytes, 4, "ftyp")) return kMp4;
-    if (HasAt(bytes, 0, "FORM") &&
-        (HasAt(bytes, 8, "AIFF") || HasAt(bytes, 8, "AIFC") || HasAt(bytes, 8, "8SVX")))
+    if (HasAt(bytes, 0, "FORM") && (HasAt(bytes, 8, "AIFF") || HasAt(bytes, 8, "AIFC") || HasAt(bytes, 8, "8SVX")))
         return kIff;
     if (HasAt(bytes, 0, "FRM8") && HasAt(bytes, 12, "DSD ")) return kIff;
     if (HasBytesAt(bytes, 0, kEbml)) return kMatroska;
@@ -143,8 +142,8 @@ SourceFamily FamilyOfFile(const std::string& path) {
             if (offset > static_cast<std::uint64_t>(INT64_MAX)) return 0;
             std::size_t done = 0;
             while (done < into.size()) {
-                const ssize_t got = ::pread(fd, into.data() + done, into.size() - done,
-                                            static_cast<off_t>(offset + done));
+                const ssize_t got =
+                    ::pread(fd, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
                 if (got < 0 && errno == EINTR) continue;
                 if (got <= 0) break;
                 done += static_cast<std::size_t>(got);

@@ -17,11 +17,11 @@ enum class SourceFamily : std::uint8_t {
     kAsf,        // the ASF header object (WMA, WMV)
     kFlac,
     kOgg,
-    kMp4,        // an "ftyp" box
-    kIff,        // FORM with AIFF, AIFC or 8SVX; FRM8 (DSDIFF)
-    kMatroska,   // EBML
-    kAdts,       // raw AAC
-    kLibrary,    // another signature the demuxing library reads (CAF, WavPack, AVI, AC-3, ...)
+    kMp4,       // an "ftyp" box
+    kIff,       // FORM with AIFF, AIFC or 8SVX; FRM8 (DSDIFF)
+    kMatroska,  // EBML
+    kAdts,      // raw AAC
+    kLibrary,   // another signature the demuxing library reads (CAF, WavPack, AVI, AC-3, ...)
 };
 
 // How many leading bytes the probe looks at past any ID3v2 tags.

@@ -19,7 +19,9 @@ constexpr int kMostFlacBlocks = 4096;
 // How often, in pages, the Ogg walk asks whether it was cancelled.
 constexpr unsigned kPagesBetweenCancelChecks = 1024;
 
-std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
+    return b > UINT64_MAX - a ? UINT64_MAX : a + b;
+}
 
 // Whole reads of [at, at + count) inside a file of `size` bytes.
 class FileBytes {
@@ -52,8 +54,8 @@ std::uint64_t AfterId3(const FileBytes& file) {
     std::uint8_t head[10];
     for (int tags = 0; tags < 16 && file.Read(at, head, sizeof head) && std::memcmp(head, "ID3", 3) == 0; ++tags) {
         if ((head[6] | head[7] | head[8] | head[9]) & 0x80) break;  // not a synchsafe size
-        const std::uint64_t body = std::uint64_t{head[6]} << 21 | std::uint64_t{head[7]} << 14 |
-                                   std::uint64_t{head[8]} << 7 | head[9];
+        const std::uint64_t body =
+            std::uint64_t{head[6]} << 21 | std::uint64_t{head[7]} << 14 | std::uint64_t{head[8]} << 7 | head[9];
         at += 10 + body + ((head[5] & 0x10) ? 10 : 0);
     }
     return at;
@@ -141,11 +143,13 @@ struct CommentedCodec {
     std::uint64_t listAt;
 };
 constexpr CommentedCodec kCommentedCodecs[] = {
-    {"\x01vorbis", 7, 7},    // after "\x03vorbis"
-    {"OpusHead", 8, 8},      // after "OpusTags"
-    {"\x7F" "FLAC", 5, 4},   // a VORBIS_COMMENT metadata block, after its block header
+    {"\x01vorbis", 7, 7},  // after "\x03vorbis"
+    {"OpusHead", 8, 8},    // after "OpusTags"
+    {"\x7F"
+     "FLAC",
+     5, 4},  // a VORBIS_COMMENT metadata block, after its block header
     {"Speex   ", 8, 0},
-    {"\x80theora", 7, 7},    // after "\x81theora"
+    {"\x80theora", 7, 7},  // after "\x81theora"
 };
 
 // Sets what the stream's first packet, at `at`, says of its comment header.

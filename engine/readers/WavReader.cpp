@@ -81,8 +81,7 @@ std::vector<std::uint8_t> FormatRecord(std::span<const std::uint8_t> body, std::
     f.blockAlign = in.U16(fields);
     f.bitsPerSample = in.U16(fields);
     f.extraSize = in.U16(fields);
-    if (size < 16 && f.channels != 0)
-        f.bitsPerSample = static_cast<std::uint16_t>(f.blockAlign / f.channels * 8);
+    if (size < 16 && f.channels != 0) f.bitsPerSample = static_cast<std::uint16_t>(f.blockAlign / f.channels * 8);
     ByteCursor chunk(body.first(n));
     std::span<const std::uint8_t> extra;
     if (chunk.Skip(sizeof(WaveFormat))) extra = chunk.Take(std::min<std::size_t>(f.extraSize, chunk.Remaining()));
@@ -183,8 +182,8 @@ bool WalkChunks(int fd, std::uint64_t fileSize, WaveLayout& layout, bool& readEr
             std::uint64_t declared = size;
             if (rf64 && size == kUnknownSize && haveDs64) declared = ds64Data;
             const std::uint64_t available = fileSize > body ? fileSize - body : 0;
-            layout.dataSizeKnown = declared != 0 && !(size == kUnknownSize && !(rf64 && haveDs64)) &&
-                                   declared <= available;
+            layout.dataSizeKnown =
+                declared != 0 && !(size == kUnknownSize && !(rf64 && haveDs64)) && declared <= available;
             layout.dataSize = layout.dataSizeKnown ? declared : available;
             next = body + layout.dataSize + (layout.dataSize & 1u);
             if (!layout.dataSizeKnown && !haveFormat) return false;  // nothing after it can be found
@@ -198,14 +197,13 @@ bool WalkChunks(int fd, std::uint64_t fileSize, WaveLayout& layout, bool& readEr
 // A record no reading can make sense of, whatever its tag. MPEG data in a
 // wave file may carry a block align of 0: its frames find themselves.
 bool IsBroken(const WaveFormat& f) {
-    return f.channels == 0 || f.samplesPerSec == 0 ||
-           (f.blockAlign == 0 && f.formatTag != kWaveFormatMpegLayer3);
+    return f.channels == 0 || f.samplesPerSec == 0 || (f.blockAlign == 0 && f.formatTag != kWaveFormatMpegLayer3);
 }
 
 // Rates and channel counts that every target can take.
 bool IsWithinTargets(const WaveFormat& f) {
     return f.samplesPerSec >= acm::PcmStream::kMinRate && f.samplesPerSec <= acm::PcmStream::kMaxRate &&
-           f.channels <= acm::PcmStream::kMaxChannels;
+        f.channels <= acm::PcmStream::kMaxChannels;
 }
 
 // Bytes of one block of `format`: three seconds of whole frames, within kMostBlockBytes.
@@ -213,8 +211,7 @@ std::uint32_t BlockBytesOf(const WaveFormat& format) {
     const std::uint64_t frame = std::max<std::uint16_t>(format.blockAlign, 1);
     const std::uint64_t wanted = std::uint64_t{format.samplesPerSec} * kBlockSeconds * frame;
     if (wanted <= WavReader::kMostBlockBytes) return static_cast<std::uint32_t>(wanted);
-    return static_cast<std::uint32_t>(
-        std::max<std::uint64_t>(1, WavReader::kMostBlockBytes / frame) * frame);
+    return static_cast<std::uint32_t>(std::max<std::uint64_t>(1, WavReader::kMostBlockBytes / frame) * frame);
 }
 
 // 64-bit float samples: is this record one, and its sub-format tag when EXTENSIBLE.
@@ -236,8 +233,7 @@ void SwapBytes(std::uint8_t* p, std::size_t bytes, int width) {
 
 }  // namespace
 
-WavReader::WavReader(const std::string& sourcePath, ConversionContext& context,
-                     ConvertError& code) {
+WavReader::WavReader(const std::string& sourcePath, ConversionContext& context, ConvertError& code) {
     code = ConvertError::kOk;
     context_ = &context;
     code = Open(sourcePath, context);
@@ -268,7 +264,8 @@ ConvertError WavReader::Open(const std::string& sourcePath, ConversionContext& c
 
     acm::PcmLayout pcm;
     if (IsDoubleFloat(record) || acm::DescribePcm(record, pcm)) {
-        if (const ConvertError failure = SetUpPcm(record, layout.bigEndian); failure != ConvertError::kOk) return failure;
+        if (const ConvertError failure = SetUpPcm(record, layout.bigEndian); failure != ConvertError::kOk)
+            return failure;
     } else if (layout.bigEndian) {
         return ConvertError::kCodecUnavailable;  // no codec of ours reads big-endian blocks
     } else {
@@ -324,10 +321,10 @@ ConvertError WavReader::SetUpPcm(const WaveFormat* record, bool bigEndian) {
         channelMask_ = pcm.channelMask;
         if (bigEndian) {
             switch (pcm.bytesPerSample) {
-                case 2: change_ = SampleChange::kSwap16; break;
-                case 3: change_ = SampleChange::kSwap24; break;
-                case 4: change_ = SampleChange::kSwap32; break;
-                default: break;
+            case 2: change_ = SampleChange::kSwap16; break;
+            case 3: change_ = SampleChange::kSwap24; break;
+            case 4: change_ = SampleChange::kSwap32; break;
+            default: break;
             }
             // Padded frames would need a swap per sample slot; none are written.
             if (change_ != SampleChange::kNone && !IsPackedFrame(decodeFormat_, pcm.bytesPerSample))
@@ -345,8 +342,7 @@ ConvertError WavReader::SetUpDecoder(const WaveFormat* record) {
     if (!IsWithinTargets(*record)) return ConvertError::kFormatUnsupported;
     // Consistent 16-bit PCM of the source's own rate and channels, mono included.
     const WaveFormat pcm = MakePcmFormat(record->samplesPerSec, record->channels, 16);
-    if (AcmStreamOpen(stream_, record, &pcm, kAcmStreamOpenNonRealtime) != 0)
-        return ConvertError::kCodecUnavailable;
+    if (AcmStreamOpen(stream_, record, &pcm, kAcmStreamOpenNonRealtime) != 0) return ConvertError::kCodecUnavailable;
     std::uint32_t sourceBytes = 0;
     if (AcmStreamSize(stream_, BlockBytesOf(pcm), sourceBytes, kAcmStreamSizeDestination) != 0)
         return ConvertError::kCodecUnavailable;
@@ -422,22 +418,22 @@ void WavReader::PassOneBlock() {
     const std::uint32_t bytes = remaining_ != 0 ? got : got / fileFrameBytes_ * fileFrameBytes_;
     std::uint32_t pcmBytes = bytes;
     switch (change_) {
-        case SampleChange::kNone: break;
-        case SampleChange::kSwap16: SwapBytes(target, bytes, 2); break;
-        case SampleChange::kSwap24: SwapBytes(target, bytes, 3); break;
-        case SampleChange::kSwap32: SwapBytes(target, bytes, 4); break;
-        case SampleChange::kSwapDouble: SwapBytes(target, bytes, 8); [[fallthrough]];
-        case SampleChange::kDouble: {
-            const std::uint32_t samples = bytes / 8;
-            for (std::uint32_t i = 0; i < samples; ++i) {
-                double v;
-                std::memcpy(&v, target + 8 * std::size_t{i}, sizeof v);
-                const auto narrowed = static_cast<float>(v);
-                std::memcpy(pcmBuffer_.get() + 4 * std::size_t{i}, &narrowed, sizeof narrowed);
-            }
-            pcmBytes = samples * 4;
-            break;
+    case SampleChange::kNone: break;
+    case SampleChange::kSwap16: SwapBytes(target, bytes, 2); break;
+    case SampleChange::kSwap24: SwapBytes(target, bytes, 3); break;
+    case SampleChange::kSwap32: SwapBytes(target, bytes, 4); break;
+    case SampleChange::kSwapDouble: SwapBytes(target, bytes, 8); [[fallthrough]];
+    case SampleChange::kDouble: {
+        const std::uint32_t samples = bytes / 8;
+        for (std::uint32_t i = 0; i < samples; ++i) {
+            double v;
+            std::memcpy(&v, target + 8 * std::size_t{i}, sizeof v);
+            const auto narrowed = static_cast<float>(v);
+            std::memcpy(pcmBuffer_.get() + 4 * std::size_t{i}, &narrowed, sizeof narrowed);
         }
+        pcmBytes = samples * 4;
+        break;
+    }
     }
     if (pcmBytes) Deliver(pcmBuffer_.get(), pcmBytes);
 }

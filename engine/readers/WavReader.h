@@ -63,18 +63,18 @@ private:
     std::uint32_t done_ = 0;
     std::unique_ptr<SFile> file_;
     ConversionContext* context_ = nullptr;
-    std::uint64_t dataSize_ = 0;     // bytes of audio to read: as declared, or to the end of the file
-    bool dataSizeKnown_ = true;      // false: the data runs to the end of the file
-    std::uint64_t doneBytes_ = 0;    // 64-bit count of what done_ shows
+    std::uint64_t dataSize_ = 0;       // bytes of audio to read: as declared, or to the end of the file
+    bool dataSizeKnown_ = true;        // false: the data runs to the end of the file
+    std::uint64_t doneBytes_ = 0;      // 64-bit count of what done_ shows
     std::uint32_t progressShift_ = 0;  // progress in units of 2^shift bytes, so it fits 32 bits
     WaveFormat decodeFormat_{};
     std::uint64_t remaining_ = 0;
     std::uint64_t dataOffset_ = 0;
     SampleChange change_ = SampleChange::kNone;
-    std::uint16_t fileFrameBytes_ = 0;    // a PCM frame as the file holds it
-    std::uint16_t codecBlockBytes_ = 0;   // a compressed block; 1 where any byte count is whole
-    std::uint32_t channelMask_ = 0;       // an EXTENSIBLE source's speakers
-    std::uint64_t factFrames_ = 0;        // frames the "fact" chunk declares; 0 for none
+    std::uint16_t fileFrameBytes_ = 0;   // a PCM frame as the file holds it
+    std::uint16_t codecBlockBytes_ = 0;  // a compressed block; 1 where any byte count is whole
+    std::uint32_t channelMask_ = 0;      // an EXTENSIBLE source's speakers
+    std::uint64_t factFrames_ = 0;       // frames the "fact" chunk declares; 0 for none
     std::uint64_t framesOut_ = 0;
     std::unique_ptr<std::uint8_t[]> pcmBuffer_;
     std::uint32_t pcmBufferSize_ = 0;

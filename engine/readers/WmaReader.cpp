@@ -13,11 +13,17 @@ constexpr auto kLongestWait = std::chrono::milliseconds(25);
 
 }  // namespace
 
-wma::Result WmaReadCallback::QueryInterface(const wma::InterfaceId&, void**) { return wma::kNoInterface; }
+wma::Result WmaReadCallback::QueryInterface(const wma::InterfaceId&, void**) {
+    return wma::kNoInterface;
+}
 
-std::uint32_t WmaReadCallback::AddRef() { return static_cast<std::uint32_t>(++referenceCount_); }
+std::uint32_t WmaReadCallback::AddRef() {
+    return static_cast<std::uint32_t>(++referenceCount_);
+}
 
-std::uint32_t WmaReadCallback::Release() { return static_cast<std::uint32_t>(--referenceCount_); }
+std::uint32_t WmaReadCallback::Release() {
+    return static_cast<std::uint32_t>(--referenceCount_);
+}
 
 wma::Result WmaReadCallback::SampleCallback(const std::uint8_t* data, std::uint32_t length, std::uint32_t time) {
     if (length == 0) return wma::kOk;
@@ -50,11 +56,8 @@ wma::Result WmaReadCallback::StatusCallback(wma::Status status, wma::Result, con
         failures_.Raise(RowProblem::kReadFailed);
         Finish();
         break;
-    case wma::kStatusEndOfFile:
-        Finish();
-        break;
-    default:
-        break;
+    case wma::kStatusEndOfFile: Finish(); break;
+    default: break;
     }
     return wma::kOk;
 }
@@ -121,8 +124,7 @@ void WmaReader::GetProgress(std::uint32_t progress[2]) {
     progress[1] = callback_ ? callback_->ProgressDone() : 0;
 }
 
-std::unique_ptr<Reader> CreateWmaReader(const std::string& sourcePath, ConversionContext& context,
-                                        ConvertError& code) {
+std::unique_ptr<Reader> CreateWmaReader(const std::string& sourcePath, ConversionContext& context, ConvertError& code) {
     return std::make_unique<WmaReader>(sourcePath, context, code);
 }
 

@@ -11,9 +11,9 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/readers/TagCount.h"
 #include "engine/run/Progress.h"
 #include "engine/tags/TagCopy.h"
-#include "engine/readers/TagCount.h"
 #include "support/FileReplace.h"
 #include "support/Paths.h"
 #include "support/RegularFile.h"
@@ -92,19 +92,19 @@ int DefaultFilesAtOnce() {
 
 ConversionRun::ConversionRun(bool createSuspended, std::int64_t totalBytes, ConversionHost& host,
                              MainThreadDispatcher& dispatcher, ConversionSetup setup)
-    : SThread(dispatcher), host_(host), setup_(std::move(setup)),
-      totalBytes_(totalBytes == 0 ? 1 : totalBytes),
+    : SThread(dispatcher), host_(host), setup_(std::move(setup)), totalBytes_(totalBytes == 0 ? 1 : totalBytes),
       oneAtATime_(std::clamp(setup_.filesAtOnce, kMinFilesAtOnce, kMaxFilesAtOnce) == 1) {
     setup_.filesAtOnce = std::clamp(setup_.filesAtOnce, kMinFilesAtOnce, kMaxFilesAtOnce);
     if (!createSuspended) Start();
 }
 
-ConversionRun::~ConversionRun() { WaitFor(); }
+ConversionRun::~ConversionRun() {
+    WaitFor();
+}
 
 std::uint32_t ConversionRun::TickCount() const {
     using namespace std::chrono;
-    return static_cast<std::uint32_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void ConversionRun::Execute() {
@@ -406,9 +406,9 @@ void ConversionRun::UpdateProgress(RunPosition& position, std::uint32_t now) {
         if (row->state != Row::State::Running || !row->driving.load()) continue;
         anyDriving = true;
         const std::uint64_t packed = row->progress.load(std::memory_order_relaxed);
-        const ProgressUpdate update = ComputeProgress(static_cast<std::uint32_t>(packed >> 32),
-                                                      static_cast<std::uint32_t>(packed), row->fileSize.load(), 0,
-                                                      totalBytes_);
+        const ProgressUpdate update =
+            ComputeProgress(static_cast<std::uint32_t>(packed >> 32), static_cast<std::uint32_t>(packed),
+                            row->fileSize.load(), 0, totalBytes_);
         bytesDone += update.fileBytesDone;
         if (row.get() == rows_.front().get()) fileBar = update.filePosition;
     }
@@ -566,12 +566,8 @@ bool ConversionRun::ConvertJob(Row& row) {
             leftOut.limit = kMostCopiedPictures;
         }
         return true;
-    case SPendingFile::Placing::Appeared:
-        ReportProblem(RowProblem::kAppeared);
-        return false;
-    case SPendingFile::Placing::Refused:
-        ReportProblem(RowProblem::kOtherUsersDestination);
-        return false;
+    case SPendingFile::Placing::Appeared: ReportProblem(RowProblem::kAppeared); return false;
+    case SPendingFile::Placing::Refused: ReportProblem(RowProblem::kOtherUsersDestination); return false;
     case SPendingFile::Placing::Failed: break;
     }
     ReportProblem(WriteProblem(destinationPath));
@@ -604,8 +600,7 @@ std::optional<ConversionRun::RowJob> ConversionRun::FetchNextJob(std::int32_t ro
                                                                  bool show) {
     if (show) host_.SetFileBar(0);
     const int rows = host_.RowCount();
-    if (show)
-        host_.SetConvertedCaption("Converted " + std::to_string(convertedCount) + " of " + std::to_string(rows));
+    if (show) host_.SetConvertedCaption("Converted " + std::to_string(convertedCount) + " of " + std::to_string(rows));
     if (rowIndex >= rows) return std::nullopt;
     if (show) host_.SelectRow(rowIndex);
     RowJob job;

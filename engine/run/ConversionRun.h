@@ -33,11 +33,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/run/ConversionHost.h"
-#include "engine/run/ConversionSettings.h"
 #include "engine/loudness/LoudnessRun.h"
 #include "engine/pipeline/OutputStage.h"
 #include "engine/readers/Readers.h"
+#include "engine/run/ConversionHost.h"
+#include "engine/run/ConversionSettings.h"
 #include "engine/run/RowProblem.h"
 #include "support/SThread.h"
 
@@ -63,8 +63,8 @@ class ConversionRun : public SThread {
 public:
     // totalBytes: the summed sizes of all sources (0 counts as 1). The run
     // starts at once unless createSuspended; then Start() starts it.
-    ConversionRun(bool createSuspended, std::int64_t totalBytes, ConversionHost& host,
-                  MainThreadDispatcher& dispatcher, ConversionSetup setup);
+    ConversionRun(bool createSuspended, std::int64_t totalBytes, ConversionHost& host, MainThreadDispatcher& dispatcher,
+                  ConversionSetup setup);
     ~ConversionRun() override;
 
     // True until the very last act of the run.
@@ -113,25 +113,25 @@ private:
         double seconds = 0;  // from the row's start to its end
         // Published by the row thread while it runs.
         std::atomic<std::int64_t> fileSize{0};
-        std::atomic<bool> driving{false};          // the reader is built and driven
-        std::atomic<std::uint64_t> progress{0};    // the reader's total (high half) and done
-        RowLoudness loudness;  // the row thread's; read by the coordinator once finished
+        std::atomic<bool> driving{false};        // the reader is built and driven
+        std::atomic<std::uint64_t> progress{0};  // the reader's total (high half) and done
+        RowLoudness loudness;                    // the row thread's; read by the coordinator once finished
     };
     // The coordinator's state.
     struct RunPosition {
-        int nextRow = 0;            // the next row to fetch
-        int convertedCount = 0;     // rows reported converted
-        int shownRow = -1;          // the row the file bar last followed
-        int selectedRow = -1;       // the row the selection and the "Writing" caption show
-        int shownConverted = -1;    // the count the caption shows
-        int runningCount = -1;      // as last shown
+        int nextRow = 0;          // the next row to fetch
+        int convertedCount = 0;   // rows reported converted
+        int shownRow = -1;        // the row the file bar last followed
+        int selectedRow = -1;     // the row the selection and the "Writing" caption show
+        int shownConverted = -1;  // the count the caption shows
+        int runningCount = -1;    // as last shown
         // The last row reported, for the selection at the end.
         int lastRow = -1;
-        std::string lastWriting;    // its "Writing" caption; empty for a refused row
+        std::string lastWriting;         // its "Writing" caption; empty for a refused row
         std::int64_t bytesReported = 0;  // the source sizes of the rows reported
         std::uint32_t startTick = 0;
-        std::uint32_t lastTick = 0;       // the last progress update
-        std::uint32_t lastHandOver = 0;   // the last hand-over that showed what was due
+        std::uint32_t lastTick = 0;      // the last progress update
+        std::uint32_t lastHandOver = 0;  // the last hand-over that showed what was due
         // The bars' last positions: the ends of rows and of the run repeat them.
         std::int32_t fileBar = 0;
         std::int32_t totalBar = 0;

@@ -33,16 +33,14 @@ struct ConversionSettings {
     std::uint32_t wmaSampleRate = 44100;
     std::uint32_t wmaBitrate = 160;  // kbit/s
     std::uint32_t wmaChannels = 2;
-    std::uint32_t flacLevel = 5;     // 0 (fastest) to 8 (smallest)
-    std::int32_t vorbisQuality = 5;  // -1 to 10
+    std::uint32_t flacLevel = 5;      // 0 (fastest) to 8 (smallest)
+    std::int32_t vorbisQuality = 5;   // -1 to 10
     std::uint32_t opusBitrate = 128;  // kbit/s, 6 to 510
     std::uint32_t aacBitrate = 192;   // kbit/s, 64 to 320
     TagOptions tags;
     LoudnessOptions loudness;
 
-    const WaveFormat* WaveFormatRecord() const {
-        return reinterpret_cast<const WaveFormat*>(waveFormat.data());
-    }
+    const WaveFormat* WaveFormatRecord() const { return reinterpret_cast<const WaveFormat*>(waveFormat.data()); }
 
     // 44100 Hz, 16-bit stereo PCM.
     static std::array<std::uint8_t, kWaveFormatBufferSize> StandardWaveFormat() {

@@ -4,8 +4,8 @@
 
 namespace kestrov {
 
-ProgressUpdate ComputeProgress(std::uint32_t total, std::uint32_t done, std::int64_t fileSize,
-                               std::int64_t bytesBefore, std::int64_t totalBytes) {
+ProgressUpdate ComputeProgress(std::uint32_t total, std::uint32_t done, std::int64_t fileSize, std::int64_t bytesBefore,
+                               std::int64_t totalBytes) {
     if (total == 0) total = 1;
     if (totalBytes == 0) totalBytes = 1;
     ProgressUpdate update;
@@ -18,8 +18,7 @@ ProgressUpdate ComputeProgress(std::uint32_t total, std::uint32_t done, std::int
     return update;
 }
 
-std::int32_t ComputeSecondsRemaining(std::uint32_t elapsedMs, std::int64_t totalBytes,
-                                     std::int64_t bytesDone) {
+std::int32_t ComputeSecondsRemaining(std::uint32_t elapsedMs, std::int64_t totalBytes, std::int64_t bytesDone) {
     const std::int64_t elapsedSeconds = elapsedMs / 1000;
     if (bytesDone == 0) bytesDone = 1;
     return static_cast<std::int32_t>(elapsedSeconds * (totalBytes - bytesDone) / bytesDone);

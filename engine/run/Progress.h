@@ -17,11 +17,10 @@ struct ProgressUpdate {
 
 // From the reader's own total and done, the current file's size, the sizes of
 // the rows already handled and the run's total.
-ProgressUpdate ComputeProgress(std::uint32_t total, std::uint32_t done, std::int64_t fileSize,
-                               std::int64_t bytesBefore, std::int64_t totalBytes);
+ProgressUpdate ComputeProgress(std::uint32_t total, std::uint32_t done, std::int64_t fileSize, std::int64_t bytesBefore,
+                               std::int64_t totalBytes);
 // The estimate after elapsedMs of the run with bytesDone of totalBytes done.
-std::int32_t ComputeSecondsRemaining(std::uint32_t elapsedMs, std::int64_t totalBytes,
-                                     std::int64_t bytesDone);
+std::int32_t ComputeSecondsRemaining(std::uint32_t elapsedMs, std::int64_t totalBytes, std::int64_t bytesDone);
 
 // "XRQ 42% Converted"
 std::string ProgressTitle(std::int32_t totalPosition);

@@ -1,5 +1,6 @@
 #include "engine/tags/TagCopy.h"
 
+#include <taglib/aifffile.h>
 #include <taglib/apetag.h>
 #include <taglib/asffile.h>
 #include <taglib/attachedpictureframe.h>
@@ -13,9 +14,8 @@
 #include <taglib/oggflacfile.h>
 #include <taglib/opusfile.h>
 #include <taglib/rifffile.h>
-#include <taglib/aifffile.h>
-#include <taglib/tfilestream.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/tfilestream.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
@@ -31,10 +31,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/tags/AvTags.h"
-#include "engine/readers/SourceProbe.h"
-#include "engine/tags/TagMapping.h"
 #include "engine/formats/TargetFormats.h"
+#include "engine/readers/SourceProbe.h"
+#include "engine/tags/AvTags.h"
+#include "engine/tags/TagMapping.h"
 #include "support/ByteCursor.h"
 #include "support/Paths.h"
 
@@ -68,7 +68,9 @@ struct TagSet {
 
 using Container = TagContainer;
 
-String Text(std::string_view text) { return String(std::string(text), String::UTF8); }
+String Text(std::string_view text) {
+    return String(std::string(text), String::UTF8);
+}
 
 std::string LowerCase(std::string text) {
     for (char& c : text)
@@ -162,9 +164,8 @@ bool WavId3Damaged(TagLib::IOStream& stream) {
 }
 
 bool WavHasTagChunk(TagLib::IOStream& stream) {
-    return ForEachWavChunk(stream, [](std::string_view id, long, long) {
-        return id == "id3 " || id == "ID3 " || id == "LIST";
-    });
+    return ForEachWavChunk(
+        stream, [](std::string_view id, long, long) { return id == "id3 " || id == "ID3 " || id == "LIST"; });
 }
 
 void AddPicture(TagSet& set, Picture picture) {
@@ -280,8 +281,7 @@ void TakeMp4Extras(TagLib::MP4::Tag* tag, TagSet& set) {
 }
 
 // "3/12" becomes the number and the total; the other spellings of the total too.
-void SplitCount(PropertyMap& fields, std::string_view numberKey, std::string_view totalKey,
-                const char* otherTotalKey) {
+void SplitCount(PropertyMap& fields, std::string_view numberKey, std::string_view totalKey, const char* otherTotalKey) {
     const String number = Text(numberKey);
     const String total = Text(totalKey);
     if (fields.contains(otherTotalKey)) {
@@ -330,11 +330,14 @@ void ReadLibraryTags(const std::string& path, TagSet& set) {
     for (const char* own : {".wav", ".mp3", ".wma", ".wax"})
         if (EqualsNoCase(PathExtension(path), own)) return;
     static constexpr std::pair<const char*, const char*> kNames[] = {
-        {"album_artist", "ALBUMARTIST"}, {"track", "TRACKNUMBER"}, {"disc", "DISCNUMBER"}, {"publisher", "LABEL"},
+        {"album_artist", "ALBUMARTIST"},
+        {"track", "TRACKNUMBER"},
+        {"disc", "DISCNUMBER"},
+        {"publisher", "LABEL"},
     };
-    static constexpr const char* kFileFields[] = {"encoder",      "encoded_by", "creation_time",     "handler_name",
-                                                  "vendor_id",    "major_brand", "minor_version", "compatible_brands",
-                                                  "duration",     "language"};
+    static constexpr const char* kFileFields[] = {"encoder",   "encoded_by",  "creation_time", "handler_name",
+                                                  "vendor_id", "major_brand", "minor_version", "compatible_brands",
+                                                  "duration",  "language"};
     std::vector<std::pair<std::string, std::string>> tags;
     if (!ReadAvTags(path, tags)) return;
     for (const auto& [name, value] : tags) {
@@ -487,7 +490,7 @@ PropertyMap JoinedCounts(const PropertyMap& neutral) {
 
 // Fields TagLib keeps in frames that ID3v2.3 lacks and drops as it saves a
 // 2.3 tag; they go into described text frames of their own name instead.
-constexpr const char* kId3v24Only[] = {"MOOD", "ALBUMSORT", "TITLESORT", "ARTISTSORT", "DISCSUBTITLE",
+constexpr const char* kId3v24Only[] = {"MOOD",        "ALBUMSORT",      "TITLESORT",    "ARTISTSORT", "DISCSUBTITLE",
                                        "RELEASEDATE", "PRODUCEDNOTICE", "ENCODINGTIME", "TAGGINGDATE"};
 
 void WriteId3v2(TagLib::ID3v2::Tag* tag, const TagSet& set, TagLib::ID3v2::Version version) {
@@ -587,8 +590,8 @@ void WriteAsf(TagLib::ASF::Tag* tag, const TagSet& set) {
 bool IsMp4Count(const String& value) {
     const std::string text = value.stripWhiteSpace().to8Bit(true);
     return !text.empty() && text.size() <= 5 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-           std::stoul(text) <= 0xFFFF;
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        std::stoul(text) <= 0xFFFF;
 }
 
 void WriteMp4(TagLib::MP4::Tag* tag, const TagSet& set) {
@@ -631,7 +634,8 @@ void WriteMp4(TagLib::MP4::Tag* tag, const TagSet& set) {
 // full disk a save that moves the audio along ends short, and "succeeds".
 class TrackedStream : public TagLib::IOStream {
 public:
-    explicit TrackedStream(const std::string& path) : file_(path.c_str()), expected_(file_.isOpen() ? file_.length() : 0) {}
+    explicit TrackedStream(const std::string& path)
+        : file_(path.c_str()), expected_(file_.isOpen() ? file_.length() : 0) {}
 
     TagLib::FileName name() const override { return file_.name(); }
     ByteVector readBlock(unsigned long length) override { return file_.readBlock(length); }

@@ -11,18 +11,30 @@ namespace {
 // no mapping for and the free-form MP4 atoms are written by the copy itself.
 constexpr std::array kFields = {
     TagField{"Title", "TITLE", "TIT2", "TITLE", "\xC2\xA9nam", "Title", "INAM"},
-    TagField{"Artist (several)", "ARTIST", "TPE1", "ARTIST", "\xC2\xA9" "ART", "Author", "IART"},
-    TagField{"Album", "ALBUM", "TALB", "ALBUM", "\xC2\xA9" "alb", "WM/AlbumTitle", "IPRD"},
+    TagField{"Artist (several)", "ARTIST", "TPE1", "ARTIST",
+             "\xC2\xA9"
+             "ART",
+             "Author", "IART"},
+    TagField{"Album", "ALBUM", "TALB", "ALBUM",
+             "\xC2\xA9"
+             "alb",
+             "WM/AlbumTitle", "IPRD"},
     TagField{"Album artist", "ALBUMARTIST", "TPE2", "ALBUMARTIST", "aART", "WM/AlbumArtist", ""},
     TagField{"Track number", "TRACKNUMBER", "TRCK (n/total)", "TRACKNUMBER", "trkn", "WM/TrackNumber", "ITRK"},
     TagField{"Track total", "TRACKTOTAL", "TRCK (n/total)", "TRACKTOTAL", "trkn", "TRACKTOTAL", ""},
     TagField{"Disc number", "DISCNUMBER", "TPOS (n/total)", "DISCNUMBER", "disk", "WM/PartOfSet (n/total)", ""},
     TagField{"Disc total", "DISCTOTAL", "TPOS (n/total)", "DISCTOTAL", "disk", "WM/PartOfSet (n/total)", ""},
-    TagField{"Date", "DATE", "TDRC (2.3: TYER, TDAT)", "DATE", "\xC2\xA9" "day", "WM/Year", "ICRD"},
+    TagField{"Date", "DATE", "TDRC (2.3: TYER, TDAT)", "DATE",
+             "\xC2\xA9"
+             "day",
+             "WM/Year", "ICRD"},
     TagField{"Original date", "ORIGINALDATE", "TDOR (2.3: TORY)", "ORIGINALDATE", "----:originaldate",
              "WM/OriginalReleaseYear", ""},
     TagField{"Genre", "GENRE", "TCON", "GENRE", "\xC2\xA9gen", "WM/Genre", "IGNR"},
-    TagField{"Comment", "COMMENT", "COMM", "COMMENT", "\xC2\xA9" "cmt", "Description", "ICMT"},
+    TagField{"Comment", "COMMENT", "COMM", "COMMENT",
+             "\xC2\xA9"
+             "cmt",
+             "Description", "ICMT"},
     TagField{"Composer", "COMPOSER", "TCOM", "COMPOSER", "\xC2\xA9wrt", "WM/Composer", ""},
     TagField{"Lyrics", "LYRICS", "USLT", "LYRICS", "\xC2\xA9lyr", "WM/Lyrics", ""},
     TagField{"Compilation", "COMPILATION", "TCMP", "COMPILATION", "cpil", "WM/IsCompilation", ""},
@@ -55,7 +67,9 @@ constexpr std::array kFields = {
 
 }  // namespace
 
-std::span<const TagField> TagFields() { return kFields; }
+std::span<const TagField> TagFields() {
+    return kFields;
+}
 
 std::string_view InfoIdOf(std::string_view key) {
     for (const TagField& field : kFields)

@@ -21,8 +21,8 @@ extern "C" {
 #include <algorithm>
 #include <mutex>
 
-#include "engine/writers/AacWriter.h"
 #include "engine/pipeline/TargetPcm.h"
+#include "engine/writers/AacWriter.h"
 
 namespace kestrov {
 
@@ -129,7 +129,8 @@ AacWriter::AacWriter(ConversionContext& context, const WaveFormat* inputFormat, 
     frame_->format = encoder_->sample_fmt;
     frame_->sample_rate = encoder_->sample_rate;
     frame_->nb_samples = encoder_->frame_size;
-    if (av_channel_layout_copy(&frame_->ch_layout, &encoder_->ch_layout) < 0 || av_frame_get_buffer(frame_, 0) < 0) return;
+    if (av_channel_layout_copy(&frame_->ch_layout, &encoder_->ch_layout) < 0 || av_frame_get_buffer(frame_, 0) < 0)
+        return;
     frame_->nb_samples = 0;  // filled so far
 
     const std::string url = "file:" + context.outputPath;
@@ -233,7 +234,8 @@ bool AacWriter::Take(const std::uint8_t* pcm, std::uint32_t frames) {
 
 bool AacWriter::Write(const std::uint8_t* data, std::uint32_t length) {
     if (!headerWritten_ || failed_) return false;
-    return pcm_->Convert(data, length, [this](const std::uint8_t* pcm, std::uint32_t frames) { return Take(pcm, frames); });
+    return pcm_->Convert(data, length,
+                         [this](const std::uint8_t* pcm, std::uint32_t frames) { return Take(pcm, frames); });
 }
 
 bool AacWriter::Finish() {

@@ -16,8 +16,8 @@
 #include <cstring>
 
 #include "acm/PcmFormat.h"
-#include "engine/writers/FlacWriter.h"
 #include "engine/pipeline/TargetPcm.h"
+#include "engine/writers/FlacWriter.h"
 #include "support/SFile.h"
 
 namespace kestrov {
@@ -70,10 +70,10 @@ private:
     std::uint16_t channels_ = 0;
     std::uint16_t bytesPerSample_ = 2;
     std::vector<FLAC__int32> samples_;
-    std::uint64_t position_ = 0;    // where the next write goes
-    std::uint64_t audioStart_ = 0;  // the first frame's position
-    std::uint64_t framesSeen_ = 0;  // samples per channel in the frames written
-    std::uint64_t spacing_ = 0;     // samples between seek points
+    std::uint64_t position_ = 0;     // where the next write goes
+    std::uint64_t audioStart_ = 0;   // the first frame's position
+    std::uint64_t framesSeen_ = 0;   // samples per channel in the frames written
+    std::uint64_t spacing_ = 0;      // samples between seek points
     std::vector<SeekPoint> points_;  // points_[i] is the frame holding sample i * spacing_
 };
 
@@ -151,7 +151,8 @@ FLAC__StreamEncoderWriteStatus FlacWriter::OnWrite(const FLAC__StreamEncoder*, c
 FLAC__StreamEncoderSeekStatus FlacWriter::OnSeek(const FLAC__StreamEncoder*, FLAC__uint64 offset, void* self) {
     auto& writer = *static_cast<FlacWriter*>(self);
     if (!writer.file_) return FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
-    if (lseek(writer.file_->Handle(), static_cast<off_t>(offset), SEEK_SET) < 0) return FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
+    if (lseek(writer.file_->Handle(), static_cast<off_t>(offset), SEEK_SET) < 0)
+        return FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
     writer.position_ = offset;
     return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
 }
@@ -190,7 +191,8 @@ bool FlacWriter::Encode(const std::uint8_t* pcm, std::uint32_t frames) {
     } else {
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint8_t* s = pcm + 3 * i;
-            const std::uint32_t value = std::uint32_t{s[0]} << 8 | std::uint32_t{s[1]} << 16 | std::uint32_t{s[2]} << 24;
+            const std::uint32_t value =
+                std::uint32_t{s[0]} << 8 | std::uint32_t{s[1]} << 16 | std::uint32_t{s[2]} << 24;
             samples_[i] = static_cast<std::int32_t>(value) >> 8;
         }
     }
@@ -201,7 +203,8 @@ bool FlacWriter::Encode(const std::uint8_t* pcm, std::uint32_t frames) {
 
 bool FlacWriter::Write(const std::uint8_t* data, std::uint32_t length) {
     if (!initialised_ || failed_) return false;
-    return pcm_->Convert(data, length, [this](const std::uint8_t* pcm, std::uint32_t frames) { return Encode(pcm, frames); });
+    return pcm_->Convert(data, length,
+                         [this](const std::uint8_t* pcm, std::uint32_t frames) { return Encode(pcm, frames); });
 }
 
 bool FlacWriter::WriteSeekTable() {

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-
 namespace kestrov {
 
-Mp3Writer::Mp3Writer(ConversionContext& context, const WaveFormat* inputFormat, bool& opened,
-                     BladeEncBinding& binding)
+Mp3Writer::Mp3Writer(ConversionContext& context, const WaveFormat* inputFormat, bool& opened, BladeEncBinding& binding)
     : context_(context) {
     opened = true;
     encoder_ = binding.Bind();
@@ -127,8 +125,7 @@ bool Mp3Writer::Finish() {
             // The tag replaces the placeholder frame the stream began with.
             std::uint32_t tagBytes = 0;
             if (encoder_->getInfoTag &&
-                encoder_->getInfoTag(stream_, outputBuffer_.get(), outputBufferSize_, &tagBytes) ==
-                    BE_ERR_SUCCESSFUL &&
+                encoder_->getInfoTag(stream_, outputBuffer_.get(), outputBufferSize_, &tagBytes) == BE_ERR_SUCCESSFUL &&
                 tagBytes != 0 && tagBytes <= outputBufferSize_ &&
                 !file_->Write(outputBuffer_.get(), tagBytes, kSeekStart))
                 context_.failures.Raise(RowProblem::kWriteFailed);
@@ -143,8 +140,7 @@ bool Mp3Writer::Finish() {
     return ok && !encoderFailed_ && !context_.failures.Has(RowProblem::kWriteFailed);
 }
 
-std::unique_ptr<Writer> CreateMp3Writer(ConversionContext& context, const WaveFormat* inputFormat,
-                                        bool& opened) {
+std::unique_ptr<Writer> CreateMp3Writer(ConversionContext& context, const WaveFormat* inputFormat, bool& opened) {
     return std::make_unique<Mp3Writer>(context, inputFormat, opened);
 }
 

@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "engine/bindings/BladeEncBinding.h"
-#include "engine/pipeline/Rechunker.h"
-#include "engine/pipeline/OutputStage.h"
 #include "engine/pipeline/FormatConverter.h"
+#include "engine/pipeline/OutputStage.h"
+#include "engine/pipeline/Rechunker.h"
 #include "support/SFile.h"
 
 namespace kestrov {

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "engine/writers/OpusWriter.h"
 #include "engine/pipeline/TargetPcm.h"
+#include "engine/writers/OpusWriter.h"
 #include "support/SFile.h"
 
 namespace kestrov {
@@ -62,7 +62,8 @@ OpusWriter::OpusWriter(ConversionContext& context, const WaveFormat* inputFormat
     encoder_ = ope_encoder_create_callbacks(&callbacks, this, comments_, static_cast<opus_int32>(target.samplesPerSec),
                                             channels_, channels_ > 2 ? 1 : 0, &error);
     if (!encoder_ || error != OPE_OK) return;
-    const opus_int32 bitrate = static_cast<opus_int32>(std::clamp<std::uint32_t>(context.settings.opusBitrate, 6, 510) * 1000);
+    const opus_int32 bitrate =
+        static_cast<opus_int32>(std::clamp<std::uint32_t>(context.settings.opusBitrate, 6, 510) * 1000);
     if (ope_encoder_ctl(encoder_, OPUS_SET_BITRATE(bitrate)) != OPE_OK ||
         ope_encoder_ctl(encoder_, OPUS_SET_VBR(1)) != OPE_OK)
         return;
@@ -99,7 +100,8 @@ bool OpusWriter::Encode(const std::uint8_t* pcm, std::uint32_t frames) {
 
 bool OpusWriter::Write(const std::uint8_t* data, std::uint32_t length) {
     if (!encoder_ || failed_) return false;
-    return pcm_->Convert(data, length, [this](const std::uint8_t* pcm, std::uint32_t frames) { return Encode(pcm, frames); });
+    return pcm_->Convert(data, length,
+                         [this](const std::uint8_t* pcm, std::uint32_t frames) { return Encode(pcm, frames); });
 }
 
 bool OpusWriter::Finish() {

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <random>
 
-#include "engine/writers/VorbisWriter.h"
 #include "engine/pipeline/TargetPcm.h"
+#include "engine/writers/VorbisWriter.h"
 #include "support/SFile.h"
 
 namespace kestrov {
@@ -21,7 +21,9 @@ namespace kestrov {
 namespace {
 
 // A rate the encoder has no setup for goes to the nearer family of rates.
-std::uint32_t FallbackRate(std::uint32_t rate) { return rate % 11025 == 0 ? 44100 : 48000; }
+std::uint32_t FallbackRate(std::uint32_t rate) {
+    return rate % 11025 == 0 ? 44100 : 48000;
+}
 
 class VorbisWriter : public Writer {
 public:
@@ -154,7 +156,8 @@ bool VorbisWriter::Encode(const std::uint8_t* pcm, std::uint32_t frames) {
 
 bool VorbisWriter::Write(const std::uint8_t* data, std::uint32_t length) {
     if (!streamReady_ || failed_) return false;
-    return pcm_->Convert(data, length, [this](const std::uint8_t* pcm, std::uint32_t frames) { return Encode(pcm, frames); });
+    return pcm_->Convert(data, length,
+                         [this](const std::uint8_t* pcm, std::uint32_t frames) { return Encode(pcm, frames); });
 }
 
 bool VorbisWriter::Finish() {

@@ -13,22 +13,20 @@ namespace {
 constexpr std::uint32_t kRecordEnd = 38;
 constexpr std::uint32_t kDataHeader = 8;
 // The most extra bytes the chosen-format buffer can hold after its record.
-constexpr std::uint16_t kMostExtraBytes =
-    static_cast<std::uint16_t>(kWaveFormatBufferSize - sizeof(WaveFormat));
+constexpr std::uint16_t kMostExtraBytes = static_cast<std::uint16_t>(kWaveFormatBufferSize - sizeof(WaveFormat));
 
-void PutTag(std::uint8_t* at, const char* tag) { std::memcpy(at, tag, 4); }
+void PutTag(std::uint8_t* at, const char* tag) {
+    std::memcpy(at, tag, 4);
+}
 
 }  // namespace
 
-WavWriter::WavWriter(ConversionContext& context, const WaveFormat* inputFormat,
-                     bool& opened, std::uint64_t dataLimit)
-    : context_(context),
-      target_(*context.settings.WaveFormatRecord()),
+WavWriter::WavWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened, std::uint64_t dataLimit)
+    : context_(context), target_(*context.settings.WaveFormatRecord()),
       extraSize_(std::min(static_cast<std::uint16_t>(target_.extraSize), kMostExtraBytes)),
       dataLimit_(std::min(dataLimit, kRiffLimit - kRecordEnd - extraSize_)) {
     opened = true;
-    file_ = std::make_unique<SFile>(context.outputPath, SFile::kWrite, SFile::kCreateAlways,
-                                    false);
+    file_ = std::make_unique<SFile>(context.outputPath, SFile::kWrite, SFile::kCreateAlways, false);
     if (!file_->IsOpen()) {
         file_.reset();
         opened = false;
@@ -108,8 +106,7 @@ void WavWriter::WriteHeader() {
     if (!file_->Write(image + kRecordEnd, kDataHeader, kSeekCurrent)) context_.failures.Raise(RowProblem::kWriteFailed);
 }
 
-std::unique_ptr<Writer> CreateWaveWriter(ConversionContext& context, const WaveFormat* inputFormat,
-                                         bool& opened) {
+std::unique_ptr<Writer> CreateWaveWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened) {
     return std::make_unique<WavWriter>(context, inputFormat, opened);
 }
 

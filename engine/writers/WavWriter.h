@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/pipeline/OutputStage.h"
 #include "engine/pipeline/FormatConverter.h"
+#include "engine/pipeline/OutputStage.h"
 #include "support/SFile.h"
 
 namespace kestrov {

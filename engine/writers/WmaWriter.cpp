@@ -4,8 +4,7 @@
 
 namespace kestrov {
 
-WmaWriter::WmaWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened)
-    : context_(context) {
+WmaWriter::WmaWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened) : context_(context) {
     opened = true;
     const wma::CreateWriterEntry createWriter = BindWmaWriter();
     if (!createWriter) {
@@ -51,8 +50,7 @@ bool WmaWriter::Write(const std::uint8_t* data, std::uint32_t length) {
     return false;
 }
 
-std::unique_ptr<Writer> CreateWmaWriter(ConversionContext& context, const WaveFormat* inputFormat,
-                                        bool& opened) {
+std::unique_ptr<Writer> CreateWmaWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened) {
     return std::make_unique<WmaWriter>(context, inputFormat, opened);
 }
 

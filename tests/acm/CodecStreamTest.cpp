@@ -28,7 +28,9 @@ using test::FitSine;
 using test::Pack;
 using test::Unpack;
 
-const WaveFormat* Record(const FormatChoice& choice) { return choice.Format(); }
+const WaveFormat* Record(const FormatChoice& choice) {
+    return choice.Format();
+}
 
 WaveFormat PcmOf(const WaveFormat* coded, SampleType type) {
     const auto bits = static_cast<std::uint16_t>(8 * BytesPerSample(type));
@@ -58,12 +60,10 @@ struct Driver {
         std::uint32_t start = kAcmConvertStart;
         std::size_t grow = 0;  // a piece shorter than a block is handed in again, longer
         while (at < input.size()) {
-            const auto n =
-                static_cast<std::uint32_t>(std::min(pieceBytes + grow, input.size() - at));
+            const auto n = static_cast<std::uint32_t>(std::min(pieceBytes + grow, input.size() - at));
             std::uint32_t promised = 0;
             EXPECT_EQ(stream.Size(n, SizeOf::Source, promised), kAcmOk);
-            buffer.assign(
-                destinationBytes ? destinationBytes : std::max<std::uint32_t>(promised, 1), 0);
+            buffer.assign(destinationBytes ? destinationBytes : std::max<std::uint32_t>(promised, 1), 0);
             StreamHeader h;
             h.source = input.data() + at;
             h.sourceLength = n;
@@ -82,15 +82,11 @@ struct Driver {
                 break;
             }
         }
-        std::vector<std::uint8_t> tail(input.begin() + static_cast<std::ptrdiff_t>(at),
-                                       input.end());
+        std::vector<std::uint8_t> tail(input.begin() + static_cast<std::ptrdiff_t>(at), input.end());
         for (int calls = 0; calls < 100000; ++calls) {
             std::uint32_t promised = 0;
-            EXPECT_EQ(
-                stream.Size(static_cast<std::uint32_t>(tail.size()), SizeOf::Source, promised),
-                kAcmOk);
-            buffer.assign(
-                destinationBytes ? destinationBytes : std::max<std::uint32_t>(promised, 1), 0);
+            EXPECT_EQ(stream.Size(static_cast<std::uint32_t>(tail.size()), SizeOf::Source, promised), kAcmOk);
+            buffer.assign(destinationBytes ? destinationBytes : std::max<std::uint32_t>(promised, 1), 0);
             StreamHeader h;
             h.source = tail.empty() ? nullptr : tail.data();
             h.sourceLength = static_cast<std::uint32_t>(tail.size());
@@ -165,8 +161,7 @@ struct WaveFile {
 };
 
 bool ParseWave(const std::vector<std::uint8_t>& file, WaveFile& wave) {
-    if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 ||
-        std::memcmp(file.data() + 8, "WAVE", 4) != 0)
+    if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0)
         return false;
     for (std::size_t at = 12; at + 8 <= file.size();) {
         const std::size_t size = ReadLe32(&file[at + 4]);
@@ -187,8 +182,7 @@ bool ParseWave(const std::vector<std::uint8_t>& file, WaveFile& wave) {
 
 // A wave file holding `data` in the format `choice`, with the whole record
 // (extra bytes included) as its fmt chunk.
-bool WriteWave(const std::string& path, const FormatChoice& choice,
-               const std::vector<std::uint8_t>& data) {
+bool WriteWave(const std::string& path, const FormatChoice& choice, const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> file;
     auto put32 = [&file](std::size_t v) {
         for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -207,8 +201,7 @@ bool WriteWave(const std::string& path, const FormatChoice& choice,
     file.insert(file.end(), data.begin(), data.end());
     if (data.size() & 1) file.push_back(0);
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()),
-              static_cast<std::streamsize>(file.size()));
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     return static_cast<bool>(out);
 }
 
@@ -242,9 +235,13 @@ std::vector<CodecCase> CodecCases() {
     };
 }
 
-void PrintTo(const CodecCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CodecCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
-std::string CaseName(const testing::TestParamInfo<CodecCase>& param) { return param.param.name; }
+std::string CaseName(const testing::TestParamInfo<CodecCase>& param) {
+    return param.param.name;
+}
 
 bool CanEncode(const FormatChoice& format) {
     const WaveFormat pcm = PcmOf(format.Format(), SampleType::S16);
@@ -265,10 +262,10 @@ protected:
     std::size_t SamplesPerBlock() const {
         const std::uint8_t* extra = WaveFormatExtra(Format());
         switch (Format()->formatTag) {
-            case kWaveFormatALaw:
-            case kWaveFormatMuLaw: return 1;
-            case kWaveFormatMpegLayer3: return Rate() >= 32000 ? 1152 : 576;
-            default: return ReadLe16(extra);
+        case kWaveFormatALaw:
+        case kWaveFormatMuLaw: return 1;
+        case kWaveFormatMpegLayer3: return Rate() >= 32000 ? 1152 : 576;
+        default: return ReadLe16(extra);
         }
     }
     std::vector<float> Tone(std::size_t frames) const {
@@ -278,10 +275,8 @@ protected:
     void ExpectTone(const std::vector<float>& decoded, std::size_t frames, const char* what) const {
         ASSERT_GE(decoded.size(), frames * Channels()) << what;
         for (int c = 0; c < Channels(); ++c) {
-            const auto fit = FitSine(decoded, Channels(), c, frames / 8, frames * 3 / 4,
-                                     GetParam().frequency, Rate());
-            EXPECT_NEAR(fit.AmplitudeDb(), test::ToDb(0.5), GetParam().toleranceDb)
-                << what << ", channel " << c;
+            const auto fit = FitSine(decoded, Channels(), c, frames / 8, frames * 3 / 4, GetParam().frequency, Rate());
+            EXPECT_NEAR(fit.AmplitudeDb(), test::ToDb(0.5), GetParam().toleranceDb) << what << ", channel " << c;
             EXPECT_LT(fit.ResidualDb(), fit.AmplitudeDb() - 10.0) << what << ", channel " << c;
         }
     }
@@ -326,10 +321,10 @@ TEST_P(Codec, OddPiecesAndTinyDestinationsGiveTheSameBytes) {
     const auto tone = Tone(frames);
     const auto coded = Encode(GetParam().format, tone);
     const auto decoded = Decode(Format(), coded);
-    for (Driver driver : {Driver{37, 0, kAcmConvertBlockAlign}, Driver{1001, 0, 0},
-                          Driver{5000, 99, kAcmConvertBlockAlign}}) {
-        SCOPED_TRACE(testing::Message() << "pieces " << driver.pieceBytes << ", destination "
-                                        << driver.destinationBytes << ", flags " << driver.flags);
+    for (Driver driver :
+         {Driver{37, 0, kAcmConvertBlockAlign}, Driver{1001, 0, 0}, Driver{5000, 99, kAcmConvertBlockAlign}}) {
+        SCOPED_TRACE(testing::Message() << "pieces " << driver.pieceBytes << ", destination " << driver.destinationBytes
+                                        << ", flags " << driver.flags);
         EXPECT_EQ(Encode(GetParam().format, tone, SampleType::S16, driver), coded);
         EXPECT_EQ(Decode(Format(), coded, SampleType::S16, driver), decoded);
     }
@@ -347,8 +342,7 @@ TEST_P(Codec, OurFileIsReadByFfmpeg) {
         "channels -of default=noprint_wrappers=1 '" +
         path + "'");
     const std::string expected = std::string("codec_name=") + GetParam().ffmpegCodec +
-                                 "\nsample_rate=" + std::to_string(Format()->samplesPerSec) +
-                                 "\nchannels=" + std::to_string(Channels()) + "\n";
+        "\nsample_rate=" + std::to_string(Format()->samplesPerSec) + "\nchannels=" + std::to_string(Channels()) + "\n";
     EXPECT_EQ(std::string(probe.begin(), probe.end()), expected);
 
     const auto pcm = CommandOutput("ffmpeg -v error -i '" + path + "' -f s16le -");
@@ -374,9 +368,8 @@ TEST_P(FfmpegFile, WeDecodeAsFfmpegDoes) {
     const std::string encode = std::string(
                                    "ffmpeg -v error -f lavfi -i sine=frequency=1000:"
                                    "sample_rate=22050:duration=1.3 ") +
-                               GetParam().arguments + " -y '" + path + "'";
-    if (std::system(encode.c_str()) != 0)
-        GTEST_SKIP() << "ffmpeg cannot encode " << GetParam().name;
+        GetParam().arguments + " -y '" + path + "'";
+    if (std::system(encode.c_str()) != 0) GTEST_SKIP() << "ffmpeg cannot encode " << GetParam().name;
     WaveFile wave;
     ASSERT_TRUE(ParseWave(ReadFile(path), wave));
     const auto theirs = S16Samples(CommandOutput("ffmpeg -v error -i '" + path + "' -f s16le -"));
@@ -390,8 +383,7 @@ TEST_P(FfmpegFile, WeDecodeAsFfmpegDoes) {
         EXPECT_EQ(oursS16, theirs);
     } else {
         int worst = 0;
-        for (std::size_t i = 0; i < theirs.size(); ++i)
-            worst = std::max(worst, std::abs(oursS16[i] - theirs[i]));
+        for (std::size_t i = 0; i < theirs.size(); ++i) worst = std::max(worst, std::abs(oursS16[i] - theirs[i]));
         EXPECT_LE(worst, 1);
     }
 }
@@ -423,8 +415,7 @@ TEST(CodecStream, DestinationSizeFillsThePcmBufferWithWholeBlocks) {
         const WaveFormat* f = format.Format();
         SCOPED_TRACE(f->formatTag);
         const std::size_t frames = f->samplesPerSec * 7;
-        const auto coded =
-            Encode(format, test::Sine(440, f->samplesPerSec, frames, f->channels, 0.5));
+        const auto coded = Encode(format, test::Sine(440, f->samplesPerSec, frames, f->channels, 0.5));
         const WaveFormat pcm = PcmOf(f, SampleType::S16);
         auto stream = Open(f, &pcm);
         ASSERT_TRUE(stream);
@@ -437,8 +428,7 @@ TEST(CodecStream, DestinationSizeFillsThePcmBufferWithWholeBlocks) {
         for (std::size_t at = 0; at < coded.size(); at += sourceBytes) {
             StreamHeader h;
             h.source = coded.data() + at;
-            h.sourceLength =
-                static_cast<std::uint32_t>(std::min<std::size_t>(sourceBytes, coded.size() - at));
+            h.sourceLength = static_cast<std::uint32_t>(std::min<std::size_t>(sourceBytes, coded.size() - at));
             h.destination = buffer.data();
             h.destinationLength = pcmBytes;
             ASSERT_EQ(stream->Convert(h, 0), kAcmOk);
@@ -520,8 +510,7 @@ TEST(CodecStream, BrokenRecordsAreRefusedAsBadFormat) {
         {"ms adpcm samples per block wrong", WithExtraByte(ms, 0, 0), false},
         {"alaw 16 bits", With(alaw, &F::bitsPerSample, 16), false},
         {"mp3 bitrate of no table", With(mp3, &F::avgBytesPerSec, 100000 / 8), false},
-        {"mp3 MPEG-1 bitrate at 22050 Hz",
-         With(MpegLayer3Choice(22050, 2, 64), &F::avgBytesPerSec, 320000 / 8), false},
+        {"mp3 MPEG-1 bitrate at 22050 Hz", With(MpegLayer3Choice(22050, 2, 64), &F::avgBytesPerSec, 320000 / 8), false},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -546,9 +535,8 @@ TEST(CodecStream, PairsThatNeedAnotherStreamAreNotPossible) {
     EXPECT_EQ(OpenCodecStream(&otherChannels, ima.Format(), stream), kAcmNotPossible);
     EXPECT_EQ(OpenCodecStream(ima.Format(), &otherRate, stream), kAcmNotPossible);
     EXPECT_EQ(OpenCodecStream(ima.Format(), ms.Format(), stream), kAcmNotPossible);
-    EXPECT_EQ(
-        OpenCodecStream(&twelveChannels, LawChoice(kWaveFormatALaw, 22050, 12).Format(), stream),
-        kAcmNotPossible);
+    EXPECT_EQ(OpenCodecStream(&twelveChannels, LawChoice(kWaveFormatALaw, 22050, 12).Format(), stream),
+              kAcmNotPossible);
     WaveFormat unknown = otherRate;
     unknown.formatTag = 0x0160;  // a codec we lack
     EXPECT_EQ(OpenCodecStream(&unknown, &otherRate, stream), kAcmNotPossible);

@@ -35,9 +35,8 @@ std::vector<std::uint8_t> ConvertOnce(Stream& stream, const std::vector<std::uin
 }
 
 TEST(FormatCatalog, TagsAreTheTargetsInChooserOrder) {
-    std::vector<std::string> expected = {"PCM",         "IMA ADPCM",   "Microsoft ADPCM",
-                                         "CCITT A-Law", "CCITT u-Law", "GSM 6.10",
-                                         "MPEG Layer-3"};
+    std::vector<std::string> expected = {"PCM",         "IMA ADPCM", "Microsoft ADPCM", "CCITT A-Law",
+                                         "CCITT u-Law", "GSM 6.10",  "MPEG Layer-3"};
     // GSM 6.10 is offered only where libavcodec has its encoder.
     if (FormatsOfTag(kWaveFormatGsm610).empty()) expected.erase(expected.begin() + 5);
     std::vector<std::string> names;
@@ -99,8 +98,7 @@ TEST(FormatCatalog, EveryFormatEncodesAndDecodes) {
             ASSERT_EQ(OpenStream(&pcm, f, encoder), kAcmOk);
             ASSERT_EQ(OpenStream(f, &pcm, decoder), kAcmOk);
             const std::size_t frames = f->samplesPerSec / 10;
-            const auto tone = test::Pack(
-                test::Sine(440, f->samplesPerSec, frames, f->channels, 0.5), SampleType::S16);
+            const auto tone = test::Pack(test::Sine(440, f->samplesPerSec, frames, f->channels, 0.5), SampleType::S16);
             const auto coded = ConvertOnce(*encoder, tone);
             EXPECT_FALSE(coded.empty());
             EXPECT_GE(ConvertOnce(*decoder, coded).size(), tone.size());
@@ -115,8 +113,7 @@ struct DescriptionCase {
     const char* expected;
 };
 
-FormatChoice Pcm(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits,
-                 std::uint16_t tag) {
+FormatChoice Pcm(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits, std::uint16_t tag) {
     WaveFormat f = MakePcmFormat(rate, channels, bits);
     f.formatTag = tag;
     FormatChoice choice;
@@ -170,8 +167,7 @@ TEST(FormatCatalog, RecordsCarryTheCustomaryFields) {
     ASSERT_EQ(ms.Format()->extraSize, 32);
     EXPECT_EQ(ExtraWord(ms, 0), 1012);
     EXPECT_EQ(ExtraWord(ms, 2), 7);
-    const std::int16_t pairs[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
-                                      {240, 0}, {460, -208}, {392, -232}};
+    const std::int16_t pairs[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
     for (std::size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(static_cast<std::int16_t>(ExtraWord(ms, 4 + 4 * i)), pairs[i][0]);
         EXPECT_EQ(static_cast<std::int16_t>(ExtraWord(ms, 6 + 4 * i)), pairs[i][1]);

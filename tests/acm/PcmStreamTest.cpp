@@ -4,11 +4,11 @@
 
 #include <array>
 #include <cctype>
-#include <ostream>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -32,14 +32,14 @@ WaveFormat FloatFormat(std::uint32_t rate, std::uint16_t channels) {
 
 std::int64_t ReadSample(const std::uint8_t* p, SampleType type) {
     switch (type) {
-        case SampleType::U8: return p[0];
-        case SampleType::S16: return static_cast<std::int16_t>(p[0] | p[1] << 8);
-        case SampleType::S24: return static_cast<std::int32_t>(
-                                         static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) << 8) >> 8;
-        case SampleType::S32:
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | p[1] << 8 |
-                                             p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-        case SampleType::F32: break;
+    case SampleType::U8: return p[0];
+    case SampleType::S16: return static_cast<std::int16_t>(p[0] | p[1] << 8);
+    case SampleType::S24:
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) << 8) >> 8;
+    case SampleType::S32:
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | p[1] << 8 | p[2] << 16 |
+                                         static_cast<std::uint32_t>(p[3]) << 24);
+    case SampleType::F32: break;
     }
     return 0;
 }
@@ -140,8 +140,7 @@ std::vector<std::uint8_t> ConvertAll(const WaveFormat& from, const WaveFormat& t
 std::vector<float> ConvertFloat(std::uint32_t fromRate, std::uint32_t toRate, int channels,
                                 const std::vector<float>& input) {
     const auto ch = static_cast<std::uint16_t>(channels);
-    return Unpack(ConvertAll(FloatFormat(fromRate, ch), FloatFormat(toRate, ch),
-                             Pack(input, SampleType::F32)),
+    return Unpack(ConvertAll(FloatFormat(fromRate, ch), FloatFormat(toRate, ch), Pack(input, SampleType::F32)),
                   SampleType::F32);
 }
 
@@ -191,8 +190,7 @@ TEST(SampleConversion, FromFloatRoundsToNearestAndClipsAtEachWidth) {
     for (const Case& c : cases) {
         std::uint8_t bytes[4] = {};
         FromFloat(&c.in, 1, c.type, bytes);
-        EXPECT_EQ(ReadSample(bytes, c.type), c.expected)
-            << "type " << static_cast<int>(c.type) << " in " << c.in;
+        EXPECT_EQ(ReadSample(bytes, c.type), c.expected) << "type " << static_cast<int>(c.type) << " in " << c.in;
     }
 }
 
@@ -253,7 +251,7 @@ struct Record {
         e[0] = static_cast<std::uint8_t>(validBits);
         e[1] = static_cast<std::uint8_t>(validBits >> 8);
         e[2] = 0x03;  // front left and right
-        const std::uint8_t guid[16] = {0, 0, 0, 0, 0x00, 0x00, 0x10, 0x00,
+        const std::uint8_t guid[16] = {0,    0,    0,    0,    0x00, 0x00, 0x10, 0x00,
                                        0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
         std::memcpy(e + 6, guid, 16);
         for (int i = 0; i < 4; ++i) e[6 + i] = static_cast<std::uint8_t>(subTag >> (8 * i));
@@ -280,7 +278,14 @@ TEST(DescribePcm, AcceptsTheLinearLayoutsAndRejectsInconsistentRecords) {
         {"PCM 32", Record::Of(MakePcmFormat(48000, 6, 32)), true, SampleType::S32},
         {"float 32", Record::Of(FloatFormat(48000, 2)), true, SampleType::F32},
         {"padded frames", with(cd, [](WaveFormat& f) { f.blockAlign = 8; }), true, SampleType::S16},
-        {"float 64", with(FloatFormat(48000, 2), [](WaveFormat& f) { f.bitsPerSample = 64; f.blockAlign = 16; }), false, {}},
+        {"float 64",
+         with(FloatFormat(48000, 2),
+              [](WaveFormat& f) {
+                  f.bitsPerSample = 64;
+                  f.blockAlign = 16;
+              }),
+         false,
+         {}},
         {"PCM 12", with(cd, [](WaveFormat& f) { f.bitsPerSample = 12; }), false, {}},
         {"PCM 0 bits", with(cd, [](WaveFormat& f) { f.bitsPerSample = 0; }), false, {}},
         {"no channels", with(cd, [](WaveFormat& f) { f.channels = 0; }), false, {}},
@@ -292,7 +297,8 @@ TEST(DescribePcm, AcceptsTheLinearLayoutsAndRejectsInconsistentRecords) {
         {"extensible 20 valid in 24", Record::Extensible(24, 20, kWaveFormatPcm), true, SampleType::S24},
         {"extensible 24 valid in 32", Record::Extensible(32, 24, kWaveFormatPcm), true, SampleType::S32},
         {"extensible float", Record::Extensible(32, 32, kWaveFormatIeeeFloat), true, SampleType::F32},
-        {"extensible, extra beyond the extension", Record::Extensible(16, 16, kWaveFormatPcm, 5000), true, SampleType::S16},
+        {"extensible, extra beyond the extension", Record::Extensible(16, 16, kWaveFormatPcm, 5000), true,
+         SampleType::S16},
         {"extensible, short extension", Record::Extensible(16, 16, kWaveFormatPcm, 21), false, {}},
         {"extensible, no extension", Record::Extensible(16, 16, kWaveFormatPcm, 0), false, {}},
         {"extensible, other sub-format", Record::Extensible(16, 16, kWaveFormatMpegLayer3), false, {}},
@@ -327,7 +333,8 @@ TEST(OpenStream, PcmToPcmOpensForEveryRateChannelAndWidth) {
     const std::uint16_t bits[] = {8, 16, 24, 32};
     for (std::uint32_t from : rates)
         for (std::uint32_t to : rates)
-            for (std::uint16_t channels = 1; channels <= 8; channels = static_cast<std::uint16_t>(channels * 2 + (channels == 1))) {
+            for (std::uint16_t channels = 1; channels <= 8;
+                 channels = static_cast<std::uint16_t>(channels * 2 + (channels == 1))) {
                 const WaveFormat a = MakePcmFormat(from, channels, bits[(from + to) % 4]);
                 const WaveFormat b = (to % 3) ? MakePcmFormat(to, 2, bits[to % 4]) : FloatFormat(to, 1);
                 std::unique_ptr<Stream> stream;
@@ -363,8 +370,7 @@ TEST(OpenStream, ACodecStreamThatWouldChangeTheRateIsRefused) {
     ima[sizeof f + 1] = 1017 >> 8;
     const WaveFormat pcm = MakePcmFormat(44100, 2, 16);
     std::unique_ptr<Stream> stream;
-    EXPECT_EQ(OpenStream(reinterpret_cast<const WaveFormat*>(ima.data()), &pcm, stream),
-              kAcmNotPossible);
+    EXPECT_EQ(OpenStream(reinterpret_cast<const WaveFormat*>(ima.data()), &pcm, stream), kAcmNotPossible);
     EXPECT_FALSE(stream);
 }
 
@@ -404,15 +410,13 @@ TEST(PcmStream, WidthRoundTripsAreBitExact) {
     // Widening puts the sample in the top bits.
     const auto wide = ConvertAll(MakePcmFormat(8000, 1, 16), MakePcmFormat(8000, 1, 24),
                                  Integers({-32768, 32767, -1, 1}, SampleType::S16));
-    EXPECT_EQ(Samples(wide, SampleType::S24),
-              (std::vector<std::int64_t>{-8388608, 8388352, -256, 256}));
+    EXPECT_EQ(Samples(wide, SampleType::S24), (std::vector<std::int64_t>{-8388608, 8388352, -256, 256}));
 }
 
 TEST(PcmStream, NarrowingRoundsToNearestWithTiesToEvenAndClips) {
     const std::vector<std::int64_t> in = {0x80, 0x81, 0x7F, 0x180, -0x80, -0x81, 0x7FFFFF, -0x800000};
     const std::vector<std::int64_t> expected = {0, 1, 0, 2, 0, -1, 32767, -32768};
-    const auto out = ConvertAll(MakePcmFormat(8000, 1, 24), MakePcmFormat(8000, 1, 16),
-                                Integers(in, SampleType::S24));
+    const auto out = ConvertAll(MakePcmFormat(8000, 1, 24), MakePcmFormat(8000, 1, 16), Integers(in, SampleType::S24));
     EXPECT_EQ(Samples(out, SampleType::S16), expected);
 
     // The integer path narrows exactly as the float conversion does.
@@ -429,12 +433,18 @@ TEST(PcmStream, ChannelChanges) {
     };
     const Case cases[] = {
         {"mono to stereo duplicates", 1, 2, {5, -32768, 32767}, {5, 5, -32768, -32768, 32767, 32767}},
-        {"stereo to mono averages, ties to even", 2, 1, {100, 201, -3, 0, 32767, 32767, -32768, 32767, 7, 8},
+        {"stereo to mono averages, ties to even",
+         2,
+         1,
+         {100, 201, -3, 0, 32767, 32767, -32768, 32767, 7, 8},
          {150, -2, 32767, 0, 8}},
         // 5.1: fronts at 1, centre and surrounds at -3 dB, LFE left out, rows scaled by 1 / 2.414.
         {"six to stereo by the standard down-mix", 6, 2, {30, 1, 60, 2, 90, 6}, {56, 20}},
-        {"nine, a count with no layout, to stereo averages alternate channels", 9, 2,
-         {10, 1, 20, 2, 30, 3, 40, 4, 50}, {30, 2}},
+        {"nine, a count with no layout, to stereo averages alternate channels",
+         9,
+         2,
+         {10, 1, 20, 2, 30, 3, 40, 4, 50},
+         {30, 2}},
         {"stereo to six repeats in turn", 2, 6, {1, 2}, {1, 2, 1, 2, 1, 2}},
         {"three to one", 3, 1, {1, 2, 4}, {2}},
     };
@@ -445,8 +455,8 @@ TEST(PcmStream, ChannelChanges) {
     }
     // With a rate change too: a mono tone comes out the same on both channels.
     const auto tone = Pack(test::Sine(440, 22050, 4000, 1, 0.5), SampleType::S16);
-    const auto out = Samples(ConvertAll(MakePcmFormat(22050, 1, 16), MakePcmFormat(44100, 2, 16), tone),
-                             SampleType::S16);
+    const auto out =
+        Samples(ConvertAll(MakePcmFormat(22050, 1, 16), MakePcmFormat(44100, 2, 16), tone), SampleType::S16);
     ASSERT_GT(out.size(), 7000u);
     for (std::size_t i = 0; i < out.size(); i += 2) ASSERT_EQ(out[i], out[i + 1]) << i;
 }
@@ -468,8 +478,8 @@ TEST(PcmStream, PaddedFramesKeepTheirSamples) {
 constexpr std::size_t kEdge = 4096;
 
 TEST(Resampler, KeepsTheLevelOfA1kHzSine) {
-    const std::pair<std::uint32_t, std::uint32_t> pairs[] = {
-        {44100, 48000}, {48000, 44100}, {96000, 44100}, {8000, 44100}, {44100, 8000}, {192000, 48000}};
+    const std::pair<std::uint32_t, std::uint32_t> pairs[] = {{44100, 48000}, {48000, 44100}, {96000, 44100},
+                                                             {8000, 44100},  {44100, 8000},  {192000, 48000}};
     const double amplitude = 0.5;
     for (const auto& [from, to] : pairs) {
         const auto in = test::Sine(1000, from, from * 2, 2, amplitude);
@@ -479,8 +489,8 @@ TEST(Resampler, KeepsTheLevelOfA1kHzSine) {
         const auto fit = FitSine(out, 2, 1, kEdge, frames - 2 * kEdge, 1000, to);
         const double deviation = fit.AmplitudeDb() - test::ToDb(amplitude);
         const double residual = fit.ResidualDb();
-        std::printf("[ level    ] %6u -> %6u Hz: 1 kHz level %+.5f dB, residual %.1f dBFS\n", from, to,
-                    deviation, residual);
+        std::printf("[ level    ] %6u -> %6u Hz: 1 kHz level %+.5f dB, residual %.1f dBFS\n", from, to, deviation,
+                    residual);
         EXPECT_LT(std::abs(deviation), 0.1) << from << " to " << to;
         EXPECT_LT(residual, -90.0) << from << " to " << to;
     }
@@ -492,11 +502,8 @@ TEST(Resampler, RemovesWhatLiesAboveTheTargetNyquist) {
         double low, high;  // a sine at low, or a sweep from low to high
     };
     const Case cases[] = {
-        {48000, 44100, 23000, 23000},
-        {48000, 44100, 22100, 24000},
-        {96000, 44100, 22100, 48000},
-        {44100, 8000, 4050, 22050},
-        {192000, 48000, 24100, 96000},
+        {48000, 44100, 23000, 23000}, {48000, 44100, 22100, 24000},  {96000, 44100, 22100, 48000},
+        {44100, 8000, 4050, 22050},   {192000, 48000, 24100, 96000},
     };
     for (const Case& c : cases) {
         const std::size_t frames = c.from * 2;
@@ -505,8 +512,8 @@ TEST(Resampler, RemovesWhatLiesAboveTheTargetNyquist) {
         const auto out = ConvertFloat(c.from, c.to, 1, in);
         ASSERT_GT(out.size(), 3 * kEdge);
         const double level = test::RmsDb(out.data() + kEdge, out.size() - 2 * kEdge);
-        std::printf("[ aliasing ] %6u -> %6u Hz, %s %.0f..%.0f Hz at -0.9 dBFS: %.1f dBFS left\n", c.from,
-                    c.to, c.low == c.high ? "sine " : "sweep", c.low, c.high, level);
+        std::printf("[ aliasing ] %6u -> %6u Hz, %s %.0f..%.0f Hz at -0.9 dBFS: %.1f dBFS left\n", c.from, c.to,
+                    c.low == c.high ? "sine " : "sweep", c.low, c.high, level);
         EXPECT_LT(level, -90.0) << c.from << " to " << c.to << " at " << c.low;
     }
 }
@@ -518,8 +525,8 @@ TEST(Resampler, InBandSineLeavesNoResidual) {
         const auto in = test::Sine(freq, 48000, 96000, 1, 0.9);
         const auto out = ConvertFloat(48000, 44100, 1, in);
         const auto fit = FitSine(out, 1, 0, kEdge, out.size() - 2 * kEdge, freq, 44100);
-        std::printf("[ residual ]  48000 ->  44100 Hz, %5.0f Hz: level %+.5f dB, residual %.1f dBFS\n",
-                    freq, fit.AmplitudeDb() - test::ToDb(0.9), fit.ResidualDb());
+        std::printf("[ residual ]  48000 ->  44100 Hz, %5.0f Hz: level %+.5f dB, residual %.1f dBFS\n", freq,
+                    fit.AmplitudeDb() - test::ToDb(0.9), fit.ResidualDb());
         EXPECT_LT(std::abs(fit.AmplitudeDb() - test::ToDb(0.9)), 0.1) << freq;
         EXPECT_LT(fit.ResidualDb(), -90.0) << freq;
     }
@@ -532,7 +539,9 @@ struct StreamingCase {
     WaveFormat from, to;
 };
 
-void PrintTo(const StreamingCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const StreamingCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class Streaming : public testing::TestWithParam<StreamingCase> {
 protected:
@@ -540,8 +549,8 @@ protected:
         const WaveFormat& f = GetParam().from;
         const std::size_t frames = f.samplesPerSec / 2 + 17;
         const SampleType type = f.formatTag == kWaveFormatIeeeFloat ? SampleType::F32
-                                : f.bitsPerSample == 24           ? SampleType::S24
-                                                                  : SampleType::S16;
+            : f.bitsPerSample == 24                                 ? SampleType::S24
+                                                                    : SampleType::S16;
         auto signal = test::Noise(frames, f.channels, 0.4);
         const auto tone = test::Sine(997, f.samplesPerSec, frames, f.channels, 0.4);
         for (std::size_t i = 0; i < signal.size(); ++i) signal[i] += tone[i];
@@ -698,7 +707,9 @@ private:
     std::string path_;
 };
 
-std::string Shell(const std::string& command) { return test::RunShell(command + " 2>&1").output; }
+std::string Shell(const std::string& command) {
+    return test::RunShell(command + " 2>&1").output;
+}
 
 // The number after `label` in sox's output, NaN when absent.
 double Figure(const std::string& text, const std::string& label) {
@@ -734,8 +745,7 @@ TEST(Resampler, SoxAgreesWithOurOutput) {
 
     // sox's own high-quality resampler, without dither, gives nearly the same samples.
     Shell("sox -D '" + source + "' -b 16 '" + theirs + "' rate -h 44100");
-    const double difference = Figure(Shell("sox -m -v 1 '" + ours + "' -v -1 '" + theirs + "' -n stats"),
-                                     "RMS lev dB");
+    const double difference = Figure(Shell("sox -m -v 1 '" + ours + "' -v -1 '" + theirs + "' -n stats"), "RMS lev dB");
     std::printf("[ sox      ] ours minus sox's rate -h: RMS %.1f dBFS\n", difference);
     EXPECT_LT(difference, -80.0);
 }

@@ -19,8 +19,7 @@
 namespace kestrov::test {
 
 // A sine of `amplitude` (1 = full scale) at `freq` Hz, the same on every channel.
-inline std::vector<float> Sine(double freq, double rate, std::size_t frames, int channels,
-                               double amplitude) {
+inline std::vector<float> Sine(double freq, double rate, std::size_t frames, int channels, double amplitude) {
     std::vector<float> out(frames * static_cast<std::size_t>(channels));
     const double step = 2.0 * std::numbers::pi * freq / rate;
     for (std::size_t i = 0; i < frames; ++i) {
@@ -31,8 +30,8 @@ inline std::vector<float> Sine(double freq, double rate, std::size_t frames, int
 }
 
 // A linear sweep from `from` to `to` Hz over the whole length, the same on every channel.
-inline std::vector<float> Sweep(double from, double to, double rate, std::size_t frames,
-                                int channels, double amplitude) {
+inline std::vector<float> Sweep(double from, double to, double rate, std::size_t frames, int channels,
+                                double amplitude) {
     std::vector<float> out(frames * static_cast<std::size_t>(channels));
     const double seconds = static_cast<double>(frames) / rate;
     const double slope = (to - from) / seconds;  // Hz per second
@@ -46,8 +45,7 @@ inline std::vector<float> Sweep(double from, double to, double rate, std::size_t
 }
 
 // Uniform white noise in [-amplitude, amplitude], independent on each channel; repeatable by seed.
-inline std::vector<float> Noise(std::size_t frames, int channels, double amplitude,
-                                std::uint32_t seed = 1) {
+inline std::vector<float> Noise(std::size_t frames, int channels, double amplitude, std::uint32_t seed = 1) {
     std::mt19937 generator(seed);
     std::uniform_real_distribution<double> dist(-amplitude, amplitude);
     std::vector<float> out(frames * static_cast<std::size_t>(channels));
@@ -55,7 +53,9 @@ inline std::vector<float> Noise(std::size_t frames, int channels, double amplitu
     return out;
 }
 
-inline double ToDb(double linear) { return 20.0 * std::log10(std::max(linear, 1e-30)); }
+inline double ToDb(double linear) {
+    return 20.0 * std::log10(std::max(linear, 1e-30));
+}
 
 // RMS of n samples in dB relative to full scale (a constant 1.0 is 0 dB; a
 // full-scale sine is about -3.01 dB).
@@ -67,8 +67,8 @@ inline double RmsDb(const float* samples, std::size_t n) {
 }
 
 // RMS of one channel of an interleaved signal, frames [first, first + frames).
-inline double ChannelRmsDb(const std::vector<float>& interleaved, int channels, int channel,
-                           std::size_t first, std::size_t frames) {
+inline double ChannelRmsDb(const std::vector<float>& interleaved, int channels, int channel, std::size_t first,
+                           std::size_t frames) {
     std::vector<float> one;
     one.reserve(frames);
     for (std::size_t i = first; i < first + frames; ++i)
@@ -87,8 +87,8 @@ struct SineFit {
     double ResidualDb() const { return ToDb(residualRms); }
 };
 
-inline SineFit FitSine(const std::vector<float>& interleaved, int channels, int channel,
-                       std::size_t first, std::size_t frames, double freq, double rate) {
+inline SineFit FitSine(const std::vector<float>& interleaved, int channels, int channel, std::size_t first,
+                       std::size_t frames, double freq, double rate) {
     const double step = 2.0 * std::numbers::pi * freq / rate;
     // Normal equations of x ~ a sin + b cos + c.
     double ss = 0, cc = 0, sc = 0, s1 = 0, c1 = 0, xs = 0, xc = 0, x1 = 0;
@@ -97,16 +97,21 @@ inline SineFit FitSine(const std::vector<float>& interleaved, int channels, int 
         const double t = step * static_cast<double>(first + i);
         const double s = std::sin(t), c = std::cos(t);
         const double x = interleaved[(first + i) * static_cast<std::size_t>(channels) + channel];
-        ss += s * s; cc += c * c; sc += s * c; s1 += s; c1 += c;
-        xs += x * s; xc += x * c; x1 += x;
+        ss += s * s;
+        cc += c * c;
+        sc += s * c;
+        s1 += s;
+        c1 += c;
+        xs += x * s;
+        xc += x * c;
+        x1 += x;
     }
     // Solve the 3x3 system by Cramer's rule.
     const double m[3][3] = {{ss, sc, s1}, {sc, cc, c1}, {s1, c1, n}};
     const double r[3] = {xs, xc, x1};
     auto det = [](const double a[3][3]) {
-        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-               a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+            a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
     };
     const double d = det(m);
     double coef[3];
@@ -170,8 +175,7 @@ inline std::vector<std::uint8_t> WavHeader(const WaveFormat& format, std::uint32
 }
 
 // Writes a wave file of `format` holding `data`; false when the file cannot be written.
-inline bool WriteWav(const std::string& path, const WaveFormat& format,
-                     const std::vector<std::uint8_t>& data) {
+inline bool WriteWav(const std::string& path, const WaveFormat& format, const std::vector<std::uint8_t>& data) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     const auto header = WavHeader(format, static_cast<std::uint32_t>(data.size()));

@@ -24,16 +24,19 @@ using test::merged::Shell;
 
 // "codec,rate,channels,layout" of the first audio stream.
 std::string Probe(const std::string& path) {
-    std::string out = test::RunShell("ffprobe -v error -select_streams a:0 -show_entries "
-                                     "stream=codec_name,sample_rate,channels,channel_layout -of csv=p=0 " +
-                                     ShellQuote(path) + " 2>/dev/null").output;
+    std::string out = test::RunShell(
+                          "ffprobe -v error -select_streams a:0 -show_entries "
+                          "stream=codec_name,sample_rate,channels,channel_layout -of csv=p=0 " +
+                          ShellQuote(path) + " 2>/dev/null")
+                          .output;
     while (!out.empty() && (out.back() == '\n' || out.back() == ',')) out.pop_back();
     return out;
 }
 
 std::string RawPcm(const std::string& path, const std::string& format) {
     return test::RunShell("ffmpeg -nostdin -v error -i " + ShellQuote(path) + " -f " + format + " -c:a pcm_" + format +
-                          " - 2>/dev/null").output;
+                          " - 2>/dev/null")
+        .output;
 }
 
 long DecodedFrames(const std::string& path, int channels) {
@@ -50,8 +53,8 @@ struct Source {
 struct Target {
     const char* name;
     const char* codec;
-    int rate;              // 0: the source's
-    bool keepsShape;       // the source's channels; else the default stereo (WAV, MP3, WMA)
+    int rate;                // 0: the source's
+    bool keepsShape;         // the source's channels; else the default stereo (WAV, MP3, WMA)
     double lengthTolerance;  // frames at the output's rate (a sample more where the rate changes)
 };
 
@@ -77,15 +80,16 @@ TEST_F(AvSourceTargets, EachNewSourceToEveryTarget) {
         {"a.m4a", stereo44 + "-c:a aac -b:a 160k a.m4a", 44100, 2},
         // Six speakers at levels 4 dB apart, so that one out of place shows.
         {"six.flac",
-         std::string(kTone) + "'sine=f=80:r=48000:d=1.7' -af 'volume=6,pan=5.1|FL=0.708*c0|FR=0.447*c0|"
-                              "FC=0.282*c0|LFE=0.178*c0|BL=0.112*c0|BR=0.0708*c0' -c:a flac six.flac",
+         std::string(kTone) +
+             "'sine=f=80:r=48000:d=1.7' -af 'volume=6,pan=5.1|FL=0.708*c0|FR=0.447*c0|"
+             "FC=0.282*c0|LFE=0.178*c0|BL=0.112*c0|BR=0.0708*c0' -c:a flac six.flac",
          48000, 6},
     };
     // Exact for the lossless and gapless targets; within a frame for MP3 and AAC,
     // and for WMA, which has no gapless information, its delay and last frame.
     const Target targets[] = {
         {"wav", "pcm_s16le", 44100, false, 0}, {"mp3", "mp3", 44100, false, 1152}, {"wma", "wmav2", 44100, false, 4096},
-        {"flac", "flac", 0, true, 0},          {"ogg", "vorbis", 0, true, 0},       {"opus", "opus", 48000, true, 0},
+        {"flac", "flac", 0, true, 0},          {"ogg", "vorbis", 0, true, 0},      {"opus", "opus", 48000, true, 0},
         {"m4a", "aac", 0, true, 1024},
     };
     for (const Source& s : sources) {
@@ -107,8 +111,9 @@ TEST_F(AvSourceTargets, EachNewSourceToEveryTarget) {
             // A WAVEFORMATEX, in WAV and ASF alike, names no speakers.
             const bool named = std::string(t.name) != "wav" && std::string(t.name) != "wma";
             const std::string layout = !named ? "unknown" : channels == 6 ? "5.1" : "stereo";
-            EXPECT_EQ(Probe(out), std::string(t.codec) + "," + std::to_string(rate) + "," + std::to_string(channels) +
-                                      "," + layout);
+            EXPECT_EQ(
+                Probe(out),
+                std::string(t.codec) + "," + std::to_string(rate) + "," + std::to_string(channels) + "," + layout);
 
             const double expected = static_cast<double>(sourceFrames) * rate / s.rate;
             const double tolerance = t.lengthTolerance + (rate != s.rate ? 1.0 : 0.0);
@@ -119,7 +124,8 @@ TEST_F(AvSourceTargets, EachNewSourceToEveryTarget) {
                 ASSERT_EQ(levels.size(), sourceLevels.size());
                 // Vorbis codes the LFE about 2 dB loud; a swap is 4 dB.
                 for (std::size_t c = 0; c < levels.size(); ++c)
-                    EXPECT_NEAR(levels[c], sourceLevels[c], std::string(t.name) == "ogg" ? 2.0 : 0.5) << "speaker " << c;
+                    EXPECT_NEAR(levels[c], sourceLevels[c], std::string(t.name) == "ogg" ? 2.0 : 0.5)
+                        << "speaker " << c;
             }
         }
     }
@@ -128,19 +134,24 @@ TEST_F(AvSourceTargets, EachNewSourceToEveryTarget) {
 // FLAC into FLAC gives back the very samples, in the source's width, with a
 // stream MD5 the reference decoder checks.
 TEST_F(AvSourceTargets, FlacToFlacIsBitIdenticalInItsOwnWidth) {
-    Run(std::string(kTone) + "'sine=f=440:r=44100:d=2' -f lavfi -i 'anoisesrc=r=44100:d=2:a=0.2' -filter_complex "
-                             "'[0][1]amerge=inputs=2' -c:a pcm_s16le s16.wav && flac -s -f -o s16.flac s16.wav");
-    Run(std::string(kTone) + "'anoisesrc=r=96000:d=2:a=0.3' -ac 2 -c:a pcm_s24le s24.wav && "
-                             "flac -s -f -o s24.flac s24.wav");
+    Run(std::string(kTone) +
+        "'sine=f=440:r=44100:d=2' -f lavfi -i 'anoisesrc=r=44100:d=2:a=0.2' -filter_complex "
+        "'[0][1]amerge=inputs=2' -c:a pcm_s16le s16.wav && flac -s -f -o s16.flac s16.wav");
+    Run(std::string(kTone) +
+        "'anoisesrc=r=96000:d=2:a=0.3' -ac 2 -c:a pcm_s24le s24.wav && "
+        "flac -s -f -o s24.flac s24.wav");
     for (const auto& [name, raw, bits] : {std::tuple{"s16", "s16le", "16"}, std::tuple{"s24", "s24le", "24"}}) {
         SCOPED_TRACE(name);
         const std::string source = folder / (std::string(name) + ".flac");
         const std::string out = folder / "out";
-        const auto r = Shell(ShellQuote(KESTROV_CONVERT) + " -q -t flac -o " + ShellQuote(out) + " " + ShellQuote(source));
+        const auto r =
+            Shell(ShellQuote(KESTROV_CONVERT) + " -q -t flac -o " + ShellQuote(out) + " " + ShellQuote(source));
         ASSERT_EQ(r.status, 0) << r.output;
         const std::string output = out + "/" + name + ".flac";
-        const auto width = test::RunShell("ffprobe -v error -select_streams a:0 -show_entries "
-                                          "stream=bits_per_raw_sample -of csv=p=0 " + ShellQuote(output));
+        const auto width = test::RunShell(
+            "ffprobe -v error -select_streams a:0 -show_entries "
+            "stream=bits_per_raw_sample -of csv=p=0 " +
+            ShellQuote(output));
         EXPECT_EQ(width.output.substr(0, 2), bits);
         const auto check = Shell("flac -t -s " + ShellQuote(output));
         EXPECT_EQ(check.status, 0) << check.output;

@@ -33,8 +33,8 @@ using test::merged::Shell;
 // memory needs more address space than the limit allows).
 Result ConvertToWav(const std::string& source, const std::string& folder, const std::string& format) {
     const std::string limit = kUnderAddressSanitizer ? "" : "ulimit -v 1048576; ";
-    return Shell(limit + "timeout 120 " + ShellQuote(KESTROV_CONVERT) + " -q --overwrite -t wav --wave-format " + format +
-                 " -o " + ShellQuote(folder) + " " + ShellQuote(source));
+    return Shell(limit + "timeout 120 " + ShellQuote(KESTROV_CONVERT) + " -q --overwrite -t wav --wave-format " +
+                 format + " -o " + ShellQuote(folder) + " " + ShellQuote(source));
 }
 
 Bytes ReadAll(const std::string& path) {
@@ -59,9 +59,11 @@ std::string DecodeRaw(const std::string& path, const std::string& pcm) {
 
 // "codec,rate,channels,bits" of the first audio stream.
 std::string Probe(const std::string& path) {
-    std::string text = test::RunShell("ffprobe -v error -select_streams a:0 -show_entries "
-                                      "stream=codec_name,sample_rate,channels,bits_per_sample -of csv=p=0 " +
-                                      ShellQuote(path) + " 2>/dev/null").output;
+    std::string text = test::RunShell(
+                           "ffprobe -v error -select_streams a:0 -show_entries "
+                           "stream=codec_name,sample_rate,channels,bits_per_sample -of csv=p=0 " +
+                           ShellQuote(path) + " 2>/dev/null")
+                           .output;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
 }
@@ -132,22 +134,24 @@ TEST_F(AvSource, EachSourceConvertsToItsOwnFormatSampleForSample) {
         {"s24.flac", stereo48 + "-c:a pcm_s24le s24.wav && flac -s -f -o s24.flac s24.wav", "pcm:48000:2:24", "s24le",
          "pcm_s24le,48000,2,24", 120000, 0},
         {"v.ogg", stereo44 + "-c:a libvorbis v.ogg", "float:44100:2", "f32le", "pcm_f32le,44100,2,32", 110250, 0},
-        {"o.opus", stereo48 + "o.wav && opusenc --quiet o.wav o.opus", "float:48000:2", "f32le",
-         "pcm_f32le,48000,2,32", 120000, 0},
+        {"o.opus", stereo48 + "o.wav && opusenc --quiet o.wav o.opus", "float:48000:2", "f32le", "pcm_f32le,48000,2,32",
+         120000, 0},
         {"a.m4a", stereo44 + "-c:a aac -b:a 128k a.m4a", "float:44100:2", "f32le", "pcm_f32le,44100,2,32", -1, 110250},
         {"alac.m4a", stereo44 + "-c:a alac alac.m4a", "pcm:44100:2:16", "s16le", "pcm_s16le,44100,2,16", 110250, 0},
         {"a.aiff", stereo44 + "a.aiff", "pcm:44100:2:16", "s16le", "pcm_s16le,44100,2,16", 110250, 0},
         // Six channels, each its own tone, so that a channel out of place shows.
         {"six.flac",
-         std::string(kTone) + "'sine=f=200:r=48000:d=2.5' -f lavfi -i 'sine=f=300:r=48000:d=2.5' -f lavfi -i "
-                              "'sine=f=400:r=48000:d=2.5' -f lavfi -i 'sine=f=500:r=48000:d=2.5' -f lavfi -i "
-                              "'sine=f=600:r=48000:d=2.5' -f lavfi -i 'sine=f=700:r=48000:d=2.5' -filter_complex "
-                              "'[0][1][2][3][4][5]join=inputs=6:channel_layout=5.1' -c:a flac six.flac",
+         std::string(kTone) +
+             "'sine=f=200:r=48000:d=2.5' -f lavfi -i 'sine=f=300:r=48000:d=2.5' -f lavfi -i "
+             "'sine=f=400:r=48000:d=2.5' -f lavfi -i 'sine=f=500:r=48000:d=2.5' -f lavfi -i "
+             "'sine=f=600:r=48000:d=2.5' -f lavfi -i 'sine=f=700:r=48000:d=2.5' -filter_complex "
+             "'[0][1][2][3][4][5]join=inputs=6:channel_layout=5.1' -c:a flac six.flac",
          "pcm:48000:6:16", "s16le", "pcm_s16le,48000,6,16", 120000, 0},
         // A video file's audio stream.
         {"video.mp4",
-         std::string(kTone) + "'testsrc=size=96x64:rate=25:d=2.5' -f lavfi -i 'sine=f=440:r=44100:d=2.5' "
-                              "-c:v libx264 -c:a aac -shortest video.mp4",
+         std::string(kTone) +
+             "'testsrc=size=96x64:rate=25:d=2.5' -f lavfi -i 'sine=f=440:r=44100:d=2.5' "
+             "-c:v libx264 -c:a aac -shortest video.mp4",
          "float:44100:1", "f32le", "pcm_f32le,44100,1,32", -1, 110250},
     };
     for (const Case& c : cases) {
@@ -175,7 +179,8 @@ TEST_F(AvSource, EachSourceConvertsToItsOwnFormatSampleForSample) {
 
 // Six channels keep their speakers into WAV; MP3 gets the down-mix to two.
 TEST_F(AvSource, SurroundDownMixesForMp3) {
-    Run(std::string(kTone) + "'sine=f=500:r=48000:d=2' -af 'pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0' -c:a flac s.flac");
+    Run(std::string(kTone) +
+        "'sine=f=500:r=48000:d=2' -af 'pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0' -c:a flac s.flac");
     const Result r = Shell("timeout 120 " + ShellQuote(KESTROV_CONVERT) + " -q -t mp3 -o " + ShellQuote(Out()) + " " +
                            ShellQuote(folder / "s.flac"));
     EXPECT_EQ(r.status, 0) << r.output;
@@ -218,8 +223,9 @@ TEST_F(AvSource, ClaimsOfTheHeadersAreNotTakenOnTrust) {
     EXPECT_EQ(DecodeRaw(Out() + "/tags.wav", "s16le"), DecodeRaw(folder / "tags.flac", "s16le"));
 
     // ADTS behind a web stream's text reply.
-    Run(std::string(kTone) + "'sine=f=440:r=44100:d=2' -c:a aac -f adts plain.aac && "
-                             "(printf 'ICY 200 OK\\r\\nicy-name: Test\\r\\n\\r\\n'; cat plain.aac) > icy.aac");
+    Run(std::string(kTone) +
+        "'sine=f=440:r=44100:d=2' -c:a aac -f adts plain.aac && "
+        "(printf 'ICY 200 OK\\r\\nicy-name: Test\\r\\n\\r\\n'; cat plain.aac) > icy.aac");
     r = ConvertToWav(folder / "icy.aac", Out(), "float:44100:1");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NEAR(static_cast<double>(DecodeRaw(Out() + "/icy.wav", "f32le").size() / 4), 88200, 2048);
@@ -241,7 +247,8 @@ TEST_F(AvSource, ClaimsOfTheHeadersAreNotTakenOnTrust) {
 
 // A folder scan takes the library-read types whose switches --types names.
 TEST_F(AvSource, TypesPickTheNewSourceKinds) {
-    Run("mkdir in && cd in && " + std::string(kTone) + "'sine=d=0.5' a.wav && for n in a.flac a.opus a.m4a a.aiff a.wv; "
+    Run("mkdir in && cd in && " + std::string(kTone) +
+        "'sine=d=0.5' a.wav && for n in a.flac a.opus a.m4a a.aiff a.wv; "
         "do ffmpeg -nostdin -v error -i a.wav $n; done");
     const auto converted = [&](const std::string& types) {
         std::filesystem::remove_all(Out());
@@ -269,9 +276,10 @@ TEST_F(AvSource, BadSourcesGetTheirProblemLine) {
     Run(std::string(kTone) + "'testsrc=size=96x64:rate=25:d=1' -c:v libx264 silent.mp4");
     Run("echo 'This is no audio at all, only a name.' > text.flac");
     Run(std::string(kTone) + "'sine=f=440:r=44100:d=1' -af atrim=end_sample=0 -c:a flac empty.flac");
-    Run(std::string(kTone) + "'sine=f=440:r=44100:d=2' -c:a aac -encryption_scheme cenc-aes-ctr "
-                             "-encryption_key 76a6c65c5ea762046bd749a2e632ccbb "
-                             "-encryption_kid a7e61c373e219033c21091fa607bf3b8 cenc.m4a");
+    Run(std::string(kTone) +
+        "'sine=f=440:r=44100:d=2' -c:a aac -encryption_scheme cenc-aes-ctr "
+        "-encryption_key 76a6c65c5ea762046bd749a2e632ccbb "
+        "-encryption_kid a7e61c373e219033c21091fa607bf3b8 cenc.m4a");
     // An Ogg page with its audio damaged.
     Bytes ogg = ReadAll(folder / "good.ogg");
     const std::size_t page = Find(ogg, "OggS", ogg.size() / 2);

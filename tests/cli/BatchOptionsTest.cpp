@@ -24,8 +24,8 @@ TEST(BatchOptions, SharesAreCountedFromZero) {
         bool valid;
         std::uint64_t index, count;
     } const cases[] = {
-        {"0/3", true, 0, 3}, {"2/3", true, 2, 3}, {"0/1", true, 0, 1}, {"3/3", false, 0, 0},
-        {"1/0", false, 0, 0}, {"-1/3", false, 0, 0}, {"1", false, 0, 0}, {"a/3", false, 0, 0}, {"1/3x", false, 0, 0},
+        {"0/3", true, 0, 3},   {"2/3", true, 2, 3}, {"0/1", true, 0, 1},  {"3/3", false, 0, 0},  {"1/0", false, 0, 0},
+        {"-1/3", false, 0, 0}, {"1", false, 0, 0},  {"a/3", false, 0, 0}, {"1/3x", false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -60,11 +60,11 @@ TEST(RunReport, NamesThatAreNotUtf8KeepTheirBytesInBase64) {
         std::string text;
         bool valid;
     } const cases[] = {
-        {"plain.wav", true}, {"caf\xc3\xa9.wav", true}, {"\xf0\x9f\x8e\xb5.mp3", true},
-        {"\xff.wav", false}, {"\xc0\x80", false},          // overlong
-        {"\xed\xa0\x80", false},                             // a surrogate
-        {"\xe2\x82", false},                                 // cut short
-        {"\xf4\x90\x80\x80", false},                         // past U+10FFFF
+        {"plain.wav", true},         {"caf\xc3\xa9.wav", true}, {"\xf0\x9f\x8e\xb5.mp3", true},
+        {"\xff.wav", false},         {"\xc0\x80", false},  // overlong
+        {"\xed\xa0\x80", false},                           // a surrogate
+        {"\xe2\x82", false},                               // cut short
+        {"\xf4\x90\x80\x80", false},                       // past U+10FFFF
     };
     for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
     EXPECT_EQ(Base64("f"), "Zg==");
@@ -79,9 +79,10 @@ TEST(RunReport, NamesThatAreNotUtf8KeepTheirBytesInBase64) {
     row.seconds = 1.23456;
     row.bytesIn = 10;
     row.bytesOut = 5;
-    EXPECT_EQ(ReportLine(row), "{\"source\":\"/in/\xef\xbf\xbd.wav\",\"source_base64\":\"L2luL/8ud2F2\","
-                               "\"destination\":\"/out/x.mp3\",\"status\":\"converted\",\"problem\":null,"
-                               "\"reason\":null,\"seconds\":1.235,\"bytes_in\":10,\"bytes_out\":5}");
+    EXPECT_EQ(ReportLine(row),
+              "{\"source\":\"/in/\xef\xbf\xbd.wav\",\"source_base64\":\"L2luL/8ud2F2\","
+              "\"destination\":\"/out/x.mp3\",\"status\":\"converted\",\"problem\":null,"
+              "\"reason\":null,\"seconds\":1.235,\"bytes_in\":10,\"bytes_out\":5}");
 }
 
 TEST(RunReport, MergingKeepsEachSourceOnceWithItsLatestRow) {
@@ -118,9 +119,9 @@ TEST(DestinationRule, AKeptTreeStartsBelowTheFolderThatBroughtTheSourceIn) {
     } const cases[] = {
         {true, true, "/m/Artist/One/01.wav", "/m/", "/out/Artist/One/01.mp3"},
         {true, true, "/m/Artist/One/01.wav", "/m/Artist/One/", "/out/01.mp3"},
-        {true, true, "/m/Artist/One/01.wav", "", "/out/01.mp3"},        // marked alone
-        {true, true, "/elsewhere/01.wav", "/m/", "/out/01.mp3"},        // not below it
-        {true, false, "/m/Artist/One/01.wav", "/m/", "/out/01.mp3"},    // flat
+        {true, true, "/m/Artist/One/01.wav", "", "/out/01.mp3"},               // marked alone
+        {true, true, "/elsewhere/01.wav", "/m/", "/out/01.mp3"},               // not below it
+        {true, false, "/m/Artist/One/01.wav", "/m/", "/out/01.mp3"},           // flat
         {false, true, "/m/Artist/One/01.wav", "/m/", "/m/Artist/One/01.mp3"},  // beside the source
     };
     for (const Case& c : cases) {

@@ -45,8 +45,9 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         const std::string made = folder / ("tone-" + std::to_string(seconds) + ".wav");
         if (!std::filesystem::exists(made)) {
-            const auto r = Shell("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" +
-                                 std::to_string(seconds) + " -ac 2 -c:a pcm_s16le " + ShellQuote(made));
+            const auto r =
+                Shell("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" +
+                      std::to_string(seconds) + " -ac 2 -c:a pcm_s16le " + ShellQuote(made));
             ASSERT_EQ(r.status, 0) << r.output;
         }
         std::filesystem::copy_file(made, path, std::filesystem::copy_options::overwrite_existing);
@@ -54,8 +55,11 @@ protected:
 
     // "codec,rate,channels" as ffprobe reads the file.
     static std::string Probe(const std::string& path) {
-        return test::RunShell("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels "
-                              "-of csv=p=0 " + ShellQuote(path) + " 2>&1").output;
+        return test::RunShell(
+                   "ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels "
+                   "-of csv=p=0 " +
+                   ShellQuote(path) + " 2>&1")
+            .output;
     }
 
     test::TestFolder folder;
@@ -125,9 +129,10 @@ TEST_F(Batch, AClashAndAFolderThatCannotBeMadeAreNamedBeforeAnyRowConverts) {
     const auto r = Convert("-t wav -o " + ShellQuote(folder / "out") + " " + ShellQuote(folder / "in"));
     EXPECT_EQ(r.status, 1) << r.output;
     const std::string clash = "'" + folder / "in/a/x.wav" + "' converts to '" + folder / "out/a/x (2).wav" + "'";
-    const std::string blocked = "Unable to create the folder '" + folder / "out/b/" + "': a file of that name is in the way.";
-    const std::string deeper = "Unable to create the folder '" + folder / "out/b/deeper/" + "': '" + folder / "out/b" +
-                               "' is a file.";
+    const std::string blocked =
+        "Unable to create the folder '" + folder / "out/b/" + "': a file of that name is in the way.";
+    const std::string deeper =
+        "Unable to create the folder '" + folder / "out/b/deeper/" + "': '" + folder / "out/b" + "' is a file.";
     const std::size_t firstRow = r.output.find("Converted 1 of");
     ASSERT_NE(firstRow, std::string::npos) << r.output;
     EXPECT_LT(r.output.find(clash), firstRow) << r.output;
@@ -145,7 +150,7 @@ TEST_F(Batch, AShortfallOfSpaceIsShownWithItsFiguresBeforeTheRun) {
     const auto run = Convert("-t wav -o " + ShellQuote(out) + " " + ShellQuote(folder / "in"));
     ::umount(out.c_str());
     const std::string warning = "kestrov-convert: warning: Not enough free space for the converted files in '" + out +
-                                "/': about 1.4 MB are needed, 1.0 MB is free.";
+        "/': about 1.4 MB are needed, 1.0 MB is free.";
     EXPECT_THAT(dry.output, HasSubstr(warning));
     EXPECT_EQ(dry.status, 0) << dry.output;
     // The run goes on after the warning; the file that does not fit fails alone.
@@ -163,9 +168,9 @@ TEST_F(Batch, DryRunPrintsThePlanAndConvertsNothing) {
     const std::string out = folder / "done";
     auto r = Convert("--dry-run -q -t wav -o " + ShellQuote(out) + " " + ShellQuote(in));
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output, in + "/One/01.wav -> " + out + "/One/01.wav\n" +
-                        in + "/Two/01.wav -> " + out + "/Two/01.wav\n" +
-                        in + "/Two/02.wav -> " + out + "/Two/02.wav (skipped: it exists)\n");
+    EXPECT_EQ(r.output,
+              in + "/One/01.wav -> " + out + "/One/01.wav\n" + in + "/Two/01.wav -> " + out + "/Two/01.wav\n" + in +
+                  "/Two/02.wav -> " + out + "/Two/02.wav (skipped: it exists)\n");
     EXPECT_EQ(FilesBelow(out), std::vector<std::string>{"Two/02.wav"});
 
     // Not even the output folder is made.
@@ -191,7 +196,8 @@ TEST_F(Batch, TheReportHasARowOfEachStatusThatMatchesTheFiles) {
     // Cancelled once the long row has its temporary file (the good row is complete
     // before); one row at a time, so that the later row has not started.
     const auto run = Shell("cd " + ShellQuote(folder.Path()) + " && (" + ShellQuote(KESTROV_CONVERT) +
-                           " -q -j 1 -t mp3 --report " + ShellQuote(report) + " -o out in </dev/null & pid=$!; "
+                           " -q -j 1 -t mp3 --report " + ShellQuote(report) +
+                           " -o out in </dev/null & pid=$!; "
                            "for i in $(seq 2000); do [ -e out/2-good.mp3 ] && ls -A out | grep -q '^.KVT-' && break; "
                            "sleep 0.01; done; kill -INT $pid; wait $pid; echo status=$?)");
     EXPECT_THAT(run.output, HasSubstr("status=130")) << run.output;
@@ -220,15 +226,20 @@ for row in rows:
     folder.WriteFile("check.py", check);
     const auto r = Shell("python3 " + ShellQuote(folder / "check.py") + " " + ShellQuote(report));
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output, "3-exists.wav skipped exists Skipped '" + out + "/3-exists.mp3': it exists.\n"
-                        "1-broken.wav failed read_failed Unable to read from '" + in + "/1-broken.wav'.\n"
-                        "2-good.wav converted None \n"
-                        "4-long.wav cancelled cancelled \n"
-                        "5-\\xff-later.wav cancelled cancelled \n");
+    EXPECT_EQ(r.output,
+              "3-exists.wav skipped exists Skipped '" + out +
+                  "/3-exists.mp3': it exists.\n"
+                  "1-broken.wav failed read_failed Unable to read from '" +
+                  in +
+                  "/1-broken.wav'.\n"
+                  "2-good.wav converted None \n"
+                  "4-long.wav cancelled cancelled \n"
+                  "5-\\xff-later.wav cancelled cancelled \n");
     // The name that is not UTF-8: U+FFFD in the text, the bytes in base64.
     std::ifstream lines(report);
     std::string line;
-    while (std::getline(lines, line) && line.find("later") == std::string::npos) {}
+    while (std::getline(lines, line) && line.find("later") == std::string::npos) {
+    }
     EXPECT_THAT(line, HasSubstr("5-\xef\xbf\xbd-later.wav"));
     EXPECT_THAT(line, HasSubstr("\"source_base64\":\""));
 }
@@ -244,11 +255,12 @@ TEST_F(Batch, SeveralAtOnceKeepTheTreeAndTheReportOfOneAtATime) {
         folder.MakeFolder(out + "/B/One");
         folder.WriteFile(out + "/B/One/02.flac", "kept");
     }
-    folder.WriteFile("fields.py", "import json, sys\n"
-                                  "for line in open(sys.argv[1]):\n"
-                                  "    row = json.loads(line)\n"
-                                  "    print(row['source'], row['destination'], row['status'], row['problem'])\n"
-                                  "print(sum(json.loads(line)['seconds'] for line in open(sys.argv[1])))\n");
+    folder.WriteFile("fields.py",
+                     "import json, sys\n"
+                     "for line in open(sys.argv[1]):\n"
+                     "    row = json.loads(line)\n"
+                     "    print(row['source'], row['destination'], row['status'], row['problem'])\n"
+                     "print(sum(json.loads(line)['seconds'] for line in open(sys.argv[1])))\n");
     struct Run {
         std::string output;
         std::vector<std::string> rows;  // source, destination, status, problem
@@ -258,12 +270,14 @@ TEST_F(Batch, SeveralAtOnceKeepTheTreeAndTheReportOfOneAtATime) {
     auto run = [&](const std::string& out, int jobs, const std::string& more = "") {
         Run result;
         const auto start = std::chrono::steady_clock::now();
-        result.output = Convert("-q -t flac -j " + std::to_string(jobs) + more + " --report " +
-                                ShellQuote(folder / (out + ".jsonl")) + " -o " + ShellQuote(folder / out) + " " +
-                                ShellQuote(in)).output;
+        result.output =
+            Convert("-q -t flac -j " + std::to_string(jobs) + more + " --report " +
+                    ShellQuote(folder / (out + ".jsonl")) + " -o " + ShellQuote(folder / out) + " " + ShellQuote(in))
+                .output;
         result.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::string text = Shell("python3 " + ShellQuote(folder / "fields.py") + " " +
-                                 ShellQuote(folder / (out + ".jsonl")) + " | sed 's|/" + out + "/|/X/|g'").output;
+                                 ShellQuote(folder / (out + ".jsonl")) + " | sed 's|/" + out + "/|/X/|g'")
+                               .output;
         for (std::size_t at; (at = text.find('\n')) != std::string::npos; text.erase(0, at + 1))
             result.rows.push_back(text.substr(0, at));
         if (!result.rows.empty()) {
@@ -310,14 +324,16 @@ TEST_F(Batch, ThreeSharesByGnuParallelConvertTheRowsOfOneRun) {
         for (const char* song : {"01.wav", "02.wav", "03.wav"}) Tone(in + "/" + album + "/" + song);
     // A clash, numbered alike in every share.
     ASSERT_EQ(Shell("ffmpeg -nostdin -v error -y -i " + ShellQuote(in + "/A/Two/01.wav") + " " +
-                    ShellQuote(in + "/A/One/01.mp3")).status, 0);
+                    ShellQuote(in + "/A/One/01.mp3"))
+                  .status,
+              0);
 
     const auto whole = Convert("-q -t wav --report " + ShellQuote(folder / "whole.jsonl") + " -o " +
                                ShellQuote(folder / "whole") + " " + ShellQuote(in));
     ASSERT_EQ(whole.status, 0) << whole.output;
-    const auto shares = Shell("cd " + ShellQuote(folder.Path()) + " && parallel --will-cite -j3 " +
-                              ShellQuote(KESTROV_CONVERT) + " -q -t wav --shard {}/3 --report share{}.jsonl -o shared " +
-                              ShellQuote(in) + " ::: 0 1 2 </dev/null");
+    const auto shares =
+        Shell("cd " + ShellQuote(folder.Path()) + " && parallel --will-cite -j3 " + ShellQuote(KESTROV_CONVERT) +
+              " -q -t wav --shard {}/3 --report share{}.jsonl -o shared " + ShellQuote(in) + " ::: 0 1 2 </dev/null");
     ASSERT_EQ(shares.status, 0) << shares.output;
     EXPECT_EQ(FilesBelow(folder / "shared"), FilesBelow(folder / "whole"));
     EXPECT_EQ(FilesBelow(folder / "whole").size(), 13u);
@@ -327,13 +343,15 @@ TEST_F(Batch, ThreeSharesByGnuParallelConvertTheRowsOfOneRun) {
                               " " + ShellQuote(folder / "share1.jsonl") + " " + ShellQuote(folder / "share2.jsonl") +
                               " > " + ShellQuote(folder / "merged.jsonl"));
     ASSERT_EQ(merged.status, 0) << merged.output;
-    folder.WriteFile("rows.py", "import json, sys\n"
-                                "rows = [json.loads(line) for name in sys.argv[1:] for line in open(name)]\n"
-                                "for row in sorted(rows, key=lambda row: row['source']):\n"
-                                "    print(row['source'], row['destination'], row['status'])\n");
+    folder.WriteFile("rows.py",
+                     "import json, sys\n"
+                     "rows = [json.loads(line) for name in sys.argv[1:] for line in open(name)]\n"
+                     "for row in sorted(rows, key=lambda row: row['source']):\n"
+                     "    print(row['source'], row['destination'], row['status'])\n");
     const std::string rows = "python3 " + ShellQuote(folder / "rows.py") + " ";
-    const auto fromShares = Shell(rows + ShellQuote(folder / "share0.jsonl") + " " + ShellQuote(folder / "share1.jsonl") +
-                                  " " + ShellQuote(folder / "share2.jsonl") + " | sed 's|/shared/|/X/|'");
+    const auto fromShares =
+        Shell(rows + ShellQuote(folder / "share0.jsonl") + " " + ShellQuote(folder / "share1.jsonl") + " " +
+              ShellQuote(folder / "share2.jsonl") + " | sed 's|/shared/|/X/|'");
     const auto fromMerge = Shell(rows + ShellQuote(folder / "merged.jsonl") + " | sed 's|/shared/|/X/|'");
     const auto fromWhole = Shell(rows + ShellQuote(folder / "whole.jsonl") + " | sed 's|/whole/|/X/|'");
     EXPECT_EQ(fromShares.output, fromWhole.output);

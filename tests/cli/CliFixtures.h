@@ -50,7 +50,9 @@ inline pid_t Spawn(std::vector<std::string> words, const std::string& outputFile
 namespace kestrov::test::merged {
 
 // A shell command's standard output with its standard error merged in.
-inline ShellResult Shell(const std::string& command) { return RunShell(command + " 2>&1"); }
+inline ShellResult Shell(const std::string& command) {
+    return RunShell(command + " 2>&1");
+}
 
 // The RMS level in dB of each channel, in FFmpeg's (the WAVE) order, as sox measures the decoded file.
 inline std::vector<double> ChannelLevels(const std::string& path) {

@@ -21,15 +21,17 @@ namespace {
 using test::ShellQuote;
 using ::testing::HasSubstr;
 
-using test::merged::Convert;
 using test::merged::ChannelLevels;
+using test::merged::Convert;
 using test::merged::Shell;
 
 // "codec,rate,channels,layout" of the first audio stream.
 std::string Probe(const std::string& path) {
-    std::string out = Shell("ffprobe -v error -select_streams a:0 -show_entries "
-                            "stream=codec_name,sample_rate,channels,channel_layout -of csv=p=0 " +
-                            ShellQuote(path)).output;
+    std::string out = Shell(
+                          "ffprobe -v error -select_streams a:0 -show_entries "
+                          "stream=codec_name,sample_rate,channels,channel_layout -of csv=p=0 " +
+                          ShellQuote(path))
+                          .output;
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
 }
@@ -51,7 +53,7 @@ struct Source {
     const char* ffmpeg;  // how the tone becomes the source
     int rate;
     int channels;
-    const char* layout;  // as ffprobe names it
+    const char* layout;    // as ffprobe names it
     const char* lossless;  // the raw format the FLAC output holds the source in; null for a lossy source
 };
 
@@ -73,9 +75,9 @@ class EncodedTargets : public ::testing::Test {
 protected:
     std::string Make(const Source& s) {
         const std::string path = folder / s.name;
-        const auto r = Shell("ffmpeg -nostdin -v error -y -f lavfi -i 'sine=frequency=" +
-                             std::string(s.channels == 6 ? "80" : "440") + ":sample_rate=" + std::to_string(s.rate) +
-                             ":duration=1.5' " + s.ffmpeg + " " + ShellQuote(path));
+        const auto r = Shell(
+            "ffmpeg -nostdin -v error -y -f lavfi -i 'sine=frequency=" + std::string(s.channels == 6 ? "80" : "440") +
+            ":sample_rate=" + std::to_string(s.rate) + ":duration=1.5' " + s.ffmpeg + " " + ShellQuote(path));
         EXPECT_EQ(r.status, 0) << r.output;
         return path;
     }
@@ -90,7 +92,8 @@ TEST_F(EncodedTargets, EverySourceKindToEveryTarget) {
         {"s24.wav", "-ac 2 -c:a pcm_s24le", 48000, 2, "stereo", "s24le"},
         {"u8.wav", "-ac 1 -c:a pcm_u8", 22050, 1, "mono", "s16le"},
         {"surround.wav",
-         "-af 'volume=6,pan=5.1|FL=0.708*c0|FR=0.447*c0|FC=0.282*c0|LFE=0.178*c0|BL=0.112*c0|BR=0.0708*c0' -c:a pcm_s16le",
+         "-af 'volume=6,pan=5.1|FL=0.708*c0|FR=0.447*c0|FC=0.282*c0|LFE=0.178*c0|BL=0.112*c0|BR=0.0708*c0' -c:a "
+         "pcm_s16le",
          48000, 6, "5.1", "s16le"},
         {"lame.mp3", "-ac 2 -c:a libmp3lame -b:a 192k", 44100, 2, "stereo", nullptr},
         {"asf.wma", "-ac 2 -c:a wmav2 -b:a 128k", 44100, 2, "stereo", nullptr},
@@ -110,14 +113,14 @@ TEST_F(EncodedTargets, EverySourceKindToEveryTarget) {
         for (const Target& t : targets) {
             SCOPED_TRACE(std::string(s.name) + " -> " + t.name);
             const std::string outFolder = folder / (std::string("out-") + t.name);
-            const auto r = Convert(std::string("-q -t ") + t.name + " -o " + ShellQuote(outFolder) + " " +
-                                   ShellQuote(source));
+            const auto r =
+                Convert(std::string("-q -t ") + t.name + " -o " + ShellQuote(outFolder) + " " + ShellQuote(source));
             ASSERT_EQ(r.status, 0) << r.output;
-            const std::string out =
-                outFolder + "/" + std::filesystem::path(s.name).stem().string() + "." + t.name;
+            const std::string out = outFolder + "/" + std::filesystem::path(s.name).stem().string() + "." + t.name;
             const int rate = OutputRate(t.name, s.rate);
-            EXPECT_EQ(Probe(out), std::string(t.codec) + "," + std::to_string(rate) + "," +
-                                      std::to_string(s.channels) + "," + s.layout);
+            EXPECT_EQ(
+                Probe(out),
+                std::string(t.codec) + "," + std::to_string(rate) + "," + std::to_string(s.channels) + "," + s.layout);
             // The same length as the source, at the output's rate (whole samples of it).
             const double expected = static_cast<double>(sourceFrames) * rate / s.rate;
             EXPECT_NEAR(static_cast<double>(DecodedFrames(out, s.channels)), expected,
@@ -183,12 +186,15 @@ TEST_F(EncodedTargets, QualityOptionsChangeTheOutput) {
 // long one fails with its line and leaves nothing, an existing file stays.
 TEST_F(EncodedTargets, FullDiskLeavesWholeFilesOrNone) {
     const std::string in = folder.MakeFolder("in");
-    ASSERT_EQ(Shell("sox -n -r 44100 -b 16 -c 2 " + ShellQuote(in + "/short.wav") + " synth 0.2 sine 600 gain -6").status, 0);
-    ASSERT_EQ(Shell("sox -n -r 44100 -b 16 -c 2 " + ShellQuote(in + "/long.wav") + " synth 30 whitenoise gain -6").status, 0);
+    ASSERT_EQ(
+        Shell("sox -n -r 44100 -b 16 -c 2 " + ShellQuote(in + "/short.wav") + " synth 0.2 sine 600 gain -6").status, 0);
+    ASSERT_EQ(
+        Shell("sox -n -r 44100 -b 16 -c 2 " + ShellQuote(in + "/long.wav") + " synth 30 whitenoise gain -6").status, 0);
     for (const char* target : {"flac", "ogg", "opus", "m4a"}) {
         SCOPED_TRACE(target);
         const std::string out = folder.MakeFolder(std::string("out-") + target);
-        if (::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=160k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+        if (::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=160k") != 0)
+            GTEST_SKIP() << "cannot mount a small tmpfs here";
         const std::string kept = out + "/long." + target;
         std::ofstream(kept) << "kept";
         const auto r = Convert(std::string("--overwrite -t ") + target + " -o " + ShellQuote(out) + " " +
@@ -202,7 +208,8 @@ TEST_F(EncodedTargets, FullDiskLeavesWholeFilesOrNone) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptFile), {}), "kept");
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(out)) names.push_back(entry.path().filename());
-        EXPECT_THAT(names, ::testing::UnorderedElementsAre(std::string("short.") + target, std::string("long.") + target));
+        EXPECT_THAT(names,
+                    ::testing::UnorderedElementsAre(std::string("short.") + target, std::string("long.") + target));
         ::umount(out.c_str());
     }
 }

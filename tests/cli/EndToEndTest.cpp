@@ -9,8 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/support/TestFolder.h"
 #include "tests/support/Shell.h"
+#include "tests/support/TestFolder.h"
 
 namespace kestrov {
 namespace {
@@ -18,17 +18,26 @@ namespace {
 using Result = test::ShellResult;
 using test::ShellQuote;
 
-std::string Quote(const std::string& text) { return ShellQuote(text); }
+std::string Quote(const std::string& text) {
+    return ShellQuote(text);
+}
 
 // Standard output and standard error together.
-Result Shell(const std::string& command) { return test::RunShell(command + " 2>&1"); }
+Result Shell(const std::string& command) {
+    return test::RunShell(command + " 2>&1");
+}
 
-Result Convert(const std::string& arguments) { return Shell(Quote(KESTROV_CONVERT) + " " + arguments); }
+Result Convert(const std::string& arguments) {
+    return Shell(Quote(KESTROV_CONVERT) + " " + arguments);
+}
 
 // "codec_name,sample_fmt,sample_rate,channels" of the first audio stream.
 std::string Probe(const std::string& path) {
-    return Shell("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels,"
-                 "sample_fmt -of csv=p=0 " + Quote(path)).output;
+    return Shell(
+               "ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels,"
+               "sample_fmt -of csv=p=0 " +
+               Quote(path))
+        .output;
 }
 
 // Sample frames as ffmpeg decodes them.
@@ -39,7 +48,8 @@ long DecodedFrames(const std::string& path, int channels) {
 
 // RMS level in dB of the left channel: decoded by ffmpeg, measured by sox.
 double RmsDb(const std::string& path) {
-    const Result r = Shell("ffmpeg -nostdin -v error -i " + Quote(path) + " -f wav -c:a pcm_s16le - | "
+    const Result r = Shell("ffmpeg -nostdin -v error -i " + Quote(path) +
+                           " -f wav -c:a pcm_s16le - | "
                            "sox -t wav - -n remix 1 stats 2>&1 | awk '/RMS lev dB/ {print $4}'");
     return r.output.empty() ? -999.0 : std::stod(r.output);
 }
@@ -101,7 +111,7 @@ TEST_F(EndToEnd, EverySourceKindConvertsToStandardWave) {
 TEST_F(EndToEnd, EightBitMonoComesOutAsCdStereo) {
     const std::string source = Make("low.wav", "-ac 1 -c:a pcm_u8", 22050, 2.0);
     ASSERT_EQ(Convert("-q -t wav " + Quote(source)).status, 0);
-    const std::string out = folder / "low.wav";  // beside the source: the source itself...
+    const std::string out = folder / "low.wav";                // beside the source: the source itself...
     EXPECT_THAT(Probe(out), ::testing::StartsWith("pcm_u8"));  // ...which is never replaced
     ASSERT_EQ(Convert("-q -t wav -o " + Quote(folder / "cd") + " " + Quote(source)).status, 0);
     EXPECT_EQ(Probe(folder / "cd/low.wav"), "pcm_s16le,s16,44100,2\n");
@@ -125,7 +135,8 @@ TEST_F(EndToEnd, EveryCompressedTargetDecodesToTheRightDuration) {
         const std::string out = outFolder + "/tone.wav";
         const int rate = std::stoi(name.substr(name.find(':') + 1));
         const int channels = std::stoi(name.substr(name.find(':', name.find(':') + 1) + 1));
-        const Result probe = Shell("ffprobe -v error -show_entries stream=sample_rate,channels -of csv=p=0 " + Quote(out));
+        const Result probe =
+            Shell("ffprobe -v error -show_entries stream=sample_rate,channels -of csv=p=0 " + Quote(out));
         EXPECT_EQ(probe.output, std::to_string(rate) + "," + std::to_string(channels) + "\n");
         // Whole codec blocks add up to one block; MP3 adds its encoder and decoder delay too.
         const double frames = static_cast<double>(DecodedFrames(out, channels));
@@ -144,8 +155,11 @@ TEST_F(EndToEnd, ProblemsSkipsAndExitStatus) {
     Result r = Convert("-q -t wav -o " + Quote(out) + " " + Quote(good) + " " + Quote(folder / "text.wav") + " " +
                        Quote(folder / "song.mid"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, "Unable to read from '" + folder / "text.wav" + "'.\n"
-                        "'.mid' file type is not supported. Error whilst converting '" + folder / "song.mid" + "'.\n");
+    EXPECT_EQ(r.output,
+              "Unable to read from '" + folder / "text.wav" +
+                  "'.\n"
+                  "'.mid' file type is not supported. Error whilst converting '" +
+                  folder / "song.mid" + "'.\n");
 
     // Again: what exists is skipped with a notice, which is no problem.
     r = Convert("-t wav -o " + Quote(out) + " " + Quote(good) + " </dev/null");
@@ -161,8 +175,9 @@ TEST_F(EndToEnd, ProblemsSkipsAndExitStatus) {
     r = Convert("-t wav -o " + Quote(folder / "out2") + " " + Quote(folder / "missing.wav") + " " + Quote(good));
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.output, ::testing::HasSubstr("Converted 1 of 1: '" + folder / "out2/good.wav" + "'"));
-    EXPECT_THAT(r.output, ::testing::EndsWith("problems were encountered:\nUnable to read from '" +
-                                              folder / "missing.wav" + "': no such file or folder.\n"));
+    EXPECT_THAT(r.output,
+                ::testing::EndsWith("problems were encountered:\nUnable to read from '" + folder / "missing.wav" +
+                                    "': no such file or folder.\n"));
     EXPECT_EQ(Convert("-q --no-such-option " + Quote(good)).status, 2) << "2 stays for bad usage";
 }
 
@@ -171,8 +186,8 @@ TEST_F(EndToEnd, FolderSourceTakesItsConvertibleFilesInOrder) {
     Make("music/b/two.wav", "-c:a pcm_s16le", 8000, 0.1);
     Make("music/one.wav", "-c:a pcm_s16le", 8000, 0.1);
     std::ofstream(folder / "music/notes.txt") << "x";
-    const Result r = Convert("-t wav --wave-format pcm:8000:1:8 -o " + Quote(folder / "out") + " " +
-                             Quote(folder / "music"));
+    const Result r =
+        Convert("-t wav --wave-format pcm:8000:1:8 -o " + Quote(folder / "out") + " " + Quote(folder / "music"));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_THAT(r.output, ::testing::HasSubstr("Converted 1 of 2: '" + folder / "out/b/two.wav" + "'"));
     EXPECT_THAT(r.output, ::testing::HasSubstr("Converted 2 of 2: '" + folder / "out/one.wav" + "'"));
@@ -187,8 +202,11 @@ namespace {
 
 // "codec,rate,channels,bit_rate" of the first audio stream.
 std::string ProbeWithBitrate(const std::string& path) {
-    return Shell("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels,bit_rate "
-                 "-of csv=p=0 " + Quote(path)).output;
+    return Shell(
+               "ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels,bit_rate "
+               "-of csv=p=0 " +
+               Quote(path))
+        .output;
 }
 
 TEST_F(EndToEnd, WaveAndMp3SourcesToEveryWmaQualityRow) {
@@ -203,8 +221,8 @@ TEST_F(EndToEnd, WaveAndMp3SourcesToEveryWmaQualityRow) {
         for (const std::string& source : {wav, mp3}) {
             SCOPED_TRACE(source + " row " + std::to_string(row));
             const std::string out = folder / ("wma-" + std::to_string(row));
-            const Result r = Convert("-q -t wma --wma-quality " + std::to_string(row) + " -o " + Quote(out) + " " +
-                                     Quote(source));
+            const Result r =
+                Convert("-q -t wma --wma-quality " + std::to_string(row) + " -o " + Quote(out) + " " + Quote(source));
             ASSERT_EQ(r.status, 0) << r.output;
             const std::string file = out + "/" + std::filesystem::path(source).stem().string() + ".wma";
             std::istringstream fields(ProbeWithBitrate(file));
@@ -253,7 +271,9 @@ TEST_F(EndToEnd, Mp3ToMp3AndWaveRoundTripsKeepTheLength) {
     // MP3 to MP3 at another rate and bitrate.
     const std::string second = folder / "second";
     ASSERT_EQ(Convert("-q -t mp3 --mp3-rate 32000 --mp3-bitrate 96 --mono -o " + Quote(second) + " " +
-                      Quote(first + "/tone.mp3")).status, 0);
+                      Quote(first + "/tone.mp3"))
+                  .status,
+              0);
     EXPECT_THAT(ProbeWithBitrate(second + "/tone.mp3"), ::testing::StartsWith("mp3,32000,1,96000"));
     EXPECT_NEAR(static_cast<double>(DecodedFrames(second + "/tone.mp3", 1)), 2.5 * 32000, 2.0);
 

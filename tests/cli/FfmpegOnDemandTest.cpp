@@ -16,8 +16,11 @@ using test::ShellQuote;
 using test::merged::Shell;
 
 std::string Probe(const std::string& path) {
-    return Shell("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels "
-                 "-of csv=p=0 " + ShellQuote(path) + " | head -n 1 | cut -d , -f 1-3").output;
+    return Shell(
+               "ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels "
+               "-of csv=p=0 " +
+               ShellQuote(path) + " | head -n 1 | cut -d , -f 1-3")
+        .output;
 }
 
 class FfmpegOnDemand : public ::testing::Test {
@@ -25,8 +28,10 @@ protected:
     FfmpegOnDemand() {
         const test::ShellResult made =
             Shell("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=500:duration=1 -ac 2 -c:a pcm_s16le " +
-                  ShellQuote(pcm_) + " && ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=1 -ac 2 "
-                  "-c:a adpcm_ima_wav " + ShellQuote(ima_));
+                  ShellQuote(pcm_) +
+                  " && ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=1 -ac 2 "
+                  "-c:a adpcm_ima_wav " +
+                  ShellQuote(ima_));
         EXPECT_EQ(made.status, 0) << made.output;
     }
 
@@ -48,8 +53,8 @@ TEST_F(FfmpegOnDemand, OnlyACodecOfFfmpegLoadsIt) {
         {"--version", "", "", false},
         {"--help", "", "", false},
         {"-t wav -o " + ShellQuote(out_) + " " + ShellQuote(pcm_), out_ + "/pcm.wav", "pcm_s16le,44100,2\n", false},
-        {"-t mp3 --mp3-bitrate 192 -o " + ShellQuote(out_) + " " + ShellQuote(pcm_), out_ + "/pcm.mp3",
-         "mp3,44100,2\n", false},
+        {"-t mp3 --mp3-bitrate 192 -o " + ShellQuote(out_) + " " + ShellQuote(pcm_), out_ + "/pcm.mp3", "mp3,44100,2\n",
+         false},
         {"-t wav --overwrite --wave-format pcm:22050:1:16 -o " + ShellQuote(out_) + " " + ShellQuote(pcm_),
          out_ + "/pcm.wav", "pcm_s16le,22050,1\n", false},
         {"-t wav -o " + ShellQuote(out_) + " " + ShellQuote(ima_), out_ + "/ima.wav", "pcm_s16le,44100,2\n", true},
@@ -82,7 +87,8 @@ TEST_F(FfmpegOnDemand, WithoutTheModuleTheRestStillConverts) {
     const test::ShellResult pcm = Shell(convert + ShellQuote(pcm_));
     EXPECT_EQ(pcm.status, 0) << pcm.output;
     EXPECT_EQ(Probe(out_ + "/pcm.wav"), "pcm_s16le,44100,2\n");
-    const test::ShellResult flac = Shell(ShellQuote(alone) + " -o " + ShellQuote(out_) + " -t flac " + ShellQuote(pcm_));
+    const test::ShellResult flac =
+        Shell(ShellQuote(alone) + " -o " + ShellQuote(out_) + " -t flac " + ShellQuote(pcm_));
     EXPECT_EQ(flac.status, 0) << flac.output;
     EXPECT_EQ(Probe(out_ + "/pcm.flac"), "flac,44100,2\n");
 

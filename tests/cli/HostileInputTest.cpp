@@ -34,7 +34,7 @@ void InFolder(const std::string& folder, const std::string& command) {
 // A short sine as WAV, made by ffmpeg.
 std::string SineWav(const std::string& name, double seconds = 0.5) {
     return "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) +
-           " -c:a pcm_s16le " + test::ShellQuote(name);
+        " -c:a pcm_s16le " + test::ShellQuote(name);
 }
 
 // Rewrites the FLAC or Ogg Opus file `name` (made by ffmpeg) to carry `count`
@@ -101,7 +101,8 @@ PYTHON
 // A short sine as MP3 without any tag of its own, made by ffmpeg.
 std::string SineMp3(const std::string& name) {
     return "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=0.5 -c:a libmp3lame "
-           "-id3v2_version 0 -write_xing 0 " + test::ShellQuote(name);
+           "-id3v2_version 0 -write_xing 0 " +
+        test::ShellQuote(name);
 }
 
 // Python that builds tags around plain.mp3 and plain.wav: ID3v2 frames and
@@ -126,7 +127,8 @@ wrap = id3(struct.pack('>I', 0xFFFFFFF8) + b'\0' * 6 + frame('TIT2', b'Lost titl
 mp3 = open('plain.mp3', 'rb').read()
 wav = open('plain.wav', 'rb').read()
 title = frame('TIT2', b'Kept title')
-)" + script + "\nEOF\nrm plain.mp3 plain.wav";
+)" + script +
+        "\nEOF\nrm plain.mp3 plain.wav";
 }
 
 // The empty track and disc numbers a tagger leaves when a field is cleared.
@@ -137,11 +139,11 @@ open('trck-chunk.wav', 'wb').write(with_chunk(wav, b'id3 ', id3(title + frame('T
 open('ape-track.mp3', 'wb').write(mp3 + ape([(b'Title', b'Kept title'), (b'Track', b'')])))";
 
 struct HostileCase {
-    const char* name;                               // what the case shows
-    std::function<void(const std::string&)> make;   // makes the odd file(s) in the source folder
-    std::string line;                               // a text the run prints; empty: none expected
-    std::vector<std::string> outputs;               // the outputs the odd file(s) give, beside good.flac
-    std::vector<std::string> named = {};            // files of the folder also named on the command line
+    const char* name;                              // what the case shows
+    std::function<void(const std::string&)> make;  // makes the odd file(s) in the source folder
+    std::string line;                              // a text the run prints; empty: none expected
+    std::vector<std::string> outputs;              // the outputs the odd file(s) give, beside good.flac
+    std::vector<std::string> named = {};           // files of the folder also named on the command line
 };
 
 std::vector<HostileCase> Cases() {
@@ -150,82 +152,129 @@ std::vector<HostileCase> Cases() {
         {"SecondGoodFile", [](const std::string& f) { InFolder(f, SineWav("second.wav", 0.2)); }, "", {"second.flac"}},
         // Sources that are no regular file, named on the command line (a folder
         // scan passes them by): each one line, and no reader waits on it.
-        {"FifoNamedWav", [](const std::string& f) { InFolder(f, "mkfifo x.wav"); }, "/x.wav' is not a regular file.", {}, {"x.wav"}},
-        {"FifoNamedFlac", [](const std::string& f) { InFolder(f, "mkfifo x.flac"); }, "/x.flac' is not a regular file.", {}, {"x.flac"}},
-        {"LinkToDevZero", [](const std::string& f) { InFolder(f, "ln -s /dev/zero x.flac"); },
-         "/x.flac' is not a regular file.", {}, {"x.flac"}},
+        {"FifoNamedWav",
+         [](const std::string& f) { InFolder(f, "mkfifo x.wav"); },
+         "/x.wav' is not a regular file.",
+         {},
+         {"x.wav"}},
+        {"FifoNamedFlac",
+         [](const std::string& f) { InFolder(f, "mkfifo x.flac"); },
+         "/x.flac' is not a regular file.",
+         {},
+         {"x.flac"}},
+        {"LinkToDevZero",
+         [](const std::string& f) { InFolder(f, "ln -s /dev/zero x.flac"); },
+         "/x.flac' is not a regular file.",
+         {},
+         {"x.flac"}},
         {"Socket",
          [](const std::string& f) {
              InFolder(f, "python3 -c \"import socket; socket.socket(socket.AF_UNIX).bind('x.ogg')\"");
          },
-         "/x.ogg' is not a regular file.", {}, {"x.ogg"}},
+         "/x.ogg' is not a regular file.",
+         {},
+         {"x.ogg"}},
         // 100,000 comments take the demuxer minutes: refused at once. Just
         // under the limit the source converts.
         {"HundredThousandCommentsFlac",
          [](const std::string& f) {
-             InFolder(f, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 tags.flac && " +
-                             WithComments("tags.flac", 100000));
+             InFolder(f,
+                      "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 tags.flac && " +
+                          WithComments("tags.flac", 100000));
          },
-         "/tags.flac' was not converted: it holds more than 10000 tags.", {}},
+         "/tags.flac' was not converted: it holds more than 10000 tags.",
+         {}},
         {"HundredThousandCommentsOpus",
          [](const std::string& f) {
-             InFolder(f, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -c:a libopus tags.opus && " +
-                             WithComments("tags.opus", 100000));
+             InFolder(f,
+                      "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -c:a libopus tags.opus && " +
+                          WithComments("tags.opus", 100000));
          },
-         "/tags.opus' was not converted: it holds more than 10000 tags.", {}},
+         "/tags.opus' was not converted: it holds more than 10000 tags.",
+         {}},
         {"TenThousandCommentsOpus",
          [](const std::string& f) {
-             InFolder(f, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -c:a libopus tags.opus && " +
-                             WithComments("tags.opus", 10000));
+             InFolder(f,
+                      "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -c:a libopus tags.opus && " +
+                          WithComments("tags.opus", 10000));
          },
-         "", {"tags.flac"}},
+         "",
+         {"tags.flac"}},
         // Every name of a file is a row; the content, not the name, picks the reader.
-        {"TwoHardLinks", [](const std::string& f) { InFolder(f, SineWav("one.wav", 0.2) + " && ln one.wav two.wav"); },
-         "", {"one.flac", "two.flac"}},
-        {"FileAndLinkToIt", [](const std::string& f) { InFolder(f, SineWav("real.wav", 0.2) + " && ln -s real.wav link.wav"); },
-         "", {"link.flac", "real.flac"}},
+        {"TwoHardLinks",
+         [](const std::string& f) { InFolder(f, SineWav("one.wav", 0.2) + " && ln one.wav two.wav"); },
+         "",
+         {"one.flac", "two.flac"}},
+        {"FileAndLinkToIt",
+         [](const std::string& f) { InFolder(f, SineWav("real.wav", 0.2) + " && ln -s real.wav link.wav"); },
+         "",
+         {"link.flac", "real.flac"}},
         {"FlacNamedMp3",
-         [](const std::string& f) { InFolder(f, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -f flac x.mp3"); },
-         "", {"x.flac"}},
+         [](const std::string& f) {
+             InFolder(f, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -f flac x.mp3");
+         },
+         "",
+         {"x.flac"}},
         {"WavNamedFlac",
          [](const std::string& f) {
              InFolder(f, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -c:a pcm_s16le -f wav w.flac");
          },
-         "", {"w.flac"}},
+         "",
+         {"w.flac"}},
         {"AacInMatroska",
-         [](const std::string& f) { InFolder(f, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -c:a aac m.mkv"); },
-         "", {"m.flac"}},
+         [](const std::string& f) {
+             InFolder(f, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -c:a aac m.mkv");
+         },
+         "",
+         {"m.flac"}},
         {"SpeexInOgg",
          [](const std::string& f) {
              InFolder(f, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -c:a libspeex s.spx");
          },
-         "", {"s.flac"}},
+         "",
+         {"s.flac"}},
         // Not a row: nothing opens it, so nothing waits on it.
-        {"FifoAndLinkToOneInScannedFolder", [](const std::string& f) { InFolder(f, "mkfifo pipe.wav && ln -s pipe.wav pipe.mp3"); },
-         "", {}},
+        {"FifoAndLinkToOneInScannedFolder",
+         [](const std::string& f) { InFolder(f, "mkfifo pipe.wav && ln -s pipe.wav pipe.mp3"); },
+         "",
+         {}},
         // Cleared numbers and damaged tag headers: the audio and the other tags convert.
         {"EmptyTrackId3v23",
-         [](const std::string& f) { InFolder(f, TagMaker("open('odd.mp3', 'wb').write(id3(title + frame('TRCK', b'')) + mp3)")); },
-         "", {"odd.flac"}},
+         [](const std::string& f) {
+             InFolder(f, TagMaker("open('odd.mp3', 'wb').write(id3(title + frame('TRCK', b'')) + mp3)"));
+         },
+         "",
+         {"odd.flac"}},
         {"EmptyTrackAndDiscId3v24",
          [](const std::string& f) {
-             InFolder(f, TagMaker("open('odd.mp3', 'wb').write(id3(frame('TRCK', b'', 4) + frame('TPOS', b'', 4), 4) + mp3)"));
+             InFolder(
+                 f,
+                 TagMaker("open('odd.mp3', 'wb').write(id3(frame('TRCK', b'', 4) + frame('TPOS', b'', 4), 4) + mp3)"));
          },
-         "", {"odd.flac"}},
+         "",
+         {"odd.flac"}},
         {"EmptyTrackInWavChunk",
          [](const std::string& f) {
              InFolder(f, TagMaker("open('odd.wav', 'wb').write(with_chunk(wav, b'id3 ', id3(frame('TRCK', b''))))"));
          },
-         "", {"odd.flac"}},
+         "",
+         {"odd.flac"}},
         {"EmptyApeTrack",
-         [](const std::string& f) { InFolder(f, TagMaker("open('odd.mp3', 'wb').write(mp3 + ape([(b'Track', b'')]))")); },
-         "", {"odd.flac"}},
+         [](const std::string& f) {
+             InFolder(f, TagMaker("open('odd.mp3', 'wb').write(mp3 + ape([(b'Track', b'')]))"));
+         },
+         "",
+         {"odd.flac"}},
         {"ExtendedHeaderSizeWrapsInMp3",
          [](const std::string& f) { InFolder(f, TagMaker("open('odd.mp3', 'wb').write(wrap + mp3)")); },
-         "could not be copied.", {"odd.flac"}},
+         "could not be copied.",
+         {"odd.flac"}},
         {"ExtendedHeaderSizeWrapsInWavChunk",
-         [](const std::string& f) { InFolder(f, TagMaker("open('odd.wav', 'wb').write(with_chunk(wav, b'id3 ', wrap))")); },
-         "could not be copied.", {"odd.flac"}},
+         [](const std::string& f) {
+             InFolder(f, TagMaker("open('odd.wav', 'wb').write(with_chunk(wav, b'id3 ', wrap))"));
+         },
+         "could not be copied.",
+         {"odd.flac"}},
         // The format chunk's header ends the plan's 4 KB look at the file: its
         // rate lies past what the length estimate read.
         {"FormatChunkAtTheEndOfTheEstimatesHead",
@@ -240,7 +289,8 @@ filler = b'junk' + struct.pack('<I', 4080 - 20) + b'\0' * (4080 - 20)
 rest = filler + b'fmt ' + struct.pack('<I', len(chunks[b'fmt '])) + chunks[b'fmt '] + b'data' + struct.pack('<I', len(chunks[b'data'])) + chunks[b'data']
 open('odd.wav', 'wb').write(b'RIFF' + struct.pack('<I', 4 + len(rest)) + b'WAVE' + rest))"));
          },
-         "", {"odd.flac"}},
+         "",
+         {"odd.flac"}},
     };
 }
 
@@ -257,9 +307,9 @@ TEST_P(HostileInput, RunEndsAndEveryGoodFileConverts) {
 
     std::string sources = test::ShellQuote(source);
     for (const std::string& name : c.named) sources += " " + test::ShellQuote(source + "/" + name);
-    const test::ShellResult run = test::RunShell("timeout -s KILL 20 " + test::ShellQuote(KESTROV_CONVERT) +
-                                                 " -j 4 -t flac -o " + test::ShellQuote(out) + " " + sources +
-                                                 " </dev/null 2>&1");
+    const test::ShellResult run =
+        test::RunShell("timeout -s KILL 20 " + test::ShellQuote(KESTROV_CONVERT) + " -j 4 -t flac -o " +
+                       test::ShellQuote(out) + " " + sources + " </dev/null 2>&1");
     // 137: killed by the timeout; other values past 128: a signal of its own.
     EXPECT_TRUE(run.status == 0 || run.status == 1) << "status " << run.status << "\n" << run.output;
     if (!c.line.empty()) {
@@ -301,8 +351,10 @@ TEST(HostileTags, EmptyNumbersKeepTheOtherTags) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("could not be copied"), std::string::npos) << run.output;
     for (const char* name : {"trck-v23", "trck-tpos-v24", "trck-chunk", "ape-track"}) {
-        const test::ShellResult tags = test::RunShell("ffprobe -v error -show_entries format_tags=title -of "
-                                                      "default=nw=1:nk=1 " + test::ShellQuote(out + "/" + name + ".flac") + " 2>&1");
+        const test::ShellResult tags = test::RunShell(
+            "ffprobe -v error -show_entries format_tags=title -of "
+            "default=nw=1:nk=1 " +
+            test::ShellQuote(out + "/" + name + ".flac") + " 2>&1");
         EXPECT_EQ(tags.output, "Kept title\n") << name;
     }
 }
@@ -325,10 +377,11 @@ TEST(HostileTags, NumbersThatAreNoCountsStayOutOfM4a) {
         {"plain", "3/12", "3/12\n3/12\n"},
     };
     for (const auto& c : cases)
-        InFolder(source, "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.2 " + std::string(c.name) +
-                             ".flac && metaflac --remove-all-tags --set-tag=TITLE=kept " +
-                             test::ShellQuote(std::string("--set-tag=TRACKNUMBER=") + c.number) + " " +
-                             test::ShellQuote(std::string("--set-tag=DISCNUMBER=") + c.number) + " " + c.name + ".flac");
+        InFolder(source,
+                 "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.2 " + std::string(c.name) +
+                     ".flac && metaflac --remove-all-tags --set-tag=TITLE=kept " +
+                     test::ShellQuote(std::string("--set-tag=TRACKNUMBER=") + c.number) + " " +
+                     test::ShellQuote(std::string("--set-tag=DISCNUMBER=") + c.number) + " " + c.name + ".flac");
     if (HasFatalFailure()) return;
     const test::ShellResult run = test::RunShell(test::ShellQuote(KESTROV_CONVERT) + " -t m4a -o " +
                                                  test::ShellQuote(out) + " " + test::ShellQuote(source) + " 2>&1");
@@ -350,19 +403,22 @@ TEST(HostileTags, PicturesAreCappedFrontCoverFirst) {
     test::TestFolder folder;
     const std::string source = folder.MakeFolder("source");
     const std::string out = folder.MakeFolder("out");
-    InFolder(source, "ffmpeg -nostdin -v error -y -f lavfi -i color=red:size=8x8 -frames:v 1 dot.png && " + TagMaker(R"(
+    InFolder(source,
+             "ffmpeg -nostdin -v error -y -f lavfi -i color=red:size=8x8 -frames:v 1 dot.png && " + TagMaker(R"(
 png = open('dot.png', 'rb').read()
 apic = lambda i: b'APIC' + struct.pack('>I', 14 + len(str(i)) + len(png)) + b'\0\0' + b'\0image/png\0' + bytes([3 if i == 50 else 0]) + b'p%d\0' % i + png
-open('pictures.mp3', 'wb').write(id3(title + b''.join(apic(i) for i in range(120))) + mp3))") + " && rm dot.png");
+open('pictures.mp3', 'wb').write(id3(title + b''.join(apic(i) for i in range(120))) + mp3))") +
+                 " && rm dot.png");
     if (HasFatalFailure()) return;
     const test::ShellResult run = ConvertToFlac(source, out);
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("'" + source + "/pictures.mp3' holds 120 pictures; 64 were copied, the front cover first."),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find("'" + source + "/pictures.mp3' holds 120 pictures; 64 were copied, the front cover first."),
+        std::string::npos)
         << run.output;
-    const test::ShellResult listed = test::RunShell("metaflac --list --block-type=PICTURE " +
-                                                    test::ShellQuote(out + "/pictures.flac") +
-                                                    " | sed -n 's/^  description: //p' 2>&1");
+    const test::ShellResult listed =
+        test::RunShell("metaflac --list --block-type=PICTURE " + test::ShellQuote(out + "/pictures.flac") +
+                       " | sed -n 's/^  description: //p' 2>&1");
     // The cover and the first 63 others.
     std::string expected = "p50\n";
     for (int i = 0, kept = 0; kept < 63; ++i) {
@@ -374,7 +430,9 @@ open('pictures.mp3', 'wb').write(id3(title + b''.join(apic(i) for i in range(120
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileInput, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<HostileCase>& param) { return std::string(param.param.name); });
+                         [](const testing::TestParamInfo<HostileCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // A cancel while the run holds a source that used to stall it (the demuxer
 // on 100,000 comments, a FIFO named on the command line) ends the run at
@@ -382,9 +440,10 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileInput, testing::ValuesIn(Cases()),
 TEST(HostileInputCancel, ASignalAfter200MsEndsTheRunWithinTwoSeconds) {
     test::TestFolder folder;
     const std::string source = folder.MakeFolder("source");
-    InFolder(source, SineWav("long.wav", 300) + " && mkfifo fifo.flac && " +
-                         "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 tags.flac && " +
-                         WithComments("tags.flac", 100000));
+    InFolder(source,
+             SineWav("long.wav", 300) + " && mkfifo fifo.flac && " +
+                 "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 tags.flac && " +
+                 WithComments("tags.flac", 100000));
     if (HasFatalFailure()) return;
     const struct {
         const char* odd;
@@ -394,9 +453,8 @@ TEST(HostileInputCancel, ASignalAfter200MsEndsTheRunWithinTwoSeconds) {
         SCOPED_TRACE(run.odd);
         const std::string out = folder.MakeFolder(std::string("out-") + run.odd);
         const std::string log = folder / (std::string("log-") + run.odd);
-        const pid_t pid = test::Spawn({KESTROV_CONVERT, "-j", "1", "-t", "mp3", "-o", out, source + "/" + run.odd,
-                                       source + "/long.wav"},
-                                      log);
+        const pid_t pid = test::Spawn(
+            {KESTROV_CONVERT, "-j", "1", "-t", "mp3", "-o", out, source + "/" + run.odd, source + "/long.wav"}, log);
         ASSERT_GT(pid, 0);
         // 200 ms, or longer until the long row writes (a slow start, under a
         // sanitizer): the odd row is behind the run by then, or stalls it.

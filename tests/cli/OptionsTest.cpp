@@ -16,9 +16,10 @@ using test::Parse;
 TEST(CommandLine, SettingsFromOptions) {
     CliOptions o;
     std::string error;
-    ASSERT_TRUE(Parse({"-t", "wma", "--wma-quality=6", "--mp3-rate", "32000", "--mono", "--mp3-bitrate", "56",
-                       "--types", "mp3,WAV,opus,Other", "--no-recurse", "-o", "out", "--overwrite", "-q", "a.wav", "--", "-b.mp3"},
-                      o, error))
+    ASSERT_TRUE(
+        Parse({"-t", "wma", "--wma-quality=6", "--mp3-rate", "32000", "--mono", "--mp3-bitrate", "56", "--types",
+               "mp3,WAV,opus,Other", "--no-recurse", "-o", "out", "--overwrite", "-q", "a.wav", "--", "-b.mp3"},
+              o, error))
         << error;
     EXPECT_EQ(o.settings.outputFormat, kOutputWma);
     EXPECT_EQ(o.settings.wmaSampleRate, 32000u);
@@ -27,8 +28,8 @@ TEST(CommandLine, SettingsFromOptions) {
     EXPECT_EQ(o.settings.mp3Stereo, 0);
     EXPECT_EQ(o.settings.mp3Bitrate, 56u);
     EXPECT_TRUE(o.types.Takes(SourceType::kMp3) && o.types.Takes(SourceType::kWav) && !o.types.Takes(SourceType::kWma));
-    EXPECT_TRUE(o.types.Takes(SourceType::kOgg) && o.types.Takes(SourceType::kOther) && !o.types.Takes(SourceType::kFlac) &&
-                !o.types.Takes(SourceType::kAac));
+    EXPECT_TRUE(o.types.Takes(SourceType::kOgg) && o.types.Takes(SourceType::kOther) &&
+                !o.types.Takes(SourceType::kFlac) && !o.types.Takes(SourceType::kAac));
     EXPECT_FALSE(o.recurse);
     EXPECT_EQ(o.outputFolder, "out");
     EXPECT_TRUE(o.overwrite && o.quiet);

@@ -24,12 +24,15 @@ using test::merged::Shell;
 using ::testing::HasSubstr;
 
 void Sine(const std::string& path, double seconds = 0.5) {
-    const auto r = Shell("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=" +
-                         std::to_string(seconds) + " -c:a pcm_s16le " + ShellQuote(path));
+    const auto r =
+        Shell("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) +
+              " -c:a pcm_s16le " + ShellQuote(path));
     ASSERT_EQ(r.status, 0) << r.output;
 }
 
-std::string Sha256(const std::string& path) { return Shell("sha256sum < " + ShellQuote(path)).output; }
+std::string Sha256(const std::string& path) {
+    return Shell("sha256sum < " + ShellQuote(path)).output;
+}
 
 std::string CodecOf(const std::string& path) {
     return Shell("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of default=nw=1:nk=1 " +
@@ -37,7 +40,9 @@ std::string CodecOf(const std::string& path) {
         .output;
 }
 
-bool CanRunAsAnotherUser() { return ::geteuid() == 0 && Shell("command -v setpriv").status == 0; }
+bool CanRunAsAnotherUser() {
+    return ::geteuid() == 0 && Shell("command -v setpriv").status == 0;
+}
 
 // A link planted in a shared folder by one user, pointing at a file another
 // user may write, and the conversion run as that other user: the file the
@@ -67,9 +72,9 @@ TEST(OutputLinks, ALinkPlantedInASharedFolderNeverReachesItsTarget) {
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.options);
-        const auto r = Shell("setpriv --reuid=nobody --regid=nogroup --clear-groups " + ShellQuote(KESTROV_CONVERT) +
-                             " " + run.options + " -t flac -o " + ShellQuote(shared) + " " + ShellQuote(source) +
-                             " </dev/null");
+        const auto r =
+            Shell("setpriv --reuid=nobody --regid=nogroup --clear-groups " + ShellQuote(KESTROV_CONVERT) + " " +
+                  run.options + " -t flac -o " + ShellQuote(shared) + " " + ShellQuote(source) + " </dev/null");
         EXPECT_EQ(r.status, run.status) << r.output;
         std::string line = run.line;
         line.replace(line.find('%'), 1, destination);
@@ -142,8 +147,9 @@ TEST(OutputLinks, AReportThatIsALinkOrAnotherUsersFileIsRefused) {
     r = Shell("setpriv --reuid=nobody --regid=nogroup --clear-groups " + ShellQuote(KESTROV_CONVERT) + " --report " +
               ShellQuote(theirs) + " -t flac -o " + ShellQuote(out) + " " + ShellQuote(source) + " </dev/null");
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_THAT(r.output, HasSubstr("Unable to write the report '" + theirs +
-                                    "': it belongs to another user in a shared folder."));
+    EXPECT_THAT(
+        r.output,
+        HasSubstr("Unable to write the report '" + theirs + "': it belongs to another user in a shared folder."));
     EXPECT_EQ(test::ReadAll(theirs), "theirs\n");
 
     // Another user's link to a folder of the converting user's: the file of
@@ -153,9 +159,9 @@ TEST(OutputLinks, AReportThatIsALinkOrAnotherUsersFileIsRefused) {
     ASSERT_EQ(Shell("chown -R nobody " + ShellQuote(mine)).status, 0);
     const std::string through = shared + "/reports/notes.jsonl";
     fs::create_symlink(mine, shared + "/reports");
-    const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups " + ShellQuote(KESTROV_CONVERT) +
-                                 " --report " + ShellQuote(through) + " -t flac -o " + ShellQuote(out) + " " +
-                                 ShellQuote(source) + " </dev/null";
+    const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups " +
+        ShellQuote(KESTROV_CONVERT) + " --report " + ShellQuote(through) + " -t flac -o " + ShellQuote(out) + " " +
+        ShellQuote(source) + " </dev/null";
     ASSERT_EQ(Shell("chown -h daemon " + ShellQuote(shared + "/reports")).status, 0);
     r = Shell(asNobody);
     EXPECT_EQ(r.status, 1) << r.output;

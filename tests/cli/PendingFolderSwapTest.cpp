@@ -56,15 +56,17 @@ TEST(PendingFolderSwap, AFolderSwappedDuringARowReceivesNothingAndTheOutputKeeps
     test::TestFolder folder;
     const std::string source = folder / "song.flac";
     // Long enough that the row is still running when the swap comes.
-    const auto made = Shell("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=60 -ac 2 "
-                            "-metadata title='Swapped Title' -metadata artist='Ärne' " + ShellQuote(source));
+    const auto made = Shell(
+        "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=60 -ac 2 "
+        "-metadata title='Swapped Title' -metadata artist='Ärne' " +
+        ShellQuote(source));
     ASSERT_EQ(made.status, 0) << made.output;
 
     const struct {
         const char* target;
         const char* codec;
-    } targets[] = {{"mp3", "mp3"},   {"flac", "flac"}, {"ogg", "vorbis"}, {"opus", "opus"},
-                   {"m4a", "aac"},   {"wma", "wmav2"}, {"wav", "pcm_s16le"}};
+    } targets[] = {{"mp3", "mp3"}, {"flac", "flac"}, {"ogg", "vorbis"},   {"opus", "opus"},
+                   {"m4a", "aac"}, {"wma", "wmav2"}, {"wav", "pcm_s16le"}};
     bool link = false;
     for (const auto& t : targets) {
         link = !link;  // every other target gets a link swapped in, the others a real folder
@@ -119,8 +121,10 @@ TEST(PendingFolderSwap, AnOutputCopiedInPlaceAtTheEndKeepsItsTags) {
     test::TestFolder folder;
     test::TestFolder temporary;
     const std::string source = folder / "song.flac";
-    const auto made = Shell("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=2 "
-                            "-metadata title='Copied Title' " + ShellQuote(source));
+    const auto made = Shell(
+        "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=2 "
+        "-metadata title='Copied Title' " +
+        ShellQuote(source));
     ASSERT_EQ(made.status, 0) << made.output;
     const std::string out = folder.MakeFolder("full");
     if (::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=4m,nr_inodes=2") != 0)
@@ -144,12 +148,14 @@ TEST(PendingFolderSwap, WithoutProcTheOutputIsStillWrittenAndTagged) {
     if (test::kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizer itself needs /proc";
     test::TestFolder folder;
     const std::string source = folder / "song.wav";
-    const auto made = Shell("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=2 "
-                            "-metadata title='Plain Title' " + ShellQuote(source));
+    const auto made = Shell(
+        "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=2 "
+        "-metadata title='Plain Title' " +
+        ShellQuote(source));
     ASSERT_EQ(made.status, 0) << made.output;
     const std::string out = folder / "out";
-    const std::string run = ShellQuote(KESTROV_CONVERT) + " -q -t wav -o " + ShellQuote(out) + " " +
-                            ShellQuote(source) + " </dev/null";
+    const std::string run =
+        ShellQuote(KESTROV_CONVERT) + " -q -t wav -o " + ShellQuote(out) + " " + ShellQuote(source) + " </dev/null";
     const auto r = Shell("unshare -m sh -c " + ShellQuote("mount -t tmpfs none /proc || exit 99; " + run));
     if (r.status == 99 || r.output.find("unshare:") == 0) GTEST_SKIP() << r.output;
     EXPECT_EQ(r.status, 0) << r.output;

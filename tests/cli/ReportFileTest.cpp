@@ -26,8 +26,9 @@ using test::merged::Shell;
 using ::testing::HasSubstr;
 
 void Sine(const std::string& path, double seconds) {
-    const auto r = Shell("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=" +
-                         std::to_string(seconds) + " -c:a pcm_s16le " + ShellQuote(path));
+    const auto r =
+        Shell("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) +
+              " -c:a pcm_s16le " + ShellQuote(path));
     ASSERT_EQ(r.status, 0) << r.output;
 }
 
@@ -45,8 +46,9 @@ TEST(ReportFile, MergingRefusesRowsThatAreNotAReportsRows) {
         {"base64 a number", R"({"source":"/a","source_base64":7,)" + rest, "'source_base64' is not text"},
         {"base64 null", R"({"source":"/a","source_base64":null,)" + rest, "'source_base64' is not text"},
         {"source a number", R"({"source":1,)" + rest, "'source' is not text"},
-        {"count negative", R"({"source":"/a","destination":"/o","status":"failed","problem":null,"seconds":0,)"
-                           R"("bytes_in":-1,"bytes_out":0})",
+        {"count negative",
+         R"({"source":"/a","destination":"/o","status":"failed","problem":null,"seconds":0,)"
+         R"("bytes_in":-1,"bytes_out":0})",
          "'bytes_in' is not a count"},
         {"missing field", R"({"source":"/a","status":"converted"})", "'destination' is missing"},
         {"reason a number", R"({"source":"/a","reason":3,)" + rest, "'reason' is not text or null"},
@@ -59,8 +61,8 @@ TEST(ReportFile, MergingRefusesRowsThatAreNotAReportsRows) {
         const std::string report = folder.WriteFile("bad.jsonl", good + c.row + "\n");
         const auto r = Convert("--merge-reports " + ShellQuote(report));
         EXPECT_EQ(r.status, 1) << r.output.substr(0, 300);
-        EXPECT_THAT(r.output, HasSubstr("kestrov-convert: '" + report + "' line 2 is not a row of a report: " +
-                                        c.reason + "."));
+        EXPECT_THAT(r.output,
+                    HasSubstr("kestrov-convert: '" + report + "' line 2 is not a row of a report: " + c.reason + "."));
     }
 }
 
@@ -71,12 +73,14 @@ TEST(ReportFile, MergingTakesRowsWithAndWithoutAReason) {
     const std::string rest = R"("status":"failed","problem":"Unable to read from '/a'.",)"
                              R"("seconds":0.5,"bytes_in":10,"bytes_out":0})";
     const std::string older = R"({"source":"/a","destination":"/o/a.flac",)" + rest + "\n" +
-                              R"({"source":"/b","destination":"/o/b.flac",)" + rest + "\n";
+        R"({"source":"/b","destination":"/o/b.flac",)" + rest + "\n";
     const std::string newer = R"({"source":"/b","destination":"/o/b.flac","status":"failed",)"
                               R"("problem":"Unable to read from '/b'.","reason":"read_failed",)"
-                              R"("seconds":0.5,"bytes_in":10,"bytes_out":0})" "\n"
+                              R"("seconds":0.5,"bytes_in":10,"bytes_out":0})"
+                              "\n"
                               R"({"source":"/c","destination":"/o/c.flac","status":"converted",)"
-                              R"("problem":null,"reason":null,"seconds":0.5,"bytes_in":10,"bytes_out":5})" "\n";
+                              R"("problem":null,"reason":null,"seconds":0.5,"bytes_in":10,"bytes_out":5})"
+                              "\n";
     const std::string first = folder.WriteFile("older.jsonl", older);
     const std::string second = folder.WriteFile("newer.jsonl", newer);
     const auto r = Convert("--merge-reports " + ShellQuote(first) + " " + ShellQuote(second));
@@ -93,9 +97,8 @@ TEST(ReportFile, AKilledRunKeepsTheRowsThatFinished) {
     Sine(in + "/2-long.wav", 300.0);
     Sine(in + "/3-later.wav", 0.2);
     const std::string report = folder / "report.jsonl";
-    const pid_t pid = test::Spawn({KESTROV_CONVERT, "-q", "-j", "1", "-t", "flac", "--report", report, "-o",
-                                   folder / "out", in},
-                                  folder / "log");
+    const pid_t pid = test::Spawn(
+        {KESTROV_CONVERT, "-q", "-j", "1", "-t", "flac", "--report", report, "-o", folder / "out", in}, folder / "log");
     ASSERT_GT(pid, 0);
     bool firstRowDone = false;
     for (int i = 0; i < 2000 && !firstRowDone; ++i) {
@@ -107,12 +110,13 @@ TEST(ReportFile, AKilledRunKeepsTheRowsThatFinished) {
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(firstRowDone) << test::ReadAll(folder / "log");
 
-    folder.WriteFile("rows.py", "import json, os, sys\n"
-                                "for line in open(sys.argv[1], encoding='utf-8'):\n"
-                                "    row = json.loads(line)\n"
-                                "    assert row['status'] != 'converted' or os.path.getsize(row['destination']) == "
-                                "row['bytes_out'] > 0, row\n"
-                                "    print(os.path.basename(row['source']), row['status'])\n");
+    folder.WriteFile("rows.py",
+                     "import json, os, sys\n"
+                     "for line in open(sys.argv[1], encoding='utf-8'):\n"
+                     "    row = json.loads(line)\n"
+                     "    assert row['status'] != 'converted' or os.path.getsize(row['destination']) == "
+                     "row['bytes_out'] > 0, row\n"
+                     "    print(os.path.basename(row['source']), row['status'])\n");
     const auto rows = Shell("python3 " + ShellQuote(folder / "rows.py") + " " + ShellQuote(report));
     EXPECT_EQ(rows.status, 0) << rows.output;
     EXPECT_EQ(rows.output, "1-short.wav converted\n");
@@ -123,8 +127,8 @@ TEST(ReportFile, AKilledRunKeepsTheRowsThatFinished) {
 TEST(ReportFile, AReportThatCannotBeWrittenExitsOne) {
     test::TestFolder folder;
     Sine(folder / "song.wav", 0.2);
-    const auto r = Convert("-t flac --report /dev/full -o " + ShellQuote(folder / "out") + " " +
-                           ShellQuote(folder / "song.wav"));
+    const auto r =
+        Convert("-t flac --report /dev/full -o " + ShellQuote(folder / "out") + " " + ShellQuote(folder / "song.wav"));
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_THAT(r.output, HasSubstr("kestrov-convert: Unable to write the report '/dev/full'."));
     EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=codec_name -of default=nw=1:nk=1 " +
@@ -141,7 +145,8 @@ TEST(ReportFile, EachRowCarriesTheReasonOfItsFirstProblem) {
     const std::string in = folder.MakeFolder("in");
     Sine(in + "/good.wav", 0.2);
     Sine(in + "/exists.wav", 0.2);
-    ASSERT_EQ(Shell("ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.2 " + ShellQuote(in + "/tags.mp3")).status, 0);
+    ASSERT_EQ(Shell("ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.2 " + ShellQuote(in + "/tags.mp3")).status,
+              0);
     folder.WriteFile("in/empty.wav", "");
     folder.WriteFile("in/text.flac", "not audio at all, only words");
     folder.WriteFile("in/notes.xyz", "x");
@@ -161,23 +166,25 @@ open('odd.mp3', 'wb').write(b'ID3' + bytes([3, 0, 0x40, 0, 0, 0, len(body)]) + b
     const auto own = Convert("-t wav --report " + ShellQuote(beside) + " " + ShellQuote(in + "/good.wav"));
     EXPECT_EQ(own.status, 0) << own.output;
 
-    folder.WriteFile("reasons.py", "import json, os, sys\n"
-                                   "for path in sys.argv[1:]:\n"
-                                   "    for line in open(path, encoding='utf-8'):\n"
-                                   "        row = json.loads(line)\n"
-                                   "        assert (row['reason'] is None) == (row['problem'] is None), row\n"
-                                   "        print(os.path.basename(row['source']), row['status'], row['reason'])\n");
+    folder.WriteFile("reasons.py",
+                     "import json, os, sys\n"
+                     "for path in sys.argv[1:]:\n"
+                     "    for line in open(path, encoding='utf-8'):\n"
+                     "        row = json.loads(line)\n"
+                     "        assert (row['reason'] is None) == (row['problem'] is None), row\n"
+                     "        print(os.path.basename(row['source']), row['status'], row['reason'])\n");
     const auto rows = Shell("python3 " + ShellQuote(folder / "reasons.py") + " " + ShellQuote(report) + " " +
                             ShellQuote(beside) + " | sort");
     EXPECT_EQ(rows.status, 0) << rows.output;
-    EXPECT_EQ(rows.output, "empty.wav failed read_failed\n"
-                           "exists.wav skipped exists\n"
-                           "good.wav converted None\n"
-                           "good.wav skipped own_source\n"
-                           "notes.xyz failed unsupported\n"
-                           "odd.mp3 converted tags_not_copied\n"
-                           "pipe.wav failed not_regular_file\n"
-                           "text.flac failed no_audio\n");
+    EXPECT_EQ(rows.output,
+              "empty.wav failed read_failed\n"
+              "exists.wav skipped exists\n"
+              "good.wav converted None\n"
+              "good.wav skipped own_source\n"
+              "notes.xyz failed unsupported\n"
+              "odd.mp3 converted tags_not_copied\n"
+              "pipe.wav failed not_regular_file\n"
+              "text.flac failed no_audio\n");
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ using test::merged::Shell;
 
 // A tone by ffmpeg; codec and extra arguments as ffmpeg takes them.
 void Tone(const std::string& path, double seconds, int frequency, const std::string& codec) {
-    const auto r = Shell("ffmpeg -nostdin -v error -y -f lavfi -i 'sine=frequency=" + std::to_string(frequency) +
-                         ":sample_rate=44100:duration=" + std::to_string(seconds) + "' " + codec + " " +
-                         ShellQuote(path));
+    const auto r =
+        Shell("ffmpeg -nostdin -v error -y -f lavfi -i 'sine=frequency=" + std::to_string(frequency) +
+              ":sample_rate=44100:duration=" + std::to_string(seconds) + "' " + codec + " " + ShellQuote(path));
     ASSERT_EQ(r.status, 0) << r.output;
 }
 
@@ -59,9 +59,9 @@ protected:
 TEST_F(SeveralAtOnce, EightAtOnceGiveTheFilesAndTheReportOfOneAtATime) {
     const std::string in = folder.MakeFolder("in");
     const char* const kinds[][2] = {
-        {".wav", "-ac 2 -c:a pcm_s16le"}, {".wav", "-ac 1 -c:a adpcm_ima_wav"}, {".wav", "-ac 2 -c:a adpcm_ms"},
-        {".mp3", "-ac 2 -c:a libmp3lame -b:a 128k"}, {".wma", "-ac 2 -c:a wmav2 -b:a 128k"},
-        {".wav", "-ac 1 -c:a pcm_u8 -ar 22050"},
+        {".wav", "-ac 2 -c:a pcm_s16le"},       {".wav", "-ac 1 -c:a adpcm_ima_wav"},
+        {".wav", "-ac 2 -c:a adpcm_ms"},        {".mp3", "-ac 2 -c:a libmp3lame -b:a 128k"},
+        {".wma", "-ac 2 -c:a wmav2 -b:a 128k"}, {".wav", "-ac 1 -c:a pcm_u8 -ar 22050"},
     };
     for (int i = 0; i < 38; ++i) {
         const auto& kind = kinds[i % 6];
@@ -78,8 +78,8 @@ TEST_F(SeveralAtOnce, EightAtOnceGiveTheFilesAndTheReportOfOneAtATime) {
         const std::string eight = folder / (std::string("eight-") + target);
         const auto once = Shell(ShellQuote(KESTROV_CONVERT) + " -j 1 -t " + target + " -o " + ShellQuote(one) + " " +
                                 ShellQuote(in) + " </dev/null");
-        const auto atOnce = Shell(ShellQuote(KESTROV_CONVERT) + " --jobs 8 -t " + target + " -o " +
-                                  ShellQuote(eight) + " " + ShellQuote(in) + " </dev/null");
+        const auto atOnce = Shell(ShellQuote(KESTROV_CONVERT) + " --jobs 8 -t " + target + " -o " + ShellQuote(eight) +
+                                  " " + ShellQuote(in) + " </dev/null");
         EXPECT_EQ(once.status, 1) << once.output;
         EXPECT_EQ(atOnce.status, once.status);
         EXPECT_EQ(Replaced(atOnce.output, eight, one), once.output);
@@ -112,9 +112,11 @@ TEST_F(SeveralAtOnce, ASignalDuringEightAtOnceLeavesNoPartialOrTemporaryFile) {
         SCOPED_TRACE(signal);
         const std::string out = folder.MakeFolder("out" + std::to_string(signal));
         std::ofstream(out + "/long3.mp3") << "kept";
-        const pid_t pid = Spawn({KESTROV_CONVERT, "-j", "8", "--overwrite", "-t", "mp3", "-o", out, in}, folder / "log");
+        const pid_t pid =
+            Spawn({KESTROV_CONVERT, "-j", "8", "--overwrite", "-t", "mp3", "-o", out, in}, folder / "log");
         ASSERT_GT(pid, 0);
-        for (int i = 0; i < 2000 && TemporaryFiles(out) < 8; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 2000 && TemporaryFiles(out) < 8; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(TemporaryFiles(out), 8) << "eight rows at once";
         ::kill(pid, signal);
         int status = 0;
@@ -140,7 +142,8 @@ TEST_F(SeveralAtOnce, TheReportOfACancelledRunKeepsEachRowsOwnStatusAndTime) {
     std::filesystem::copy_file(in + "/1-long.wav", in + "/4-long.wav");
     Tone(in + "/5-waiting.wav", 0.2, 600, "-ac 2 -c:a pcm_s16le");
     const std::string report = folder / "report.jsonl";
-    const pid_t pid = Spawn({KESTROV_CONVERT, "-j", "2", "-t", "mp3", "--report", report, "-o", out, in}, folder / "log");
+    const pid_t pid =
+        Spawn({KESTROV_CONVERT, "-j", "2", "-t", "mp3", "--report", report, "-o", out, in}, folder / "log");
     ASSERT_GT(pid, 0);
     // Two at once: the broken row ends, the good one takes its place and
     // ends, then both long rows write while the last one waits.
@@ -163,11 +166,14 @@ assert broken < long / 2 and good < long / 2, (long, broken, good)
 )PY");
     const auto r = Shell("python3 " + ShellQuote(folder / "check.py") + " " + ShellQuote(report));
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output, "1-long.wav cancelled \n"
-                        "2-broken.wav failed Unable to read from '" + in + "/2-broken.wav'.\n"
-                        "3-good.wav converted \n"
-                        "4-long.wav cancelled \n"
-                        "5-waiting.wav cancelled \n");
+    EXPECT_EQ(r.output,
+              "1-long.wav cancelled \n"
+              "2-broken.wav failed Unable to read from '" +
+                  in +
+                  "/2-broken.wav'.\n"
+                  "3-good.wav converted \n"
+                  "4-long.wav cancelled \n"
+                  "5-waiting.wav cancelled \n");
     EXPECT_EQ(Names(out), std::vector<std::string>{"3-good.mp3"});
 }
 

@@ -31,8 +31,9 @@ TEST(SourceNames, DryRunListsEveryNameOfAFile) {
     const auto run = Convert("--dry-run -t flac -o " + ShellQuote(out) + " " + ShellQuote(music) + " " +
                              ShellQuote(music + "/b.wav") + " " + ShellQuote(music + "/b.wav"));
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output, music + "/a.wav -> " + out + "/a.flac\n" + music + "/b.wav -> " + out + "/b.flac\n" +
-                              music + "/c.wav -> " + out + "/c.flac\n");
+    EXPECT_EQ(run.output,
+              music + "/a.wav -> " + out + "/a.flac\n" + music + "/b.wav -> " + out + "/b.flac\n" + music +
+                  "/c.wav -> " + out + "/c.flac\n");
 }
 
 double Duration(const std::string& path) {
@@ -50,7 +51,8 @@ TEST(SourceNames, ContentChosenReaderKeepsTheAudio) {
     test::TestFolder folder;
     const std::string music = folder.MakeFolder("music");
     const std::string out = folder / "out";
-    const std::string tone = "ffmpeg -nostdin -v error -f lavfi -i sine=frequency=660:duration=1.5 -metadata title=Named ";
+    const std::string tone =
+        "ffmpeg -nostdin -v error -f lavfi -i sine=frequency=660:duration=1.5 -metadata title=Named ";
     const auto made = Shell("cd " + ShellQuote(music) + " && " + tone + "-f flac flac.mp3 && " + tone +
                             "-f mp3 mpeg.wav && " + tone + "-f ogg vorbis.wav && " + tone + "-f wav wave.mp3");
     ASSERT_EQ(made.status, 0) << made.output;

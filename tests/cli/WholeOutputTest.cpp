@@ -47,7 +47,9 @@ double Seconds(const std::string& path) {
     return std::stod(r.output) / (4.0 * 44100);
 }
 
-std::string Sha256(const std::string& path) { return Shell("sha256sum < " + ShellQuote(path)).output; }
+std::string Sha256(const std::string& path) {
+    return Shell("sha256sum < " + ShellQuote(path)).output;
+}
 
 using test::ReadAll;
 
@@ -109,7 +111,7 @@ TEST_F(WholeOutput, ClashingDestinationsAreNumberedAndNoSourceIsReplaced) {
     struct Case {
         std::string what;
         std::vector<File> sources;
-        std::string arguments;  // <in> and <out> stand for the folders
+        std::string arguments;                                // <in> and <out> stand for the folders
         std::vector<std::pair<std::string, double>> outputs;  // under <in> or <out>
         std::string note;
     };
@@ -241,8 +243,8 @@ TEST_F(WholeOutput, NameOf255BytesIsReplaced) {
     // Numbered past the longest name a folder takes: refused before it converts.
     const std::string other = folder.MakeFolder("other");
     Tone(other + "/" + stem + ".wav", 0.5);
-    const auto numbered = Convert("-t mp3 -o " + ShellQuote(folder.Path()) + " " + ShellQuote(folder / (stem + ".wav")) +
-                                  " " + ShellQuote(other + "/" + stem + ".wav"));
+    const auto numbered = Convert("-t mp3 -o " + ShellQuote(folder.Path()) + " " +
+                                  ShellQuote(folder / (stem + ".wav")) + " " + ShellQuote(other + "/" + stem + ".wav"));
     EXPECT_EQ(numbered.status, 1) << numbered.output;
     EXPECT_THAT(numbered.output, HasSubstr("Path too long to write '" + folder / (stem + " (2).mp3") + "'."));
     EXPECT_NEAR(Seconds(folder / (stem + ".mp3")), 1.5, 0.1);
@@ -280,9 +282,9 @@ TEST_F(WholeOutput, FullDiskPerTargetLeavesWholeFilesOrNone) {
         std::ofstream(kept) << "kept";
         // One at a time: the short file is whole before the long one fills the disk.
         const std::string report = folder / (std::string("report-") + target + ".jsonl");
-        const auto r = Convert(std::string("-j 1 --overwrite -t ") + target + " --report " + ShellQuote(report) +
-                               " -o " + ShellQuote(out) + " " + ShellQuote(in + "/short.wav") + " " +
-                               ShellQuote(in + "/long.wav"));
+        const auto r =
+            Convert(std::string("-j 1 --overwrite -t ") + target + " --report " + ShellQuote(report) + " -o " +
+                    ShellQuote(out) + " " + ShellQuote(in + "/short.wav") + " " + ShellQuote(in + "/long.wav"));
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_THAT(r.output, HasSubstr("Unable to write to '" + kept + "'."));
         // The report says why, for a program to act on.
@@ -376,10 +378,11 @@ TEST_F(WholeOutput, DestinationInAFolderWithoutNewFilesIsReplacedInPlaceOnlyWhen
             EXPECT_EQ(info.st_mode & 0777, std::stoul(c.fileMode, nullptr, 8));
         } else {
             EXPECT_EQ(r.status, 1) << r.output;
-            EXPECT_THAT(r.output, HasSubstr(c.folderMode == "1777" ? "'" + destination +
-                                                                     "' was not replaced: it belongs to another "
-                                                                     "user in a shared folder."
-                                                               : "Unable to write to '" + destination + "'."));
+            EXPECT_THAT(r.output,
+                        HasSubstr(c.folderMode == "1777" ? "'" + destination +
+                                          "' was not replaced: it belongs to another "
+                                          "user in a shared folder."
+                                                         : "Unable to write to '" + destination + "'."));
             EXPECT_EQ(Sha256(destination), before);
         }
         EXPECT_THAT(Leftovers(out), ::testing::IsEmpty());

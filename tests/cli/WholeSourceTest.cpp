@@ -50,7 +50,8 @@ std::size_t ChunkAt(const Bytes& b, const char* id) {
     std::size_t at = 12;
     while (at + 8 <= b.size()) {
         if (std::memcmp(b.data() + at, id, 4) == 0) return at;
-        const std::uint32_t size = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | static_cast<std::uint32_t>(b[at + 7]) << 24;
+        const std::uint32_t size =
+            b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | static_cast<std::uint32_t>(b[at + 7]) << 24;
         at += 8 + size + (size & 1);
     }
     return std::string::npos;
@@ -90,10 +91,10 @@ protected:
     // A source by ffmpeg: a 1 kHz tone at -9 dBFS on every channel.
     std::string Make(const std::string& name, int rate, int channels, double seconds, const std::string& codec) {
         const std::string path = folder / name;
-        const Result r = Shell("ffmpeg -nostdin -v error -y -f lavfi -i 'sine=frequency=1000:sample_rate=" +
-                               std::to_string(rate) + ":duration=" + std::to_string(seconds) +
-                               "' -af volume=-0dB,aformat=channel_layouts=" + (channels == 1 ? "mono" : "stereo") +
-                               " -c:a " + codec + " " + ShellQuote(path));
+        const Result r =
+            Shell("ffmpeg -nostdin -v error -y -f lavfi -i 'sine=frequency=1000:sample_rate=" + std::to_string(rate) +
+                  ":duration=" + std::to_string(seconds) + "' -af volume=-0dB,aformat=channel_layouts=" +
+                  (channels == 1 ? "mono" : "stereo") + " -c:a " + codec + " " + ShellQuote(path));
         EXPECT_EQ(r.status, 0) << r.output;
         return path;
     }
@@ -109,8 +110,10 @@ TEST_F(WholeSource, UnfinishedHeadersReadToTheEndOfTheFile) {
         std::int64_t riffSize;  // -1: as written
         std::int64_t dataSize;
     } const patches[] = {
-        {"data-7ffff000", -1, 0x7FFFF000}, {"data-ffffffff", 0xFFFFFFFF, 0xFFFFFFFF},
-        {"data-0", -1, 0},                 {"riff-0", 0, -1},
+        {"data-7ffff000", -1, 0x7FFFF000},
+        {"data-ffffffff", 0xFFFFFFFF, 0xFFFFFFFF},
+        {"data-0", -1, 0},
+        {"riff-0", 0, -1},
     };
     struct Source {
         const char* codec;
@@ -149,8 +152,9 @@ TEST_F(WholeSource, FilesWrittenToAPipeKeepEverySample) {
         const char* name;
         std::string command;
     } writers[] = {
-        {"ffmpeg", "ffmpeg -nostdin -v error -f lavfi -i 'sine=frequency=1000:sample_rate=8000:duration=10.5' "
-                   "-c:a pcm_s16le -f wav - | cat"},
+        {"ffmpeg",
+         "ffmpeg -nostdin -v error -f lavfi -i 'sine=frequency=1000:sample_rate=8000:duration=10.5' "
+         "-c:a pcm_s16le -f wav - | cat"},
         {"sox", "sox -n -r 8000 -c 1 -b 16 -t wav - synth 10.5 sine 1000 | cat"},
         {"sox-short", "sox -n -r 8000 -c 1 -b 16 -t wav - synth 1.5 sine 1000 | cat"},
     };
@@ -192,18 +196,22 @@ TEST_F(WholeSource, LayoutsOtherReadersTakeConvertWhole) {
     // A second "fmt " that claims another format: the first counts.
     WriteAll(folder / "two-fmt.wav", insertBeforeData([] {
                  Bytes body(16, 0);
-                 body[0] = 1, body[2] = 1;                         // PCM, mono
-                 body[4] = 0x40, body[5] = 0x1F;                   // 8000 Hz
-                 body[12] = 2, body[14] = 16;                      // block align 2, 16 bits
+                 body[0] = 1, body[2] = 1;        // PCM, mono
+                 body[4] = 0x40, body[5] = 0x1F;  // 8000 Hz
+                 body[12] = 2, body[14] = 16;     // block align 2, 16 bits
                  return Chunk("fmt ", body);
              }()));
     ASSERT_EQ(Shell("sox " + ShellQuote(plain) + " -B " + ShellQuote(folder / "rifx.wav")).status, 0);
     // 24 bits make an EXTENSIBLE record, whose own fields are big-endian too.
     ASSERT_EQ(Shell("sox " + ShellQuote(plain) + " -B -b 24 " + ShellQuote(folder / "rifx24.wav")).status, 0);
     ASSERT_EQ(Shell("ffmpeg -nostdin -v error -i " + ShellQuote(plain) + " -rf64 always -c:a pcm_s24le " +
-                    ShellQuote(folder / "rf64.wav")).status, 0);
-    ASSERT_EQ(Shell("ffmpeg -nostdin -v error -i " + ShellQuote(plain) + " -c:a pcm_f64le " +
-                    ShellQuote(folder / "f64.wav")).status, 0);
+                    ShellQuote(folder / "rf64.wav"))
+                  .status,
+              0);
+    ASSERT_EQ(
+        Shell("ffmpeg -nostdin -v error -i " + ShellQuote(plain) + " -c:a pcm_f64le " + ShellQuote(folder / "f64.wav"))
+            .status,
+        0);
     // MPEG audio in a wave file whose block align is 0.
     const std::string mp3 = Make("mp3-in-wav.wav", 44100, 2, 2.0, "libmp3lame -b:a 128k -f wav");
     Bytes mp3Bytes = ReadAll(mp3);
@@ -221,7 +229,8 @@ TEST_F(WholeSource, LayoutsOtherReadersTakeConvertWhole) {
         ASSERT_EQ(r.status, 0) << r.output;
         const std::string out = folder / ("out/" + std::string(name) + ".wav");
         EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 " +
-                        ShellQuote(out)).output,
+                        ShellQuote(out))
+                      .output,
                   "pcm_s16le,44100,2\n");
         const std::vector<float> ours = Decode(out, 2);
         const bool mpeg = std::string(name) == "mp3-in-wav";
@@ -247,8 +256,9 @@ double EnergyCentre(const std::vector<float>& s, std::size_t first, std::size_t 
 
 TEST_F(WholeSource, WmaStartsWithTheFirstSampleOnEveryRow) {
     // A 20 ms burst at t = 0, and a 10 ms one at exactly one second to find the offset by.
-    const std::string expr = "if(lt(t\\,0.02)\\,0.5*sin(2*PI*1000*t)\\,0)+"
-                             "if(between(t\\,1\\,1.01)\\,0.5*sin(2*PI*1000*t)\\,0)";
+    const std::string expr =
+        "if(lt(t\\,0.02)\\,0.5*sin(2*PI*1000*t)\\,0)+"
+        "if(between(t\\,1\\,1.01)\\,0.5*sin(2*PI*1000*t)\\,0)";
     const std::string source = folder / "burst.wav";
     const Result made = Shell("ffmpeg -nostdin -v error -f lavfi -i \"aevalsrc=" + expr + "|" + expr +
                               ":s=44100:d=2\" -c:a pcm_s16le " + ShellQuote(source));
@@ -374,11 +384,13 @@ TEST_F(WholeSource, ChannelCountsWithoutALayoutConvert) {
     for (int c = 1; c < 9; ++c) all += "|" + tone;
     const std::string source = folder / "nine.wav";
     ASSERT_EQ(Shell("ffmpeg -nostdin -v error -f lavfi -i 'aevalsrc=" + all + ":s=44100:d=1' -c:a pcm_s16le " +
-                    ShellQuote(source)).status, 0);
+                    ShellQuote(source))
+                  .status,
+              0);
     for (const char* target : {"wav", "mp3", "wma"}) {
         SCOPED_TRACE(target);
-        const Result r = Convert("-t " + std::string(target) + " -o " + ShellQuote(folder / "out") + " " +
-                                 ShellQuote(source));
+        const Result r =
+            Convert("-t " + std::string(target) + " -o " + ShellQuote(folder / "out") + " " + ShellQuote(source));
         ASSERT_EQ(r.status, 0) << r.output;
         const std::vector<float> out = Decode(folder / ("out/nine." + std::string(target)), 2, 44100);
         // The mean of the channels that fall on each side: the tone's own level.
@@ -402,17 +414,20 @@ TEST_F(WholeSource, SurroundDownMixMatchesFfmpegOnEveryTarget) {
             const std::string name = std::string(layout.name) + "-" + std::to_string(active);
             SCOPED_TRACE(name);
             const std::string source = folder / (name + ".wav");
-            ASSERT_EQ(Shell("ffmpeg -nostdin -v error -f lavfi -i 'aevalsrc=" + expr + ":s=44100:d=1:c=" +
-                            layout.name + "' -c:a pcm_s16le " + ShellQuote(source)).status, 0);
+            ASSERT_EQ(Shell("ffmpeg -nostdin -v error -f lavfi -i 'aevalsrc=" + expr + ":s=44100:d=1:c=" + layout.name +
+                            "' -c:a pcm_s16le " + ShellQuote(source))
+                          .status,
+                      0);
             const std::string reference = folder / (name + "-ffmpeg.wav");
-            ASSERT_EQ(Shell("ffmpeg -nostdin -v error -i " + ShellQuote(source) + " -ac 2 " + ShellQuote(reference))
-                          .status, 0);
+            ASSERT_EQ(
+                Shell("ffmpeg -nostdin -v error -i " + ShellQuote(source) + " -ac 2 " + ShellQuote(reference)).status,
+                0);
             const std::vector<float> theirs = Decode(reference, 2);
             for (const char* target : {"wav", "mp3", "wma"}) {
                 SCOPED_TRACE(target);
                 const std::string out = folder.MakeFolder(name + "-" + target);
-                const Result r = Convert("-t " + std::string(target) + " -o " + ShellQuote(out) + " " +
-                                         ShellQuote(source));
+                const Result r =
+                    Convert("-t " + std::string(target) + " -o " + ShellQuote(out) + " " + ShellQuote(source));
                 ASSERT_EQ(r.status, 0) << r.output;
                 const std::vector<float> ours = Decode(out + "/" + name + "." + target, 2, 44100);
                 const bool lossy = std::string(target) == "mp3";

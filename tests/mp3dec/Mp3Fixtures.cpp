@@ -15,7 +15,9 @@
 
 namespace kestrov::test {
 
-std::string Quote(const std::string& text) { return ShellQuote(text); }
+std::string Quote(const std::string& text) {
+    return ShellQuote(text);
+}
 
 int Shell(const std::string& command, std::string* output) {
     ShellResult result = RunShell(command);
@@ -23,13 +25,13 @@ int Shell(const std::string& command, std::string* output) {
     return result.status;
 }
 
-std::string MakeTone(const TestFolder& folder, const std::string& name, int rate, int channels,
-                     double seconds, int frequency) {
+std::string MakeTone(const TestFolder& folder, const std::string& name, int rate, int channels, double seconds,
+                     int frequency) {
     const std::string path = folder / name;
     std::string synth = "synth " + std::to_string(seconds) + " sine " + std::to_string(frequency);
     if (channels == 2) synth += " sine " + std::to_string(frequency * 3 / 2);
-    const std::string command = "sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) +
-                                " -b 16 " + Quote(path) + " " + synth + " gain -6";
+    const std::string command = "sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 " +
+        Quote(path) + " " + synth + " gain -6";
     EXPECT_EQ(Shell(command), 0) << command;
     return path;
 }
@@ -62,8 +64,7 @@ std::vector<std::int16_t> Mpg123Decode(const std::string& mp3) {
 
 std::string ProbeRateChannels(const std::string& path) {
     std::string out;
-    Shell("ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,channels -of csv=p=0 " +
-              Quote(path),
+    Shell("ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,channels -of csv=p=0 " + Quote(path),
           &out);
     while (!out.empty() && (out.back() == '\n' || out.back() == ',')) out.pop_back();
     return out;
@@ -116,8 +117,7 @@ public:
     }
 };
 
-std::unique_ptr<Writer> CreateCollectingWriter(ConversionContext&, const WaveFormat* inputFormat,
-                                               bool& opened) {
+std::unique_ptr<Writer> CreateCollectingWriter(ConversionContext&, const WaveFormat* inputFormat, bool& opened) {
     opened = true;
     collecting->stageCreated = true;
     const WaveFormat f = *inputFormat;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "acm/WaveFormat.h"
-#include "engine/pipeline/Reader.h"
 #include "engine/bindings/XaudioBinding.h"
+#include "engine/pipeline/Reader.h"
 #include "tests/support/TestFolder.h"
 
 namespace kestrov::test {
@@ -19,8 +19,8 @@ std::string Quote(const std::string& text);
 int Shell(const std::string& command, std::string* output = nullptr);
 
 // A WAV of `seconds` of a sine (stereo: another frequency on the right) made by sox.
-std::string MakeTone(const TestFolder& folder, const std::string& name, int rate, int channels,
-                     double seconds, int frequency = 440);
+std::string MakeTone(const TestFolder& folder, const std::string& name, int rate, int channels, double seconds,
+                     int frequency = 440);
 // lame's encoding of wav with the given options, into folder/name.
 std::string Encode(const TestFolder& folder, const std::string& wav, const std::string& name,
                    const std::string& lameOptions);
@@ -52,18 +52,17 @@ struct PlainFormat {
 // What one in-process run of the MP3 reader gave.
 struct ReaderRun {
     ConvertError code = static_cast<ConvertError>(0xFF);  // none yet
-    bool stageCreated = false;  // the writer was asked for
-    PlainFormat format;         // the decoded format the output stage was given
+    bool stageCreated = false;                            // the writer was asked for
+    PlainFormat format;                                   // the decoded format the output stage was given
     std::vector<std::int16_t> samples;
-    std::vector<std::uint32_t> writeLengths;  // every Write the writer saw
-    std::vector<std::uint8_t> moreAfterBlock; // ProcessNextBlock's answers
-    std::uint32_t progress[2] = {0, 0};       // after the constructor
+    std::vector<std::uint32_t> writeLengths;   // every Write the writer saw
+    std::vector<std::uint8_t> moreAfterBlock;  // ProcessNextBlock's answers
+    std::uint32_t progress[2] = {0, 0};        // after the constructor
     std::size_t bytesAfterConstructor = 0;
 };
 
 // Builds the reader for mp3 with a collecting writer, drives it to the end
 // (at most maxBlocks), destroys it.
-ReaderRun RunReader(const std::string& mp3, XaudioBinding& binding = XaudioBinding::Shared(),
-                    int maxBlocks = 100000);
+ReaderRun RunReader(const std::string& mp3, XaudioBinding& binding = XaudioBinding::Shared(), int maxBlocks = 100000);
 
 }  // namespace kestrov::test

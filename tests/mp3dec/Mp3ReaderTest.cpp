@@ -7,8 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/run/ConversionRun.h"
 #include "engine/readers/Mp3Reader.h"
+#include "engine/run/ConversionRun.h"
 #include "tests/engine/run/RunFixtures.h"
 #include "tests/mp3dec/Mp3Fixtures.h"
 
@@ -26,7 +26,9 @@ struct SourceCase {
     bool lengthFromTag;       // gapless: decodes to the source's exact length
 };
 
-std::ostream& operator<<(std::ostream& out, const SourceCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const SourceCase& c) {
+    return out << c.name;
+}
 
 class SourceTest : public ::testing::TestWithParam<SourceCase> {};
 
@@ -39,8 +41,7 @@ TEST_P(SourceTest, DecodesAsMpg123Does) {
         mp3 = Encode(folder, wav, std::string(c.name) + ".mp3", c.lameOptions);
     } else {
         mp3 = folder / "layer2.mp3";
-        ASSERT_EQ(Shell("ffmpeg -nostdin -v error -y -i " + Quote(wav) + " -c:a mp2 -b:a 192k -f mp2 " +
-                        Quote(mp3)),
+        ASSERT_EQ(Shell("ffmpeg -nostdin -v error -y -i " + Quote(wav) + " -c:a mp2 -b:a 192k -f mp2 " + Quote(mp3)),
                   0);
     }
     const std::vector<std::int16_t> reference = Mpg123Decode(mp3);
@@ -81,21 +82,21 @@ TEST_P(SourceTest, DecodesAsMpg123Does) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mp3Dec, SourceTest,
-    ::testing::Values(SourceCase{"mono_44k", 44100, 1, 2.0, "-b 128", true},
-                      SourceCase{"stereo_44k_3s", 44100, 2, 3.0, "-b 192", true},
-                      SourceCase{"stereo_32k", 32000, 2, 2.0, "-b 128", true},
-                      SourceCase{"stereo_48k_vbr", 48000, 2, 2.0, "-V 2", true},
-                      SourceCase{"mpeg2_16k_mono", 16000, 1, 2.0, "-b 64", true},
-                      SourceCase{"mpeg2_22k_vbr", 22050, 2, 2.0, "-V 5", true},
-                      // Frames of 144 bytes leave no room for the tag: no trimming.
-                      SourceCase{"mpeg25_8k_mono_untagged", 8000, 1, 2.0, "-b 16", false},
-                      SourceCase{"id3v2", 44100, 2, 1.0, "-b 128 --tt Title --ta Artist --add-id3v2", true},
-                      SourceCase{"id3v1", 44100, 2, 1.0, "-b 128 --tt Title --id3v1-only", true},
-                      SourceCase{"free_format", 44100, 2, 1.0, "--freeformat -b 400", true},
-                      SourceCase{"layer2", 44100, 2, 1.0, "", false}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Mp3Dec, SourceTest,
+                         ::testing::Values(SourceCase{"mono_44k", 44100, 1, 2.0, "-b 128", true},
+                                           SourceCase{"stereo_44k_3s", 44100, 2, 3.0, "-b 192", true},
+                                           SourceCase{"stereo_32k", 32000, 2, 2.0, "-b 128", true},
+                                           SourceCase{"stereo_48k_vbr", 48000, 2, 2.0, "-V 2", true},
+                                           SourceCase{"mpeg2_16k_mono", 16000, 1, 2.0, "-b 64", true},
+                                           SourceCase{"mpeg2_22k_vbr", 22050, 2, 2.0, "-V 5", true},
+                                           // Frames of 144 bytes leave no room for the tag: no trimming.
+                                           SourceCase{"mpeg25_8k_mono_untagged", 8000, 1, 2.0, "-b 16", false},
+                                           SourceCase{"id3v2", 44100, 2, 1.0,
+                                                      "-b 128 --tt Title --ta Artist --add-id3v2", true},
+                                           SourceCase{"id3v1", 44100, 2, 1.0, "-b 128 --tt Title --id3v1-only", true},
+                                           SourceCase{"free_format", 44100, 2, 1.0, "--freeformat -b 400", true},
+                                           SourceCase{"layer2", 44100, 2, 1.0, "", false}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // A stereo MP3 of 2 s as lame makes it.
 class AlteredSourceTest : public ::testing::Test {
@@ -182,8 +183,8 @@ class BadSourceTest : public ::testing::TestWithParam<BadSource> {};
 
 TEST_P(BadSourceTest, CannotBeRead) {
     TestFolder folder;
-    const std::string path = GetParam().content ? folder.WriteFile("bad.mp3", GetParam().content)
-                                                : folder / "missing.mp3";
+    const std::string path =
+        GetParam().content ? folder.WriteFile("bad.mp3", GetParam().content) : folder / "missing.mp3";
     const ReaderRun run = RunReader(path);
     EXPECT_EQ(run.code, ConvertError::kReadFailed);
     EXPECT_FALSE(run.stageCreated);
@@ -202,17 +203,19 @@ struct JoinCase {
     int firstRate, firstChannels, secondRate, secondChannels;
 };
 
-std::ostream& operator<<(std::ostream& out, const JoinCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const JoinCase& c) {
+    return out << c.name;
+}
 
 class JoinedStreamsTest : public ::testing::TestWithParam<JoinCase> {};
 
 TEST_P(JoinedStreamsTest, KeepTheFirstFormat) {
     const JoinCase& c = GetParam();
     TestFolder folder;
-    const std::string first = Encode(
-        folder, MakeTone(folder, "a.wav", c.firstRate, c.firstChannels, 1.0, 440), "a.mp3", "-b 128");
-    const std::string second = Encode(
-        folder, MakeTone(folder, "b.wav", c.secondRate, c.secondChannels, 1.0, 1000), "b.mp3", "-b 128");
+    const std::string first =
+        Encode(folder, MakeTone(folder, "a.wav", c.firstRate, c.firstChannels, 1.0, 440), "a.mp3", "-b 128");
+    const std::string second =
+        Encode(folder, MakeTone(folder, "b.wav", c.secondRate, c.secondChannels, 1.0, 1000), "b.mp3", "-b 128");
     std::vector<std::uint8_t> joined = ReadBytes(first);
     const std::vector<std::uint8_t> tail = ReadBytes(second);
     joined.insert(joined.end(), tail.begin(), tail.end());
@@ -279,8 +282,7 @@ std::unique_ptr<Reader> CreateReaderLackingAName(const std::string& source, Conv
 TEST(Mp3RunTest, ReportsTheProblemLines) {
     TestFolder folder;
     const std::string out = folder.MakeFolder("out") + "/";
-    const std::string good =
-        Encode(folder, MakeTone(folder, "good.wav", 44100, 2, 1.0), "good.mp3", "-b 128");
+    const std::string good = Encode(folder, MakeTone(folder, "good.wav", 44100, 2, 1.0), "good.mp3", "-b 128");
     const std::string empty = folder.WriteFile("empty.mp3");
     const std::string text = folder.WriteFile("text.mp3", "not audio\n");
 
@@ -293,8 +295,8 @@ TEST(Mp3RunTest, ReportsTheProblemLines) {
         ConversionRun run(false, 100000, host, dispatcher, setup);
         PumpUntilDone(run, dispatcher);
     }
-    EXPECT_THAT(host.problems, ::testing::ElementsAre("Unable to read from '" + empty + "'.",
-                                                      "Unable to read from '" + text + "'."));
+    EXPECT_THAT(host.problems,
+                ::testing::ElementsAre("Unable to read from '" + empty + "'.", "Unable to read from '" + text + "'."));
     const std::vector<std::uint8_t> written = ReadBytes(out + "good.out");
     const std::vector<std::int16_t> reference = Mpg123Decode(good);
     ASSERT_EQ(written.size(), reference.size() * 2);
@@ -307,8 +309,9 @@ TEST(Mp3RunTest, ReportsTheProblemLines) {
         ConversionRun run(false, 100000, lackingHost, dispatcher, setup);
         PumpUntilDone(run, dispatcher);
     }
-    EXPECT_THAT(lackingHost.problems, ::testing::ElementsAre("Unable to load CODEC to convert '" + good + "'.",
-                                                             "Unable to load CODEC to convert '" + text + "'."));
+    EXPECT_THAT(lackingHost.problems,
+                ::testing::ElementsAre("Unable to load CODEC to convert '" + good + "'.",
+                                       "Unable to load CODEC to convert '" + text + "'."));
 }
 
 }  // namespace

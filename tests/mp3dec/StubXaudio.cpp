@@ -37,16 +37,24 @@ STUB_EXPORT int file_input_module_register(XA_InputModule* module) {
 }
 #endif
 #if XAUDIO_STUB_OMIT != 2
-STUB_EXPORT int decoder_input_module_register(XA_DecoderInfo*, XA_InputModule*) { return 0; }
+STUB_EXPORT int decoder_input_module_register(XA_DecoderInfo*, XA_InputModule*) {
+    return 0;
+}
 #endif
 #if XAUDIO_STUB_OMIT != 3
-STUB_EXPORT int decoder_input_new(XA_DecoderInfo*, const char*, int) { return XA_SUCCESS; }
+STUB_EXPORT int decoder_input_new(XA_DecoderInfo*, const char*, int) {
+    return XA_SUCCESS;
+}
 #endif
 #if XAUDIO_STUB_OMIT != 4
-STUB_EXPORT int decoder_input_open(XA_DecoderInfo*) { return XA_SUCCESS; }
+STUB_EXPORT int decoder_input_open(XA_DecoderInfo*) {
+    return XA_SUCCESS;
+}
 #endif
 #if XAUDIO_STUB_OMIT != 5
-STUB_EXPORT int decoder_input_close(XA_DecoderInfo*) { return XA_SUCCESS; }
+STUB_EXPORT int decoder_input_close(XA_DecoderInfo*) {
+    return XA_SUCCESS;
+}
 #endif
 #if XAUDIO_STUB_OMIT != 6
 STUB_EXPORT int decoder_delete(XA_DecoderInfo* decoder) {
@@ -66,5 +74,7 @@ STUB_EXPORT int decoder_decode(XA_DecoderInfo* decoder, void*) {
 }
 #endif
 #if XAUDIO_STUB_OMIT != 8
-STUB_EXPORT int decoder_input_seek_to_position(XA_DecoderInfo*, unsigned) { return XA_FAILURE; }
+STUB_EXPORT int decoder_input_seek_to_position(XA_DecoderInfo*, unsigned) {
+    return XA_FAILURE;
+}
 #endif

@@ -165,7 +165,8 @@ TEST(EncoderLibrary, SeveralStreamsAtOnceAreIndependent) {
                                  Config(44100, 3, 128)};
     std::vector<std::vector<std::uint8_t>> sources, alone, together(std::size(configs));
     for (const BE_CONFIG& c : configs) {
-        sources.push_back(TonePcm(c.sampleRate, c.mode == 3 ? 1 : 2, 2.0, 300.0 + 100.0 * static_cast<double>(sources.size())));
+        sources.push_back(
+            TonePcm(c.sampleRate, c.mode == 3 ? 1 : 2, 2.0, 300.0 + 100.0 * static_cast<double>(sources.size())));
         alone.push_back(EncodeStream(c, sources.back()));
         ASSERT_FALSE(alone.back().empty());
     }

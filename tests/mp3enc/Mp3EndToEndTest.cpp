@@ -27,8 +27,8 @@ void WriteWave(const std::string& path, const std::vector<std::uint8_t>& pcm, st
     std::memcpy(file.data() + 36, "data", 4);
     put32(40, static_cast<std::uint32_t>(pcm.size()));
     file.insert(file.end(), pcm.begin(), pcm.end());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                static_cast<std::streamsize>(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
 constexpr double kToneDb = -9.03;  // a sine at half of full scale
@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, Mp3EveryRateAndBitrate, ::testing::ValuesIn(A
 // record does).
 TEST(Mp3EndToEnd, SameBytesAsTheEncoderCommandLine) {
     TestFolder folder;
-    for (const Row& row : {Row{44100, 192, true}, Row{48000, 320, true}, Row{32000, 56, false}, Row{44100, 128, false}}) {
+    for (const Row& row :
+         {Row{44100, 192, true}, Row{48000, 320, true}, Row{32000, 56, false}, Row{44100, 128, false}}) {
         const std::uint16_t channels = row.stereo ? 2 : 1;
         const std::vector<std::uint8_t> pcm = TonePcm(row.rate, channels, 1.3, 440.0);
         const std::string wave = folder / "source.wav", ours = folder / "ours.mp3", theirs = folder / "lame.mp3";
@@ -124,7 +125,8 @@ TEST(Mp3EndToEnd, EightBitMono22050Converts) {
     TestFolder folder;
     std::vector<std::uint8_t> pcm(22050);  // one second of unsigned 8-bit PCM
     for (std::size_t i = 0; i < pcm.size(); ++i)
-        pcm[i] = static_cast<std::uint8_t>(std::lround(128.0 + 63.5 * std::sin(2.0 * M_PI * 700.0 * static_cast<double>(i) / 22050.0)));
+        pcm[i] = static_cast<std::uint8_t>(
+            std::lround(128.0 + 63.5 * std::sin(2.0 * M_PI * 700.0 * static_cast<double>(i) / 22050.0)));
     for (const auto& [rate, stereo] : {std::pair{44100u, true}, std::pair{48000u, false}}) {
         const std::string path = folder / ("eight-" + std::to_string(rate) + ".mp3");
         ASSERT_EQ(WriteMp3(path, Mp3Settings(rate, stereo, 128), MakePcmFormat(22050, 1, 8), pcm, {1001}).opened, 1);
@@ -168,8 +170,9 @@ protected:
 TEST_F(Mp3CommandLine, ConvertsImaAdpcmAndMono) {
     const std::string ima = folder / "in/ima.wav";
     ASSERT_EQ(Shell("ffmpeg -nostdin -v error -i " + Quote(source) + " -c:a adpcm_ima_wav " + Quote(ima)).status, 0);
-    const ShellResult r = Run(KESTROV_CONVERT, "-t mp3 --mono --mp3-bitrate 96 -o " + Quote(folder / "out") + " " +
-                                                   Quote(source) + " " + Quote(ima));
+    const ShellResult r =
+        Run(KESTROV_CONVERT,
+            "-t mp3 --mono --mp3-bitrate 96 -o " + Quote(folder / "out") + " " + Quote(source) + " " + Quote(ima));
     EXPECT_EQ(r.status, 0) << r.output;
     for (const char* name : {"tone.mp3", "ima.mp3"}) {
         const std::string out = folder / (std::string("out/") + name);
@@ -203,7 +206,8 @@ TEST_F(Mp3CommandLine, FullDiskIsAWriteProblem) {
         std::string at;
         ~Unmount() { umount(at.c_str()); }
     } unmount{mountPoint};
-    const ShellResult r = Run(KESTROV_CONVERT, "-t mp3 --mp3-bitrate 320 -o " + Quote(mountPoint) + " " + Quote(source));
+    const ShellResult r =
+        Run(KESTROV_CONVERT, "-t mp3 --mp3-bitrate 320 -o " + Quote(mountPoint) + " " + Quote(source));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("Unable to write to '" + mountPoint + "/tone.mp3'."), std::string::npos) << r.output;
 }

@@ -17,8 +17,8 @@
 
 #include "engine/run/ConversionContext.h"
 #include "engine/writers/Mp3Writer.h"
-#include "tests/support/TestFolder.h"
 #include "tests/support/Shell.h"
+#include "tests/support/TestFolder.h"
 
 namespace kestrov::test {
 
@@ -40,7 +40,9 @@ inline std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline std::string Quote(const std::string& text) { return ShellQuote(text); }
+inline std::string Quote(const std::string& text) {
+    return ShellQuote(text);
+}
 
 // Standard output (and, with mergeErrors, standard error) of a shell command.
 inline ShellResult Shell(const std::string& command, bool mergeErrors = false) {
@@ -49,8 +51,10 @@ inline ShellResult Shell(const std::string& command, bool mergeErrors = false) {
 
 // "codec,rate,channels" of the first audio stream, as ffprobe sees it.
 inline std::string ProbeStream(const std::string& path) {
-    std::string out = Shell("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels "
-                            "-of csv=p=0 " + Quote(path))
+    std::string out = Shell(
+                          "ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels "
+                          "-of csv=p=0 " +
+                          Quote(path))
                           .output;
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ',')) out.pop_back();
     return out;
@@ -129,8 +133,7 @@ inline WriterOutcome WriteMp3(const std::string& path, const ConversionSettings&
                 at += n;
             }
             if (at < pcm.size())
-                outcome.writesSucceeded &=
-                    writer.Write(pcm.data() + at, static_cast<std::uint32_t>(pcm.size() - at));
+                outcome.writesSucceeded &= writer.Write(pcm.data() + at, static_cast<std::uint32_t>(pcm.size() - at));
         }
         outcome.finished = writer.Finish();
     }

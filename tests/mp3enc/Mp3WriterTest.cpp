@@ -33,8 +33,12 @@ BE_ERR RecordEncode(HBE_STREAM s, std::uint32_t n, const void* pcm, std::uint8_t
 BE_ERR ForwardDeinit(HBE_STREAM s, std::uint8_t* out, std::uint32_t* count) {
     return recorder.real->deinitStream(s, out, count);
 }
-BE_ERR ForwardClose(HBE_STREAM s) { return recorder.real->closeStream(s); }
-void ForwardVersion(BE_VERSION* v) { recorder.real->version(v); }
+BE_ERR ForwardClose(HBE_STREAM s) {
+    return recorder.real->closeStream(s);
+}
+void ForwardVersion(BE_VERSION* v) {
+    recorder.real->version(v);
+}
 BE_ERR ForwardTag(HBE_STREAM s, std::uint8_t* out, std::uint32_t size, std::uint32_t* bytes) {
     return recorder.real->getInfoTag(s, out, size, bytes);
 }
@@ -47,8 +51,8 @@ protected:
         ASSERT_NE(recorder.real, nullptr) << "libbladeenc.so did not bind";
     }
 
-    BladeEncBinding recording{BladeEncEntryPoints{RecordInit, RecordEncode, ForwardDeinit, ForwardClose,
-                                                  ForwardVersion, ForwardTag}};
+    BladeEncBinding recording{
+        BladeEncEntryPoints{RecordInit, RecordEncode, ForwardDeinit, ForwardClose, ForwardVersion, ForwardTag}};
     TestFolder folder;
 };
 
@@ -61,8 +65,12 @@ TEST_F(Mp3WriterTest, ConfigurationRecordFromTheSettings) {
         std::uint16_t recordBitrate;
     };
     const Row rows[] = {
-        {44100, true, 128, 0, 128}, {48000, true, 320, 0, 320}, {32000, false, 56, 3, 56},
-        {44100, false, 192, 3, 192}, {48000, false, 96, 3, 96},   {32000, true, 256, 0, 256},
+        {44100, true, 128, 0, 128},
+        {48000, true, 320, 0, 320},
+        {32000, false, 56, 3, 56},
+        {44100, false, 192, 3, 192},
+        {48000, false, 96, 3, 96},
+        {32000, true, 256, 0, 256},
         {44100, true, 0x10000u + 160, 0, 160},  // only the low 16 bits reach the record
     };
     const WaveFormat input = MakePcmFormat(44100, 2, 16);
@@ -219,7 +227,8 @@ TEST_F(Mp3WriterTest, AbsentLibraryDoesNotOpenAndIsLookedForAgain) {
 
 TEST_F(Mp3WriterTest, LibraryLackingAnEntryPointIsRefusedForGood) {
     for (const char* missing : {"beInitStream", "beEncodeChunk", "beDeinitStream", "beCloseStream", "beVersion"}) {
-        const std::string incomplete = std::string(KESTROV_INCOMPLETE_ENCODERS) + "libbladeenc-without-" + missing + ".so";
+        const std::string incomplete =
+            std::string(KESTROV_INCOMPLETE_ENCODERS) + "libbladeenc-without-" + missing + ".so";
         ASSERT_TRUE(std::filesystem::exists(incomplete)) << incomplete;
         const std::string library = folder / (std::string("lib-") + missing + ".so");
         std::filesystem::copy_file(incomplete, library);
@@ -231,7 +240,8 @@ TEST_F(Mp3WriterTest, LibraryLackingAnEntryPointIsRefusedForGood) {
         EXPECT_FALSE(std::filesystem::exists(out)) << "refused before the file is made";
 
         // Even once a complete library lies there, this binding does not look again.
-        std::filesystem::copy_file(KESTROV_BLADEENC_LIBRARY, library, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(KESTROV_BLADEENC_LIBRARY, library,
+                                   std::filesystem::copy_options::overwrite_existing);
         EXPECT_EQ(binding.Bind(), nullptr) << "without " << missing;
     }
 }

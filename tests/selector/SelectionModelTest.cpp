@@ -41,8 +41,8 @@ TEST(SelectionCompare, IsListedAndRemoveAtOrBelow) {
 
 TEST(SelectionCompare, SizeText) {
     const std::pair<std::uint64_t, std::string> cases[] = {
-        {0, "     0KB"},        {1, "     1KB"},          {1023, "     1KB"},
-        {1024, "     2KB"},     {1048576, "  1025KB"},   {5368709120ULL, "5242881KB"},  // no wrap at 4 GB
+        {0, "     0KB"},    {1, "     1KB"},       {1023, "     1KB"},
+        {1024, "     2KB"}, {1048576, "  1025KB"}, {5368709120ULL, "5242881KB"},  // no wrap at 4 GB
     };
     for (const auto& [size, text] : cases) EXPECT_EQ(SizeText(size), text) << size;
 }
@@ -51,9 +51,9 @@ class SelectionModelTest : public ::testing::Test {
 protected:
     SelectionModelTest()
         : model([](const std::string& extension) { return "type" + extension; }), view(model, {tree.Root()}) {
-        for (const char* file : {"music/a.wav", "music/b.mp3", "music/c.wma", "music/D.WAV", "music/notes.txt",
-                                 "music/live/x.wav", "music/live/y.mp3", "music/live/deep/z.wav",
-                                 "music/pop/p.mp3", "other/o.wav"}) {
+        for (const char* file :
+             {"music/a.wav", "music/b.mp3", "music/c.wma", "music/D.WAV", "music/notes.txt", "music/live/x.wav",
+              "music/live/y.mp3", "music/live/deep/z.wav", "music/pop/p.mp3", "other/o.wav"}) {
             tree.File(file);
         }
     }
@@ -72,10 +72,11 @@ protected:
     // The five lists, paths relative to the tree: "F:a/ J: X: S: E:".
     std::string Lists() const {
         std::string text;
-        const std::pair<const char*, const PathList*> lists[] = {
-            {"F:", &model.foldersWithSubfolders}, {" J:", &model.foldersOwnFilesOnly},
-            {" X:", &model.excludedFolders},  {" S:", &model.singleFiles},
-            {" E:", &model.excludedFiles}};
+        const std::pair<const char*, const PathList*> lists[] = {{"F:", &model.foldersWithSubfolders},
+                                                                 {" J:", &model.foldersOwnFilesOnly},
+                                                                 {" X:", &model.excludedFolders},
+                                                                 {" S:", &model.singleFiles},
+                                                                 {" E:", &model.excludedFiles}};
         for (const auto& [name, list] : lists) {
             text += name;
             for (std::size_t i = 0; i < list->size(); ++i) {
@@ -113,12 +114,10 @@ TEST_F(SelectionModelTest, ThreePressesOnAFolderMark) {
         Step steps[3];
     };
     const Case cases[] = {
-        {"", "music/",
-         {{5, "F:music/ J: X: S: E:"}, {4, "F: J:music/ X: S: E:"}, {1, "F: J: X: S: E:"}}},
-        {"music/", "music/live/",
-         {{4, "F:music/ J:music/live/ X: S: E:"},
-          {1, "F:music/ J: X:music/live/ S: E:"},
-          {5, "F:music/ J: X: S: E:"}}},
+        {"", "music/", {{5, "F:music/ J: X: S: E:"}, {4, "F: J:music/ X: S: E:"}, {1, "F: J: X: S: E:"}}},
+        {"music/",
+         "music/live/",
+         {{4, "F:music/ J:music/live/ X: S: E:"}, {1, "F:music/ J: X:music/live/ S: E:"}, {5, "F:music/ J: X: S: E:"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -152,16 +151,17 @@ TEST_F(SelectionModelTest, MarkingAParentDropsTheEntriesBelowIt) {
     ClickFolder("music/live/deep/");  // 5 -> 4 under live
     ClickFile("music/pop/", "p.mp3");
     EXPECT_EQ(view.Mark(Folder("music/")), 3);  // holds a single file
-    EXPECT_EQ(view.Mark(Folder("")), 2);         // the top-level node: on the way to marks
+    EXPECT_EQ(view.Mark(Folder("")), 2);        // the top-level node: on the way to marks
 
     ClickFolder("music/");  // 3 -> 1: every choice below is gone
     EXPECT_EQ(Lists(), "F: J: X: S: E:");
     EXPECT_EQ(view.Mark(Folder("music/live/")), 1);
     ClickFolder("music/");
     EXPECT_EQ(Lists(), "F:music/ J: X: S: E:");
-    EXPECT_EQ(Build(), (std::vector<std::string>{"music/D.WAV", "music/a.wav", "music/b.mp3", "music/c.wma",
-                                                 "music/live/deep/z.wav", "music/live/x.wav",
-                                                 "music/live/y.mp3", "music/pop/p.mp3"}));
+    EXPECT_EQ(
+        Build(),
+        (std::vector<std::string>{"music/D.WAV", "music/a.wav", "music/b.mp3", "music/c.wma", "music/live/deep/z.wav",
+                                  "music/live/x.wav", "music/live/y.mp3", "music/pop/p.mp3"}));
 }
 
 TEST_F(SelectionModelTest, MarksFollowUpward) {
@@ -186,8 +186,9 @@ TEST_F(SelectionModelTest, FullyMarkedFolderWithAJustFilesSubFolder) {
     ClickFolder("music/live/");
     EXPECT_EQ(view.Mark(Folder("music/live/deep/")), 1);
     // live's files once, after the fully marked pass; deep not at all.
-    EXPECT_EQ(Build(), (std::vector<std::string>{"music/D.WAV", "music/a.wav", "music/b.mp3", "music/c.wma",
-                                                 "music/pop/p.mp3", "music/live/x.wav", "music/live/y.mp3"}));
+    EXPECT_EQ(Build(),
+              (std::vector<std::string>{"music/D.WAV", "music/a.wav", "music/b.mp3", "music/c.wma", "music/pop/p.mp3",
+                                        "music/live/x.wav", "music/live/y.mp3"}));
 }
 
 TEST_F(SelectionModelTest, AnExcludedFileIsLeftOutAndNotCounted) {
@@ -224,8 +225,9 @@ TEST_F(SelectionModelTest, ConversionListOrder) {
     ClickFolder("other/");  // 5 -> 4: own files only
     ClickFile("music/", "c.wma");
     ClickFile("music/", "a.wav");
-    EXPECT_EQ(Build(), (std::vector<std::string>{"music/pop/p.mp3", "music/live/deep/z.wav", "other/o.wav",
-                                                 "music/c.wma", "music/a.wav"}));
+    EXPECT_EQ(Build(),
+              (std::vector<std::string>{"music/pop/p.mp3", "music/live/deep/z.wav", "other/o.wav", "music/c.wma",
+                                        "music/a.wav"}));
     const ConversionListRow& row = convert.rows.back();
     EXPECT_EQ(row.caption, tree.Path("music/a"));
     EXPECT_EQ(row.typeDescription, "type.wav");
@@ -256,9 +258,13 @@ TEST(SelectionLinkLoops, EachRealFolderIsEnteredOnceAndEachFileNameIsARow) {
          {{"top/music/b.wav", "a.wav"}},
          {"top/music/"},
          {"top/music/a.wav", "top/music/b.wav"}},
-        {"a hard link beside its target", {{"=top/music/c.wav", "top/music/a.wav"}}, {"top/music/"},
+        {"a hard link beside its target",
+         {{"=top/music/c.wav", "top/music/a.wav"}},
+         {"top/music/"},
          {"top/music/a.wav", "top/music/c.wav"}},
-        {"a FIFO and a link to one", {{"|top/music/b.wav", ""}, {"top/music/c.wav", "b.wav"}}, {"top/music/"},
+        {"a FIFO and a link to one",
+         {{"|top/music/b.wav", ""}, {"top/music/c.wav", "b.wav"}},
+         {"top/music/"},
          {"top/music/a.wav"}},
     };
     for (const Case& c : cases) {
@@ -432,8 +438,8 @@ TEST_F(HandOffMarkTest, IncludedOrExcludedThroughTheFolder) {
 
 TEST_F(HandOffMarkTest, PathsThatLeadToNoRowMarkNothing) {
     model.typeEnabled.Set(SourceType::kWma, false);
-    for (const std::string& path : {tree.Path("music/none.wav"), tree.Path("music/notes.txt"),
-                                    tree.Path("music/c.wma"), tree.Path("MUSIC/a.wav"), std::string("a.wav")}) {
+    for (const std::string& path : {tree.Path("music/none.wav"), tree.Path("music/notes.txt"), tree.Path("music/c.wma"),
+                                    tree.Path("MUSIC/a.wav"), std::string("a.wav")}) {
         model.MarkHandedOffFile(rootView, path);
         EXPECT_TRUE(model.singleFiles.empty()) << path;
         for (const auto& row : rootView.Rows()) EXPECT_EQ(row.mark, 1) << path;

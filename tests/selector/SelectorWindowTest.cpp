@@ -27,7 +27,8 @@ namespace {
 using test::TempTree;
 
 void Send(QWidget* target, QEvent::Type type, const QPoint& point, Qt::MouseButton button = Qt::LeftButton) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : button;
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : button;
     QMouseEvent event(type, QPointF(point), target->mapToGlobal(QPointF(point)),
                       type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
@@ -210,7 +211,8 @@ TEST_F(SelectorWindowTest, AFolderOpensOnlyFromItsButtonOrName) {
 
 TEST_F(SelectorWindowTest, FileListSortingAndTypeSwitches) {
     OpenMusic();
-    EXPECT_EQ(Window().locationLine->text(), QString::fromStdString(" Supported Audio Files in '" + homePath + "music/'"));
+    EXPECT_EQ(Window().locationLine->text(),
+              QString::fromStdString(" Supported Audio Files in '" + homePath + "music/'"));
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.wav", "B.mp3", "c.wma"}));
     EXPECT_EQ(Row("a.wav")->text(1), QStringLiteral("     3KB"));
     EXPECT_EQ(Row("c.wma")->text(1), QStringLiteral("     0KB"));
@@ -258,7 +260,8 @@ TEST_F(SelectorWindowTest, LibraryTypeSwitchesFilterTheListAndAreKept) {
         Click(TreeViewport(), LabelPoint(ChildNamed(HomeNode(), QStringLiteral("kinds"))));
     };
     openKinds();
-    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.flac", "b.opus", "c.M4A", "d.aiff", "e.wav", "f.ogg", "g.wv"}));
+    EXPECT_EQ(ListedNames(),
+              (std::vector<std::string>{"a.flac", "b.opus", "c.M4A", "d.aiff", "e.wav", "f.ogg", "g.wv"}));
     QTest::mouseClick(Window().TypeSwitch(SourceType::kFlac), Qt::LeftButton);
     QTest::mouseClick(Window().TypeSwitch(SourceType::kOther), Qt::LeftButton);
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"b.opus", "c.M4A", "e.wav", "f.ogg"}));
@@ -415,8 +418,9 @@ TEST_F(SelectorWindowTest, DroppedFoldersAndFilesAreMarked) {
     QApplication::sendEvent(&Window(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
-    QCoreApplication::postEvent(&Window(), new QDropEvent(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, dropped,
-                                                          Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        &Window(),
+        new QDropEvent(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, dropped, Qt::LeftButton, Qt::NoModifier));
     for (int i = 0; i < 100 && Window().Selection().singleFiles.empty(); ++i) QTest::qWait(10);
 
     EXPECT_EQ(Window().Selection().foldersWithSubfolders, PathList{live});
@@ -453,8 +457,8 @@ TEST_F(SelectorWindowTest, DropsOfNoLocalFileOrOfVanishedPathsMarkNothing) {
     auto drop = [&](QMimeData* data) {
         QDragEnterEvent enters(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&Window(), &enters);
-        QCoreApplication::postEvent(&Window(), new QDropEvent(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton,
-                                                              Qt::NoModifier));
+        QCoreApplication::postEvent(
+            &Window(), new QDropEvent(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier));
     };
     drop(web);
     QTest::qWait(50);
@@ -469,8 +473,8 @@ TEST_F(SelectorWindowTest, DropsOfNoLocalFileOrOfVanishedPathsMarkNothing) {
     EXPECT_TRUE(enter.isAccepted());
     std::filesystem::remove(homePath + "music/went.wav");
     std::filesystem::remove_all(homePath + "gone");
-    QCoreApplication::postEvent(&Window(), new QDropEvent(QPointF(10, 10), Qt::CopyAction, vanished, Qt::LeftButton,
-                                                          Qt::NoModifier));
+    QCoreApplication::postEvent(
+        &Window(), new QDropEvent(QPointF(10, 10), Qt::CopyAction, vanished, Qt::LeftButton, Qt::NoModifier));
     QTest::qWait(200);
     EXPECT_TRUE(Window().Selection().foldersWithSubfolders.empty());
     EXPECT_TRUE(Window().Selection().singleFiles.empty());
@@ -500,13 +504,14 @@ TEST_F(SelectorWindowTest, NextFillsBothListsAndShowsTheConversionWindow) {
 
     QTreeWidgetItem* music = OpenMusic();
     Click(TreeViewport(), MarkPoint(music));
-    Click(TreeViewport(), MarkPoint(music));  // own files only
+    Click(TreeViewport(), MarkPoint(music));       // own files only
     Click(ListViewport(), RowMarkPoint("c.wma"));  // left out
     Window().Next();
     EXPECT_FALSE(Window().isVisible());
     EXPECT_TRUE(windows.Converter().isVisible());
     EXPECT_FALSE(windows.FileList().isVisible());
-    EXPECT_EQ(windows.Converter().Shown().rowCaptions, (std::vector<std::string>{homePath + "music/B", homePath + "music/a"}));
+    EXPECT_EQ(windows.Converter().Shown().rowCaptions,
+              (std::vector<std::string>{homePath + "music/B", homePath + "music/a"}));
     EXPECT_EQ(windows.Converter().Controller().RowCount(), 2);
     EXPECT_EQ(windows.Converter().Controller().RowSourcePath(1), homePath + "music/a.wav");
     QTreeWidget* shown = windows.FileList().fileListRows;

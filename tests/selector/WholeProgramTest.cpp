@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -21,8 +21,9 @@ namespace kestrov {
 namespace {
 
 void Tone(const std::string& path, const char* codec, double seconds = 1) {
-    const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=700:duration=" +
-                                std::to_string(seconds) + " -ac 2 -c:a " + std::string(codec) + " '" + path + "'";
+    const std::string command =
+        "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=700:duration=" + std::to_string(seconds) +
+        " -ac 2 -c:a " + std::string(codec) + " '" + path + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -234,8 +235,8 @@ TEST_F(ProgramInItsLoop, ASuccessfulRunEndsTheEventLoop) {
 // every output whole, the title at 100 % and the count at twelve, and the
 // end message's OK ends the program.
 TEST_F(ProgramInItsLoop, FourAtOnceConvertEveryFileAndTheProgramEnds) {
-    const char* const kinds[][2] = {{".wav", "pcm_s16le"}, {".mp3", "libmp3lame"}, {".wav", "adpcm_ms"},
-                                    {".wma", "wmav2"}};
+    const char* const kinds[][2] = {
+        {".wav", "pcm_s16le"}, {".mp3", "libmp3lame"}, {".wav", "adpcm_ms"}, {".wma", "wmav2"}};
     std::vector<std::string> sources;
     for (int i = 0; i < 12; ++i) {
         const std::string source = music_ + (i < 10 ? "0" : "") + std::to_string(i) + kinds[i % 4][0];

@@ -17,27 +17,57 @@ constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
 
 struct BoundCase {
     const char* name;
-    std::size_t size;                          // bytes under the cursor
-    std::size_t start;                         // skipped before the read
-    std::function<bool(ByteCursor&)> read;     // the read; true when it says it fit
+    std::size_t size;                       // bytes under the cursor
+    std::size_t start;                      // skipped before the read
+    std::function<bool(ByteCursor&)> read;  // the read; true when it says it fit
     bool fits;
 };
 
 std::vector<BoundCase> BoundCases() {
     return {
-        {"Be32EndingAtTheEnd", 8, 4, [](ByteCursor& c) { c.Be32(); return !c.Failed(); }, true},
-        {"Be32OnePastTheEnd", 8, 5, [](ByteCursor& c) { c.Be32(); return !c.Failed(); }, false},
-        {"Le64EndingAtTheEnd", 8, 0, [](ByteCursor& c) { c.Le64(); return !c.Failed(); }, true},
-        {"Le64OnePastTheEnd", 7, 0, [](ByteCursor& c) { c.Le64(); return !c.Failed(); }, false},
-        {"Be24OnePastTheEnd", 4, 2, [](ByteCursor& c) { c.Be24(); return !c.Failed(); }, false},
-        {"U8OnEmpty", 0, 0, [](ByteCursor& c) { c.U8(); return !c.Failed(); }, false},
+        {"Be32EndingAtTheEnd", 8, 4,
+         [](ByteCursor& c) {
+             c.Be32();
+             return !c.Failed();
+         },
+         true},
+        {"Be32OnePastTheEnd", 8, 5,
+         [](ByteCursor& c) {
+             c.Be32();
+             return !c.Failed();
+         },
+         false},
+        {"Le64EndingAtTheEnd", 8, 0,
+         [](ByteCursor& c) {
+             c.Le64();
+             return !c.Failed();
+         },
+         true},
+        {"Le64OnePastTheEnd", 7, 0,
+         [](ByteCursor& c) {
+             c.Le64();
+             return !c.Failed();
+         },
+         false},
+        {"Be24OnePastTheEnd", 4, 2,
+         [](ByteCursor& c) {
+             c.Be24();
+             return !c.Failed();
+         },
+         false},
+        {"U8OnEmpty", 0, 0,
+         [](ByteCursor& c) {
+             c.U8();
+             return !c.Failed();
+         },
+         false},
         {"SkipToTheEnd", 8, 3, [](ByteCursor& c) { return c.Skip(5) && c.AtEnd(); }, true},
         {"SkipOnePast", 8, 3, [](ByteCursor& c) { return c.Skip(6); }, false},
         {"SkipThatWouldWrap", 8, 4, [](ByteCursor& c) { return c.Skip(kMost - 2); }, false},
-        {"SkipOfTheLargestSize", 8, 1,
-         [](ByteCursor& c) { return c.Skip(std::numeric_limits<std::size_t>::max()); }, false},
-        {"SkipOfLengthWithPadWrapping", 8, 4,
-         [](ByteCursor& c) { return c.Skip(std::uint64_t{0xFFFFFFFF} + 1 + 8); }, false},
+        {"SkipOfTheLargestSize", 8, 1, [](ByteCursor& c) { return c.Skip(std::numeric_limits<std::size_t>::max()); },
+         false},
+        {"SkipOfLengthWithPadWrapping", 8, 4, [](ByteCursor& c) { return c.Skip(std::uint64_t{0xFFFFFFFF} + 1 + 8); },
+         false},
         {"TakeEndingAtTheEnd", 8, 2, [](ByteCursor& c) { return c.Take(6).size() == 6; }, true},
         {"TakeThatWouldWrap", 8, 2, [](ByteCursor& c) { return !c.Take(kMost).empty(); }, false},
         {"SliceEndingAtTheEnd", 8, 2, [](ByteCursor& c) { return c.Slice(6).Size() == 6 && !c.Failed(); }, true},

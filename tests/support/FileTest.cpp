@@ -26,7 +26,9 @@ struct Box {
     bool operator==(const Box&) const = default;
 };
 
-void PrintTo(const Box& box, std::ostream* out) { *out << box.caption << ": " << box.text; }
+void PrintTo(const Box& box, std::ostream* out) {
+    *out << box.caption << ": " << box.text;
+}
 
 // Records the message boxes instead of printing them.
 class FileTest : public ::testing::Test {
@@ -96,7 +98,9 @@ TEST_F(FileTest, OpenFailureShowsBoxOnlyWhenAsked) {
     };
     const Case cases[] = {
         {SFile::kWrite, SFile::kCreateAlways, true, {{"Unable to open '" + missing + "'", "Disk Write Error"}}},
-        {SFile::kRead | SFile::kWrite, SFile::kOpenExisting, true,
+        {SFile::kRead | SFile::kWrite,
+         SFile::kOpenExisting,
+         true,
          {{"Unable to open '" + missing + "'", "Disk Write Error"}}},
         {SFile::kRead, SFile::kOpenExisting, true, {{"Unable to open '" + missing + "'", "Disk Read Error"}}},
         {SFile::kWrite, SFile::kCreateAlways, false, {}},
@@ -149,8 +153,9 @@ TEST_F(FileTest, TransferErrorsAreReported) {
         SFile readOnly(path, SFile::kRead, SFile::kOpenExisting, true);
         EXPECT_FALSE(readOnly.Write("x", 1, kSeekEnd));
     }
-    EXPECT_EQ(boxes_, (std::vector<Box>{{"Unable to read from '" + path + "'", "Disk Read Error"},
-                                        {"Unable to write to '" + path + "'", "Disk Write Error"}}));
+    EXPECT_EQ(boxes_,
+              (std::vector<Box>{{"Unable to read from '" + path + "'", "Disk Read Error"},
+                                {"Unable to write to '" + path + "'", "Disk Write Error"}}));
 
     boxes_.clear();
     SFile quiet(path, SFile::kWrite, SFile::kOpenExisting, false);

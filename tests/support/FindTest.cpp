@@ -50,9 +50,8 @@ protected:
 TEST_F(FindTest, StarDotStarListsEveryEntryInByteOrderWithoutDotEntries) {
     const std::string folder = dir_.Path() + "/";
     const std::vector<Listed> expected = {
-        {".hidden", folder + ".hidden", false}, {"B.WAV", folder + "B.WAV", false},
-        {"a.mp3", folder + "a.mp3", false},     {"b.wav", folder + "b.wav", false},
-        {"c.dir", folder + "c.dir", true},      {"link", folder + "link", true},
+        {".hidden", folder + ".hidden", false}, {"B.WAV", folder + "B.WAV", false}, {"a.mp3", folder + "a.mp3", false},
+        {"b.wav", folder + "b.wav", false},     {"c.dir", folder + "c.dir", true},  {"link", folder + "link", true},
         {"noext", folder + "noext", false},
     };
     EXPECT_EQ(List("*.*", dir_.Path()), expected);  // folder without "/"

@@ -36,7 +36,7 @@ TEST(LibraryTest, IsLibraryPresentLooksWhereTheLoaderLooksAndInCurrentFolder) {
         ScopedEnvironment path("LD_LIBRARY_PATH", "/nonexistent:" + dir.Path());
         EXPECT_TRUE(IsLibraryPresent(name));
     }
-    EXPECT_TRUE(IsLibraryPresent("libc.so.6"));  // a system library folder
+    EXPECT_TRUE(IsLibraryPresent("libc.so.6"));                // a system library folder
     EXPECT_TRUE(IsLibraryPresent(PathFileName(kModulePath)));  // the program's own folder
     EXPECT_TRUE(IsLibraryPresent(dir / name));
     EXPECT_FALSE(IsLibraryPresent(""));

@@ -128,8 +128,8 @@ TEST(PendingFile, FolderLinksAreFollowedOnlyWhereThisUserCouldHaveChosenThem) {
     const bool root = ::geteuid() == 0;  // only root can give a link away
     struct Case {
         const char* what;
-        bool shared;        // the link lies in a sticky folder
-        uid_t linkOwner;    // 0: this user
+        bool shared;      // the link lies in a sticky folder
+        uid_t linkOwner;  // 0: this user
         bool relative;
         bool followed;
     };
@@ -295,8 +295,7 @@ TEST(LeftoverPendingFiles, OnlyOurUnheldFilesGo) {
 
     RemoveLeftoverPendingFiles(folder.Path() + "/");
 
-    for (const auto& file : files)
-        EXPECT_NE(std::filesystem::exists(folder / file.name), file.removed) << file.name;
+    for (const auto& file : files) EXPECT_NE(std::filesystem::exists(folder / file.name), file.removed) << file.name;
     EXPECT_TRUE(std::filesystem::exists(live.Name()));
 }
 

@@ -40,14 +40,10 @@ TEST(RegularFile, OpensOnlyRegularFilesAndNeverWaits) {
         std::string path;
         State state;
     } cases[] = {
-        {f + "song.flac", State::kOpen},
-        {f + "link.flac", State::kOpen},  // a link to a regular file is one
-        {f + "fifo.wav", State::kNotRegular},
-        {f + "to-fifo.flac", State::kNotRegular},
-        {f + "zero.flac", State::kNotRegular},
-        {"/dev/null", State::kNotRegular},
-        {socketPath, State::kNotRegular},
-        {f + "folder.wav", State::kUnopenable},
+        {f + "song.flac", State::kOpen},         {f + "link.flac", State::kOpen},  // a link to a regular file is one
+        {f + "fifo.wav", State::kNotRegular},    {f + "to-fifo.flac", State::kNotRegular},
+        {f + "zero.flac", State::kNotRegular},   {"/dev/null", State::kNotRegular},
+        {socketPath, State::kNotRegular},        {f + "folder.wav", State::kUnopenable},
         {f + "missing.wav", State::kUnopenable},
     };
     for (const auto& c : cases) {

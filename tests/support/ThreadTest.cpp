@@ -53,9 +53,7 @@ TEST(ThreadTest, SynchronizeRunsOnMainThreadAndWaits) {
 
 TEST(ThreadTest, ThrowingTaskStillReleasesTheWorker) {
     QueuedDispatcher dispatcher;
-    std::thread caller([&] {
-        dispatcher.RunOnMainThread([] { throw std::runtime_error("task failed"); });
-    });
+    std::thread caller([&] { dispatcher.RunOnMainThread([] { throw std::runtime_error("task failed"); }); });
     bool thrown = false;
     for (int attempt = 0; attempt < 1000 && !thrown; ++attempt) {
         try {

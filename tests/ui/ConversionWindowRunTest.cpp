@@ -20,8 +20,8 @@
 #include "support/Paths.h"
 #include "tests/ui/UiFixtures.h"
 #include "ui/Addresses.h"
-#include "ui/WaveFormatChooser.h"
 #include "ui/OverwriteDialog.h"
+#include "ui/WaveFormatChooser.h"
 
 namespace kestrov::test {
 namespace {
@@ -128,7 +128,7 @@ TEST_F(ConvertRun, DefaultSettingsLeaveEverySourceAsItWas) {
     const std::string music = fixture.Music();
     const auto tone = [&](const std::string& name, const std::string& codec) {
         const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=500:duration=0.5 -ac 2 " +
-                                    codec + " " + ShellQuote(music + name);
+            codec + " " + ShellQuote(music + name);
         ASSERT_EQ(RunShell(command).status, 0) << command;
     };
     tone("hi-res.wav", "-ar 48000 -c:a pcm_s24le");
@@ -153,8 +153,8 @@ TEST_F(ConvertRun, DefaultSettingsLeaveEverySourceAsItWas) {
         if (overwrite == nullptr) return static_cast<int>(QDialog::Accepted);  // the error report
         listed.emplace_back();
         for (int i = 0; i < overwrite->ItemCount(); ++i)
-            listed.back().push_back(PathFileName(overwrite->existingFiles->topLevelItem(i)->text(0).toStdString()) + " | " +
-                                    overwrite->existingFiles->topLevelItem(i)->text(1).toStdString());
+            listed.back().push_back(PathFileName(overwrite->existingFiles->topLevelItem(i)->text(0).toStdString()) +
+                                    " | " + overwrite->existingFiles->topLevelItem(i)->text(1).toStdString());
         // What a user pressing Enter does: the default button, inside the dialog's own loop.
         QTimer::singleShot(0, overwrite, [overwrite] {
             for (QPushButton* button : overwrite->findChildren<QPushButton*>())
@@ -217,12 +217,14 @@ TEST_F(ConvertRun, ClashingRowRenamedInTheDialogConvertsToo) {
     };
     fixture.Form().Convert();
     EXPECT_EQ(items, 1);
-    EXPECT_EQ(heading, "Overwrite these existing files? A file of the same name as another file converts only when "
-                       "you rename it; otherwise it is not converted.");
+    EXPECT_EQ(heading,
+              "Overwrite these existing files? A file of the same name as another file converts only when "
+              "you rename it; otherwise it is not converted.");
     EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
     EXPECT_EQ(ProbeAudio(fixture.Out("song.mp3")), "mp3,44100,2");
     EXPECT_EQ(ProbeAudio(fixture.Out("song short.mp3")), "mp3,44100,2");
-    EXPECT_GT(std::filesystem::file_size(fixture.Out("song.mp3")), 2 * std::filesystem::file_size(fixture.Out("song short.mp3")))
+    EXPECT_GT(std::filesystem::file_size(fixture.Out("song.mp3")),
+              2 * std::filesystem::file_size(fixture.Out("song short.mp3")))
         << "the longer source kept the name";
 }
 
@@ -242,9 +244,9 @@ TEST_F(ConvertRun, RenamingOntoAnotherRowsDestinationRefusesTheRenamedRow) {
         return overwrite->result();
     };
     fixture.Form().Convert();
-    EXPECT_EQ(fixture.Errors().ReportText(), "'" + fixture.Music("other/song.wav") + "' was not converted: '" +
-                                                 fixture.Music("take.wav") + "' converts to '" + fixture.Out("take.mp3") +
-                                                 "' too.");
+    EXPECT_EQ(fixture.Errors().ReportText(),
+              "'" + fixture.Music("other/song.wav") + "' was not converted: '" + fixture.Music("take.wav") +
+                  "' converts to '" + fixture.Out("take.mp3") + "' too.");
     const auto seconds = [](const std::string& path) {
         return std::stod(Capture("ffprobe -v error -show_entries format=duration -of csv=p=0 " + ShellQuote(path)));
     };
@@ -260,8 +262,9 @@ TEST_F(ConvertRun, MissingThisFolderIsCreatedOrNamedBeforeTheRun) {
     form.ChooseThisFolder();
     form.TypeFolder(fixture.Out("file/sub"));
     form.Convert();
-    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{"Unable to create the folder '" + fixture.Out("file/sub") +
-                                                                 "'. Please choose another folder."});
+    EXPECT_EQ(fixture.dialogs.informed,
+              std::vector<std::string>{"Unable to create the folder '" + fixture.Out("file/sub") +
+                                       "'. Please choose another folder."});
     EXPECT_TRUE(form.converted.empty());
 
     fixture.dialogs.informed.clear();
@@ -315,7 +318,7 @@ TEST_F(ConvertRun, AShortfallOfSpaceIsAskedAboutWithItsFiguresBeforeTheRun) {
     fixture.dialogs.answerYes = false;
     form.Convert();
     const std::string question = "Not enough free space for the converted files in '" + small +
-                                 "/': about 1.4 MB are needed, 1.0 MB is free.\r\n\r\nConvert anyway?";
+        "/': about 1.4 MB are needed, 1.0 MB is free.\r\n\r\nConvert anyway?";
     EXPECT_EQ(fixture.dialogs.asked, std::vector<std::string>{question});
     EXPECT_TRUE(form.converted.empty()) << "No starts nothing";
 
@@ -342,8 +345,10 @@ TEST_F(ConvertRun, ProblemsGoToTheErrorReportAndBackToTheSelector) {
 
     ASSERT_EQ(fixture.dialogs.shownModally, std::vector<QDialog*>{&fixture.Errors()});
     EXPECT_EQ(fixture.Errors().ReportText(),
-              "Unable to read from '" + fixture.Music("broken.wav") + "'.\n'.mid' file type is not supported. "
-              "Error whilst converting '" + fixture.Music("tune.mid") + "'.");
+              "Unable to read from '" + fixture.Music("broken.wav") +
+                  "'.\n'.mid' file type is not supported. "
+                  "Error whilst converting '" +
+                  fixture.Music("tune.mid") + "'.");
     EXPECT_EQ(ProbeAudio(fixture.Out("good.wav")), "pcm_s16le,44100,2");
     EXPECT_TRUE(fixture.dialogs.informed.empty());
     EXPECT_EQ(fixture.returnedToSelector, 1);
@@ -557,8 +562,11 @@ TEST_F(ConvertRun, EmptyListRunsToItsEnd) {
 
 TEST_F(ConvertRun, TheCopyTagsBoxDecidesWhetherTheOutputIsTagged) {
     const std::string source = fixture.Music("tagged.mp3");
-    ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=1 -metadata 'title=Tïtle' -c:a libmp3lame " +
-                       ShellQuote(source) + " 2>&1").status, 0);
+    ASSERT_EQ(
+        RunShell("ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=1 -metadata 'title=Tïtle' -c:a libmp3lame " +
+                 ShellQuote(source) + " 2>&1")
+            .status,
+        0);
     RecordingConversionWindow& form = fixture.Form();
     form.show();
     fixture.AddSource(source);
@@ -568,7 +576,8 @@ TEST_F(ConvertRun, TheCopyTagsBoxDecidesWhetherTheOutputIsTagged) {
         if (each->text() == "Copy tags") box = each;
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->isChecked());
-    const std::string title = "ffprobe -v error -show_entries format_tags=title -of csv=p=0 " + ShellQuote(fixture.Out("tagged.wma"));
+    const std::string title =
+        "ffprobe -v error -show_entries format_tags=title -of csv=p=0 " + ShellQuote(fixture.Out("tagged.wma"));
 
     form.Convert();
     EXPECT_EQ(Capture(title), "Tïtle\n");

@@ -5,9 +5,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <set>
 #include <QTreeWidget>
 #include <cstring>
+#include <set>
 
 #include <QFile>
 #include <QLabel>
@@ -102,13 +102,17 @@ TEST(ConversionWindow, StoredValuesSelectTheControls) {
         std::string expected;
     };
     auto freq = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().mp3RateRow) + f.Shown().mp3Rate; };
-    auto bit = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().mp3BitrateRow) + f.Shown().mp3Bitrate; };
+    auto bit = [](RecordingConversionWindow& f) {
+        return std::to_string(f.Shown().mp3BitrateRow) + f.Shown().mp3Bitrate;
+    };
     auto wma = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().wmaQualityRow); };
     auto filesAtOnce = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().filesAtOnce); };
     auto target = [](RecordingConversionWindow& f) {
         const RecordingConversionWindow::ShownState shown = f.Shown();
-        return std::string(shown.target == kOutputWav ? "wav" : shown.target == kOutputMp3 ? "mp3" : "wma") +
-               shown.selectedFormat;
+        return std::string(shown.target == kOutputWav       ? "wav"
+                               : shown.target == kOutputMp3 ? "mp3"
+                                                            : "wma") +
+            shown.selectedFormat;
     };
     const std::vector<Case> cases = {
         {setting::kConvMp3Freq, 3, freq, "232Khz"},
@@ -124,14 +128,21 @@ TEST(ConversionWindow, StoredValuesSelectTheControls) {
         {setting::kConvWmaQual, 0xFFFFFFFFu, wma, "-1"},
         {setting::kConvTo, 1, target, "mp3Mpeg 1 Layer 3"},
         {setting::kConvTo, 2, target, "wmaWindows Media Audio 4"},
-        {setting::kConvTo, 250, target, "wavWave (Audio CD's: Standard Wave 44100Khz 16 bit Stereo)"},  // a number no target stores
-        {setting::kConvMono, 5, [](RecordingConversionWindow& f) { return std::string(f.Shown().mono ? "mono" : "stereo"); }, "mono"},
-        {setting::kConvKeepTree, 1, [](RecordingConversionWindow& f) { return std::string(f.Shown().keepTree ? "keep" : "flat"); }, "keep"},
-        {setting::kConvKeepTree, 0, [](RecordingConversionWindow& f) { return std::string(f.Shown().keepTree ? "keep" : "flat"); }, "flat"},
-        {setting::kConvNoTags, 1, [](RecordingConversionWindow& f) { return std::string(f.Shown().copyTags ? "copy" : "none"); }, "none"},
-        {setting::kConvToLocOpt, 3, [](RecordingConversionWindow& f) {
+        {setting::kConvTo, 250, target,
+         "wavWave (Audio CD's: Standard Wave 44100Khz 16 bit Stereo)"},  // a number no target stores
+        {setting::kConvMono, 5,
+         [](RecordingConversionWindow& f) { return std::string(f.Shown().mono ? "mono" : "stereo"); }, "mono"},
+        {setting::kConvKeepTree, 1,
+         [](RecordingConversionWindow& f) { return std::string(f.Shown().keepTree ? "keep" : "flat"); }, "keep"},
+        {setting::kConvKeepTree, 0,
+         [](RecordingConversionWindow& f) { return std::string(f.Shown().keepTree ? "keep" : "flat"); }, "flat"},
+        {setting::kConvNoTags, 1,
+         [](RecordingConversionWindow& f) { return std::string(f.Shown().copyTags ? "copy" : "none"); }, "none"},
+        {setting::kConvToLocOpt, 3,
+         [](RecordingConversionWindow& f) {
              return std::string(f.Shown().thisFolder && f.Shown().folderEditable ? "this" : "same");
-         }, "this"},
+         },
+         "this"},
         {setting::kFilesAtOnce, 3, filesAtOnce, "3"},
         {setting::kFilesAtOnce, 64, filesAtOnce, "64"},
         {setting::kFilesAtOnce, 0, filesAtOnce, std::to_string(DefaultFilesAtOnce())},
@@ -359,7 +370,8 @@ TEST(ConversionWindow, BrowseTakesThePickedFolderAndKeepsTheTextOnCancel) {
     form.Browse();
     EXPECT_EQ(form.Shown().folderText, "/picked/folder");
     EXPECT_EQ(form.Controller().Choices().folder, "/picked/folder");
-    EXPECT_EQ(fixture.dialogs.folderTitles, (std::vector<std::string>{"Save converted files in..", "Save converted files in.."}));
+    EXPECT_EQ(fixture.dialogs.folderTitles,
+              (std::vector<std::string>{"Save converted files in..", "Save converted files in.."}));
 }
 
 // A folder whose name is not valid UTF-8: the dialog's text comes back as the
@@ -476,8 +488,8 @@ TEST(ConversionWindow, TheSettingsPanelIsLaidOutWholeAtEveryFontSize) {
         form.ChooseThisFolder();
         form.show();
         QApplication::processEvents();
-        for (const OutputFormat target : {kOutputWav, kOutputMp3, kOutputWma, kOutputFlac, kOutputVorbis, kOutputOpus,
-                                          kOutputAac}) {
+        for (const OutputFormat target :
+             {kOutputWav, kOutputMp3, kOutputWma, kOutputFlac, kOutputVorbis, kOutputOpus, kOutputAac}) {
             form.ChooseTarget(target);
             QApplication::processEvents();
             SCOPED_TRACE("scale " + std::to_string(scale) + ", target " + std::to_string(target));
@@ -485,7 +497,8 @@ TEST(ConversionWindow, TheSettingsPanelIsLaidOutWholeAtEveryFontSize) {
             for (QWidget* each : form.findChildren<QWidget*>()) {
                 if (!each->isVisibleTo(&form) || each->window() != &form) continue;
                 // A spin box's or a list's own parts are its business.
-                if (qobject_cast<QAbstractSpinBox*>(each->parentWidget()) || qobject_cast<QComboBox*>(each->parentWidget()))
+                if (qobject_cast<QAbstractSpinBox*>(each->parentWidget()) ||
+                    qobject_cast<QComboBox*>(each->parentWidget()))
                     continue;
                 if (qobject_cast<QAbstractButton*>(each) || qobject_cast<QComboBox*>(each) ||
                     qobject_cast<QLineEdit*>(each) || qobject_cast<QAbstractSpinBox*>(each) ||
@@ -495,8 +508,8 @@ TEST(ConversionWindow, TheSettingsPanelIsLaidOutWholeAtEveryFontSize) {
             ASSERT_GT(controls.size(), 15u);
             auto rectOf = [&](QWidget* w) { return QRect(w->mapTo(&form, QPoint(0, 0)), w->size()); };
             for (QWidget* w : controls) {
-                const std::string name = w->metaObject()->className() + std::string(" ") +
-                                         w->property("text").toString().toStdString();
+                const std::string name =
+                    w->metaObject()->className() + std::string(" ") + w->property("text").toString().toStdString();
                 EXPECT_TRUE(form.rect().contains(rectOf(w))) << name;
                 EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name;
                 EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name;
@@ -509,7 +522,8 @@ TEST(ConversionWindow, TheSettingsPanelIsLaidOutWholeAtEveryFontSize) {
             // Tab goes through the controls from the top down (a row from the left).
             std::vector<QWidget*> chain;
             for (QWidget* w = form.nextInFocusChain(); w != &form; w = w->nextInFocusChain())
-                if (w->isVisibleTo(&form) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->window() == &form)
+                if (w->isVisibleTo(&form) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                    w->window() == &form)
                     chain.push_back(w);
             for (std::size_t i = 1; i < chain.size(); ++i) {
                 const QRect before = rectOf(chain[i - 1]);

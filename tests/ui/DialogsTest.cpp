@@ -13,8 +13,8 @@
 
 #include "app/desktop/SettingsStore.h"
 #include "tests/ui/UiFixtures.h"
-#include "ui/Addresses.h"
 #include "ui/AboutBox.h"
+#include "ui/Addresses.h"
 #include "ui/OverwriteDialog.h"
 
 namespace kestrov::test {
@@ -29,7 +29,8 @@ struct Confirmed {
         for (const auto& [path, caption] : items) dialog.AddExistingFile(path);
         for (std::size_t i = 0; i < items.size(); ++i)
             if (!items[i].second.empty())
-                dialog.existingFiles->topLevelItem(static_cast<int>(i))->setText(0, QString::fromStdString(items[i].second));
+                dialog.existingFiles->topLevelItem(static_cast<int>(i))
+                    ->setText(0, QString::fromStdString(items[i].second));
         dialog.Confirm();
     }
     ScriptedDialogs dialogs;
@@ -59,12 +60,18 @@ TEST(OverwriteDialog, YesBuildsTheRenameTableFromChangedCaptions) {
     const std::vector<Case> cases = {
         {"nothing edited", {{"/out/a.mp3", ""}}, {{"/out/a.mp3", "/out/a.mp3"}}, 0},
         {"edited and restored", {{"/out/a.mp3", "/out/a"}}, {{"/out/a.mp3", "/out/a.mp3"}}, 0},
-        {"letter case only", {{"/out/track.mp3", "/out/Track"}},
-         {{"/out/track.mp3", "/out/Track.mp3"}, {"/out/TRACK.mp3", "/out/TRACK.mp3"}}, 1},
-        {"other folder", {{"/out/b.wav", "/other/b"}, {"/out/c.wav", ""}},
-         {{"/out/b.wav", "/other/b.wav"}, {"/out/c.wav", "/out/c.wav"}}, 1},
-        {"the same destination twice", {{"/out/s.mp3", "/out/s1"}, {"/out/s.mp3", "/out/s2"}},
-         {{"/out/s.mp3", "/out/s1.mp3"}}, 2},
+        {"letter case only",
+         {{"/out/track.mp3", "/out/Track"}},
+         {{"/out/track.mp3", "/out/Track.mp3"}, {"/out/TRACK.mp3", "/out/TRACK.mp3"}},
+         1},
+        {"other folder",
+         {{"/out/b.wav", "/other/b"}, {"/out/c.wav", ""}},
+         {{"/out/b.wav", "/other/b.wav"}, {"/out/c.wav", "/out/c.wav"}},
+         1},
+        {"the same destination twice",
+         {{"/out/s.mp3", "/out/s1"}, {"/out/s.mp3", "/out/s2"}},
+         {{"/out/s.mp3", "/out/s1.mp3"}},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +96,8 @@ TEST(OverwriteDialog, YesTakesTheRenameBeingTyped) {
             QTreeWidgetItem* item = dialog.existingFiles->topLevelItem(0);
             dialog.existingFiles->setCurrentItem(item);
             dialog.existingFiles->editItem(item, 0);
-            auto* editor = qobject_cast<QLineEdit*>(dialog.existingFiles->indexWidget(dialog.existingFiles->currentIndex()));
+            auto* editor =
+                qobject_cast<QLineEdit*>(dialog.existingFiles->indexWidget(dialog.existingFiles->currentIndex()));
             ASSERT_NE(editor, nullptr);
             editor->selectAll();
             QTest::keyClicks(editor, "/out/keep-new");
@@ -115,7 +123,8 @@ TEST(OverwriteDialog, ClearingForgetsTheTableAndOverlongNamesAreRefused) {
 
     confirmed.dialog.setResult(QDialog::Rejected);
     confirmed.dialog.AddExistingFile("/out/a.mp3");
-    confirmed.dialog.existingFiles->topLevelItem(0)->setText(0, QString::fromStdString("/" + std::string(kMaxPathLength, 'n')));
+    confirmed.dialog.existingFiles->topLevelItem(0)->setText(
+        0, QString::fromStdString("/" + std::string(kMaxPathLength, 'n')));
     confirmed.dialog.Confirm();
     EXPECT_EQ(confirmed.dialog.result(), QDialog::Rejected);  // stays open
     ASSERT_EQ(confirmed.dialogs.informed.size(), 1u);
@@ -182,9 +191,9 @@ TEST(AboutBox, ShowsTheVersionAndOpensItsLinks) {
         about.WriteSupportMail();
         about.OpenHomePage();
     }
-    EXPECT_EQ(dialogs.opened, (std::vector<std::string>{"https://example.org/help.htm",
-                                                        std::string("mailto:") + kDefaultSupportMail,
-                                                        kDefaultHomePage}));
+    EXPECT_EQ(dialogs.opened,
+              (std::vector<std::string>{"https://example.org/help.htm", std::string("mailto:") + kDefaultSupportMail,
+                                        kDefaultHomePage}));
     AboutBox unversioned(dialogs, nullptr, "");
     unversioned.show();
     EXPECT_EQ(unversioned.versionLine->text().toStdString(), "Version X");

@@ -16,9 +16,9 @@
 #include <cstdio>
 
 #include "tests/ui/UiFixtures.h"
-#include "ui/WaveFormatChooser.h"
 #include "ui/AboutBox.h"
 #include "ui/SelectorWindow.h"
+#include "ui/WaveFormatChooser.h"
 
 using namespace kestrov;
 using namespace kestrov::test;
@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     };
     form.Convert();
     if (!grabbed || fixture.dialogs.informed != std::vector<std::string>{"Conversion was cancelled."}) {
-        std::fprintf(stderr, "kestrov-ui-screenshots: the run ended before its progress was drawn (%d, %s)\n", grabbed ? 1 : 0, fixture.dialogs.informed.empty() ? "" : fixture.dialogs.informed[0].c_str());
+        std::fprintf(stderr, "kestrov-ui-screenshots: the run ended before its progress was drawn (%d, %s)\n",
+                     grabbed ? 1 : 0, fixture.dialogs.informed.empty() ? "" : fixture.dialogs.informed[0].c_str());
         ++failures;
     }
 
@@ -106,10 +107,10 @@ int main(int argc, char** argv) {
 
     FileListWindow& list = fixture.FileList();
     list.SetHeading("Files To Be Converted");
-    list.AddFileRow(PathWithoutExtension(fixture.Music("Long Concert Recording, Part One.wav")),
-                    FileTypeIcon("a.wav"), "15,504 KB", "WAV audio", ".wav");
-    list.AddFileRow(PathWithoutExtension(fixture.Music("Track 02.wav")), FileTypeIcon("a.wav"), "173 KB",
-                    "WAV audio", ".wav");
+    list.AddFileRow(PathWithoutExtension(fixture.Music("Long Concert Recording, Part One.wav")), FileTypeIcon("a.wav"),
+                    "15,504 KB", "WAV audio", ".wav");
+    list.AddFileRow(PathWithoutExtension(fixture.Music("Track 02.wav")), FileTypeIcon("a.wav"), "173 KB", "WAV audio",
+                    ".wav");
     list.SetCountCaption("2 Files");
     ShowAndSave(list, "file-list");
 

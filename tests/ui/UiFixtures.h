@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/desktop/ScratchHome.h"
 #include "app/desktop/SettingsStore.h"
 #include "support/Paths.h"
-#include "ui/Dialogs.h"
-#include "ui/ConversionWindow.h"
-#include "ui/ErrorReportWindow.h"
-#include "ui/OverwriteDialog.h"
-#include "ui/FileListWindow.h"
+#include "tests/app/desktop/ScratchHome.h"
 #include "tests/support/Shell.h"
+#include "ui/ConversionWindow.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorReportWindow.h"
+#include "ui/FileListWindow.h"
+#include "ui/OverwriteDialog.h"
 
 namespace kestrov::test {
 
@@ -60,20 +60,24 @@ inline void WriteToneWav(const std::string& path, double seconds, std::uint32_t 
         const auto sample = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * 440.0 * i / rate));
         for (std::uint16_t c = 0; c < channels; ++c) put16(static_cast<std::uint16_t>(sample));
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-inline std::string Capture(const std::string& command) { return RunShell(command).output; }
+inline std::string Capture(const std::string& command) {
+    return RunShell(command).output;
+}
 
 // "codec=...,rate=...,channels=..." of the first audio stream, as ffprobe reads it.
 inline std::string ProbeAudio(const std::string& path) {
-    std::string text = Capture("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,"
-                               "channels -of csv=p=0 '" + path + "' 2>/dev/null");
+    std::string text = Capture(
+        "ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,"
+        "channels -of csv=p=0 '" +
+        path + "' 2>/dev/null");
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ',')) text.pop_back();
     return text;
 }
@@ -163,7 +167,8 @@ public:
             ConversionWindowLinks links;
             links.returnToSelector = [this] { ++returnedToSelector; };
             links.endProgram = [this] { ++programEnded; };
-            form_ = std::make_unique<RecordingConversionWindow>(*overwrite_, *errors_, *fileList_, dialogs, std::move(links));
+            form_ = std::make_unique<RecordingConversionWindow>(*overwrite_, *errors_, *fileList_, dialogs,
+                                                                std::move(links));
         }
         return *form_;
     }

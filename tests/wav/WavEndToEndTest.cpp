@@ -32,17 +32,20 @@ struct SourceKind {
     std::string command;
 };
 
-void PrintTo(const SourceKind& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const SourceKind& row, std::ostream* os) {
+    *os << row.name;
+}
 
 std::string Ffmpeg(std::uint32_t rate, int channels, const std::string& codec) {
     return "ffmpeg -v error -y " + Sine(rate, channels) + " -c:a " + codec;
 }
 // sox writes the plain (not EXTENSIBLE) records of wide PCM and of float.
 std::string Sox(std::uint32_t rate, int channels, const std::string& encoding) {
-    return "sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " " + encoding +
-           " -t wavpcm";
+    return "sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " " + encoding + " -t wavpcm";
 }
-std::string SoxSynth() { return " synth " + std::to_string(kSeconds) + " sine 1000 vol 0.5"; }
+std::string SoxSynth() {
+    return " synth " + std::to_string(kSeconds) + " sine 1000 vol 0.5";
+}
 
 const SourceKind kSources[] = {
     {"Pcm8BitMono22050", 22050, 1, Ffmpeg(22050, 1, "pcm_u8")},
@@ -198,13 +201,13 @@ TEST(WavEndToEnd, OneChannelCodecDecodesToOneChannelPcm) {
 // ffmpeg's name of each target tag's codec.
 std::string CodecName(std::uint16_t tag) {
     switch (tag) {
-        case kWaveFormatImaAdpcm: return "adpcm_ima_wav";
-        case kWaveFormatMsAdpcm: return "adpcm_ms";
-        case kWaveFormatALaw: return "pcm_alaw";
-        case kWaveFormatMuLaw: return "pcm_mulaw";
-        case kWaveFormatGsm610: return "gsm_ms";
-        case kWaveFormatMpegLayer3: return "mp3";
-        default: return "?";
+    case kWaveFormatImaAdpcm: return "adpcm_ima_wav";
+    case kWaveFormatMsAdpcm: return "adpcm_ms";
+    case kWaveFormatALaw: return "pcm_alaw";
+    case kWaveFormatMuLaw: return "pcm_mulaw";
+    case kWaveFormatGsm610: return "gsm_ms";
+    case kWaveFormatMpegLayer3: return "mp3";
+    default: return "?";
     }
 }
 
@@ -221,9 +224,15 @@ TEST(WavEndToEnd, EveryCompressedTargetDecodesToTheRightDuration) {
         // One format of each channel count the tag offers: the last stereo and the first mono.
         std::vector<const acm::FormatChoice*> chosen;
         for (auto it = formats.rbegin(); it != formats.rend(); ++it)
-            if (it->Format()->channels == 2) { chosen.push_back(&*it); break; }
+            if (it->Format()->channels == 2) {
+                chosen.push_back(&*it);
+                break;
+            }
         for (const acm::FormatChoice& f : formats)
-            if (f.Format()->channels == 1) { chosen.push_back(&f); break; }
+            if (f.Format()->channels == 1) {
+                chosen.push_back(&f);
+                break;
+            }
         ASSERT_FALSE(chosen.empty()) << tag.name;
 
         for (const acm::FormatChoice* choice : chosen) {

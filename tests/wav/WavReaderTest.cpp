@@ -20,7 +20,9 @@ using Bytes = std::vector<std::uint8_t>;
 void Put(Bytes& b, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
-void Put(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+void Put(Bytes& b, const char* tag) {
+    b.insert(b.end(), tag, tag + 4);
+}
 
 // A chunk: id, declared size (its body's length unless told), body, and the
 // pad byte after an odd body unless told otherwise.
@@ -34,8 +36,8 @@ Bytes Chunk(const char* id, const Bytes& body, std::int64_t declared = -1, bool 
 }
 
 // A fmt body: the record's fields, then as much of (extra size, extra bytes) as `length` keeps.
-Bytes Fmt(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t blockAlign,
-          std::uint16_t bits, std::size_t length = 16, std::uint16_t extraSize = 0, Bytes extra = {}) {
+Bytes Fmt(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t blockAlign, std::uint16_t bits,
+          std::size_t length = 16, std::uint16_t extraSize = 0, Bytes extra = {}) {
     Bytes b;
     Put(b, tag, 2);
     Put(b, channels, 2);
@@ -53,8 +55,8 @@ Bytes Fmt(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::ui
 Bytes Extensible(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, std::uint16_t subTag,
                  std::size_t length = 40) {
     Bytes ext;
-    Put(ext, bits, 2);                       // valid bits
-    Put(ext, channels == 1 ? 4u : 3u, 4);    // channel mask
+    Put(ext, bits, 2);                     // valid bits
+    Put(ext, channels == 1 ? 4u : 3u, 4);  // channel mask
     Put(ext, subTag, 4);
     const Bytes guidTail = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     ext.insert(ext.end(), guidTail.begin(), guidTail.end());
@@ -81,7 +83,9 @@ Bytes Riff(const std::vector<Bytes>& chunks, std::int64_t riffSize = -1, const c
 }
 
 // 8000 Hz 16-bit mono: blocks of 48000 bytes.
-Bytes Mono16() { return Fmt(1, 1, 8000, 2, 16); }
+Bytes Mono16() {
+    return Fmt(1, 1, 8000, 2, 16);
+}
 
 // The same file with the data chunk's declared size and the RIFF size replaced.
 Bytes WithSizes(std::uint32_t riffSize, std::uint32_t dataSize, std::size_t dataBytes) {
@@ -151,7 +155,9 @@ Bytes Fact(std::uint32_t frames) {
 
 // IMA ADPCM 8000 Hz mono in 256-byte blocks of 505 samples, and bytes that
 // decode as such blocks (a step index of 0 in every block's header).
-Bytes ImaMono() { return Fmt(0x11, 1, 8000, 256, 4, 20, 2, {0xF9, 0x01}); }
+Bytes ImaMono() {
+    return Fmt(0x11, 1, 8000, 256, 4, 20, 2, {0xF9, 0x01});
+}
 Bytes ImaBlocks(std::size_t n) {
     Bytes b = Pattern(n);
     for (std::size_t at = 0; at + 4 <= n; at += 256) b[at + 2] = b[at + 3] = 0;
@@ -177,8 +183,7 @@ public:
     }
 };
 
-std::unique_ptr<Writer> CreateRecordingWriter(ConversionContext&, const WaveFormat* input,
-                                              bool& opened) {
+std::unique_ptr<Writer> CreateRecordingWriter(ConversionContext&, const WaveFormat* input, bool& opened) {
     recording->format = *input;
     opened = !recording->refuse;
     return std::make_unique<RecordingWriter>();
@@ -195,126 +200,281 @@ struct WalkCase {
     const char* name;
     std::function<Bytes()> file;
     ConvertError code;
-    std::size_t blocks = 0;  // Write calls that reach the writer
-    std::uint32_t bytes = 0; // PCM bytes in all
+    std::size_t blocks = 0;                         // Write calls that reach the writer
+    std::uint32_t bytes = 0;                        // PCM bytes in all
     std::uint16_t decodedTag = 0, decodedBits = 0;  // checked when not 0
-    bool decoded = false;  // the PCM comes from a decoder, not from the data chunk as it is
+    bool decoded = false;                           // the PCM comes from a decoder, not from the data chunk as it is
 };
 
-void PrintTo(const WalkCase& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const WalkCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
-constexpr ConvertError kOk = ConvertError::kOk, kCodec = ConvertError::kCodecUnavailable, kRead = ConvertError::kReadFailed,
-                       kOutput = ConvertError::kOutputFailed, kFormat = ConvertError::kFormatUnsupported;
+constexpr ConvertError kOk = ConvertError::kOk, kCodec = ConvertError::kCodecUnavailable,
+                       kRead = ConvertError::kReadFailed, kOutput = ConvertError::kOutputFailed,
+                       kFormat = ConvertError::kFormatUnsupported;
 
 const WalkCase kWalkCases[] = {
     // Layouts that read.
-    {"Canonical", [] { return Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(20000))}); }, kOk, 1, 20000, 1, 16},
-    {"ThreeSecondBlocks", [] { return Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(100000))}); }, kOk, 3, 100000},
-    {"FullRecordFmt", [] { return Riff({Chunk("fmt ", Fmt(1, 1, 8000, 2, 16, 18)), Chunk("data", Pattern(10))}); }, kOk, 1, 10},
-    {"OddListSkippedWithPad", [] {
+    {"Canonical",
+     [] {
+         return Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(20000))});
+     },
+     kOk, 1, 20000, 1, 16},
+    {"ThreeSecondBlocks",
+     [] {
+         return Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(100000))});
+     },
+     kOk, 3, 100000},
+    {"FullRecordFmt",
+     [] {
+         return Riff({Chunk("fmt ", Fmt(1, 1, 8000, 2, 16, 18)), Chunk("data", Pattern(10))});
+     },
+     kOk, 1, 10},
+    {"OddListSkippedWithPad",
+     [] {
          return Riff({Chunk("fmt ", Mono16()), Chunk("LIST", Pattern(27)), Chunk("data", Pattern(998))});
-     }, kOk, 1, 998},
-    {"OddListWithoutPadLosesTheWalk", [] {
+     },
+     kOk, 1, 998},
+    {"OddListWithoutPadLosesTheWalk",
+     [] {
          return Riff({Chunk("fmt ", Mono16()), Chunk("LIST", Pattern(27), -1, false), Chunk("data", Pattern(999))});
-     }, kRead},
-    {"ShortFmtSkipped", [] { return Riff({Chunk("fmt ", Pattern(12)), Chunk("fmt ", Mono16()), Chunk("data", Pattern(8))}); }, kOk, 1, 8},
-    {"FourteenByteFmtHasItsWidthWorkedOut", [] {
+     },
+     kRead},
+    {"ShortFmtSkipped",
+     [] {
+         return Riff({Chunk("fmt ", Pattern(12)), Chunk("fmt ", Mono16()), Chunk("data", Pattern(8))});
+     },
+     kOk, 1, 8},
+    {"FourteenByteFmtHasItsWidthWorkedOut",
+     [] {
          return Riff({Chunk("fmt ", Fmt(1, 2, 8000, 4, 0, 14)), Chunk("data", Pattern(400))});
-     }, kOk, 1, 400, 1, 16},
-    {"DataBeforeFmt", [] { return Riff({Chunk("data", Pattern(20000)), Chunk("fmt ", Mono16())}); }, kOk, 1, 20000},
-    {"DataBeforeFmtFarIntoTheFile", [] { return Riff({Chunk("data", Pattern(100000)), Chunk("fmt ", Mono16())}); }, kOk, 3, 100000},
-    {"DataBeforeFmtBeyondTheRiffLength", [] {
+     },
+     kOk, 1, 400, 1, 16},
+    {"DataBeforeFmt",
+     [] {
+         return Riff({Chunk("data", Pattern(20000)), Chunk("fmt ", Mono16())});
+     },
+     kOk, 1, 20000},
+    {"DataBeforeFmtFarIntoTheFile",
+     [] {
+         return Riff({Chunk("data", Pattern(100000)), Chunk("fmt ", Mono16())});
+     },
+     kOk, 3, 100000},
+    {"DataBeforeFmtBeyondTheRiffLength",
+     [] {
          return Riff({Chunk("data", Pattern(2000)), Chunk("fmt ", Mono16())}, 4 + 8 + 2000);
-     }, kRead},
-    {"RiffLengthEndsBeforeData", [] { return Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(100))}, 4 + 24 + 4); }, kRead},
-    {"RiffLengthEndsAtTheDataHeader", [] {
+     },
+     kRead},
+    {"RiffLengthEndsBeforeData",
+     [] {
+         return Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(100))}, 4 + 24 + 4);
+     },
+     kRead},
+    {"RiffLengthEndsAtTheDataHeader",
+     [] {
          return Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(100))}, 4 + 24 + 8);
-     }, kOk, 1, 100},
-    {"RiffLengthUnknown", [] { return Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(100))}, 0xFFFFFFFF); }, kOk, 1, 100},
-    {"EmptyData", [] { return Riff({Chunk("fmt ", Mono16()), Chunk("data", {})}); }, kOk, 0, 0},
-    {"DataLongerThanTheFile", [] {
+     },
+     kOk, 1, 100},
+    {"RiffLengthUnknown",
+     [] {
+         return Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(100))}, 0xFFFFFFFF);
+     },
+     kOk, 1, 100},
+    {"EmptyData",
+     [] {
+         return Riff({Chunk("fmt ", Mono16()), Chunk("data", {})});
+     },
+     kOk, 0, 0},
+    {"DataLongerThanTheFile",
+     [] {
          return Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(100000), 200000)});
-     }, kOk, 3, 100000},
+     },
+     kOk, 3, 100000},
     // What writers to a pipe leave: the data and the RIFF size unknown.
     {"DataSize7FFFF000", [] { return WithSizes(0x7FFFF024, 0x7FFFF000, 100000); }, kOk, 3, 100000},
     {"DataSizeFFFFFFFF", [] { return WithSizes(0xFFFFFFFF, 0xFFFFFFFF, 100000); }, kOk, 3, 100000},
     {"DataSizeZero", [] { return WithSizes(0, 0, 100000); }, kOk, 3, 100000},
     {"RiffSizeZero", [] { return WithSizes(0, 100000, 100000); }, kOk, 3, 100000},
     {"UnknownSizeShortOfABlockInWholeFrames", [] { return WithSizes(0xFFFFFFFF, 0xFFFFFFFF, 999); }, kOk, 1, 998},
-    {"LargeChunksBeforeData", [] {
+    {"LargeChunksBeforeData",
+     [] {
          return Riff({Chunk("fmt ", Mono16()), Chunk("bext", Pattern(150001)), Chunk("iXML", Pattern(200000)),
                       Chunk("data", Pattern(50000))});
-     }, kOk, 2, 50000},
-    {"FirstFmtCounts", [] {
+     },
+     kOk, 2, 50000},
+    {"FirstFmtCounts",
+     [] {
          return Riff({Chunk("fmt ", Mono16()), Chunk("fmt ", Fmt(1, 2, 44100, 4, 16)), Chunk("data", Pattern(50000))});
-     }, kOk, 2, 50000, 1, 16},
+     },
+     kOk, 2, 50000, 1, 16},
     {"BigEndianRifx", [] { return Rifx(40000); }, kOk, 1, 40000, 1, 16},
     {"Rf64SizesFromDs64", [] { return Rf64(100000); }, kOk, 3, 100000, 1, 16},
-    {"DoubleFloatAsFloat", [] {
+    {"DoubleFloatAsFloat",
+     [] {
          return Riff({Chunk("fmt ", Fmt(3, 2, 8000, 16, 64, 18)), Chunk("data", Doubles(2000))});
-     }, kOk, 1, 8000, 3, 32, true},
-    {"FactTrimsBlockPadding", [] {
+     },
+     kOk, 1, 8000, 3, 32, true},
+    {"FactTrimsBlockPadding",
+     [] {
          return Riff({Chunk("fmt ", ImaMono()), Chunk("fact", Fact(600)), Chunk("data", ImaBlocks(512))});
-     }, kOk, 1, 1200, 1, 16, true},
-    {"UnfinishedImaInWholeBlocks", [] {
+     },
+     kOk, 1, 1200, 1, 16, true},
+    {"UnfinishedImaInWholeBlocks",
+     [] {
          return Riff({Chunk("fmt ", ImaMono()), Chunk("data", ImaBlocks(640), 0xFFFFFFFF, false)}, 0);
-     }, kOk, 1, 2020, 1, 16, true},
-    {"MpegBlockAlignZero", [] {
+     },
+     kOk, 1, 2020, 1, 16, true},
+    {"MpegBlockAlignZero",
+     [] {
          return Riff({Chunk("fmt ", Fmt(0x55, 1, 44100, 0, 0, 30, 12, {1, 0, 2, 0, 0, 0, 0xA1, 1, 1, 0, 0x71, 5})),
                       Chunk("data", Pattern(100))});
-     }, kOk, 0, 0, 1, 16, true},
-    {"EightBitMonoBlocksOfOwnFormat", [] {
+     },
+     kOk, 0, 0, 1, 16, true},
+    {"EightBitMonoBlocksOfOwnFormat",
+     [] {
          return Riff({Chunk("fmt ", Fmt(1, 1, 22050, 1, 8)), Chunk("data", Pattern(70000))});
-     }, kOk, 2, 70000, 1, 8},
-    {"PaddedFramesCappedBlock", [] {
+     },
+     kOk, 2, 70000, 1, 8},
+    {"PaddedFramesCappedBlock",
+     [] {
          return Riff({Chunk("fmt ", Fmt(1, 2, 96000, 65532, 16)), Chunk("data", Pattern(2 * 65532))});
-     }, kOk, 1, 2 * 65532},
-    {"PcmIgnoresAHugeExtraSize", [] {
+     },
+     kOk, 1, 2 * 65532},
+    {"PcmIgnoresAHugeExtraSize",
+     [] {
          return Riff({Chunk("fmt ", Fmt(1, 1, 8000, 2, 16, 18, 0xFFFF)), Chunk("data", Pattern(10))});
-     }, kOk, 1, 10},
-    {"IeeeFloat", [] { return Riff({Chunk("fmt ", Fmt(3, 2, 44100, 8, 32, 18)), Chunk("data", Pattern(800))}); }, kOk, 1, 800, 3, 32},
-    {"Extensible24Bit", [] { return Riff({Chunk("fmt ", Extensible(2, 48000, 24, 1)), Chunk("data", Pattern(600))}); }, kOk, 1, 600, 1, 24},
-    {"ExtensibleFloat", [] { return Riff({Chunk("fmt ", Extensible(1, 48000, 32, 3)), Chunk("data", Pattern(400))}); }, kOk, 1, 400, 3, 32},
+     },
+     kOk, 1, 10},
+    {"IeeeFloat",
+     [] {
+         return Riff({Chunk("fmt ", Fmt(3, 2, 44100, 8, 32, 18)), Chunk("data", Pattern(800))});
+     },
+     kOk, 1, 800, 3, 32},
+    {"Extensible24Bit",
+     [] {
+         return Riff({Chunk("fmt ", Extensible(2, 48000, 24, 1)), Chunk("data", Pattern(600))});
+     },
+     kOk, 1, 600, 1, 24},
+    {"ExtensibleFloat",
+     [] {
+         return Riff({Chunk("fmt ", Extensible(1, 48000, 32, 3)), Chunk("data", Pattern(400))});
+     },
+     kOk, 1, 400, 3, 32},
     // A one-channel codec decodes to consistent one-channel PCM; the decoder is drained.
-    {"MuLawMono", [] { return Riff({Chunk("fmt ", Fmt(7, 1, 8000, 1, 8, 18)), Chunk("data", Pattern(8001))}); }, kOk, 1, 16002, 1, 16, true},
-    {"ALawDataLongerThanTheFile", [] {
+    {"MuLawMono",
+     [] {
+         return Riff({Chunk("fmt ", Fmt(7, 1, 8000, 1, 8, 18)), Chunk("data", Pattern(8001))});
+     },
+     kOk, 1, 16002, 1, 16, true},
+    {"ALawDataLongerThanTheFile",
+     [] {
          return Riff({Chunk("fmt ", Fmt(6, 2, 8000, 2, 8, 18)), Chunk("data", Pattern(20000), 90000)});
-     }, kOk, 1, 40000, 1, 16, true},
+     },
+     kOk, 1, 40000, 1, 16, true},
 
     // Not a wave file, or none that can be found.
     {"Empty", [] { return Bytes{}; }, kRead},
     {"ShorterThanTheRiffHeader", [] { return Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V'}; }, kRead},
-    {"NotRiff", [] { Bytes b = Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(10))}); b[3] = 'X'; return b; }, kRead},
-    {"AviForm", [] { return Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(10))}, -1, "AVI "); }, kRead},
+    {"NotRiff",
+     [] {
+         Bytes b = Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(10))});
+         b[3] = 'X';
+         return b;
+     },
+     kRead},
+    {"AviForm",
+     [] {
+         return Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(10))}, -1, "AVI ");
+     },
+     kRead},
     {"NoFmt", [] { return Riff({Chunk("data", Pattern(10))}); }, kRead},
-    {"OnlyAShortFmt", [] { return Riff({Chunk("fmt ", Pattern(12)), Chunk("data", Pattern(10))}); }, kRead},
+    {"OnlyAShortFmt",
+     [] {
+         return Riff({Chunk("fmt ", Pattern(12)), Chunk("data", Pattern(10))});
+     },
+     kRead},
     {"NoData", [] { return Riff({Chunk("fmt ", Mono16())}); }, kRead},
-    {"FmtClaimingHugeSize", [] { return Riff({Chunk("fmt ", Mono16(), 0xFFFFFFF0), Chunk("data", Pattern(10))}); }, kRead},
-    {"TruncatedFmt", [] { Bytes b = Riff({Chunk("fmt ", Mono16())}); b.resize(b.size() - 10); return b; }, kRead},
+    {"FmtClaimingHugeSize",
+     [] {
+         return Riff({Chunk("fmt ", Mono16(), 0xFFFFFFF0), Chunk("data", Pattern(10))});
+     },
+     kRead},
+    {"TruncatedFmt",
+     [] {
+         Bytes b = Riff({Chunk("fmt ", Mono16())});
+         b.resize(b.size() - 10);
+         return b;
+     },
+     kRead},
 
     // Records that make no sense, or that no decoder takes.
-    {"BlockAlignZero", [] { return Riff({Chunk("fmt ", Fmt(1, 2, 44100, 0, 16)), Chunk("data", Pattern(10))}); }, kRead},
-    {"ChannelsZero", [] { return Riff({Chunk("fmt ", Fmt(1, 0, 44100, 4, 16)), Chunk("data", Pattern(10))}); }, kRead},
-    {"RateZero", [] { return Riff({Chunk("fmt ", Fmt(1, 2, 0, 4, 16)), Chunk("data", Pattern(10))}); }, kRead},
-    {"ImaAdpcmBlockAlignZero", [] {
+    {"BlockAlignZero",
+     [] {
+         return Riff({Chunk("fmt ", Fmt(1, 2, 44100, 0, 16)), Chunk("data", Pattern(10))});
+     },
+     kRead},
+    {"ChannelsZero",
+     [] {
+         return Riff({Chunk("fmt ", Fmt(1, 0, 44100, 4, 16)), Chunk("data", Pattern(10))});
+     },
+     kRead},
+    {"RateZero",
+     [] {
+         return Riff({Chunk("fmt ", Fmt(1, 2, 0, 4, 16)), Chunk("data", Pattern(10))});
+     },
+     kRead},
+    {"ImaAdpcmBlockAlignZero",
+     [] {
          return Riff({Chunk("fmt ", Fmt(0x11, 1, 8000, 0, 4, 20, 2, {0xF9, 0x01})), Chunk("data", Pattern(10))});
-     }, kRead},
+     },
+     kRead},
     // Rates and channel counts no target takes.
-    {"PcmChannels65535", [] { return Riff({Chunk("fmt ", Fmt(1, 65535, 8000, 65535, 8)), Chunk("data", Pattern(10))}); }, kFormat},
-    {"ImaAdpcmChannels65535", [] {
+    {"PcmChannels65535",
+     [] {
+         return Riff({Chunk("fmt ", Fmt(1, 65535, 8000, 65535, 8)), Chunk("data", Pattern(10))});
+     },
+     kFormat},
+    {"ImaAdpcmChannels65535",
+     [] {
          return Riff({Chunk("fmt ", Fmt(0x11, 65535, 8000, 512, 4, 20, 2, {0xF9, 0x01})), Chunk("data", Pattern(10))});
-     }, kFormat},
-    {"RateBeyondAnyConversion", [] { return Riff({Chunk("fmt ", Fmt(1, 1, 0xFFFFFFFF, 2, 16)), Chunk("data", Pattern(10))}); }, kFormat},
-    {"GsmClaimingOneHertz", [] {
+     },
+     kFormat},
+    {"RateBeyondAnyConversion",
+     [] {
+         return Riff({Chunk("fmt ", Fmt(1, 1, 0xFFFFFFFF, 2, 16)), Chunk("data", Pattern(10))});
+     },
+     kFormat},
+    {"GsmClaimingOneHertz",
+     [] {
          return Riff({Chunk("fmt ", Fmt(0x31, 1, 1, 65, 0, 20, 2, {0x40, 0x01})), Chunk("data", Pattern(1625))});
-     }, kFormat},
-    {"TwelveBitPcm", [] { return Riff({Chunk("fmt ", Fmt(1, 1, 8000, 2, 12)), Chunk("data", Pattern(10))}); }, kCodec},
-    {"UnknownTag", [] { return Riff({Chunk("fmt ", Fmt(0x1234, 1, 8000, 2, 16, 18)), Chunk("data", Pattern(10))}); }, kCodec},
-    {"ExtensibleUnknownSubFormat", [] { return Riff({Chunk("fmt ", Extensible(2, 48000, 16, 0x55)), Chunk("data", Pattern(10))}); }, kCodec},
-    {"ExtensibleWithoutItsExtension", [] { return Riff({Chunk("fmt ", Extensible(2, 48000, 16, 1, 18)), Chunk("data", Pattern(10))}); }, kCodec},
-    {"ImaAdpcmExtraClaimedNotThere", [] {
+     },
+     kFormat},
+    {"TwelveBitPcm",
+     [] {
+         return Riff({Chunk("fmt ", Fmt(1, 1, 8000, 2, 12)), Chunk("data", Pattern(10))});
+     },
+     kCodec},
+    {"UnknownTag",
+     [] {
+         return Riff({Chunk("fmt ", Fmt(0x1234, 1, 8000, 2, 16, 18)), Chunk("data", Pattern(10))});
+     },
+     kCodec},
+    {"ExtensibleUnknownSubFormat",
+     [] {
+         return Riff({Chunk("fmt ", Extensible(2, 48000, 16, 0x55)), Chunk("data", Pattern(10))});
+     },
+     kCodec},
+    {"ExtensibleWithoutItsExtension",
+     [] {
+         return Riff({Chunk("fmt ", Extensible(2, 48000, 16, 1, 18)), Chunk("data", Pattern(10))});
+     },
+     kCodec},
+    {"ImaAdpcmExtraClaimedNotThere",
+     [] {
          return Riff({Chunk("fmt ", Fmt(0x11, 1, 8000, 256, 4, 18, 2)), Chunk("data", Pattern(10))});
-     }, kCodec},
+     },
+     kCodec},
 };
 
 class WavReaderWalk : public ::testing::TestWithParam<WalkCase> {};

@@ -61,8 +61,12 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
 }
 
 // At an offset of a file's bytes; an offset past the end throws, so that a test fails, not reads on.
-inline std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) { return ReadLe32(&b.at(at + 3) - 3); }
-inline std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) { return ReadLe16(&b.at(at + 1) - 1); }
+inline std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return ReadLe32(&b.at(at + 3) - 3);
+}
+inline std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return ReadLe16(&b.at(at + 1) - 1);
+}
 inline std::string Tag(const std::vector<std::uint8_t>& b, std::size_t at) {
     return std::string(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at) + 4);
 }
@@ -80,7 +84,9 @@ inline bool RunTool(const std::string& command) {
     return status == 0;
 }
 
-inline std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+inline std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
 
 // What ffprobe says of a file's first audio stream.
 struct Probe {
@@ -90,9 +96,10 @@ struct Probe {
 };
 
 inline Probe ProbeAudio(const std::string& path) {
-    const std::string text = Capture("ffprobe -v error -select_streams a:0 -show_entries "
-                                     "stream=codec_name,sample_rate,channels -of default=nw=1 " +
-                                     Quoted(path));
+    const std::string text = Capture(
+        "ffprobe -v error -select_streams a:0 -show_entries "
+        "stream=codec_name,sample_rate,channels -of default=nw=1 " +
+        Quoted(path));
     Probe probe;
     std::size_t at = 0;
     while (at < text.size()) {

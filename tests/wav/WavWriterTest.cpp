@@ -36,7 +36,9 @@ struct LayoutCase {
     std::vector<std::uint32_t> blocks;  // lengths of the Write calls
 };
 
-void PrintTo(const LayoutCase& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const LayoutCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class WavWriterLayout : public ::testing::TestWithParam<LayoutCase> {};
 

@@ -8,13 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/bindings/WmaBinding.h"
 #include "engine/readers/WmaReader.h"
 #include "engine/run/ConversionRun.h"
 #include "engine/writers/WmaWriter.h"
-#include "engine/readers/WmaReader.h"
-#include "engine/bindings/WmaBinding.h"
-#include "tests/engine/run/RunFixtures.h"
 #include "support/Paths.h"
+#include "tests/engine/run/RunFixtures.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TestFolder.h"
 #include "tests/wma/WmaFixtures.h"
@@ -26,7 +25,8 @@ std::vector<std::uint8_t> Sine16(int rate, int channels, double seconds) {
     const auto frames = static_cast<std::size_t>(seconds * rate);
     std::vector<std::uint8_t> bytes(frames * static_cast<std::size_t>(channels) * 2);
     for (std::size_t i = 0; i < frames; ++i) {
-        const auto v = static_cast<std::int16_t>(12000 * std::sin(2 * 3.14159265358979 * 1000.0 * static_cast<double>(i) / rate));
+        const auto v =
+            static_cast<std::int16_t>(12000 * std::sin(2 * 3.14159265358979 * 1000.0 * static_cast<double>(i) / rate));
         for (int c = 0; c < channels; ++c) std::memcpy(&bytes[(i * static_cast<std::size_t>(channels) + c) * 2], &v, 2);
     }
     return bytes;
@@ -93,8 +93,7 @@ public:
     }
 };
 
-std::unique_ptr<Writer> CreateCollectingWriter(ConversionContext&, const WaveFormat* format,
-                                               bool& opened) {
+std::unique_ptr<Writer> CreateCollectingWriter(ConversionContext&, const WaveFormat* format, bool& opened) {
     collected = Collected{};
     collected.format = *format;
     opened = true;
@@ -182,8 +181,12 @@ TEST(WmaRun, ReportsEachSourceAsTheReaderSeesIt) {
     folder.WriteFile("list.wax", "<asx version=\"3.0\"><entry><ref href=\"good.wma\"/></entry></asx>\n");
     const std::string out = folder.MakeFolder("out") + "/";
 
-    const std::vector<std::string> rows = {good, folder / "locked.wma", folder / "unknown.wma", folder / "cut.wma",
-                                           folder / "text.wma", folder / "list.wax"};
+    const std::vector<std::string> rows = {good,
+                                           folder / "locked.wma",
+                                           folder / "unknown.wma",
+                                           folder / "cut.wma",
+                                           folder / "text.wma",
+                                           folder / "list.wax"};
     RecordingHost host(rows, out);
     QueuedDispatcher dispatcher;
     ConversionSetup setup;
@@ -192,14 +195,15 @@ TEST(WmaRun, ReportsEachSourceAsTheReaderSeesIt) {
     ConversionRun run(false, 1000, host, dispatcher, setup);
     PumpUntilDone(run, dispatcher);
 
-    EXPECT_EQ(host.problems, (std::vector<std::string>{
-                                 "Protected WMA file cannot convert '" + out + "locked.out'.",
-                                 // Audio that nothing decodes is no success.
-                                 "Unable to read from '" + folder / "unknown.wma" + "'.",
-                                 "Unable to load CODEC to convert '" + folder / "cut.wma" + "'.",
-                                 "Unable to load CODEC to convert '" + folder / "text.wma" + "'.",
-                                 "Unable to load CODEC to convert '" + folder / "list.wax" + "'.",
-                             }));
+    EXPECT_EQ(host.problems,
+              (std::vector<std::string>{
+                  "Protected WMA file cannot convert '" + out + "locked.out'.",
+                  // Audio that nothing decodes is no success.
+                  "Unable to read from '" + folder / "unknown.wma" + "'.",
+                  "Unable to load CODEC to convert '" + folder / "cut.wma" + "'.",
+                  "Unable to load CODEC to convert '" + folder / "text.wma" + "'.",
+                  "Unable to load CODEC to convert '" + folder / "list.wax" + "'.",
+              }));
     EXPECT_EQ(ReadBytes(out + "good.out").size(), FfmpegDecode(good).size() * 2);
     EXPECT_TRUE(ReadBytes(out + "locked.out").empty());
     EXPECT_TRUE(ReadBytes(out + "unknown.out").empty());
@@ -217,8 +221,8 @@ TEST(WmaCallback, CountsReferencesAndIgnoresWhatIsNotAnEnd) {
     EXPECT_EQ(callback.Release(), static_cast<std::uint32_t>(-1));  // still alive: the reader deletes it
     EXPECT_EQ(callback.ReferenceCount(), -1);
 
-    for (wma::Status status : {wma::kStatusOpened, wma::kStatusBufferingStart, wma::kStatusBufferingStop,
-                               wma::kStatusStarted}) {
+    for (wma::Status status :
+         {wma::kStatusOpened, wma::kStatusBufferingStart, wma::kStatusBufferingStop, wma::kStatusStarted}) {
         EXPECT_EQ(callback.StatusCallback(status, wma::kOk, nullptr), wma::kOk);
         EXPECT_FALSE(callback.Finished()) << status;
     }
@@ -244,8 +248,8 @@ TEST(WmaCallback, CountsReferencesAndIgnoresWhatIsNotAnEnd) {
 }
 
 TEST(WmaCallback, EndsOnErrorEndMissingCodecAndProtection) {
-    for (wma::Status status : {wma::kStatusError, wma::kStatusEndOfFile, wma::kStatusNoRights,
-                               wma::kStatusMissingCodec}) {
+    for (wma::Status status :
+         {wma::kStatusError, wma::kStatusEndOfFile, wma::kStatusNoRights, wma::kStatusMissingCodec}) {
         ChainFailures failures;
         WmaReadCallback callback(failures);
         callback.StatusCallback(status, wma::kOk, nullptr);

@@ -17,17 +17,21 @@
 
 namespace kestrov::test {
 
-inline std::string Quote(const std::string& text) { return ShellQuote(text); }
+inline std::string Quote(const std::string& text) {
+    return ShellQuote(text);
+}
 
 // Runs command with standard error thrown away; its standard output is the result.
-inline ShellResult Shell(const std::string& command) { return RunShell(command + " 2>/dev/null"); }
+inline ShellResult Shell(const std::string& command) {
+    return RunShell(command + " 2>/dev/null");
+}
 
 // A tone of `seconds` made by ffmpeg and encoded with `codec` ("wmav1", "wmav2", "pcm_s16le"...).
 inline bool MakeTone(const std::string& path, const std::string& codec, int rate, int channels, double seconds,
                      const std::string& extra = "") {
     const std::string command = "ffmpeg -nostdin -y -v error -f lavfi -i 'sine=f=441:r=" + std::to_string(rate) +
-                                ":d=" + std::to_string(seconds) + "' -ac " + std::to_string(channels) +
-                                " -c:a " + codec + " " + extra + " " + Quote(path);
+        ":d=" + std::to_string(seconds) + "' -ac " + std::to_string(channels) + " -c:a " + codec + " " + extra + " " +
+        Quote(path);
     return Shell(command).status == 0;
 }
 
@@ -41,8 +45,11 @@ inline std::vector<std::int16_t> FfmpegDecode(const std::string& path) {
 
 // "codec,rate,channels,bit_rate" of the first audio stream.
 inline std::string Probe(const std::string& path) {
-    std::string out = Shell("ffprobe -v error -select_streams a:0 -show_entries "
-                            "stream=codec_name,sample_rate,channels,bit_rate -of csv=p=0 " + Quote(path)).output;
+    std::string out = Shell(
+                          "ffprobe -v error -select_streams a:0 -show_entries "
+                          "stream=codec_name,sample_rate,channels,bit_rate -of csv=p=0 " +
+                          Quote(path))
+                          .output;
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
 }
@@ -53,8 +60,8 @@ inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // GUIDs as stored in the file.

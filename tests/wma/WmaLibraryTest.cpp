@@ -80,8 +80,9 @@ ReadResult ReadAll(const std::string& path, Recorder& recorder) {
     reader->GetOutputFormat(&result.format, sizeof result.format);
     std::uint16_t length = 4;
     AttributeType type = kAttributeBinary;
-    EXPECT_EQ(reader->GetAttributeByName(u"Duration", &type, reinterpret_cast<std::uint8_t*>(&result.duration), &length),
-              kOk);
+    EXPECT_EQ(
+        reader->GetAttributeByName(u"Duration", &type, reinterpret_cast<std::uint8_t*>(&result.duration), &length),
+        kOk);
     EXPECT_EQ(type, kAttributeDword);
     EXPECT_EQ(reader->Start(), kOk);
     EXPECT_TRUE(recorder.WaitForEnd());
@@ -213,8 +214,10 @@ TEST(Reader, RefusesWhatIsNotAnAsfAudioFile) {
     WriteBytes(folder / "cut.wma", std::vector<std::uint8_t>(file.begin(), file.begin() + header.headerSize / 2));
     folder.WriteFile("text.wma", "just some words, not audio\n");
     folder.WriteFile("list.wax", "<asx version=\"3.0\"><entry><ref href=\"good.wma\"/></entry></asx>\n");
-    ASSERT_EQ(Shell("ffmpeg -nostdin -y -v error -f lavfi -i testsrc=d=1:s=64x48 -c:v wmv2 " +
-                    Quote(folder / "video.wma")).status, 0);
+    ASSERT_EQ(
+        Shell("ffmpeg -nostdin -y -v error -f lavfi -i testsrc=d=1:s=64x48 -c:v wmv2 " + Quote(folder / "video.wma"))
+            .status,
+        0);
 
     // Put where a file was: neither waits, neither is read.
     ASSERT_EQ(mkfifo((folder / "fifo.wma").c_str(), 0600), 0);
@@ -309,7 +312,8 @@ std::vector<std::uint8_t> SinePcm16(int rate, int channels, double seconds, doub
     const auto frames = static_cast<std::size_t>(seconds * rate);
     std::vector<std::uint8_t> bytes(frames * static_cast<std::size_t>(channels) * 2);
     for (std::size_t i = 0; i < frames; ++i) {
-        const auto v = static_cast<std::int16_t>(16384 * std::sin(2 * std::numbers::pi * freq * static_cast<double>(i) / rate));
+        const auto v =
+            static_cast<std::int16_t>(16384 * std::sin(2 * std::numbers::pi * freq * static_cast<double>(i) / rate));
         for (int c = 0; c < channels; ++c) std::memcpy(&bytes[(i * static_cast<std::size_t>(channels) + c) * 2], &v, 2);
     }
     return bytes;
@@ -402,11 +406,12 @@ TEST_P(WriterTakes, ThePcmAsGiven) {
     TestFolder folder;
     const std::string path = folder / "out.wma";
     constexpr double kSeconds = 2.0;
-    const std::vector<std::uint8_t> source = Repack(SinePcm16(c.rate, c.channels, kSeconds), c.tag == 0xFFFE ? 1 : c.tag, c.bits);
+    const std::vector<std::uint8_t> source =
+        Repack(SinePcm16(c.rate, c.channels, kSeconds), c.tag == 0xFFFE ? 1 : c.tag, c.bits);
     // Odd pieces, so that sample frames straddle the writes.
     ASSERT_EQ(WriteFile(path, c, source, 64000, 1001), kOk);
-    EXPECT_EQ(Probe(path), "wmav2," + std::to_string(c.expectedRate) + "," + std::to_string(c.expectedChannels) +
-                               ",64000");
+    EXPECT_EQ(Probe(path),
+              "wmav2," + std::to_string(c.expectedRate) + "," + std::to_string(c.expectedChannels) + ",64000");
     const std::vector<std::int16_t> decoded = FfmpegDecode(path);
     const double frames = static_cast<double>(decoded.size()) / c.expectedChannels;
     EXPECT_GE(frames, kSeconds * c.expectedRate - 64);
@@ -501,8 +506,7 @@ TEST(Writer, ReportsAFullDisk) {
     writer->SetOutputFormat(160000, 44100, 2, 0);
     const std::vector<std::uint8_t> source = SinePcm16(44100, 2, 10.0);
     bool failed = false;
-    for (std::size_t at = 0; at < source.size(); at += 16384)
-        failed |= writer->Write(source.data() + at, 16384) != kOk;
+    for (std::size_t at = 0; at < source.size(); at += 16384) failed |= writer->Write(source.data() + at, 16384) != kOk;
     EXPECT_TRUE(failed);
     EXPECT_NE(writer->Flush(), kOk);
     writer->Release();

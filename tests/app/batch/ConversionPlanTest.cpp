@@ -41,7 +41,10 @@ TEST(ConversionPlan, ObstaclesTable) {
         {"MP3 to WAV: no obstacle", {f + "b.mp3"}, kOutputWav, {-1}, {false}},
         {"two extensions, one destination", {f + "song.wav", f + "song.wma"}, kOutputMp3, {-1, 0}, {false, false}},
         {"a destination that is another row's source, whichever comes first",
-         {f + "take.mp3", f + "take.wav"}, kOutputWav, {1, -1}, {false, true}},
+         {f + "take.mp3", f + "take.wav"},
+         kOutputWav,
+         {1, -1},
+         {false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,8 +98,8 @@ TEST(ConversionPlan, RenamingARowResolvesItsClash) {
     const std::string wav = folder.WriteFile("song.wav", "x");
     const std::string wma = folder.WriteFile("song.wma", "x");
     ConversionPlan plan({wav, wma}, Beside(kOutputMp3));
-    EXPECT_EQ(RowProblemLine(plan.Refusal(1)), "'" + wma + "' was not converted: '" + wav + "' converts to '" + folder / "song.mp3" +
-                                   "' too.");
+    EXPECT_EQ(RowProblemLine(plan.Refusal(1)),
+              "'" + wma + "' was not converted: '" + wav + "' converts to '" + folder / "song.mp3" + "' too.");
     plan.Rename(1, folder / "song from wma.mp3");
     EXPECT_FALSE(plan.Refusal(1).Found());
     EXPECT_TRUE(plan.Job(1).renamed);

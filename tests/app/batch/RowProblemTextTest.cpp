@@ -41,8 +41,9 @@ TEST(RowProblemText, EveryCodeHasAFilledLineAndAReasonWord) {
 TEST(RowProblemText, NamesAreNeverFilledInAgain) {
     RowProblemReport report(RowProblem::kSharedDestination, "/in/{destination} 100%.wav", "/out/$1 {other}.flac");
     report.other = "/in/{source}.mp3";
-    EXPECT_EQ(RowProblemLine(report), "'/in/{destination} 100%.wav' was not converted: '/in/{source}.mp3' converts to "
-                                      "'/out/$1 {other}.flac' too.");
+    EXPECT_EQ(RowProblemLine(report),
+              "'/in/{destination} 100%.wav' was not converted: '/in/{source}.mp3' converts to "
+              "'/out/$1 {other}.flac' too.");
     RowProblemReport pictures(RowProblem::kPicturesLeftOut, "/in/a.mp3", "/out/a.flac");
     pictures.count = 3000;
     pictures.limit = 64;

@@ -16,19 +16,19 @@ TEST(CommandLine, FormsAndTheirOrder) {
         {{}, StartKind::kNormal, ""},
         {{"<at>", "/music/My Song.mp3"}, StartKind::kHandOff, "/music/My Song.mp3"},
         {{"<at>/music/My Song.mp3"}, StartKind::kHandOff, "/music/My Song.mp3"},
-        {{"<at>", "/a.mp3", "/b.mp3"}, StartKind::kHandOff, "/a.mp3"},       // the first of several
-        {{"<install>", "<at>", "/a.wav"}, StartKind::kHandOff, "/a.wav"},   // <at> wins
-        {{"<at>"}, StartKind::kHandOff, ""},                                // names no file
-        {{"<at>", "<install>"}, StartKind::kHandOff, "<install>"},          // a file of that name
-        {{"x<at>/a.mp3"}, StartKind::kNormal, ""},                          // not the start of an argument
+        {{"<at>", "/a.mp3", "/b.mp3"}, StartKind::kHandOff, "/a.mp3"},     // the first of several
+        {{"<install>", "<at>", "/a.wav"}, StartKind::kHandOff, "/a.wav"},  // <at> wins
+        {{"<at>"}, StartKind::kHandOff, ""},                               // names no file
+        {{"<at>", "<install>"}, StartKind::kHandOff, "<install>"},         // a file of that name
+        {{"x<at>/a.mp3"}, StartKind::kNormal, ""},                         // not the start of an argument
         {{"<uninstall>", "<install>"}, StartKind::kInstall, ""},
         {{"<uninstall>"}, StartKind::kUninstall, ""},
-        {{"<INSTALL>"}, StartKind::kNormal, ""},                            // markers are case-sensitive
+        {{"<INSTALL>"}, StartKind::kNormal, ""},  // markers are case-sensitive
         {{"--help"}, StartKind::kHelp, ""},
         {{"-h"}, StartKind::kHelp, ""},
         {{"--version"}, StartKind::kVersion, ""},
         {{"<install>", "--help"}, StartKind::kInstall, ""},
-        {{"-platform", "offscreen"}, StartKind::kNormal, ""},              // left to Qt
+        {{"-platform", "offscreen"}, StartKind::kNormal, ""},  // left to Qt
     };
     for (const Case& c : cases) {
         const StartRequest request = ParseCommandLine(c.arguments);

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "app/desktop/ConversionController.h"
-#include "tests/app/desktop/ScratchHome.h"
 #include "app/desktop/SettingsStore.h"
+#include "tests/app/desktop/ScratchHome.h"
 #include "tests/support/Shell.h"
 
 namespace kestrov::test {
@@ -67,13 +67,17 @@ protected:
 
     static void Tone(const std::string& path, double seconds) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=" +
-                                    std::to_string(seconds) + " -ac 2 -c:a pcm_s16le " + ShellQuote(path);
+        const std::string command =
+            "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) +
+            " -ac 2 -c:a pcm_s16le " + ShellQuote(path);
         ASSERT_EQ(RunShell(command).status, 0) << command;
     }
     static std::string Probe(const std::string& path) {
-        std::string text = RunShell("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,"
-                                    "channels -of csv=p=0 " + ShellQuote(path) + " 2>/dev/null").output;
+        std::string text = RunShell(
+                               "ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,"
+                               "channels -of csv=p=0 " +
+                               ShellQuote(path) + " 2>/dev/null")
+                               .output;
         while (!text.empty() && (text.back() == '\n' || text.back() == ',')) text.pop_back();
         return text;
     }
@@ -101,8 +105,11 @@ TEST(RunOutcome, TellsTheEndItsWordsAndTheExitStatus) {
     };
     const std::vector<Case> cases = {
         {false, {}, RunOutcome::End::kAllConverted, "All files have now been converted.", 0},
-        {false, {"Unable to read from 'a.wav'."}, RunOutcome::End::kProblems,
-         "All files have now been converted, however the following problems were encountered:", 1},
+        {false,
+         {"Unable to read from 'a.wav'."},
+         RunOutcome::End::kProblems,
+         "All files have now been converted, however the following problems were encountered:",
+         1},
         {true, {}, RunOutcome::End::kCancelled, "Conversion was cancelled.", 130},
         {true, {"Unable to read from 'a.wav'."}, RunOutcome::End::kCancelled, "Conversion was cancelled.", 130},
     };
@@ -246,9 +253,7 @@ TEST_F(ConversionControllerTest, AProgramEndDuringARunEndsWithoutAWord) {
 
     controller.AddRow(Music("long.wav"));
     ToOut(controller, kOutputMp3);  // slow enough to be cancelled
-    view.onConverted = [&](const std::string&) {
-        QTimer::singleShot(0, [&] { controller.RequestProgramEnd(); });
-    };
+    view.onConverted = [&](const std::string&) { QTimer::singleShot(0, [&] { controller.RequestProgramEnd(); }); };
     controller.Convert();
     EXPECT_TRUE(view.asked.empty());
     EXPECT_TRUE(view.informed.empty());

@@ -68,8 +68,7 @@ TEST(HandOff, ThePathThatFillsTheBlockFitsAndALongerOneIsRefused) {
     EXPECT_FALSE(OfferPath(mailbox, tooLong));
     EXPECT_EQ(PassFileToRunningInstance(mailbox, tooLong, "/bin/false"), HandOffResult::kPathTooLong);
     EXPECT_EQ(TakeHandedOffPath(mailbox), std::nullopt);
-    EXPECT_NE(HandOffProblem(HandOffResult::kPathTooLong, tooLong).find("longer than 4095 bytes"),
-              std::string::npos);
+    EXPECT_NE(HandOffProblem(HandOffResult::kPathTooLong, tooLong).find("longer than 4095 bytes"), std::string::npos);
     EXPECT_EQ(PassFileToRunningInstance(mailbox, "", "/bin/false"), HandOffResult::kNoPath);
 }
 
@@ -155,9 +154,9 @@ TEST(HandOff, ASenderDeliversSeveralPathsInOrder) {
         }
     });
     std::size_t delivered = 0;
-    EXPECT_EQ(PassFilesToRunningInstance(mailbox, {"/a.mp3", "/b.wav", "/c.wma"}, "/bin/false", {0, 3000, 10},
-                                         &delivered),
-              HandOffResult::kDelivered);
+    EXPECT_EQ(
+        PassFilesToRunningInstance(mailbox, {"/a.mp3", "/b.wav", "/c.wma"}, "/bin/false", {0, 3000, 10}, &delivered),
+        HandOffResult::kDelivered);
     receiver.join();
     EXPECT_EQ(delivered, 3u);
     EXPECT_EQ(taken, (std::vector<std::string>{"/a.mp3", "/b.wav", "/c.wma"}));

@@ -17,7 +17,7 @@ TEST(NamedObjects, LiveInAPrivateFolderOfTheRuntimeFolder) {
     ScratchHome home;
     const std::string folder = NamedObjectFolder();
     EXPECT_EQ(folder, (home.Root() / "runtime" / "kestrov").string() + "/");
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(NamedObjectPath("EQFYSSSZUW"), folder + "EQFYSSSZUW");
@@ -30,7 +30,7 @@ TEST(NamedObjects, AFolderThatIsNotThisUsersOwnIsRefused) {
     std::filesystem::create_directory(base + "open");
     chmod((base + "open").c_str(), 0777);
     EXPECT_TRUE(MakeOwnPrivateFolder(base + "open"));  // made private
-    struct stat info{};
+    struct stat info {};
     stat((base + "open").c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     std::filesystem::create_directory_symlink(base + "new", base + "link");

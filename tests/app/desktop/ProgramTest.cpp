@@ -6,9 +6,9 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -112,11 +112,13 @@ protected:
     void TearDown() override {
         // Instances started by hand-offs are our children too, by now.
         for (pid_t pid : ChildPids()) kill(pid, SIGTERM);
-        WaitUntil([] {
-            while (waitpid(-1, nullptr, WNOHANG) > 0) {
-            }
-            return ChildPids().empty();
-        }, 20s);
+        WaitUntil(
+            [] {
+                while (waitpid(-1, nullptr, WNOHANG) > 0) {
+                }
+                return ChildPids().empty();
+            },
+            20s);
         for (pid_t pid : ChildPids()) kill(pid, SIGKILL);
         while (waitpid(-1, nullptr, WNOHANG) > 0 || !ChildPids().empty()) std::this_thread::sleep_for(10ms);
     }
@@ -146,12 +148,14 @@ protected:
     // The exit status, or -1 when the process is still running at the limit.
     static int WaitExit(pid_t pid, std::chrono::milliseconds limit = kPatience) {
         int result = -1;
-        WaitUntil([&] {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) != pid) return false;
-            result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return true;
-        }, limit);
+        WaitUntil(
+            [&] {
+                int status = 0;
+                if (waitpid(pid, &status, WNOHANG) != pid) return false;
+                result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return true;
+            },
+            limit);
         return result;
     }
 
@@ -238,7 +242,7 @@ TEST_F(Program, HandedOffFilesOfEveryConvertibleKindAreMarked) {
     const std::string folder = home_.Music() + "/kinds";
     std::filesystem::create_directories(folder);
     const std::vector<std::string> names = {"disc one.flac", "talk.OPUS", "album.m4a", "radio.ogg",
-                                            "old.aiff", "tape.wv", "film.mp4", "show.Mka"};
+                                            "old.aiff",      "tape.wv",   "film.mp4",  "show.Mka"};
     for (const std::string& name : names) std::ofstream(folder + "/" + name) << "audio";
     const pid_t instance = StartInstance("windows");
     std::vector<std::string> expected;
@@ -285,8 +289,9 @@ TEST_F(Program, AFullSlotMakesTheNextSenderWaitAndNothingIsOverwritten) {
     ASSERT_TRUE(OfferPath(mailbox, first));
 
     const pid_t sender = Start({"<at>", second}, "sender");
-    ASSERT_TRUE(WaitUntil([&] { return Holders(kHandOffFullEventName) == std::vector<pid_t>{sender}; }));  // it holds the mailbox
-    std::this_thread::sleep_for(1s);  // many passes of the sender
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Holders(kHandOffFullEventName) == std::vector<pid_t>{sender}; }));  // it holds the mailbox
+    std::this_thread::sleep_for(1s);                                                     // many passes of the sender
     EXPECT_TRUE(IsRunning(sender));
     EXPECT_TRUE(mailbox.FullEvent().IsSet());
     EXPECT_EQ(BlockText(mailbox), first);
@@ -405,7 +410,8 @@ TEST_F(Program, TheSettingsAreSavedWhenTheDisplayGoesAway) {
         const std::string displayFile = home_.Root().string() + "/display" + std::to_string(attempt);
         const std::string pidFile = home_.Root().string() + "/xvfb.pid";
         ASSERT_EQ(std::system(("Xvfb -displayfd 1 -nolisten tcp >'" + displayFile + "' 2>/dev/null & echo $! >'" +
-                               pidFile + "'").c_str()),
+                               pidFile + "'")
+                                  .c_str()),
                   0);
         ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(displayFile).find('\n') != std::string::npos; }, 20s));
         server = static_cast<pid_t>(std::stol(ReadWholeFile(pidFile)));
@@ -472,8 +478,8 @@ TEST_F(Program, InstallAndUninstallEndAtOnce) {
     // changes nothing else but the first-run markers.
     std::filesystem::remove(home_.SettingsFile());
     EXPECT_EQ(WaitExit(Start({"<uninstall>"}, "uninstall")), 0);
-    for (const std::string& path : {files.desktopEntry, files.serviceMenu, files.nautilusScript, files.nemoAction,
-                                    files.thunarTable}) {
+    for (const std::string& path :
+         {files.desktopEntry, files.serviceMenu, files.nautilusScript, files.nemoAction, files.thunarTable}) {
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
     }
     EXPECT_TRUE(SettingExists(setting::kShownConvHelp));

@@ -20,18 +20,18 @@ TEST(SettingsStore, DwordReadsFromStoredText) {
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {nullptr, setting::kConvTo, 0},                                      // no settings at all
-        {"[General]\nKvConvMono=1\n", setting::kConvTo, 0},                  // value missing
+        {nullptr, setting::kConvTo, 0},                      // no settings at all
+        {"[General]\nKvConvMono=1\n", setting::kConvTo, 0},  // value missing
         {"[General]\nKvConvToLocOpt=1\n", setting::kConvToLocOpt, 1},
-        {"[General]\nKvConvToLocOpt=7\n", setting::kConvToLocOpt, 7},        // non-zero: "This Folder"
-        {"[General]\nKvConvMono=255\n", setting::kConvMono, 255},            // non-zero: mono
+        {"[General]\nKvConvToLocOpt=7\n", setting::kConvToLocOpt, 7},  // non-zero: "This Folder"
+        {"[General]\nKvConvMono=255\n", setting::kConvMono, 255},      // non-zero: mono
         {"[General]\nKvConvMP3Freq=3\n", setting::kConvMp3Freq, 3},
         {"[General]\nKvConvWMAQual=4294967295\n", setting::kConvWmaQual, 0xFFFFFFFFu},  // no row
         {"[General]\nKvConvWMAQual=-1\n", setting::kConvWmaQual, 0xFFFFFFFFu},
-        {"[General]\nKvConvTo=4294967296\n", setting::kConvTo, 0},           // more than 32 bits
-        {"[General]\nKvConvTo=abc\n", setting::kConvTo, 0},                  // not a number
+        {"[General]\nKvConvTo=4294967296\n", setting::kConvTo, 0},  // more than 32 bits
+        {"[General]\nKvConvTo=abc\n", setting::kConvTo, 0},         // not a number
         {"[General]\nKvConvTo=\n", setting::kConvTo, 0},
-        {"[General]\nKvConvTo=1, 2\n", setting::kConvTo, 0},                 // a list
+        {"[General]\nKvConvTo=1, 2\n", setting::kConvTo, 0},  // a list
         {"[General]\nShownConvHelp=0\n", setting::kShownConvHelp, 0},
     };
     for (const Case& c : cases) {
@@ -50,7 +50,7 @@ TEST(SettingsStore, StringReadsFromStoredText) {
         {"[General]\nKvConvMono=1\n", ""},
         {"[General]\nKvConvToFolder=\n", ""},
         {"[General]\nKvConvToFolder=/home/me/Converted Music/\n", "/home/me/Converted Music/"},
-        {"[General]\nKvConvToFolder=/srv/a, b/\n", "/srv/a, b/"},  // hand-edited, unquoted comma
+        {"[General]\nKvConvToFolder=/srv/a, b/\n", "/srv/a, b/"},                 // hand-edited, unquoted comma
         {"[General]\nKvConvToFolder=/" + std::string(PATH_MAX, 'x') + "\n", ""},  // longer than a path
     };
     for (const Case& c : cases) {
@@ -67,7 +67,7 @@ TEST(SettingsStore, WritesReadBack) {
         EXPECT_EQ(ReadSettingNumber(setting::kConvWmaQual), value);
     }
     const std::string texts[] = {"/mnt/Müzik/Ünïcode 音楽/", "/a,b;c=d \"q\" \\x/", " padded ",
-                                 "/raw\xff\xfe bytes/", "@ByteArray(x)", ""};
+                                 "/raw\xff\xfe bytes/",      "@ByteArray(x)",       ""};
     for (const std::string& text : texts) {
         WriteSettingText(setting::kConvToFolder, text);
         EXPECT_EQ(ReadSettingText(setting::kConvToFolder), text);
@@ -146,8 +146,8 @@ TEST(SettingsStore, FileTypeDescription) {
     const std::string wav = database.mimeTypeForName(QStringLiteral("audio/x-wav")).comment().toStdString();
     ASSERT_FALSE(mp3.empty());
     const std::pair<const char*, std::string> cases[] = {
-        {".mp3", mp3}, {".MP3", mp3}, {".wav", wav}, {".xyz", "XYZ File"}, {".Qq7", "QQ7 File"},
-        {".", "File"}, {"", "File"},
+        {".mp3", mp3},        {".MP3", mp3}, {".wav", wav}, {".xyz", "XYZ File"},
+        {".Qq7", "QQ7 File"}, {".", "File"}, {"", "File"},
     };
     for (const auto& [extension, expected] : cases) {
         EXPECT_EQ(FileTypeDescription(extension), expected) << extension;

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/batch/FolderScan.h"
 #include "app/desktop/ShellVerbs.h"
@@ -26,7 +26,7 @@ std::string ValueOf(const std::string& text, const std::string& key) {
 }
 
 bool IsExecutable(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IXUSR) != 0;
 }
 
@@ -63,7 +63,7 @@ TEST(ShellVerbs, ExecArgumentsAreQuotedAsDesktopEntriesWant) {
         {"/opt/My Apps/kestrov", "\"/opt/My Apps/kestrov\""},
         {"/opt/100%/kestrov", "/opt/100%%/kestrov"},
         {"/opt/a$b\"c`d/k", "\"/opt/a\\\\$b\\\\\"c\\\\`d/k\""},  // \$ \" \` inside quotes, each \ doubled
-        {"/opt/back\\slash", "\"/opt/back\\\\\\\\slash\""},       // \\ inside quotes, doubled again
+        {"/opt/back\\slash", "\"/opt/back\\\\\\\\slash\""},      // \\ inside quotes, doubled again
         {"/opt/line\nbreak", ""},
     };
     for (const auto& [argument, expected] : cases) EXPECT_EQ(DesktopExecArgument(argument), expected) << argument;
@@ -120,8 +120,8 @@ TEST(ShellVerbs, AnInstallationsOwnEntriesAreNotWrittenAgainForTheUser) {
     ScratchHome home;
     const std::string prefix = home.Root().string() + "/usr";
     const std::string program = prefix + "/bin/kestrov";
-    for (const std::string relative : {"/share/kio/servicemenus/kestrov-convert-to.desktop",
-                                       "/share/nemo/actions/kestrov-convert-to.nemo_action"}) {
+    for (const std::string relative :
+         {"/share/kio/servicemenus/kestrov-convert-to.desktop", "/share/nemo/actions/kestrov-convert-to.nemo_action"}) {
         std::filesystem::create_directories(std::filesystem::path(prefix + relative).parent_path());
         std::ofstream(prefix + relative) << "[Desktop Entry]\n";
     }
@@ -150,7 +150,7 @@ TEST(ShellVerbs, NautilusScriptHandsOverEachSelectedAudioFile) {
 
     std::string output;
     const std::string command = "cd '" + home.Music() + "' && '" + ShellVerbFilePaths().nautilusScript +
-                                "' 'a song.MP3' /abs/b.wav notes.txt c.Wma";
+        "' 'a song.MP3' /abs/b.wav notes.txt c.Wma";
     ASSERT_EQ(RunTool({"/bin/sh", "-c", command}, &output), 0) << output;
     // The copies run in the background: wait for all three lines.
     std::string lines;
@@ -215,15 +215,16 @@ TEST(ShellVerbs, TheInstalledActionCoversEveryConvertibleType) {
     // Nautilus hands over the new kinds in any case, and still nothing else.
     std::string output;
     const std::string command = "cd '" + home.Music() + "' && '" + files.nautilusScript +
-                                "' 'disc one.flac' talk.OPUS /abs/album.M4a cover.jpg notes.txt old.Aiff";
+        "' 'disc one.flac' talk.OPUS /abs/album.M4a cover.jpg notes.txt old.Aiff";
     ASSERT_EQ(RunTool({"/bin/sh", "-c", command}, &output), 0) << output;
     std::string lines;
     for (int i = 0; i < 500 && std::count(lines.begin(), lines.end(), '\n') < 4; ++i) {
         usleep(20000);
         lines = ReadWholeFile(record);
     }
-    for (const std::string& expected : {"<at>|" + home.Music() + "/disc one.flac\n", "<at>|" + home.Music() + "/talk.OPUS\n",
-                                        std::string("<at>|/abs/album.M4a\n"), "<at>|" + home.Music() + "/old.Aiff\n"}) {
+    for (const std::string& expected :
+         {"<at>|" + home.Music() + "/disc one.flac\n", "<at>|" + home.Music() + "/talk.OPUS\n",
+          std::string("<at>|/abs/album.M4a\n"), "<at>|" + home.Music() + "/old.Aiff\n"}) {
         EXPECT_NE(lines.find(expected), std::string::npos) << lines;
     }
     EXPECT_EQ(lines.find("cover.jpg"), std::string::npos);

@@ -67,7 +67,8 @@ TEST(ThunarActions, AddingKeepsTheOtherActionsAndRemovingRestoresTheTable) {
         {"a blank file", QStringLiteral(""), 0},
         {"empty table", EmptyThunarTable(), 0},
         {"other actions", QString::fromUtf8(kOtherActions), 2},
-        {"no line break before the end", QStringLiteral("<actions><action><unique-id>a</unique-id></action></actions>"), 1},
+        {"no line break before the end", QStringLiteral("<actions><action><unique-id>a</unique-id></action></actions>"),
+         1},
         {"no line break at all", QStringLiteral("<actions>\r\n<action><unique-id>a</unique-id></action></actions>"), 1},
     };
     for (const Case& c : cases) {
@@ -113,14 +114,14 @@ TEST(ThunarActions, InstallTwiceThenUninstallInTheUsersTable) {
         ScratchHome home;
         const ShellVerbFiles files = ShellVerbFilePaths();
         ASSERT_EQ(files.thunarTable, home.Config() + "/Thunar/uca.xml");
-        const std::string text = hadTable                         ? kOtherActions
-                                 : before == Before::kEmptyTable ? EmptyThunarTable().toStdString()
-                                                                 : "";
+        const std::string text = hadTable   ? kOtherActions
+            : before == Before::kEmptyTable ? EmptyThunarTable().toStdString()
+                                            : "";
         if (before != Before::kNoFile) {
             std::filesystem::create_directories(home.Config() + "/Thunar");
             std::ofstream(files.thunarTable, std::ios::binary) << text;
-            std::filesystem::permissions(files.thunarTable, std::filesystem::perms::owner_read |
-                                                                std::filesystem::perms::owner_write);
+            std::filesystem::permissions(files.thunarTable,
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         }
         const std::string program = "/opt/My Apps/kestrov";
         ASSERT_TRUE(RegisterConvertVerb({".mp3", ".wav", ".wma"}, program));
@@ -159,17 +160,16 @@ TEST(ThunarActions, TheCommandsHandEverySelectedFileOverInOneCall) {
     ScratchHome home;
     const std::string record = home.Root().string() + "/record";
     const std::string program = home.Root().string() + "/fake kestrov's";
-    std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done >> '" + record + "'\necho >> '" +
-                                  record + "'\n";
+    std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done >> '" + record +
+            "'\necho >> '" + record + "'\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     ASSERT_TRUE(RegisterConvertVerb({".mp3", ".wav", ".wma"}, program));
     const ShellVerbFiles files = ShellVerbFilePaths();
     const std::string nemo = ReadWholeFile(files.nemoAction);
     const std::size_t exec = nemo.find("\nExec=") + 6;
-    const std::string commands[] = {Values(QString::fromStdString(ReadWholeFile(files.thunarTable)), "command")
-                                        .back()
-                                        .toStdString(),
-                                    nemo.substr(exec, nemo.find('\n', exec) - exec)};
+    const std::string commands[] = {
+        Values(QString::fromStdString(ReadWholeFile(files.thunarTable)), "command").back().toStdString(),
+        nemo.substr(exec, nemo.find('\n', exec) - exec)};
     for (const std::string& command : commands) {
         std::string line;
         for (std::size_t i = 0; i < command.size(); ++i) {  // the key file's "\\" is one "\" (none in Thunar's)

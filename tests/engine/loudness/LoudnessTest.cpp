@@ -7,8 +7,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/CliFixtures.h"
+#include "tests/engine/tags/TagFixtures.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TestFolder.h"
-#include "tests/engine/tags/TagFixtures.h"
 
 namespace kestrov {
 namespace {
@@ -34,8 +34,8 @@ using test::merged::Shell;
 std::string MakeWav(const test::TestFolder& folder, const std::string& name, const std::string& graph) {
     const std::string path = folder / name;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    const auto r = Shell("ffmpeg -nostdin -v error -y -f lavfi -i " + ShellQuote(graph) + " -c:a pcm_s24le " +
-                         ShellQuote(path));
+    const auto r =
+        Shell("ffmpeg -nostdin -v error -y -f lavfi -i " + ShellQuote(graph) + " -c:a pcm_s24le " + ShellQuote(path));
     EXPECT_EQ(r.status, 0) << r.output;
     return path;
 }
@@ -61,7 +61,7 @@ std::string SineSteps(const std::vector<std::pair<double, double>>& steps) {
 // Pink noise, the same in both channels; seed makes each track its own.
 std::string PinkNoise(double amplitude, double seconds, int seed, int rate = 44100) {
     return "anoisesrc=c=pink:r=" + std::to_string(rate) + ":a=" + std::to_string(amplitude) +
-           ":d=" + std::to_string(seconds) + ":s=" + std::to_string(seed) + ",aformat=channel_layouts=stereo";
+        ":d=" + std::to_string(seconds) + ":s=" + std::to_string(seed) + ",aformat=channel_layouts=stereo";
 }
 
 struct Measured {
@@ -107,7 +107,9 @@ std::map<std::string, double> ReportedLoudness(const std::string& report) {
     return found;
 }
 
-double GainDb(const std::string& text) { return std::stod(text); }  // "-7.25 dB"
+double GainDb(const std::string& text) {
+    return std::stod(text);
+}  // "-7.25 dB"
 
 // EBU Tech 3341's cases with a known integrated loudness, rebuilt here; each
 // must read its figure within 0.1 LU.
@@ -152,7 +154,8 @@ TEST(LoudnessTags, TrackGainAndPeakMatchFfmpegInEveryTarget) {
     const std::string tagged = folder / "tagged.flac";
     ASSERT_EQ(Shell("ffmpeg -nostdin -v error -i " + ShellQuote(source) +
                     " -metadata REPLAYGAIN_TRACK_GAIN='+9.99 dB' -metadata REPLAYGAIN_ALBUM_GAIN='+9.99 dB' "
-                    "-metadata TITLE=Kept " + ShellQuote(tagged))
+                    "-metadata TITLE=Kept " +
+                    ShellQuote(tagged))
                   .status,
               0);
     const Measured reference = FfmpegLoudness(source);
@@ -163,7 +166,8 @@ TEST(LoudnessTags, TrackGainAndPeakMatchFfmpegInEveryTarget) {
     for (const std::string kind : {"mp3", "flac", "m4a", "opus", "wav", "ogg", "wma"}) {
         SCOPED_TRACE(kind);
         const std::string out = folder / ("out-" + kind);
-        const auto r = Convert("-q --replaygain track -t " + kind + " -o " + ShellQuote(out) + " " + ShellQuote(tagged));
+        const auto r =
+            Convert("-q --replaygain track -t " + kind + " -o " + ShellQuote(out) + " " + ShellQuote(tagged));
         ASSERT_EQ(r.status, 0) << r.output;
         const std::string output = out + "/tagged." + kind;
         const test::Fields fields = test::ReadFields(output, kind);
@@ -174,7 +178,8 @@ TEST(LoudnessTags, TrackGainAndPeakMatchFfmpegInEveryTarget) {
             // Opus: R128 gain against -23 LUFS, Q7.8, and no ReplayGain fields.
             ASSERT_TRUE(fields.count("R128_TRACK_GAIN"));
             EXPECT_NEAR(std::stoi(fields.at("R128_TRACK_GAIN")) / 256.0, -23.0 - reference.integrated, 0.1);
-            EXPECT_EQ(probed.count("r128_track_gain") ? probed.at("r128_track_gain") : "", fields.at("R128_TRACK_GAIN"));
+            EXPECT_EQ(probed.count("r128_track_gain") ? probed.at("r128_track_gain") : "",
+                      fields.at("R128_TRACK_GAIN"));
             EXPECT_FALSE(fields.count("REPLAYGAIN_TRACK_GAIN"));
             continue;
         }
@@ -296,8 +301,8 @@ TEST(LoudnessNormalise, OutputsReachTheTargetAndStayUnderTheCeiling) {
         if (c.reachable) {
             const std::string plain = folder / ("plain-" + c.kind);
             ASSERT_EQ(Convert("-q -t " + c.kind + " -o " + ShellQuote(plain) + " " + ShellQuote(c.source)).status, 0);
-            const double codecShift = FfmpegLoudness(plain + "/" + name + "." + c.kind).integrated -
-                                      FfmpegLoudness(c.source).integrated;
+            const double codecShift =
+                FfmpegLoudness(plain + "/" + name + "." + c.kind).integrated - FfmpegLoudness(c.source).integrated;
             EXPECT_LT(std::abs(codecShift), 0.5);
             EXPECT_NEAR(m.integrated, c.target + codecShift, 0.2);
         } else {
@@ -323,8 +328,8 @@ TEST(LoudnessOptions, BadValuesAreRefusedWithTheirRange) {
     for (const Case& c : {Case{"--normalize -50", "-40 to -5"}, Case{"--normalize loud", "-40 to -5"},
                           Case{"--replaygain both", "track or album"}}) {
         SCOPED_TRACE(c.arguments);
-        const auto r = Convert(std::string(c.arguments) + " -t flac -o " + ShellQuote(folder / "out") + " " +
-                               ShellQuote(source));
+        const auto r =
+            Convert(std::string(c.arguments) + " -t flac -o " + ShellQuote(folder / "out") + " " + ShellQuote(source));
         EXPECT_EQ(r.status, 2);
         EXPECT_THAT(r.output, HasSubstr(c.message));
     }
@@ -338,13 +343,13 @@ TEST(LoudnessOptions, BadValuesAreRefusedWithTheirRange) {
 TEST(LoudnessTags, SilenceConvertsWithoutGainTags) {
     test::TestFolder folder;
     const std::string source = MakeWav(folder, "silence.wav", "anullsrc=r=44100:cl=stereo,atrim=duration=3");
-    const auto r = Convert("-q --replaygain track -t flac --report - -o " + ShellQuote(folder / "out") + " " +
-                           ShellQuote(source));
+    const auto r =
+        Convert("-q --replaygain track -t flac --report - -o " + ShellQuote(folder / "out") + " " + ShellQuote(source));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_THAT(r.output, HasSubstr("\"loudness_lufs\":null"));
     EXPECT_FALSE(test::ReadFields(folder / "out/silence.flac", "flac").count("REPLAYGAIN_TRACK_GAIN"));
-    const auto normalised = Convert("-q --normalize -16 -t flac -o " + ShellQuote(folder / "norm") + " " +
-                                    ShellQuote(source));
+    const auto normalised =
+        Convert("-q --normalize -16 -t flac -o " + ShellQuote(folder / "norm") + " " + ShellQuote(source));
     ASSERT_EQ(normalised.status, 0) << normalised.output;
     EXPECT_EQ(DecodedSamplePeak(folder / "norm/silence.flac"), -INFINITY);
 }

@@ -14,11 +14,10 @@ TEST(Rechunker, BlockSizes) {
         bool exact;
         std::uint32_t blockSize;
     } const cases[] = {
-        {0, false, 16384}, {1, false, 16384}, {3, false, 16383}, {4, false, 16384},
+        {0, false, 16384},     {1, false, 16384},  {3, false, 16383},    {4, false, 16384},
         {20000, false, 20000}, {4608, true, 4608}, {4608, false, 13824},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Rechunker(c.size, c.exact).BlockSize(), c.blockSize) << c.size;
+    for (const Case& c : cases) EXPECT_EQ(Rechunker(c.size, c.exact).BlockSize(), c.blockSize) << c.size;
 }
 
 std::vector<std::uint8_t> Counting(std::size_t n, std::uint8_t first = 0) {

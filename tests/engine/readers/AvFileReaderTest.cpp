@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/readers/AvFileReader.h"
 #include "engine/pipeline/OutputStage.h"
+#include "engine/readers/AvFileReader.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TestFolder.h"
 
@@ -19,8 +19,10 @@ TEST(AvFileReader, ProgressFollowsDecodedTimeNotSourceBytes) {
     test::TestFolder folder;
     const std::string source = folder / "quiet.flac";
     // Ten minutes of silence in the longest frames: 15 KB, read at once, that decode to 100 MB.
-    const test::ShellResult made = test::RunShell("ffmpeg -nostdin -v error -f lavfi -i anullsrc=r=44100:cl=stereo -t 600 "
-                                                  "-c:a flac -frame_size 65535 " + test::ShellQuote(source) + " 2>&1");
+    const test::ShellResult made = test::RunShell(
+        "ffmpeg -nostdin -v error -f lavfi -i anullsrc=r=44100:cl=stereo -t 600 "
+        "-c:a flac -frame_size 65535 " +
+        test::ShellQuote(source) + " 2>&1");
     ASSERT_EQ(made.status, 0) << made.output;
 
     ConversionSettings settings;

@@ -52,7 +52,11 @@ TEST(SourceProbe, FirstBytesNameTheFamily) {
         {"Ogg", std::string("OggS\0\x02", 6), kOgg},
         {"ASF", kAsfGuid, kAsf},
         {"ASF cut short", kAsfGuid.substr(0, 15), kUnknown},
-        {"MP4", std::string("\0\0\0\x20" "ftypM4A ", 12), kMp4},
+        {"MP4",
+         std::string("\0\0\0\x20"
+                     "ftypM4A ",
+                     12),
+         kMp4},
         {"AIFF", std::string("FORM\0\0\0\0AIFFCOMM", 16), kIff},
         {"DSDIFF", std::string("FRM8\0\0\0\0\0\0\0\0DSD ", 16), kIff},
         {"FORM of another kind", std::string("FORM\0\0\0\0ILBM", 12), kUnknown},
@@ -104,8 +108,10 @@ std::unique_ptr<Reader> RecordingFactory(const std::string&, ConversionContext&,
 
 TEST(SourceProbe, ContentChoosesTheReaderWhereTheExtensionNamesOneOfOurOwn) {
     test::TestFolder folder;
-    ReaderTable readers{{{".WAV", RecordingFactory<'W'>}, {".MP3", RecordingFactory<'M'>},
-                         {".FLAC", RecordingFactory<'L'>}, {".XYZ", RecordingFactory<'X'>}}};
+    ReaderTable readers{{{".WAV", RecordingFactory<'W'>},
+                         {".MP3", RecordingFactory<'M'>},
+                         {".FLAC", RecordingFactory<'L'>},
+                         {".XYZ", RecordingFactory<'X'>}}};
     readers.byContent = RecordingFactory<'L'>;
     const std::string flac = "fLaC";
     const std::string wave("RIFF\x24\0\0\0WAVEfmt ", 16);
@@ -115,14 +121,14 @@ TEST(SourceProbe, ContentChoosesTheReaderWhereTheExtensionNamesOneOfOurOwn) {
         std::string expected;  // the factory asked; empty: none
     };
     const std::vector<Case> cases = {
-        {"x.mp3", flac, "L"},                     // the library's content under our extension
-        {"x.MP3", wave, "W"},                     // another of our own
+        {"x.mp3", flac, "L"},  // the library's content under our extension
+        {"x.MP3", wave, "W"},  // another of our own
         {"x.wav", Id3Header(3, 0) + kMp3Frame, "M"},
-        {"x.wav", "not audio", "W"},              // nothing known: the extension's reader says why
+        {"x.wav", "not audio", "W"},  // nothing known: the extension's reader says why
         {"x.mp3", kMp3Frame, "M"},
-        {"x.flac", wave, "L"},                    // the library probes for itself
+        {"x.flac", wave, "L"},  // the library probes for itself
         {"x.xyz", flac, "L"},
-        {"x.abc", flac, ""},                      // no reader for the extension
+        {"x.abc", flac, ""},  // no reader for the extension
     };
     ConversionSettings settings;
     WriterTable writers;

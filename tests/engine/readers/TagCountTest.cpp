@@ -19,8 +19,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
-void AppendText(Bytes& to, const std::string& text) { to.insert(to.end(), text.begin(), text.end()); }
+void Append(Bytes& to, const Bytes& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
+void AppendText(Bytes& to, const std::string& text) {
+    to.insert(to.end(), text.begin(), text.end());
+}
 void AppendLe32(Bytes& to, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) to.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
@@ -98,7 +102,8 @@ Bytes Packet(const std::string& magic, const Bytes& rest = {}) {
 }
 
 Bytes Opus(std::uint32_t serial, const Bytes& list, std::size_t segmentsPerPage = 255) {
-    return OggStream(serial, {Packet("OpusHead", Bytes(11, 1)), Packet("OpusTags", list), Bytes(40, 7)}, segmentsPerPage);
+    return OggStream(serial, {Packet("OpusHead", Bytes(11, 1)), Packet("OpusTags", list), Bytes(40, 7)},
+                     segmentsPerPage);
 }
 
 TEST(DeclaredTagCount, CountsTheCommentsThereUpToJustPastTheLimit) {
@@ -106,8 +111,9 @@ TEST(DeclaredTagCount, CountsTheCommentsThereUpToJustPastTheLimit) {
     Bytes id3{'I', 'D', '3', 4, 0, 0, 0, 0, 0, 20};
     id3.insert(id3.end(), 20, 0);
     Append(id3, Flac({FlacBlock(4, CommentList(20, 4, 20), true)}));
-    Bytes chained = OggStream(7, {Packet("\x01vorbis", Bytes(23, 0)), Packet("\x03vorbis", CommentList(6000, 4, 6000)),
-                                  Packet("\x05vorbis", Bytes(9, 0))});
+    Bytes chained = OggStream(7,
+                              {Packet("\x01vorbis", Bytes(23, 0)), Packet("\x03vorbis", CommentList(6000, 4, 6000)),
+                               Packet("\x05vorbis", Bytes(9, 0))});
     Append(chained, Opus(8, CommentList(7000, 4, 7000)));
     Bytes cut = Opus(3, CommentList(20000, 100000, 20000), 64);
     cut.resize(50000);  // inside the vendor string
@@ -117,8 +123,8 @@ TEST(DeclaredTagCount, CountsTheCommentsThereUpToJustPastTheLimit) {
         Bytes bytes;
         std::uint64_t count;
     } cases[] = {
-        {"FlacComments",
-         Flac({FlacBlock(1, Bytes(8, 0), false), FlacBlock(4, CommentList(100000, 4, 100000), true)}), kPastLimit},
+        {"FlacComments", Flac({FlacBlock(1, Bytes(8, 0), false), FlacBlock(4, CommentList(100000, 4, 100000), true)}),
+         kPastLimit},
         {"FlacClaimsBillionsHoldsTwo", Flac({FlacBlock(4, CommentList(2000000000, 4, 2), true)}), 2},
         {"FlacAfterId3", id3, 20},
         {"FlacEveryCommentBlock",
@@ -136,8 +142,8 @@ TEST(DeclaredTagCount, CountsTheCommentsThereUpToJustPastTheLimit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.Path() + "/" + c.name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
-                                                    static_cast<std::streamsize>(c.bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         EXPECT_EQ(DeclaredTagCount(fd), c.count);

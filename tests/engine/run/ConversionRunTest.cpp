@@ -14,7 +14,9 @@
 namespace kestrov::test {
 namespace {
 
-bool FolderIsEmpty(const std::string& path) { return std::filesystem::is_empty(path); }
+bool FolderIsEmpty(const std::string& path) {
+    return std::filesystem::is_empty(path);
+}
 
 class ConversionRunTest : public ::testing::Test {
 protected:
@@ -28,8 +30,7 @@ protected:
     }
 
     // Runs the list to its end on a worker, pumping the main thread here.
-    RecordingHost Run(std::vector<std::string> rows, std::uint8_t outputFormat = 0,
-                      std::int64_t totalBytes = 1000) {
+    RecordingHost Run(std::vector<std::string> rows, std::uint8_t outputFormat = 0, std::int64_t totalBytes = 1000) {
         RecordingHost host(std::move(rows), destinations);
         Convert(host, outputFormat, totalBytes);
         return host;
@@ -88,15 +89,15 @@ TEST_F(ConversionRunTest, EachFailureBecomesItsLineAndTheRunGoesOn) {
 
 TEST_F(ConversionRunTest, NoWriterForTheTargetIsAnOutputError) {
     const std::string source = Source("a.wav");
-    EXPECT_EQ(Run({source}, 2).problems,
-              std::vector<std::string>{"Device output error for '" + source + "'."});
+    EXPECT_EQ(Run({source}, 2).problems, std::vector<std::string>{"Device output error for '" + source + "'."});
 }
 
 TEST_F(ConversionRunTest, FailedWriteIsReportedAndLeavesAnExistingDestinationAlone) {
     std::ofstream(destinations + "old.out") << "keep me";
     const RecordingHost host = Run({Source("old.wav"), Source("new.wav")}, 1);
-    EXPECT_EQ(host.problems, (std::vector<std::string>{"Unable to write to '" + destinations + "old.out'.",
-                                                        "Unable to write to '" + destinations + "new.out'."}));
+    EXPECT_EQ(host.problems,
+              (std::vector<std::string>{"Unable to write to '" + destinations + "old.out'.",
+                                        "Unable to write to '" + destinations + "new.out'."}));
     EXPECT_EQ(ReadAll(destinations + "old.out"), "keep me");
     EXPECT_TRUE(FolderIsEmpty(temporaryFolder));
 }
@@ -157,11 +158,11 @@ TEST_F(ConversionRunTest, RowsThatDoNotConvertLeaveTheDestinationAsItWas) {
         std::string what;
         std::string source;
         std::uint8_t target;
-        bool existing;      // the destination exists with "old"
+        bool existing;  // the destination exists with "old"
         bool mayReplace;
-        bool refused;       // the host refuses the row
-        bool toSource;      // the destination is renamed to the source itself
-        std::string line;   // <dst> and <src> stand for the paths
+        bool refused;      // the host refuses the row
+        bool toSource;     // the destination is renamed to the source itself
+        std::string line;  // <dst> and <src> stand for the paths
     };
     const std::vector<Case> cases = {
         {"refused by the plan", "a.wav", 0, true, true, true, false, "refused: <src>"},
@@ -187,7 +188,8 @@ TEST_F(ConversionRunTest, RowsThatDoNotConvertLeaveTheDestinationAsItWas) {
         const auto before = std::distance(std::filesystem::directory_iterator(destinations), {});
         Convert(host, c.target, 16);
         std::string line = c.line;
-        for (const auto& [key, value] : {std::pair{std::string("<dst>"), destination}, std::pair{std::string("<src>"), source}})
+        for (const auto& [key, value] :
+             {std::pair{std::string("<dst>"), destination}, std::pair{std::string("<src>"), source}})
             if (const auto at = line.find(key); at != std::string::npos) line.replace(at, key.size(), value);
         EXPECT_EQ(host.problems, std::vector<std::string>{line});
         EXPECT_TRUE(host.convertedRows.empty());
@@ -219,8 +221,7 @@ TEST_F(ConversionRunTest, OverlongPathIsRefusedNotCut) {
 // A clock that moves on by a fixed step every time it is read.
 class SteppingRun : public ConversionRun {
 public:
-    SteppingRun(ConversionHost& host, MainThreadDispatcher& dispatcher, ConversionSetup setup,
-                std::uint32_t stepMs)
+    SteppingRun(ConversionHost& host, MainThreadDispatcher& dispatcher, ConversionSetup setup, std::uint32_t stepMs)
         : ConversionRun(true, 4000, host, dispatcher, setup), stepMs_(stepMs) {}
     ~SteppingRun() override { WaitFor(); }
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "acm/WaveFormat.h"
-#include "engine/writers/OpusWriter.h"
 #include "engine/pipeline/OutputStage.h"
+#include "engine/writers/OpusWriter.h"
 #include "tests/support/TestFolder.h"
 
 namespace kestrov {

@@ -101,11 +101,13 @@ TEST_F(RowsAtOnce, LinesAndEndsComeInRowOrderWhenLaterRowsEndFirst) {
     EXPECT_EQ(ReadAll(destinations + "good3.out"), std::string(4000, 'd'));
 
     ASSERT_FALSE(host.totalBars.empty());
-    EXPECT_TRUE(std::is_sorted(host.totalBars.begin(), host.totalBars.end())) << ::testing::PrintToString(host.totalBars);
+    EXPECT_TRUE(std::is_sorted(host.totalBars.begin(), host.totalBars.end()))
+        << ::testing::PrintToString(host.totalBars);
     EXPECT_EQ(host.totalBars.back(), 259);
     // While the first row still ran, the bar already held the rows that had ended.
-    EXPECT_TRUE(std::any_of(host.totalBars.begin(), host.totalBars.end(), [](int bar) { return bar >= 200 && bar < 259; }))
-        << ::testing::PrintToString(host.totalBars);
+    EXPECT_TRUE(std::any_of(host.totalBars.begin(), host.totalBars.end(), [](int bar) {
+        return bar >= 200 && bar < 259;
+    })) << ::testing::PrintToString(host.totalBars);
     std::vector<int> counts;
     for (const std::string& caption : host.convertedCaptions) counts.push_back(std::stoi(caption.substr(10)));
     EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));

@@ -23,8 +23,7 @@ bool NameStartsWith(const std::string& path, const char* prefix) {
 class RawReader : public Reader {
 public:
     RawReader(const std::string& source, ConversionContext& context, ConvertError& code)
-        : slow_(NameStartsWith(source, "slow_")),
-          throws_(NameStartsWith(source, "throw_")) {
+        : slow_(NameStartsWith(source, "slow_")), throws_(NameStartsWith(source, "throw_")) {
         code = ConvertError::kOk;
         for (int failing : {1, 2, 4}) {
             if (NameStartsWith(source, ("code" + std::to_string(failing) + "_").c_str())) {
@@ -72,16 +71,15 @@ private:
     std::unique_ptr<OutputStage> output_;
 };
 
-std::unique_ptr<Reader> CreateRawReader(const std::string& source, ConversionContext& context,
-                                        ConvertError& code) {
+std::unique_ptr<Reader> CreateRawReader(const std::string& source, ConversionContext& context, ConvertError& code) {
     return std::make_unique<RawReader>(source, context, code);
 }
 
 class RawWriter : public Writer {
 public:
     RawWriter(ConversionContext& context, bool failing, bool& opened, bool finishFails = false)
-        : context_(context), file_(context.outputPath, SFile::kWrite, SFile::kCreateAlways, false),
-          failing_(failing), finishFails_(finishFails) {
+        : context_(context), file_(context.outputPath, SFile::kWrite, SFile::kCreateAlways, false), failing_(failing),
+          finishFails_(finishFails) {
         opened = file_.IsOpen();
     }
     bool Finish() override { return !finishFails_; }
@@ -100,24 +98,20 @@ private:
     bool finishFails_;
 };
 
-std::unique_ptr<Writer> CreateRawWriter(ConversionContext& context, const WaveFormat*,
-                                        bool& opened) {
+std::unique_ptr<Writer> CreateRawWriter(ConversionContext& context, const WaveFormat*, bool& opened) {
     return std::make_unique<RawWriter>(context, false, opened);
 }
 
-std::unique_ptr<Writer> CreateFailingWriter(ConversionContext& context, const WaveFormat*,
-                                            bool& opened) {
+std::unique_ptr<Writer> CreateFailingWriter(ConversionContext& context, const WaveFormat*, bool& opened) {
     return std::make_unique<RawWriter>(context, true, opened);
 }
 
-std::unique_ptr<Writer> CreateFailingEndWriter(ConversionContext& context, const WaveFormat*,
-                                               bool& opened) {
+std::unique_ptr<Writer> CreateFailingEndWriter(ConversionContext& context, const WaveFormat*, bool& opened) {
     return std::make_unique<RawWriter>(context, false, opened, true);
 }
 
 // The WAV writer with room for 8 data bytes.
-std::unique_ptr<Writer> CreateSmallWaveWriter(ConversionContext& context, const WaveFormat* inputFormat,
-                                              bool& opened) {
+std::unique_ptr<Writer> CreateSmallWaveWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened) {
     return std::make_unique<WavWriter>(context, inputFormat, opened, 8);
 }
 

@@ -33,8 +33,12 @@ using TagLib::PropertyMap;
 using TagLib::String;
 using TagLib::StringList;
 
-String Text(const std::string& text) { return String(text, String::UTF8); }
-std::string Utf8(const String& text) { return text.to8Bit(true); }
+String Text(const std::string& text) {
+    return String(text, String::UTF8);
+}
+std::string Utf8(const String& text) {
+    return text.to8Bit(true);
+}
 
 StringList Values(const std::string& joined) {
     StringList values;
@@ -66,7 +70,9 @@ PropertyMap FixedMap(bool joinCounts, const std::string& artistJoin = std::strin
     return map;
 }
 
-ByteVector Bytes(const std::string& bytes) { return ByteVector(bytes.data(), static_cast<unsigned>(bytes.size())); }
+ByteVector Bytes(const std::string& bytes) {
+    return ByteVector(bytes.data(), static_cast<unsigned>(bytes.size()));
+}
 
 void AddApic(TagLib::ID3v2::Tag* tag, const std::string& cover) {
     auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
@@ -139,9 +145,10 @@ std::string AudioArguments(const Kind& kind) {
 
 std::string MakeAudio(const TestFolder& folder, const std::string& name, const Kind& kind) {
     const std::string path = folder / name;
-    const ShellResult r = RunShell("ffmpeg -nostdin -v error -y -f lavfi -i 'sine=frequency=440:sample_rate=44100:"
-                                   "duration=1' -ac 2 -map_metadata -1 -fflags +bitexact " + AudioArguments(kind) +
-                                   " " + ShellQuote(path) + " 2>&1");
+    const ShellResult r = RunShell(
+        "ffmpeg -nostdin -v error -y -f lavfi -i 'sine=frequency=440:sample_rate=44100:"
+        "duration=1' -ac 2 -map_metadata -1 -fflags +bitexact " +
+        AudioArguments(kind) + " " + ShellQuote(path) + " 2>&1");
     EXPECT_EQ(r.status, 0) << r.output;
     return path;
 }
@@ -149,8 +156,10 @@ std::string MakeAudio(const TestFolder& folder, const std::string& name, const K
 std::string MakeCover(const TestFolder& folder) {
     const std::string path = folder / "made-cover.jpg";
     if (!ReadBytes(path).empty()) return path;
-    const ShellResult r = RunShell("ffmpeg -nostdin -v error -y -f lavfi -i \"nullsrc=s=800x600,geq=lum='random(1)*255'"
-                                   ":cb=128:cr=128\" -frames:v 1 -q:v 3 " + ShellQuote(path) + " 2>&1");
+    const ShellResult r = RunShell(
+        "ffmpeg -nostdin -v error -y -f lavfi -i \"nullsrc=s=800x600,geq=lum='random(1)*255'"
+        ":cb=128:cr=128\" -frames:v 1 -q:v 3 " +
+        ShellQuote(path) + " 2>&1");
     EXPECT_EQ(r.status, 0) << r.output;
     return path;
 }
@@ -222,8 +231,9 @@ void WriteFixtureTags(const std::string& path, const Kind& kind, const std::stri
     } else if (kind == "m4a") {
         TagLib::MP4::File file(path.c_str(), false);
         AddLeftOvers(file.tag(), file.tag()->setProperties(FixedMap(true)));
-        file.tag()->setItem("covr", TagLib::MP4::Item(TagLib::MP4::CoverArtList().append(
-                                        TagLib::MP4::CoverArt(TagLib::MP4::CoverArt::JPEG, Bytes(cover)))));
+        file.tag()->setItem("covr",
+                            TagLib::MP4::Item(TagLib::MP4::CoverArtList().append(
+                                TagLib::MP4::CoverArt(TagLib::MP4::CoverArt::JPEG, Bytes(cover)))));
         saved = file.save();
     }
     ASSERT_TRUE(saved) << path;
@@ -244,7 +254,8 @@ Fields ReadFields(const std::string& path, const Kind& kind) {
         TagLib::ASF::File file(path.c_str(), false);
         map = file.properties();
         for (const auto& [name, attributes] : file.tag()->attributeListMap()) {
-            if (name == "WM/IsCompilation") map.insert("COMPILATION", StringList(attributes.front().toBool() ? "1" : "0"));
+            if (name == "WM/IsCompilation")
+                map.insert("COMPILATION", StringList(attributes.front().toBool() ? "1" : "0"));
             if (name.find("/") >= 0) continue;
             StringList values;
             for (const auto& attribute : attributes) values.append(attribute.toString());
@@ -352,7 +363,8 @@ std::map<std::string, std::string> ProbeTags(const std::string& path) {
 }
 
 std::string ProbePicture(const std::string& path) {
-    return RunShell("ffmpeg -nostdin -v error -i " + ShellQuote(path) + " -map 0:v:0 -c copy -frames:v 1 -f image2pipe -")
+    return RunShell("ffmpeg -nostdin -v error -i " + ShellQuote(path) +
+                    " -map 0:v:0 -c copy -frames:v 1 -f image2pipe -")
         .output;
 }
 

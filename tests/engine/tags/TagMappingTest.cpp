@@ -14,7 +14,8 @@ TEST(TagMapping, TheDocumentShowsEveryRowOfTheTable) {
     ASSERT_FALSE(document.empty());
     for (const TagField& field : TagFields()) {
         std::string row = "|";
-        for (std::string_view cell : {field.label, field.key, field.id3v2, field.vorbis, field.mp4, field.asf, field.info})
+        for (std::string_view cell :
+             {field.label, field.key, field.id3v2, field.vorbis, field.mp4, field.asf, field.info})
             row += cell.empty() ? std::string(" |") : " " + std::string(cell) + " |";
         EXPECT_NE(document.find(row + "\n"), std::string::npos) << row;
     }

@@ -4,8 +4,8 @@
 #include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v1tag.h>
-#include <taglib/mpegfile.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tpropertymap.h>
 
 #include <sys/mount.h>
@@ -17,8 +17,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/support/Shell.h"
 #include "tests/engine/tags/TagFixtures.h"
+#include "tests/support/Shell.h"
 
 namespace kestrov {
 namespace {
@@ -35,7 +35,9 @@ ShellResult Convert(const std::string& arguments) {
     return test::RunShell(ShellQuote(KESTROV_CONVERT) + " -q " + arguments + " 2>&1");
 }
 
-std::string Line(const std::string& source) { return "Tags of '" + source + "' could not be copied."; }
+std::string Line(const std::string& source) {
+    return "Tags of '" + source + "' could not be copied.";
+}
 
 int Count(const std::string& text, const std::string& part) {
     int count = 0;
@@ -45,7 +47,8 @@ int Count(const std::string& text, const std::string& part) {
 
 // Seconds of audio as ffprobe finds them.
 double Duration(const std::string& path) {
-    const ShellResult r = test::RunShell("ffprobe -v error -show_entries format=duration -of csv=p=0 " + ShellQuote(path));
+    const ShellResult r =
+        test::RunShell("ffprobe -v error -show_entries format=duration -of csv=p=0 " + ShellQuote(path));
     return r.output.empty() ? 0.0 : std::stod(r.output);
 }
 
@@ -176,8 +179,10 @@ TEST_F(TagRoundTrip, FolderArtGoesIntoSourcesWithoutAPictureOnlyWhenAsked) {
 
 TEST_F(TagRoundTrip, AnAsfPictureSmallEnoughForTheContentDescriptionIsSeenByFfmpeg) {
     const std::string small = folder / "small.jpg";
-    ASSERT_EQ(test::RunShell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=160x120 -frames:v 1 " +
-                             ShellQuote(small)).status, 0);
+    ASSERT_EQ(
+        test::RunShell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=160x120 -frames:v 1 " + ShellQuote(small))
+            .status,
+        0);
     const std::string smallCover = test::ReadBytes(small);
     ASSERT_LT(smallCover.size(), 65000u);
     const std::string source = test::MakeAudio(folder, "song.mp3", "mp3");
@@ -237,7 +242,8 @@ TEST_F(TagRoundTrip, TagsOnlyTheLibraryReaderSeesReachTheTargets) {
         const std::string source = folder / c.name;
         const ShellResult made = test::RunShell(
             "ffmpeg -nostdin -v error -y -f lavfi -i sine=r=44100:d=1 -ac 2 -metadata title='Pašta ✓' "
-            "-metadata artist='Ärne' -metadata album='Ålbum' -metadata track=3/12 " + ShellQuote(source) + " 2>&1");
+            "-metadata artist='Ärne' -metadata album='Ålbum' -metadata track=3/12 " +
+            ShellQuote(source) + " 2>&1");
         ASSERT_EQ(made.status, 0) << made.output;
         for (const Kind& target : {Kind("flac"), Kind("mp3")}) {
             SCOPED_TRACE(std::string(c.name) + " to " + target);
@@ -263,7 +269,8 @@ TEST_F(TagRoundTrip, AFullDiskDuringTheTagsLeavesNoCutFile) {
     for (const Kind& target : kTargets) {
         SCOPED_TRACE(target);
         const std::string out = folder.MakeFolder("small-" + target);
-        if (::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=300k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+        if (::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=300k") != 0)
+            GTEST_SKIP() << "cannot mount a small tmpfs here";
         const ShellResult r = Convert("-t " + target + " -o " + ShellQuote(out) + " " + ShellQuote(source));
         const std::string output = out + "/song." + target;
         const std::string unable = "Unable to write to '" + output + "'.";
@@ -272,8 +279,8 @@ TEST_F(TagRoundTrip, AFullDiskDuringTheTagsLeavesNoCutFile) {
             EXPECT_TRUE(std::filesystem::is_empty(out)) << "something was left";
         } else {
             EXPECT_NE(r.output.find(Line(source)), std::string::npos) << r.output;
-            const ShellResult decoded = test::RunShell("ffmpeg -nostdin -v error -i " + ShellQuote(output) +
-                                                       " -f null - 2>&1");
+            const ShellResult decoded =
+                test::RunShell("ffmpeg -nostdin -v error -i " + ShellQuote(output) + " -f null - 2>&1");
             EXPECT_EQ(decoded.output, "");
             EXPECT_NEAR(Duration(output), 1.0, 0.1);
         }
@@ -300,7 +307,7 @@ std::string BigEndian32(std::uint32_t value) {
 std::string TitleFrame(const std::string& title, std::uint32_t claimedSize = 0) {
     const std::string body = std::string(1, '\0') + title;
     return "TIT2" + BigEndian32(claimedSize != 0 ? claimedSize : static_cast<std::uint32_t>(body.size())) +
-           std::string(2, '\0') + body;
+        std::string(2, '\0') + body;
 }
 
 void Prepend(const std::string& path, const std::string& bytes) {
@@ -329,9 +336,7 @@ TEST_F(TagRoundTrip, DamagedTagsConvertTheAudioWithOneLine) {
         void (*damage)(const std::string& path);
     } const cases[] = {
         {"size-past-the-end.wav", "wav",
-         [](const std::string& path) {
-             AppendWaveChunk(path, Id3Header(3, 1 << 20) + TitleFrame("Long"));
-         }},
+         [](const std::string& path) { AppendWaveChunk(path, Id3Header(3, 1 << 20) + TitleFrame("Long")); }},
         {"frame-past-the-tag.mp3", "mp3",
          [](const std::string& path) {
              const std::string frames = TitleFrame("Broken", 500) + std::string(20, '\0');
@@ -339,8 +344,8 @@ TEST_F(TagRoundTrip, DamagedTagsConvertTheAudioWithOneLine) {
          }},
         {"no-frame-id.mp3", "mp3",
          [](const std::string& path) {
-             const std::string frames = TitleFrame("Fine") + "t\x01t2" + BigEndian32(2) + std::string(4, '\0') +
-                                        std::string(16, '\0');
+             const std::string frames =
+                 TitleFrame("Fine") + "t\x01t2" + BigEndian32(2) + std::string(4, '\0') + std::string(16, '\0');
              Prepend(path, Id3Header(3, static_cast<std::uint32_t>(frames.size())) + frames);
          }},
         {"empty-picture.mp3", "mp3",

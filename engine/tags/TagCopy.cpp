@@ -10,6 +10,7 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
 #include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/oggflacfile.h>
 #include <taglib/opusfile.h>
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -767,6 +769,20 @@ bool WriteTarget(const std::string& path, Container container, const TagSet& set
     return written && !damaged;
 }
 
+// TagLib fills three name tables of its own on their first use, without a
+// lock: the ASF and MP4 tables of setProperties and the ID3v2 involved-people
+// table. Rows that write tags at the same moment would fill one together and
+// tear it (a run that spins for ever, a crash, a tag under another name), so
+// they are filled once, before any row's tags, and only read from then on.
+void FillTagLibTablesOnce() {
+    static std::once_flag filled;
+    std::call_once(filled, [] {
+        TagLib::ID3v2::TextIdentificationFrame::involvedPeopleMap();
+        TagLib::ASF::Tag().setProperties(PropertyMap());
+        TagLib::MP4::Tag().setProperties(PropertyMap());
+    });
+}
+
 }  // namespace
 
 bool CopyTags(const std::string& sourcePath, const std::string& outputPath, const std::string& targetExtension,
@@ -779,6 +795,7 @@ bool CopyTags(const std::string& sourcePath, const std::string& outputPath, cons
     const Container container = target ? target->tags : Container::kNone;
     if (container == Container::kNone) return true;
     try {
+        FillTagLibTablesOnce();
         TagSet set;
         const bool read = !options.copyTags || ReadSource(sourcePath, set);
         if (measured) ReplaceGains(set.fields, *measured);

@@ -177,5 +177,39 @@ assert broken < long / 2 and good < long / 2, (long, broken, good)
     EXPECT_EQ(Names(out), std::vector<std::string>{"3-good.mp3"});
 }
 
+
+// Rows that end together write their tags at the same moment; the first tag
+// writes of a process fill the tag library's name tables, which two rows must
+// not fill at once (the run hung, crashed or mixed up tags). Each run is a
+// new process, so each is a new chance; every output must be whole and carry
+// its own source's tags.
+TEST_F(SeveralAtOnce, RowsEndingTogetherEachWriteTheirOwnTags) {
+    const std::string in = folder.MakeFolder("in");
+    constexpr int kSources = 12;
+    for (int i = 0; i < kSources; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        Tone(in + "/" + name + ".wav", 0.5, 300 + 20 * i,
+             "-ac 2 -c:a pcm_s16le -metadata title=Title-" + name + " -metadata artist=Artist-" + name);
+    }
+    for (const char* target : {"wma", "m4a"}) {
+        for (int run = 0; run < 4; ++run) {
+            SCOPED_TRACE(std::string(target) + " run " + std::to_string(run));
+            const std::string out = folder / (std::string(target) + std::to_string(run));
+            const auto r = Shell("timeout 120 " + ShellQuote(KESTROV_CONVERT) + " -j 8 -t " + target +
+                                 " --normalize -16 -o " + ShellQuote(out) + " " + ShellQuote(in) + " </dev/null");
+            ASSERT_EQ(r.status, 0) << r.output;
+            for (int i = 0; i < kSources; ++i) {
+                const std::string name = "s" + std::to_string(i);
+                const auto probe = Shell("ffprobe -v error -show_entries stream=codec_type:format_tags=title,artist "
+                                         "-of default=nw=1 " + ShellQuote(out + "/" + name + "." + target));
+                EXPECT_EQ(probe.status, 0) << probe.output;
+                EXPECT_THAT(probe.output, ::testing::HasSubstr("codec_type=audio")) << name;
+                EXPECT_THAT(probe.output, ::testing::HasSubstr("=Title-" + name + "\n")) << name;
+                EXPECT_THAT(probe.output, ::testing::HasSubstr("=Artist-" + name + "\n")) << name;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrov

@@ -177,7 +177,6 @@ assert broken < long / 2 and good < long / 2, (long, broken, good)
     EXPECT_EQ(Names(out), std::vector<std::string>{"3-good.mp3"});
 }
 
-
 // Rows that end together write their tags at the same moment; the first tag
 // writes of a process fill the tag library's name tables, which two rows must
 // not fill at once (the run hung, crashed or mixed up tags). Each run is a
@@ -200,8 +199,10 @@ TEST_F(SeveralAtOnce, RowsEndingTogetherEachWriteTheirOwnTags) {
             ASSERT_EQ(r.status, 0) << r.output;
             for (int i = 0; i < kSources; ++i) {
                 const std::string name = "s" + std::to_string(i);
-                const auto probe = Shell("ffprobe -v error -show_entries stream=codec_type:format_tags=title,artist "
-                                         "-of default=nw=1 " + ShellQuote(out + "/" + name + "." + target));
+                const auto probe = Shell(
+                    "ffprobe -v error -show_entries stream=codec_type:format_tags=title,artist "
+                    "-of default=nw=1 " +
+                    ShellQuote(out + "/" + name + "." + target));
                 EXPECT_EQ(probe.status, 0) << probe.output;
                 EXPECT_THAT(probe.output, ::testing::HasSubstr("codec_type=audio")) << name;
                 EXPECT_THAT(probe.output, ::testing::HasSubstr("=Title-" + name + "\n")) << name;

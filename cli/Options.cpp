@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "acm/WaveCodecs.h"
 #include "app/batch/TargetChoices.h"
@@ -217,6 +218,8 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
     options.settings.wmaSampleRate = kWmaQualityRows[kWmaQualityDefaultRow].rate;
     options.settings.wmaBitrate = kWmaQualityRows[kWmaQualityDefaultRow].kbps;
     bool onlySources = false;
+    // The quality options given, each with the target it belongs to, checked once the target is known.
+    std::vector<std::pair<std::string, std::uint8_t>> qualityOptions;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (onlySources || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -237,6 +240,11 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
                 arg.resize(equals);
                 hasInline = true;
             }
+        } else if (arg.rfind("-j", 0) == 0 && arg.size() > 2) {
+            // "-j4" is "-j 4".
+            inlineValue = arg.substr(2);
+            arg.resize(2);
+            hasInline = true;
         }
         auto value = [&](std::string& out) {
             if (hasInline) {
@@ -283,6 +291,7 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
         } else if (arg == "--list-wave-formats") {
             if (!flag(options.listWaveFormats)) return false;
         } else if (arg == "--mp3-bitrate") {
+            qualityOptions.emplace_back(arg, kOutputMp3);
             if (!value(v)) return false;
             if (!ParseUnsigned(v, number) || !FindQualityRow(kMp3BitrateRows, &QualityRow::kbps, number)) {
                 error = "invalid MP3 bit rate '" + v + "' (" + ValuesOf(kMp3BitrateRows, &QualityRow::kbps) + ")";
@@ -290,6 +299,7 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             }
             options.settings.mp3Bitrate = number;
         } else if (arg == "--mp3-rate") {
+            qualityOptions.emplace_back(arg, kOutputMp3);
             if (!value(v)) return false;
             if (!ParseUnsigned(v, number) || !FindQualityRow(kMp3RateRows, &QualityRow::rate, number)) {
                 error = "invalid MP3 sample rate '" + v + "' (" + ValuesOf(kMp3RateRows, &QualityRow::rate) + ")";
@@ -297,10 +307,12 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             }
             options.settings.mp3SampleRate = number;
         } else if (arg == "--mono") {
+            qualityOptions.emplace_back(arg, kOutputMp3);
             bool mono = false;
             if (!flag(mono)) return false;
             options.settings.mp3Stereo = 0;
         } else if (arg == "--wma-quality") {
+            qualityOptions.emplace_back(arg, kOutputWma);
             if (!value(v)) return false;
             if (!ParseUnsigned(v, number) || number >= kWmaQualityRows.size()) {
                 error = "invalid WMA quality '" + v + "' (0 to " + std::to_string(kWmaQualityRows.size() - 1) + ")";
@@ -340,6 +352,7 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             options.settings.loudness.mode = LoudnessMode::kNormalise;
             options.settings.loudness.targetLufs = lufs;
         } else if (const TargetFormat* target = TargetOfOption(arg)) {
+            qualityOptions.emplace_back(arg, target->id);
             if (!value(v) || !ParseTargetOption(*target->option, v, options.settings, error)) return false;
         } else if (arg == "--overwrite") {
             if (!flag(options.overwrite)) return false;
@@ -374,6 +387,15 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             error = "unknown option '" + arg + "'";
             return false;
         }
+    }
+    // A quality option of another target would be ignored without a word.
+    for (const auto& [name, format] : qualityOptions) {
+        if (format == options.settings.outputFormat) continue;
+        const TargetFormat* wanted = FindTarget(format);
+        const TargetFormat* chosen = FindTarget(options.settings.outputFormat);
+        error = "option '" + name + "' applies to -t " + (wanted ? wanted->commandName : "?") + " only, not to -t " +
+            (chosen ? chosen->commandName : "?");
+        return false;
     }
     if (!options.help && !options.version && !options.listWaveFormats && options.sources.empty()) {
         error = "no SOURCE given";

@@ -180,6 +180,18 @@ TEST_F(EncodedTargets, QualityOptionsChangeTheOutput) {
     EXPECT_EQ(Convert("-t ogg --vorbis-quality 11 " + ShellQuote(source)).status, 2);
     EXPECT_EQ(Convert("-t flac --flac-level x " + ShellQuote(source)).status, 2);
     EXPECT_EQ(Convert("-t m4a --aac-bitrate 32 " + ShellQuote(source)).status, 2);
+
+    // Another target's quality option is refused before anything is written; "-j1" is "-j 1".
+    const std::string other = folder / "other";
+    const auto ignored = Convert("--opus-bitrate 96 -o " + ShellQuote(other) + " " + ShellQuote(source));
+    EXPECT_EQ(ignored.status, 2);
+    EXPECT_THAT(ignored.output, HasSubstr("option '--opus-bitrate' applies to -t opus only, not to -t mp3"));
+    EXPECT_FALSE(std::filesystem::exists(other));
+    const auto joined = Convert("-q -j1 -t opus --opus-bitrate 96 -o " + ShellQuote(other) + " " + ShellQuote(source));
+    ASSERT_EQ(joined.status, 0) << joined.output;
+    EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " + ShellQuote(other + "/noise.opus"))
+                  .output,
+              "opus\n");
 }
 
 // A small file system per target: the short source fits and converts, the

@@ -17,13 +17,15 @@ TEST(CommandLine, SettingsFromOptions) {
     CliOptions o;
     std::string error;
     ASSERT_TRUE(
-        Parse({"-t", "wma", "--wma-quality=6", "--mp3-rate", "32000", "--mono", "--mp3-bitrate", "56", "--types",
-               "mp3,WAV,opus,Other", "--no-recurse", "-o", "out", "--overwrite", "-q", "a.wav", "--", "-b.mp3"},
+        Parse({"-t", "mp3", "--mp3-rate", "32000", "--mono", "--mp3-bitrate", "56", "--types", "mp3,WAV,opus,Other",
+               "--no-recurse", "-o", "out", "--overwrite", "-q", "-j3", "a.wav", "--", "-b.mp3"},
               o, error))
         << error;
-    EXPECT_EQ(o.settings.outputFormat, kOutputWma);
-    EXPECT_EQ(o.settings.wmaSampleRate, 32000u);
-    EXPECT_EQ(o.settings.wmaBitrate, 48u);
+    CliOptions wma;
+    ASSERT_TRUE(Parse({"-t", "wma", "--wma-quality=6", "a.wav"}, wma, error)) << error;
+    EXPECT_EQ(wma.settings.outputFormat, kOutputWma);
+    EXPECT_EQ(wma.settings.wmaSampleRate, 32000u);
+    EXPECT_EQ(wma.settings.wmaBitrate, 48u);
     EXPECT_EQ(o.settings.mp3SampleRate, 32000u);
     EXPECT_EQ(o.settings.mp3Stereo, 0);
     EXPECT_EQ(o.settings.mp3Bitrate, 56u);
@@ -33,6 +35,7 @@ TEST(CommandLine, SettingsFromOptions) {
     EXPECT_FALSE(o.recurse);
     EXPECT_EQ(o.outputFolder, "out");
     EXPECT_TRUE(o.overwrite && o.quiet);
+    EXPECT_EQ(o.jobs, 3);
     EXPECT_EQ(o.sources, (std::vector<std::string>{"a.wav", "-b.mp3"}));
 }
 
@@ -46,7 +49,7 @@ TEST(CommandLine, EncodedTargetsAndTheirValues) {
         {{"-t", "FLAC", "x"}, kOutputFlac, 5, 128, 192, 5},
         {{"-t", "ogg", "--vorbis-quality=-1", "x"}, kOutputVorbis, 5, 128, 192, -1},
         {{"--to", "opus", "--opus-bitrate", "510", "x"}, kOutputOpus, 5, 510, 192, 5},
-        {{"-t", "m4a", "--aac-bitrate", "64", "--flac-level", "0", "x"}, kOutputAac, 0, 128, 64, 5},
+        {{"-t", "m4a", "--aac-bitrate", "64", "x"}, kOutputAac, 5, 128, 64, 5},
     };
     for (const Case& c : cases) {
         CliOptions o;
@@ -82,6 +85,12 @@ TEST(CommandLine, BadUsageNamesTheOptionOrValue) {
         {{"-t", "aiff", "x"}, "'aiff'"},
         {{"-t", "flac", "--flac-level", "9", "x"}, "invalid FLAC level '9' (0 to 8)"},
         {{"--vorbis-quality", "-2", "x"}, "'-2' (-1 to 10)"},
+        {{"--opus-bitrate", "96", "x"}, "option '--opus-bitrate' applies to -t opus only, not to -t mp3"},
+        {{"-t", "flac", "--mp3-bitrate", "192", "x"}, "option '--mp3-bitrate' applies to -t mp3 only, not to -t flac"},
+        {{"--mono", "-t", "opus", "x"}, "'--mono' applies to -t mp3 only"},
+        {{"-t", "mp3", "--wma-quality", "2", "x"}, "'--wma-quality' applies to -t wma only"},
+        {{"-j0", "x"}, "invalid number of files at once '0' for -j"},
+        {{"-jx", "x"}, "'x' for -j"},
         {{"--opus-bitrate", "511", "x"}, "'511' (6 to 510)"},
         {{"--aac-bitrate", "192k", "x"}, "'192k' (64 to 320)"},
         {{"--mp3-bitrate", "100", "x"}, "'100'"},
@@ -121,7 +130,7 @@ TEST(CommandLine, EveryQualityRowParses) {
     for (std::size_t i = 0; i < kWmaQualityRows.size(); ++i) {
         CliOptions o;
         std::string error;
-        ASSERT_TRUE(Parse({"--wma-quality", std::to_string(i), "x"}, o, error)) << error;
+        ASSERT_TRUE(Parse({"-t", "wma", "--wma-quality", std::to_string(i), "x"}, o, error)) << error;
         EXPECT_EQ(o.settings.wmaSampleRate, kWmaQualityRows[i].rate);
         EXPECT_EQ(o.settings.wmaBitrate, kWmaQualityRows[i].kbps);
     }

@@ -11,6 +11,24 @@
 #include "support/SFile.h"
 
 namespace kestrov {
+namespace {
+
+// The first columns characters of a UTF-8 line, one column a character: a
+// cut never splits a character's bytes.
+void CutToColumns(std::string& line, std::size_t columns) {
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const bool continues = (static_cast<unsigned char>(line[at]) & 0xC0u) == 0x80u;
+        if (continues) continue;
+        if (characters == columns) {
+            line.resize(at);
+            return;
+        }
+        ++characters;
+    }
+}
+
+}  // namespace
 
 ConsoleHost::ConsoleHost(std::vector<PlannedJob> jobs, bool overwrite, Display display, std::FILE* out)
     : jobs_(std::move(jobs)), overwrite_(overwrite), display_(display), out_(out), started_(jobs_.size(), false),
@@ -138,8 +156,7 @@ void ConsoleHost::Redraw() {
     if (!writing_.empty()) line += "  " + writing_;
     // One line that updates in place: never wider than the terminal, or it would wrap.
     winsize size{};
-    if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 1 && line.size() >= size.ws_col)
-        line.resize(size.ws_col - 1u);
+    if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 1) CutToColumns(line, size.ws_col - 1u);
     std::fprintf(out_, "\r\033[K%s", line.c_str());
     std::fflush(out_);
 }

@@ -286,5 +286,46 @@ TEST_F(EndToEnd, Mp3ToMp3AndWaveRoundTripsKeepTheLength) {
     EXPECT_NEAR(RmsDb(third + "/tone.mp3"), RmsDb(wav), 0.75);
 }
 
+// On a terminal the progress line is cut to the terminal's width by
+// characters: every redraw is whole UTF-8, whatever the width.
+TEST_F(EndToEnd, TerminalLineIsNeverCutInsideACharacter) {
+    const std::string name =
+        "\u00e9t\u00e9 \u20ac\u00e9\u20ac \u00e9\u00e9\u00e9 \u20ac\u20ac\u20ac \u00e9\u20ac\u00e9\u20ac\u00e9 "
+        "\u20ac\u20ac\u00e9\u00e9 \u00e9\u20ac\u20ac\u00e9 \u20ac\u00e9\u00e9\u20ac.wav";
+    Make(name, "", 44100, 3.0);
+    // Run under a pseudo-terminal at each width; print the widths whose output is not UTF-8.
+    const std::string script = R"(import os, pty, sys, fcntl, termios, struct, subprocess
+bad = []
+for cols in range(40, 160, 3):
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, cols, 0, 0))
+    out = sys.argv[3] + "/out" + str(cols)
+    p = subprocess.Popen([sys.argv[1], "-j", "1", "-t", "flac", "-o", out, sys.argv[2]],
+                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=slave)
+    os.close(slave)
+    data = b""
+    while True:
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        data += chunk
+    p.wait()
+    os.close(master)
+    try:
+        data.decode("utf-8")
+    except UnicodeDecodeError:
+        bad.append(cols)
+    if p.returncode != 0 or b"\x1b[K" not in data:
+        bad.append(-cols)
+print(bad)
+)";
+    const Result r = Shell("python3 -c " + Quote(script) + " " + Quote(KESTROV_CONVERT) + " " + Quote(folder / name) +
+                           " " + Quote(folder.Path()));
+    EXPECT_EQ(r.output, "[]\n");
+}
+
 }  // namespace
 }  // namespace kestrov

@@ -47,7 +47,7 @@ constexpr RowProblemEntry kRowProblems[] = {
     {RowProblem::kReadFailed, "read_failed", "Unable to read from '{source}'."},
     {RowProblem::kWavTooLarge, "too_large", "'{destination}' was not written: a WAV file cannot hold more than 4 GB."},
     {RowProblem::kWriteFailed, "write_failed", "Unable to write to '{destination}'."},
-    {RowProblem::kNoSpace, "no_space", "Unable to write to '{destination}'."},
+    {RowProblem::kNoSpace, "no_space", "Unable to write to '{destination}': no space left on the device."},
     {RowProblem::kTagsNotCopied, "tags_not_copied", "Tags of '{source}' could not be copied."},
     {RowProblem::kPicturesLeftOut, "pictures_left_out",
      "'{source}' holds {count} pictures; {limit} were copied, the front cover first."},

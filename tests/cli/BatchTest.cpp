@@ -155,7 +155,7 @@ TEST_F(Batch, AShortfallOfSpaceIsShownWithItsFiguresBeforeTheRun) {
     EXPECT_EQ(dry.status, 0) << dry.output;
     // The run goes on after the warning; the file that does not fit fails alone.
     EXPECT_EQ(run.output.find(warning), 0u) << run.output;
-    EXPECT_THAT(run.output, HasSubstr("Unable to write to '" + out + "/long.wav'."));
+    EXPECT_THAT(run.output, HasSubstr("Unable to write to '" + out + "/long.wav': no space left on the device."));
     EXPECT_EQ(run.status, 1);
 }
 

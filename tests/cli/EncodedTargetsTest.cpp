@@ -212,7 +212,7 @@ TEST_F(EncodedTargets, FullDiskLeavesWholeFilesOrNone) {
         const auto r = Convert(std::string("--overwrite -t ") + target + " -o " + ShellQuote(out) + " " +
                                ShellQuote(in + "/short.wav") + " " + ShellQuote(in + "/long.wav"));
         EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_THAT(r.output, HasSubstr("Unable to write to '" + kept + "'."));
+        EXPECT_THAT(r.output, HasSubstr("Unable to write to '" + kept + "': no space left on the device."));
         const long frames = DecodedFrames(out + "/short." + target, 2);
         const long expected = std::string(target) == "opus" ? 9600 : 8820;
         EXPECT_NEAR(static_cast<double>(frames), static_cast<double>(expected), 1024.0);

@@ -286,7 +286,7 @@ TEST_F(WholeOutput, FullDiskPerTargetLeavesWholeFilesOrNone) {
             Convert(std::string("-j 1 --overwrite -t ") + target + " --report " + ShellQuote(report) + " -o " +
                     ShellQuote(out) + " " + ShellQuote(in + "/short.wav") + " " + ShellQuote(in + "/long.wav"));
         EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_THAT(r.output, HasSubstr("Unable to write to '" + kept + "'."));
+        EXPECT_THAT(r.output, HasSubstr("Unable to write to '" + kept + "': no space left on the device."));
         // The report says why, for a program to act on.
         const std::string reasons =
             "import json, sys\nfor line in open(sys.argv[1]): print(json.loads(line)['reason'])";

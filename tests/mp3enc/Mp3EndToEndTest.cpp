@@ -209,7 +209,9 @@ TEST_F(Mp3CommandLine, FullDiskIsAWriteProblem) {
     const ShellResult r =
         Run(KESTROV_CONVERT, "-t mp3 --mp3-bitrate 320 -o " + Quote(mountPoint) + " " + Quote(source));
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("Unable to write to '" + mountPoint + "/tone.mp3'."), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Unable to write to '" + mountPoint + "/tone.mp3': no space left on the device."),
+              std::string::npos)
+        << r.output;
 }
 
 #endif  // KESTROV_CONVERT

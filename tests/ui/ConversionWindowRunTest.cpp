@@ -326,7 +326,8 @@ TEST_F(ConvertRun, AShortfallOfSpaceIsAskedAboutWithItsFiguresBeforeTheRun) {
     fixture.dialogs.answerYes = true;
     form.Convert();
     EXPECT_FALSE(form.converted.empty());
-    EXPECT_EQ(fixture.Errors().ReportText(), "Unable to write to '" + small + "/long.wav'.");
+    EXPECT_EQ(fixture.Errors().ReportText(),
+              "Unable to write to '" + small + "/long.wav': no space left on the device.");
     EXPECT_TRUE(std::filesystem::is_empty(small));
     ::umount(small.c_str());
 }

@@ -379,10 +379,11 @@ TEST_F(WholeOutput, DestinationInAFolderWithoutNewFilesIsReplacedInPlaceOnlyWhen
         } else {
             EXPECT_EQ(r.status, 1) << r.output;
             EXPECT_THAT(r.output,
-                        HasSubstr(c.folderMode == "1777" ? "'" + destination +
+                        HasSubstr(c.folderMode == "1777"
+                                      ? "'" + destination +
                                           "' was not replaced: it belongs to another "
                                           "user in a shared folder."
-                                                         : "Unable to write to '" + destination + "'."));
+                                      : "Unable to write to '" + destination + "': no space left on the device."));
             EXPECT_EQ(Sha256(destination), before);
         }
         EXPECT_THAT(Leftovers(out), ::testing::IsEmpty());

@@ -273,7 +273,7 @@ TEST_F(TagRoundTrip, AFullDiskDuringTheTagsLeavesNoCutFile) {
             GTEST_SKIP() << "cannot mount a small tmpfs here";
         const ShellResult r = Convert("-t " + target + " -o " + ShellQuote(out) + " " + ShellQuote(source));
         const std::string output = out + "/song." + target;
-        const std::string unable = "Unable to write to '" + output + "'.";
+        const std::string unable = "Unable to write to '" + output + "': no space left on the device.";
         if (r.output.find(unable) != std::string::npos) {
             EXPECT_EQ(r.status, 1) << r.output;
             EXPECT_TRUE(std::filesystem::is_empty(out)) << "something was left";

@@ -164,7 +164,7 @@ TEST_F(EndToEnd, ProblemsSkipsAndExitStatus) {
     // Again: what exists is skipped with a notice, which is no problem.
     r = Convert("-t wav -o " + Quote(out) + " " + Quote(good) + " </dev/null");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output, "Skipped '" + out + "/good.wav': it exists.\nAll files have now been converted.\n");
+    EXPECT_EQ(r.output, "Skipped '" + out + "/good.wav': it exists.\n0 converted, 1 skipped.\n");
 
     std::ofstream(out + "/good.wav") << "stale";
     r = Convert("-q --overwrite -t wav -o " + Quote(out) + " " + Quote(good));

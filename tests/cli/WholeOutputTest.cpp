@@ -292,6 +292,8 @@ TEST_F(WholeOutput, FullDiskPerTargetLeavesWholeFilesOrNone) {
             "import json, sys\nfor line in open(sys.argv[1]): print(json.loads(line)['reason'])";
         EXPECT_EQ(Shell("python3 -c " + ShellQuote(reasons) + " " + ShellQuote(report)).output, "None\nno_space\n");
         EXPECT_THAT(r.output, ::testing::Not(HasSubstr("Converted 2 of 2")));
+        EXPECT_THAT(r.output, HasSubstr("\n1 converted, 1 failed; the following problems were encountered:\n"));
+        EXPECT_THAT(r.output, ::testing::Not(HasSubstr("All files have now been converted")));
         // Whole: none of the source is missing (a WMA file may run up to two encoder frames longer).
         const double seconds = Seconds(out + "/short." + target);
         EXPECT_GT(seconds, 0.19);

@@ -123,6 +123,8 @@ void ConsoleHost::ReportUnfinishedRows() {
 }
 
 void ConsoleHost::SetTitle(const std::string& title) {
+    // After a cancel the run's last bars may still arrive: the line keeps the share reached.
+    if (cancelled_ && !title_.empty()) return;
     // "XRQ 42% Converted": the run's title, shown without its prefix.
     title_ = title.rfind("XRQ ", 0) == 0 ? title.substr(4) : title;
     Redraw();

@@ -327,5 +327,35 @@ print(bad)
     EXPECT_EQ(r.output, "[]\n");
 }
 
+// Ctrl-C part way: the terminal line keeps the share reached, never "100%".
+TEST_F(EndToEnd, TerminalLineAfterCancelKeepsTheShareReached) {
+    const std::string source = Make("long.wav", "", 44100, 120.0);
+    const std::string script = R"(import os, pty, sys, signal, time, subprocess
+master, slave = pty.openpty()
+p = subprocess.Popen([sys.argv[1], "-j", "1", "-t", "mp3", "-o", sys.argv[3], sys.argv[2]],
+                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=slave)
+os.close(slave)
+data = b""
+sent = False
+while True:
+    try:
+        chunk = os.read(master, 65536)
+    except OSError:
+        break
+    if not chunk:
+        break
+    data += chunk
+    if not sent and b"% Converted" in data:
+        time.sleep(0.2)
+        p.send_signal(signal.SIGINT)
+        sent = True
+p.wait()
+print(p.returncode, b"100%" in data, b"Conversion was cancelled." in data)
+)";
+    const Result r = Shell("python3 -c " + Quote(script) + " " + Quote(KESTROV_CONVERT) + " " + Quote(source) + " " +
+                           Quote(folder / "out"));
+    EXPECT_EQ(r.output, "130 False True\n");
+}
+
 }  // namespace
 }  // namespace kestrov

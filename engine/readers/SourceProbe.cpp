@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <string_view>
+
+#include "support/ByteCursor.h"
 
 namespace kestrov {
 
@@ -20,29 +23,35 @@ using ReadAt = std::function<std::size_t(std::uint64_t offset, std::span<std::ui
 // A tag stacked on a tag on a tag is already odd; a file of nothing but tags is not audio.
 constexpr int kMaxTags = 16;
 
-bool HasAt(std::span<const std::uint8_t> bytes, std::size_t at, const char* text) {
-    const std::size_t length = std::strlen(text);
-    return at <= bytes.size() && length <= bytes.size() - at && std::memcmp(bytes.data() + at, text, length) == 0;
+// Whether the bytes hold expected at at.
+bool HasBytesAt(std::span<const std::uint8_t> bytes, std::size_t at, std::span<const std::uint8_t> expected) {
+    ByteCursor cursor(bytes);
+    if (!cursor.SeekTo(at)) return false;
+    const std::span<const std::uint8_t> found = cursor.Take(expected.size());
+    return !cursor.Failed() && std::equal(found.begin(), found.end(), expected.begin(), expected.end());
 }
 
-bool HasBytesAt(std::span<const std::uint8_t> bytes, std::size_t at, std::span<const std::uint8_t> expected) {
-    return at <= bytes.size() && expected.size() <= bytes.size() - at &&
-        std::memcmp(bytes.data() + at, expected.data(), expected.size()) == 0;
+bool HasAt(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view text) {
+    ByteCursor cursor(bytes);
+    return cursor.SeekTo(at) && cursor.NextIs(text);
 }
 
 // The whole length of an ID3v2 tag that starts the bytes (header, body and
 // footer); 0 when they do not start with one.
 std::uint64_t Id3v2Length(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 10 || !HasAt(bytes, 0, "ID3")) return 0;
-    const std::uint8_t version = bytes[3];
-    const std::uint8_t revision = bytes[4];
-    if (version < 2 || version > 4 || revision == 0xFF) return 0;
+    ByteCursor cursor(bytes);
+    if (!cursor.NextIs("ID3") || !cursor.Skip(3)) return 0;
+    const std::uint8_t version = cursor.U8();
+    const std::uint8_t revision = cursor.U8();
+    const std::uint8_t flags = cursor.U8();
+    const std::span<const std::uint8_t> sizeBytes = cursor.Take(4);
+    if (cursor.Failed() || version < 2 || version > 4 || revision == 0xFF) return 0;
     std::uint64_t size = 0;
-    for (std::size_t i = 6; i < 10; ++i) {
-        if (bytes[i] & 0x80) return 0;  // a size byte is 7 bits wide
-        size = size << 7 | bytes[i];
+    for (const std::uint8_t b : sizeBytes) {
+        if (b & 0x80) return 0;  // a size byte is 7 bits wide
+        size = size << 7 | b;
     }
-    const bool footer = version == 4 && (bytes[5] & 0x10) != 0;
+    const bool footer = version == 4 && (flags & 0x10) != 0;
     return 10 + size + (footer ? 10 : 0);
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "engine/readers/TagCount.h"
+#include "engine/run/OutputRecord.h"
 #include "engine/run/Progress.h"
 #include "engine/tags/TagCopy.h"
 #include "support/FileReplace.h"
@@ -470,6 +471,7 @@ bool ConversionRun::ConvertJob(Row& row) {
     // an unfinished temporary file goes.
     std::unique_ptr<SPendingFile> pending;
     std::unique_ptr<Reader> reader;
+    std::optional<OutputRecord> record;
     std::int64_t fileSize = 0;
     bool fileDone = false;
     try {
@@ -504,6 +506,9 @@ bool ConversionRun::ConvertJob(Row& row) {
                 ReportProblem(RowProblem::kCannotCreateFile).folder = pending->RefusingFolder();
             } else {
                 RemoveLeftoversOnce(PathFolder(pending->Name()));
+                // The source as it is before it is read: one changed while
+                // it converts is newer than its record says.
+                record = RecordOfSource(sourcePath, setup_.settings);
                 context.outputPath = pending->WriterPath();
                 fileSize = static_cast<std::int64_t>(PathFileSize(sourcePath));
                 row.fileSize.store(fileSize);
@@ -558,6 +563,8 @@ bool ConversionRun::ConvertJob(Row& row) {
         }
         ReportProblem(RowProblem::kTagsNotCopied);
     }
+    // A help to later runs, never a condition of this one.
+    if (record) WriteOutputRecord(pending->WriterPath(), *record);
     switch (pending->Place(job.mayReplace)) {
     case SPendingFile::Placing::Done:
         if (sourcePictures != 0) {

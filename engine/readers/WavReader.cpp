@@ -257,6 +257,7 @@ ConvertError WavReader::Open(const std::string& sourcePath, ConversionContext& c
     dataOffset_ = layout.dataOffset;
     dataSize_ = layout.dataSize;
     dataSizeKnown_ = layout.dataSizeKnown;
+    sourceBytesPerSecond_ = record->avgBytesPerSec;
     if (lseek(file_->Handle(), static_cast<off_t>(dataOffset_), SEEK_SET) < 0) return ConvertError::kReadFailed;
     remaining_ = dataSize_;
     while ((dataSize_ >> progressShift_) > 0xFFFFFFFFu) ++progressShift_;
@@ -388,6 +389,12 @@ bool WavReader::ReadData(std::uint8_t* into, std::uint32_t count, std::uint32_t&
         got = 0;
         context_->failures.Raise(RowProblem::kReadFailed);
         return false;
+    }
+    if (got < count && remaining_ > got) {
+        // The data was all there when the file was opened: it shrank, or
+        // the disk failed. What was read is kept, and the loss is reported.
+        const std::uint64_t atMs = sourceBytesPerSecond_ ? (doneBytes_ + got) * 1000 / sourceBytesPerSecond_ : 0;
+        context_->MarkDamage(static_cast<std::int64_t>(std::min<std::uint64_t>(atMs, INT64_MAX)));
     }
     doneBytes_ += got;
     done_ = static_cast<std::uint32_t>(doneBytes_ >> progressShift_);

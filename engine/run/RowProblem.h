@@ -33,6 +33,7 @@ enum class RowProblem {
     kNoAudio,
     kTooManyTags,  // count: the most tags a source may hold
     kReadFailed,
+    kDamagedKept,  // count: where audio was first lost, in ms; the rest was converted
     kWavTooLarge,
     kWriteFailed,
     kNoSpace,  // a write failed with the destination's file system full

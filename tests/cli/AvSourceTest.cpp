@@ -267,7 +267,8 @@ TEST_F(AvSource, TypesPickTheNewSourceKinds) {
     EXPECT_EQ(converted("flac,ogg,aac,other,wav").size(), 6u);
 }
 
-// Bad sources get their line, leave no output, and neither hang nor crash.
+// Bad sources get their line and neither hang nor crash; those that lose
+// nothing readable leave no output.
 TEST_F(AvSource, BadSourcesGetTheirProblemLine) {
     const std::string flac = std::string(kTone) + "'sine=f=440:r=44100:d=3' -c:a flac ";
     Run(flac + "good.flac && head -c 20000 good.flac > cut.flac");
@@ -310,25 +311,37 @@ TEST_F(AvSource, BadSourcesGetTheirProblemLine) {
     for (int i = 0; i < 4; ++i) claims[8 + 14 + i] = static_cast<std::uint8_t>(samples >> (24 - 8 * i));
     WriteAll(folder / "claims.flac", claims);
 
-    const std::pair<const char*, const char*> cases[] = {
-        {"cut.flac", "Unable to read from '"},
-        {"damaged.ogg", "Unable to read from '"},
-        {"lacing.ogg", "Unable to read from '"},
-        {"nomoov.m4a", "Unable to read from '"},
-        {"silent.mp4", "No audio to convert in '"},
-        {"text.flac", "No audio to convert in '"},
-        {"empty.flac", "No audio to convert in '"},
-        {"claims.flac", "No audio to convert in '"},
-        {"cenc.m4a", "Protected audio file cannot convert '"},
-        {"drms.m4a", "Protected audio file cannot convert '"},
+    // The two that lose audio part-way keep what was read before the damage.
+    const struct {
+        const char* name;
+        const char* line;   // before the source's quoted path
+        const char* after;  // after it
+        bool kept;
+    } cases[] = {
+        {"cut.flac", "'", "' is damaged at 0:00.", true},
+        {"damaged.ogg", "'", "' is damaged at 0:0", true},
+        {"lacing.ogg", "Unable to read from '", "'.", false},
+        {"nomoov.m4a", "Unable to read from '", "'.", false},
+        {"silent.mp4", "No audio to convert in '", "'.", false},
+        {"text.flac", "No audio to convert in '", "'.", false},
+        {"empty.flac", "No audio to convert in '", "'.", false},
+        {"claims.flac", "No audio to convert in '", "'.", false},
+        {"cenc.m4a", "Protected audio file cannot convert '", "'.", false},
+        {"drms.m4a", "Protected audio file cannot convert '", "'.", false},
     };
-    for (const auto& [name, line] : cases) {
-        SCOPED_TRACE(name);
-        const std::string source = folder / name;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = folder / c.name;
+        const std::string output = Out() + "/" + std::filesystem::path(c.name).stem().string() + ".wav";
         const Result r = ConvertToWav(source, Out(), "pcm:44100:2:16");
         EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_THAT(r.output, ::testing::HasSubstr(std::string(line) + source + "'."));
-        EXPECT_FALSE(std::filesystem::exists(Out() + "/" + std::filesystem::path(name).stem().string() + ".wav"));
+        EXPECT_THAT(r.output, ::testing::HasSubstr(c.line + source + c.after));
+        EXPECT_EQ(std::filesystem::exists(output), c.kept);
+        if (c.kept) {
+            const Result probe =
+                Shell("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " + ShellQuote(output));
+            EXPECT_EQ(probe.output, "pcm_s16le\n");
+        }
     }
 }
 

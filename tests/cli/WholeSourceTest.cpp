@@ -336,6 +336,32 @@ TEST_F(WholeSource, DamagedBlocksAndFramesAreSkipped) {
     }
 }
 
+// A lossless source that loses audio part-way (cut short, or a frame that
+// fails its check) converts as far as it can be read, and the row says where
+// the damage is: never silent, never all lost.
+TEST_F(WholeSource, DamagedFlacKeepsWhatCanBeReadAndSaysWhere) {
+    const std::string source = folder / "noise.flac";
+    ASSERT_EQ(Shell("sox -n -r 44100 -b 16 -c 2 " + ShellQuote(source) + " synth 20 whitenoise gain -6").status, 0);
+    const Bytes bytes = ReadAll(source);
+    const std::string damaged = folder.MakeFolder("damaged");
+    WriteAll(damaged + "/cut.flac", Bytes(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * 6 / 10)));
+    Bytes hit = bytes;
+    for (std::size_t k = 0; k < 64; ++k) hit[bytes.size() / 2 + k] ^= 0x5A;
+    WriteAll(damaged + "/hit.flac", hit);
+    const Result r = Convert("-t wav -o " + ShellQuote(folder / "out") + " " + ShellQuote(damaged));
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const char* name : {"cut", "hit"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(r.output.find("/" + std::string(name) + ".flac' is damaged at 0:"), std::string::npos) << r.output;
+        const double theirs = static_cast<double>(Decode(damaged + "/" + name + ".flac", 2).size()) / 2;
+        const double ours = static_cast<double>(Decode(folder / ("out/" + std::string(name) + ".wav"), 2).size()) / 2;
+        EXPECT_GT(ours, 8.0 * 44100);
+        EXPECT_NEAR(ours, theirs, 4608.0) << "as far as ffmpeg gets";
+    }
+    // The cut one ends where the damage is said to be: about 60 % into its 20 s.
+    EXPECT_NE(r.output.find("cut.flac' is damaged at 0:1"), std::string::npos) << r.output;
+}
+
 // ---- inputs that crashed or ate memory -------------------------------------
 
 TEST_F(WholeSource, ImpossibleFormatsGiveALineAndNoCrash) {

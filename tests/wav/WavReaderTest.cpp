@@ -588,6 +588,30 @@ TEST(WavReader, AFailedReadIsReportedNotTakenForTheEnd) {
     }
 }
 
+// The data was all there when the file was opened; it then shrank: what was
+// read goes on, and the loss is placed in time (8000 Hz mono, 16 bits: 16
+// bytes a millisecond).
+TEST(WavReader, AFileThatShrinksKeepsWhatWasReadAndSaysWhere) {
+    TempFolder folder;
+    const std::string path = folder / "s.wav";
+    WriteBytes(path, Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(100000))}));
+    Recording seen;
+    recording = &seen;
+    ConversionSettings settings = WavSettings();
+    ConversionContext context(settings, RecordingWriters());
+    ConvertError code = ConvertError::kOk;
+    WavReader reader(path, context, code);
+    ASSERT_EQ(code, kOk);
+    ASSERT_EQ(truncate(path.c_str(), 44 + 32000), 0);
+    while (reader.ProcessNextBlock()) {
+    }
+    EXPECT_FALSE(context.failures.Has(RowProblem::kReadFailed));
+    const Bytes all = Pattern(100000);
+    EXPECT_EQ(seen.bytes, Bytes(all.begin(), all.begin() + 32000));
+    EXPECT_EQ(context.damagedAtMs.load(), 2000);
+    recording = nullptr;
+}
+
 TEST(WavReader, ProgressCountsBytesOfTheDataChunk) {
     TempFolder folder;
     WriteBytes(folder / "s.wav", Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(100000))}));

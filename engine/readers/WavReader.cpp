@@ -131,7 +131,7 @@ bool WalkChunks(int fd, std::uint64_t fileSize, WaveLayout& layout, bool& readEr
     const std::uint64_t end = (rf64 || riffEnd <= 12 || riffEnd > fileSize) ? fileSize : riffEnd;
 
     std::uint64_t ds64Data = 0;
-    bool haveDs64 = false, haveFormat = false;
+    bool haveDs64 = false, haveFormat = false, lookedPastData = false;
     std::uint64_t at = 12;
     while (at <= end && end - at >= 8) {
         std::uint8_t chunkBytes[8];
@@ -188,10 +188,15 @@ bool WalkChunks(int fd, std::uint64_t fileSize, WaveLayout& layout, bool& readEr
             next = body + layout.dataSize + (layout.dataSize & 1u);
             if (!layout.dataSizeKnown && !haveFormat) return false;  // nothing after it can be found
         }
-        if (haveFormat && layout.haveData) return true;
+        if (haveFormat && layout.haveData) {
+            // A compressed format's frame count may follow the data (as this
+            // program writes it): the one chunk after the data is looked at.
+            if (lookedPastData || layout.factFrames != 0 || !layout.dataSizeKnown) return true;
+            lookedPastData = true;
+        }
         at = next;
     }
-    return false;
+    return haveFormat && layout.haveData;
 }
 
 // A record no reading can make sense of, whatever its tag. MPEG data in a

@@ -268,6 +268,16 @@ ConvertError WavReader::Open(const std::string& sourcePath, ConversionContext& c
     while ((dataSize_ >> progressShift_) > 0xFFFFFFFFu) ++progressShift_;
     total_ = static_cast<std::uint32_t>(dataSize_ >> progressShift_);
 
+    // Plain PCM of 12 or 20 bits lies in whole bytes, each sample at the top
+    // of its container: it reads as the container's width.
+    WaveFormat widened{};
+    if (record->formatTag == kWaveFormatPcm && record->bitsPerSample % 8 != 0 && record->bitsPerSample < 32 &&
+        record->blockAlign == record->channels * ((record->bitsPerSample + 7u) / 8u)) {
+        widened = *record;
+        widened.bitsPerSample = static_cast<std::uint16_t>((record->bitsPerSample + 7u) / 8u * 8u);
+        widened.extraSize = 0;
+        record = &widened;
+    }
     acm::PcmLayout pcm;
     if (IsDoubleFloat(record) || acm::DescribePcm(record, pcm)) {
         if (const ConvertError failure = SetUpPcm(record, layout.bigEndian); failure != ConvertError::kOk)

@@ -121,7 +121,7 @@ are); when the estimated outputs need more space than a file system has free, a
 warning gives the figures and the run goes on.
 
 The report (--report) holds one JSON object per line and file: source, destination,
-status (converted, skipped, failed or cancelled), problem (null or the line),
+status (converted, skipped, failed, cancelled or pruned), problem (null or the line),
 reason (null or the first problem as one word, listed in kestrov-convert(1)),
 seconds, bytes_in, bytes_out, and loudness_lufs (the source's measured loudness,
 null for silence) when --replaygain or --normalize measured it. A name that is not valid UTF-8 is written with U+FFFD

@@ -166,8 +166,12 @@ PruneResult PruneOutput(const OrphanedOutput& output, PruneMode mode, const std:
         info.st_ino != output.inode)
         return {false, failed + ": it changed during the run."};
     if (trash) {
+        // The call takes a text: a name that is not UTF-8 would come back as another name.
+        const QString name = QFile::decodeName(output.output.c_str());
+        if (QFile::encodeName(name).toStdString() != output.output)
+            return {false, failed + ": its name is not valid UTF-8 (--prune=delete deletes it)."};
         if (!HomeTrashReady()) return {false, failed + ": the Trash folder cannot be made."};
-        if (!QFile::moveToTrash(QFile::decodeName(output.output.c_str()))) return {false, failed + "."};
+        if (!QFile::moveToTrash(name)) return {false, failed + "."};
     } else if (::unlink(output.output.c_str()) != 0) {
         return {false, failed + ": " + CauseOf(errno) + "."};
     }

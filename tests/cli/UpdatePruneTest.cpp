@@ -238,11 +238,23 @@ TEST_F(UpdatePrune, PruneMovesTheOutputsOfGoneSourcesToTheTrash) {
 }
 
 TEST_F(UpdatePrune, PruneDeleteDeletesAndAnUnusableTrashLosesNothing) {
+    // A name that is not UTF-8 goes to no Trash, where names are texts.
+    const std::string odd = "odd\xff";
+    Flac(lib_ + "/" + odd + ".flac", "Odd");
+    ASSERT_EQ(Convert("-q").status, 0);
+    fs::remove(lib_ + "/" + odd + ".flac");
+    auto r = Convert("--prune");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_THAT(r.output,
+                HasSubstr("Unable to move '" + Out(odd + ".mp3") +
+                          "' to the Trash: its name is not valid UTF-8 (--prune=delete deletes it)."));
+    EXPECT_EQ(Probe(Out(odd + ".mp3"), "format_tags=title"), "Odd");
+
     fs::remove(lib_ + "/two.flac");
     // A data folder that cannot be made: the output stays, nothing lands in
     // the current folder, and the run fails.
     const std::string blocker = folder_.WriteFile("blocker", "");
-    auto r = Convert("--prune", blocker + "/data");
+    r = Convert("--prune", blocker + "/data");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_THAT(r.output,
                 HasSubstr("Unable to move '" + Out("two.mp3") + "' to the Trash: the Trash folder cannot be made."));
@@ -253,6 +265,7 @@ TEST_F(UpdatePrune, PruneDeleteDeletesAndAnUnusableTrashLosesNothing) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_THAT(r.output, HasSubstr("Deleted '" + Out("two.mp3") + "': its source '" + lib_ + "/two.flac' is gone."));
     EXPECT_FALSE(fs::exists(Out("two.mp3")));
+    EXPECT_FALSE(fs::exists(Out(odd + ".mp3")));
     EXPECT_FALSE(fs::exists(dataHome_));
     EXPECT_TRUE(fs::exists(Out("three.mp3")));
 }

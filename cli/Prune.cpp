@@ -82,22 +82,40 @@ std::optional<OutputRecord> RecordOfEntry(int folderFd, const std::string& name,
     return ReadOutputRecord("/proc/self/fd/" + std::to_string(file.Get()));
 }
 
-void FindIn(int folderFd, const std::string& path, int depth, const std::vector<std::string>& scopes,
-            std::vector<OrphanedOutput>& found) {
+// The home Trash; a file system's own is named ".Trash" or ".Trash-UID".
+std::string HomeTrashFolder() {
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return dataHome.isEmpty() ? std::string() : QFile::encodeName(dataHome).toStdString() + "/Trash";
+}
+
+struct Search {
+    const std::vector<std::string>& scopes;
+    struct stat homeTrash {};  // st_ino 0: none
+    std::vector<OrphanedOutput> found;
+};
+
+// What was pruned before keeps its record: a destination folder that holds
+// a Trash (-o ~) does not prune it again.
+bool IsTrash(const std::string& name, const struct stat& info, const Search& search) {
+    return name == ".Trash" || name.rfind(".Trash-", 0) == 0 ||
+        (info.st_ino == search.homeTrash.st_ino && info.st_dev == search.homeTrash.st_dev);
+}
+
+void FindIn(int folderFd, const std::string& path, int depth, Search& search) {
     for (const std::string& name : EntryNames(folderFd)) {
         struct stat info {};
         if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(info.st_mode)) {
-            if (depth >= kDeepestFolder) continue;
+            if (depth >= kDeepestFolder || IsTrash(name, info, search)) continue;
             const Descriptor sub(::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (sub.Get() >= 0) FindIn(sub.Get(), path + name + "/", depth + 1, scopes, found);
+            if (sub.Get() >= 0) FindIn(sub.Get(), path + name + "/", depth + 1, search);
             continue;
         }
         // A conversion's file that is not yet in its place is not an output.
         if (!S_ISREG(info.st_mode) || name.rfind(kPendingPrefix, 0) == 0) continue;
         const std::optional<OutputRecord> record = RecordOfEntry(folderFd, name, info);
-        if (!record || !InScope(record->source, scopes) || !SourceGone(record->source)) continue;
-        found.push_back({path + name, record->source, info.st_dev, info.st_ino});
+        if (!record || !InScope(record->source, search.scopes) || !SourceGone(record->source)) continue;
+        search.found.push_back({path + name, record->source, info.st_dev, info.st_ino});
     }
 }
 
@@ -125,7 +143,7 @@ void RemoveEmptiedFolders(const std::string& output, const std::string& folder) 
 bool HomeTrashReady() {
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (dataHome.isEmpty() || !QDir().mkpath(dataHome)) return false;
-    const std::string trash = QFile::encodeName(dataHome).toStdString() + "/Trash";
+    const std::string trash = HomeTrashFolder();
     for (const std::string& folder : {trash, trash + "/files", trash + "/info"}) {
         struct stat info {};
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
@@ -149,11 +167,13 @@ std::vector<std::string> PruneScopes(const std::vector<std::string>& sourceArgum
 }
 
 std::vector<OrphanedOutput> FindOrphanedOutputs(const std::string& folder, const std::vector<std::string>& scopes) {
-    std::vector<OrphanedOutput> found;
-    if (scopes.empty()) return found;
+    Search search{scopes, {}, {}};
+    if (scopes.empty()) return {};
+    const std::string homeTrash = HomeTrashFolder();
+    if (homeTrash.empty() || ::stat(homeTrash.c_str(), &search.homeTrash) != 0) search.homeTrash = {};
     const Descriptor root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (root.Get() >= 0) FindIn(root.Get(), folder, 0, scopes, found);
-    return found;
+    if (root.Get() >= 0) FindIn(root.Get(), folder, 0, search);
+    return std::move(search.found);
 }
 
 PruneResult PruneOutput(const OrphanedOutput& output, PruneMode mode, const std::string& folder) {

@@ -214,12 +214,14 @@ TEST_F(UpdatePrune, PruneMovesTheOutputsOfGoneSourcesToTheTrash) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(fs::exists(pruned));
 
-    r = Convert("--prune --report " + ShellQuote(report_));
+    // The Trash below the destination folder, as with -o ~.
+    const std::string dataHome = Out(".local/share");
+    r = Convert("--prune --report " + ShellQuote(report_), dataHome);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_THAT(r.output, HasSubstr(moved));
     EXPECT_FALSE(fs::exists(pruned));
     EXPECT_FALSE(fs::exists(Out("album"))) << "the folder it left empty stays";
-    const std::string trash = dataHome_ + "/Trash";
+    const std::string trash = dataHome + "/Trash";
     EXPECT_EQ(Probe(trash + "/files/one.mp3", "format_tags=title"), "One");
     EXPECT_THAT(test::ReadAll(trash + "/info/one.mp3.trashinfo"), HasSubstr("\nPath=" + pruned + "\n"));
     EXPECT_THAT(ReportRows(report_),
@@ -231,8 +233,8 @@ TEST_F(UpdatePrune, PruneMovesTheOutputsOfGoneSourcesToTheTrash) {
     EXPECT_TRUE(fs::exists(elsewhere + "/one.mp3"));
     EXPECT_TRUE(fs::exists(Out("gone.mp3")));
     EXPECT_TRUE(fs::is_empty(cwd_));
-    // Once pruned, nothing is left to prune.
-    r = Convert("--prune");
+    // Once pruned, nothing is left to prune: not in the Trash either.
+    r = Convert("--prune", dataHome);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_THAT(r.output, Not(HasSubstr("Moved")));
 }

@@ -159,6 +159,26 @@ TEST_F(UpdatePrune, UpdateConvertsAgainOnlyTheSourcesThatChanged) {
     for (std::size_t i = 0; i < outputs.size(); ++i) EXPECT_NE(ModifiedNs(outputs[i]), before[i]) << outputs[i];
 }
 
+TEST_F(UpdatePrune, UpdateTellsTheSourceAnOutputWasMadeOfByItsRecord) {
+    // The same library through a linked folder: the same files, up to date.
+    const std::string link = folder_ / "library-link";
+    fs::create_symlink(lib_, link);
+    auto r = Shell(ShellQuote(KESTROV_CONVERT) + " -t mp3 --update -o " + ShellQuote(out_) + " " + ShellQuote(link) +
+                   " </dev/null");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_THAT(r.output, HasSubstr("0 converted, 3 up to date."));
+
+    // Another source in the place of one, older than its output: the output is not its.
+    fs::remove(lib_ + "/two.flac");
+    const auto made = Shell("ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.4 -metadata title=Wave " +
+                            ShellQuote(lib_ + "/two.wav") + " && touch -d 2001-01-01 " + ShellQuote(lib_ + "/two.wav"));
+    ASSERT_EQ(made.status, 0) << made.output;
+    r = Convert("--update");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_THAT(r.output, HasSubstr("1 converted, 2 up to date."));
+    EXPECT_EQ(Probe(Out("two.mp3"), "format_tags=title"), "Wave");
+}
+
 TEST_F(UpdatePrune, UpdateJudgesADestinationWithoutARecordByTimesAlone) {
     // Files of the user's at the destinations: one newer than its source, one
     // older; a link in the third place is no file to judge.

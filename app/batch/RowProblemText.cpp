@@ -59,6 +59,7 @@ constexpr RowProblemEntry kRowProblems[] = {
     {RowProblem::kUnexpected, "unexpected", "Unexpected error whilst converting '{source}'."},
     {RowProblem::kSkippedOwnSource, "own_source", "Skipped '{destination}': it is its own source."},
     {RowProblem::kSkippedExists, "exists", "Skipped '{destination}': it exists."},
+    {RowProblem::kSkippedUpToDate, "up_to_date", "'{destination}' is up to date."},
     {RowProblem::kFolderUnusable, "folder_unusable", "{other}"},
 };
 

@@ -46,6 +46,8 @@ enum class RowProblem {
     // Rows the command line's plan keeps out of the run.
     kSkippedOwnSource,
     kSkippedExists,
+    // --update: the destination stands for the source as it is now.
+    kSkippedUpToDate,
     kFolderUnusable,  // other: the folder check's line
     kCount
 };

@@ -263,7 +263,8 @@ TEST_F(Presets, ADamagedPresetIsLeftOutAndTheOthersKept) {
 }
 
 // --max-art-size on MP3 and FLAC targets: a larger picture is scaled to fit,
-// a smaller one and one Qt cannot decode are copied byte for byte.
+// a smaller one, one Qt cannot decode and one whose header claims a huge
+// size are copied byte for byte.
 TEST_F(Presets, MaxArtSizeScalesLargePicturesAndCopiesTheOthers) {
     const std::string big = Source("big.flac", Picture(1200, 800, "png"));
     const std::string jpeg = Source("jpeg.mp3", Picture(1200, 800, "jpg"));
@@ -274,11 +275,22 @@ TEST_F(Presets, MaxArtSizeScalesLargePicturesAndCopiesTheOthers) {
     ASSERT_EQ(
         Shell("metaflac --import-picture-from='3|image/jpeg||300x200x24|" + garbage + "' " + ShellQuote(odd)).status,
         0);
+    // A JPEG whose header claims 60000 x 60000 pixels, its data cut short.
+    std::string bomb = test::ReadAll(Picture(64, 48, "jpg"));
+    const std::size_t frame = bomb.find("\xff\xc0");
+    ASSERT_NE(frame, std::string::npos);
+    bomb.replace(frame + 5, 4, "\xea\x60\xea\x60");
+    bomb = bomb.substr(0, frame + 200) + "\xff\xd9";
+    const std::string claimed = folder.WriteFile("bomb.jpg", bomb);
+    const std::string huge = Source("huge.flac");
+    ASSERT_EQ(Shell("metaflac --import-picture-from='3|image/jpeg||1x1x24|" + claimed + "' " + ShellQuote(huge)).status,
+              0);
     for (const char* target : {"mp3", "flac"}) {
         SCOPED_TRACE(target);
         const std::string out = folder / (std::string("out-") + target);
-        const auto r = Run(std::string("-q -t ") + target + " --max-art-size 300 -o " + ShellQuote(out) + " " +
-                           ShellQuote(big) + " " + ShellQuote(jpeg) + " " + ShellQuote(small) + " " + ShellQuote(odd));
+        const auto r =
+            Run(std::string("-q -t ") + target + " --max-art-size 300 -o " + ShellQuote(out) + " " + ShellQuote(big) +
+                " " + ShellQuote(jpeg) + " " + ShellQuote(small) + " " + ShellQuote(odd) + " " + ShellQuote(huge));
         ASSERT_EQ(r.status, 0) << r.output;
         const std::string ext = std::string(".") + target;
         EXPECT_EQ(Pictures(out + "/big" + ext), std::vector<std::string>{"png,300,200"});
@@ -294,6 +306,7 @@ TEST_F(Presets, MaxArtSizeScalesLargePicturesAndCopiesTheOthers) {
     };
     EXPECT_EQ(exported("small"), test::ReadAll(folder / "cover-200x100.png"));
     EXPECT_EQ(exported("odd"), std::string(3000, '\x5a'));
+    EXPECT_EQ(exported("huge"), bomb);
     EXPECT_THAT(Shell("metaflac --list --block-type=PICTURE " + ShellQuote(out + "/big.flac")).output,
                 HasSubstr("width: 300"));
 

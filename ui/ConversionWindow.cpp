@@ -149,10 +149,11 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
 
     // The settings panel.
     settingsPanel_ = new QFrame(this);
+    QHBoxLayout* presetRow = BuildPresetRow();  // first: the focus goes from the top down
     BuildTargetButtons();
     BuildFormatPages();
     BuildDestinationPanel();
-    LayOutSettingsPanel(BuildRunChoices());
+    LayOutSettingsPanel(presetRow, BuildRunChoices());
     BuildProgressPanel();
     BuildButtonRow();
 
@@ -347,7 +348,7 @@ QHBoxLayout* ConversionWindow::BuildRunChoices() {
     return runChoices;
 }
 
-void ConversionWindow::LayOutSettingsPanel(QHBoxLayout* runChoices) {
+void ConversionWindow::LayOutSettingsPanel(QHBoxLayout* presetRow, QHBoxLayout* runChoices) {
     auto* formats = new QHBoxLayout;
     formats->addWidget(wavButton_);
     formats->addWidget(mp3Button_);
@@ -357,7 +358,7 @@ void ConversionWindow::LayOutSettingsPanel(QHBoxLayout* runChoices) {
     formats->addWidget(listFilesButton_, 0, Qt::AlignBottom);
     auto* settingsLayout = new QVBoxLayout(settingsPanel_);
     settingsLayout->setContentsMargins(0, 0, 0, 0);
-    settingsLayout->addLayout(BuildPresetRow());
+    settingsLayout->addLayout(presetRow);
     settingsLayout->addWidget(formatHeading_);
     settingsLayout->addLayout(formats);
     settingsLayout->addWidget(selectedFormat_);

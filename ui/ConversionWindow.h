@@ -202,7 +202,7 @@ private:
     void BuildDestinationPanel();
     // "Files at once" and the loudness choice, as one row.
     QHBoxLayout* BuildRunChoices();
-    void LayOutSettingsPanel(QHBoxLayout* runChoices);
+    void LayOutSettingsPanel(QHBoxLayout* presetRow, QHBoxLayout* runChoices);
     // "Preset:" and "Save Preset…", as one row; the list filled from the presets file.
     QHBoxLayout* BuildPresetRow();
     void FillPresetList(const std::string& shown);

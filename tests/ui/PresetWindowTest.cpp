@@ -95,7 +95,9 @@ TEST(PresetWindow, SavePresetWritesTheFileBothFrontEndsRead) {
     // A shipped one's name makes a preset of the file in its place.
     fixture.dialogs.textAnswer = "car";
     form.SaveAsPreset();
-    EXPECT_EQ(PresetSummary(*PresetBook(PresetsFilePath()).Find("car")), "flac level 5, flat, covers at most 300 px");
+    const PresetBook again(PresetsFilePath());
+    EXPECT_EQ(PresetSummary(*again.Find("car")), "flac level 5, flat, covers at most 300 px");
+    EXPECT_NE(again.Find("stick"), nullptr);
 
     form.ChoosePreset("stick");
     const RecordingConversionWindow::ShownState shown = form.Shown();

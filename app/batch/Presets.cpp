@@ -185,11 +185,29 @@ bool ParseFile(const std::string& path, Json& document, std::string& problem) {
     } catch (const Json::parse_error& error) {
         problem = damaged + "not JSON at " + PlaceOf(text, error.byte > 0 ? error.byte - 1 : 0) + ")";
         return false;
+    } catch (const Json::exception&) {
+        problem = damaged + "a number out of range)";
+        return false;
     }
     if (!document.is_object() || !document.contains("presets") || !document["presets"].is_array()) {
         problem = damaged + "no list of presets)";
         return false;
     }
+    return true;
+}
+
+// A whole number within 32 bits; false for any other value.
+bool WholeNumber(const Json& value, std::int32_t& number) {
+    if (value.is_number_unsigned()) {
+        const std::uint64_t whole = value.get<std::uint64_t>();
+        if (whole > static_cast<std::uint64_t>(INT32_MAX)) return false;
+        number = static_cast<std::int32_t>(whole);
+        return true;
+    }
+    if (!value.is_number_integer()) return false;
+    const std::int64_t whole = value.get<std::int64_t>();
+    if (whole < INT32_MIN || whole > INT32_MAX) return false;
+    number = static_cast<std::int32_t>(whole);
     return true;
 }
 
@@ -216,15 +234,12 @@ bool PresetOfEntry(const Json& entry, Preset& preset, std::string& wrong) {
     preset.target = target->id;
     preset.quality = StandardQuality(target->id);
     if (entry.contains("quality")) {
-        const Json& quality = entry["quality"];
-        if (target->id == kOutputWav || !quality.is_number_integer() ||
-            !QualityFits(target->id,
-                         static_cast<std::int32_t>(
-                             std::clamp<std::int64_t>(quality.get<std::int64_t>(), INT32_MIN, INT32_MAX)))) {
+        std::int32_t quality = 0;
+        if (target->id == kOutputWav || !WholeNumber(entry["quality"], quality) || !QualityFits(target->id, quality)) {
             wrong = "its quality is not one of the " + std::string(target->commandName) + " target's";
             return false;
         }
-        preset.quality = static_cast<std::int32_t>(quality.get<std::int64_t>());
+        preset.quality = quality;
     }
     if (entry.contains("keep_tree")) {
         if (!entry["keep_tree"].is_boolean()) {
@@ -234,16 +249,16 @@ bool PresetOfEntry(const Json& entry, Preset& preset, std::string& wrong) {
         preset.keepTree = entry["keep_tree"].get<bool>();
     }
     if (entry.contains("max_art_size")) {
-        const Json& size = entry["max_art_size"];
-        const bool fits = size.is_number_unsigned() &&
-            (size.get<std::uint64_t>() == 0 ||
-             (size.get<std::uint64_t>() >= kLeastArtSize && size.get<std::uint64_t>() <= kMostArtSize));
+        std::int32_t size = -1;
+        const bool fits = WholeNumber(entry["max_art_size"], size) &&
+            (size == 0 ||
+             (size >= static_cast<std::int32_t>(kLeastArtSize) && size <= static_cast<std::int32_t>(kMostArtSize)));
         if (!fits) {
             wrong = "max_art_size is not 0 (any size) or " + std::to_string(kLeastArtSize) + " to " +
                 std::to_string(kMostArtSize) + " pixels";
             return false;
         }
-        preset.maxArtSize = static_cast<std::uint32_t>(size.get<std::uint64_t>());
+        preset.maxArtSize = static_cast<std::uint32_t>(size);
     }
     if (entry.contains("name_pattern")) {
         const Json& pattern = entry["name_pattern"];

@@ -197,6 +197,8 @@ TEST_F(Presets, ADamagedPresetsFileGivesALineAndTheShippedOnesStillWork) {
         {"not JSON", "{\"presets\": [ {\"name\": \"car\",", "is damaged (not JSON at line 1, column"},
         {"nested deep", std::string(100000, '[') + std::string(100000, ']'), "it nests deeper than a list of presets"},
         {"no list", R"({"presets": {"car": 1}})", "is damaged (no list of presets)"},
+        {"huge number", R"({"presets": [{"name": "x", "target": "ogg", "quality": 1e999}]})",
+         "is damaged (a number out of range)"},
         {"binary", std::string("\x00\xff\xfe{\x01", 5), "is damaged (not JSON"},
         {"too large", "{\"presets\": []}" + std::string(2 << 20, ' '), "it is larger than 1024 KiB"},
     };
@@ -236,6 +238,7 @@ TEST_F(Presets, ADamagedPresetIsLeftOutAndTheOthersKept) {
         {"name": "f", "target": "wav", "quality": 3},
         {"name": "g", "target": "flac", "keep_tree": "yes"},
         7,
+        {"name": "i", "target": "ogg", "quality": 18446744073709551615},
         {"name": "good", "target": "opus", "quality": 64, "future": [1]}
     ]})");
     const auto r = Run("--list-presets");
@@ -256,6 +259,7 @@ TEST_F(Presets, ADamagedPresetIsLeftOutAndTheOthersKept) {
              "keep_tree is not true or false.",
              "Preset 8 of",
              "it is not an object.",
+             "Preset 9 ('i') of the presets file '",
          })
         EXPECT_THAT(r.output, HasSubstr(line));
     EXPECT_THAT(r.output, HasSubstr("good: opus 64 kbit/s, keep tree\n"));

@@ -104,7 +104,7 @@ Converts audio files to {target-names}.
                          process may use, here {jobs})
       --types LIST       which source types a folder scan takes: any of wav,mp3,wma,flac,
                          ogg (with opus),aac (m4a, mp4),other (aiff, wv, ape, ...) (default all)
-{batch-options}  -q, --quiet            print nothing but problems
+{batch-options}{preset-options}  -q, --quiet            print nothing but problems
   -h, --help             this text
       --version          the program's version
 
@@ -153,6 +153,7 @@ std::string UsageText() {
         {"{wma-rows}", WmaRowsText()},
         {"{batch-options}", kBatchUsage},
         {"{update-options}", kUpdateUsage},
+        {"{preset-options}", kPresetUsage},
         {"{jobs}", std::to_string(DefaultFilesAtOnce())},
     };
     std::string text = kUsageTemplate;
@@ -209,18 +210,18 @@ bool ParseTargetOption(const TargetOption& option, const std::string& text, Conv
     return true;
 }
 
-}  // namespace
-
-const char* const kUsage = Usage().c_str();
-
-bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error) {
+void SetStartingValues(CliOptions& options) {
     options.settings.mp3Bitrate = kMp3BitrateRows[kMp3BitrateDefaultRow].kbps;
     options.settings.mp3SampleRate = kMp3RateRows[kMp3RateDefaultRow].rate;
     options.settings.wmaSampleRate = kWmaQualityRows[kWmaQualityDefaultRow].rate;
     options.settings.wmaBitrate = kWmaQualityRows[kWmaQualityDefaultRow].kbps;
+}
+
+// The quality options given, each with the target it belongs to, checked once the target is known.
+using QualityOptions = std::vector<std::pair<std::string, std::uint8_t>>;
+
+bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& qualityOptions, std::string& error) {
     bool onlySources = false;
-    // The quality options given, each with the target it belongs to, checked once the target is known.
-    std::vector<std::pair<std::string, std::uint8_t>> qualityOptions;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (onlySources || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -374,6 +375,9 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
         } else if (const OptionMatch batch = ParseBatchOption(arg, value, flag, options.batch, error);
                    batch != OptionMatch::kNotMine) {
             if (batch == OptionMatch::kBad) return false;
+        } else if (const OptionMatch preset = ParsePresetOption(arg, value, flag, options, error);
+                   preset != OptionMatch::kNotMine) {
+            if (preset == OptionMatch::kBad) return false;
         } else if (arg == "-j" || arg == "--jobs") {
             if (!value(v)) return false;
             if (!ParseUnsigned(v, number) || number < kMinFilesAtOnce || number > kMaxFilesAtOnce) {
@@ -393,6 +397,26 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             return false;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+const char* const kUsage = Usage().c_str();
+
+bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error) {
+    SetStartingValues(options);
+    QualityOptions qualityOptions;
+    if (!ParseArguments(argc, argv, options, qualityOptions, error)) return false;
+    if (!options.preset.name.empty()) {
+        // The preset gives the starting values: every option given beats it, wherever it stands.
+        CliOptions onPreset;
+        SetStartingValues(onPreset);
+        if (!ApplyPreset(options.preset.name, onPreset, error)) return false;
+        qualityOptions.clear();
+        if (!ParseArguments(argc, argv, onPreset, qualityOptions, error)) return false;
+        options = std::move(onPreset);
+    }
     // A quality option of another target would be ignored without a word.
     for (const auto& [name, format] : qualityOptions) {
         if (format == options.settings.outputFormat) continue;
@@ -404,7 +428,8 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
     }
     if (!options.help && !options.version && !CheckUpdateOptions(options.update, options.outputFolder, error))
         return false;
-    if (!options.help && !options.version && !options.listWaveFormats && options.sources.empty()) {
+    if (!options.help && !options.version && !options.listWaveFormats && !options.preset.list &&
+        options.sources.empty()) {
         error = "no SOURCE given";
         return false;
     }

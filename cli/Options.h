@@ -7,6 +7,7 @@
 #include "app/batch/FolderScan.h"
 #include "cli/BatchOptions.h"
 #include "cli/UpdateOptions.h"
+#include "cli/PresetOptions.h"
 #include "engine/run/ConversionSettings.h"
 
 namespace kestrov {
@@ -25,6 +26,7 @@ struct CliOptions {
     bool version = false;
     BatchOptions batch;
     UpdateOptions update;
+    PresetChoice preset;
 };
 
 // False with a message naming the bad option or value.

@@ -212,6 +212,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kestrov-convert: %s\n", problem.c_str());
         return 1;
     }
+    if (options.preset.list) return ListPresets(stdout, stderr);
+    for (const std::string& line : options.preset.problems) std::fprintf(stderr, "kestrov-convert: %s\n", line.c_str());
     if (options.listWaveFormats) {
         for (const std::string& line : ListWaveFormatNames()) std::printf("%s\n", line.c_str());
         return 0;

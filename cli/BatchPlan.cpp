@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/batch/FolderScan.h"
+#include "app/batch/OwnOutputs.h"
 #include "app/batch/RowProblemText.h"
 #include "support/Paths.h"
 
@@ -14,11 +15,42 @@ std::string AbsolutePath(const std::string& path) {
     return error ? path : absolute.lexically_normal().string();
 }
 
+namespace {
+
+// Files an earlier run wrote beside their sources, when those sources are rows too.
+void LeaveOutEarlierOutputs(SourceListing& listing) {
+    const std::vector<std::string> outputs = OutputsOfOtherRows(listing.sources, listing.baseFolders);
+    SourceListing kept;
+    kept.leftOut = std::move(listing.leftOut);
+    for (std::size_t row = 0; row < outputs.size(); ++row) {
+        if (!outputs[row].empty()) {
+            kept.leftOut.push_back("'" + listing.sources[row] + "' is left out: it was converted from '" +
+                                   outputs[row] + "'.");
+            continue;
+        }
+        kept.sources.push_back(std::move(listing.sources[row]));
+        kept.baseFolders.push_back(std::move(listing.baseFolders[row]));
+        kept.relatives.push_back(std::move(listing.relatives[row]));
+    }
+    listing = std::move(kept);
+}
+
+}  // namespace
+
 SourceListing ListSources(const CliOptions& options, std::vector<std::string>& problems) {
     SourceListing listing;
     std::string base;
     FolderScan scan;
     scan.types = options.types;
+    // The run's own outputs are not its sources: -o DIR is not entered from a
+    // folder above it (a folder named as SOURCE is scanned as named).
+    const OutputFolder output(options.outputFolder.empty() ? std::string() : AbsolutePath(options.outputFolder));
+    bool baseInOutput = false;
+    scan.skipFolder = [&](const std::string& folder) {
+        if (baseInOutput || !output.Holds(folder)) return false;
+        listing.leftOut.push_back("'" + folder + "' is left out: it is the destination folder.");
+        return true;
+    };
     scan.addFile = [&](const std::string& path) {
         listing.sources.push_back(path);
         listing.baseFolders.push_back(base);
@@ -35,6 +67,7 @@ SourceListing ListSources(const CliOptions& options, std::vector<std::string>& p
         if (isFolder) {
             base = path;
             AppendSlash(base);
+            baseInOutput = output.Holds(base);
             scan.AddFolderFiles(base, options.recurse);
         } else if (scan.FirstSight(path)) {
             // A named file converts whatever --types says; the same path
@@ -44,6 +77,7 @@ SourceListing ListSources(const CliOptions& options, std::vector<std::string>& p
             listing.relatives.push_back(PathFileName(path));
         }
     }
+    LeaveOutEarlierOutputs(listing);
     return listing;
 }
 

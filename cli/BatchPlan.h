@@ -19,6 +19,8 @@ struct SourceListing {
     std::vector<std::string> sources;
     std::vector<std::string> baseFolders;  // the folder argument that brought each in; empty for a file
     std::vector<std::string> relatives;    // the source below its argument (a file given alone: its name)
+    // What the scan left out as this program's own outputs, a line each (shown by --dry-run).
+    std::vector<std::string> leftOut;
 };
 
 // The rows of the SOURCE arguments, in order; a missing argument is a problem line.

@@ -1,10 +1,12 @@
 #include "cli/BatchPlan.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "app/batch/FolderScan.h"
 #include "app/batch/OwnOutputs.h"
 #include "app/batch/RowProblemText.h"
+#include "engine/formats/TargetFormats.h"
 #include "support/Paths.h"
 
 namespace kestrov {
@@ -81,29 +83,41 @@ SourceListing ListSources(const CliOptions& options, std::vector<std::string>& p
     return listing;
 }
 
-BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, const CliOptions& options) {
-    const BatchOptions& batch = options.batch;
-    // The whole batch is planned in every share, so that a numbered name is
-    // the same whichever share converts the row.
-    ConversionPlan plan(listing.sources, listing.baseFolders, rule);
-    plan.NumberClashes();
+namespace {
 
+// This share's rows of the plan, with what each will do. rule: the one the
+// destinations came from, for the notes of numbered rows; null for a plan file.
+BatchPlan PlanShare(const ConversionPlan& plan, const std::vector<std::string>& relatives, const DestinationRule* rule,
+                    const CliOptions& options) {
+    const BatchOptions& batch = options.batch;
     BatchPlan result;
+    result.whole.outputFormat = options.settings.outputFormat;
+    for (int row = 0; row < plan.Size(); ++row) {
+        const PlannedJob& job = plan.Job(row);
+        result.whole.rows.push_back(
+            {job.source, job.baseFolder, relatives[static_cast<std::size_t>(row)], job.destination});
+    }
     FolderCheck folders;
     SpaceTally space;
     for (int row = 0; row < plan.Size(); ++row) {
         const auto at = static_cast<std::size_t>(row);
-        if (batch.shardCount > 0 && ShardOf(listing.relatives[at], batch.shardCount) != batch.shardIndex) continue;
+        if (batch.shardCount > 0 && ShardOf(relatives[at], batch.shardCount) != batch.shardIndex) continue;
         BatchRow entry;
         entry.job = plan.Job(row);
         const PlannedJob& job = entry.job;
-        if (job.renamed)
+        if (job.renamed && rule != nullptr)
             entry.renaming = "'" + job.source + "' converts to '" + job.destination + "': '" +
-                rule.DestinationFor(job.source, job.baseFolder) + "' is taken by another file of the run.";
+                rule->DestinationFor(job.source, job.baseFolder) + "' is taken by another file of the run.";
         if (job.ownSource) {
             entry.fate = BatchRow::Fate::kSkipped;
             entry.reason = "it is its own source";
             entry.problem = RowProblemReport(RowProblem::kSkippedOwnSource, job.source, job.destination);
+        } else if (const RowProblemReport refusal = plan.Refusal(row); refusal.Found()) {
+            // Only a plan file's rows can still clash here: numbering settled the others.
+            entry.fate = BatchRow::Fate::kFailed;
+            entry.reason = refusal.problem == RowProblem::kReplacesOtherSource ? "it would replace another source"
+                                                                               : "another file converts to it too";
+            entry.problem = refusal;
         } else if (!options.overwrite && job.existed) {
             entry.fate = BatchRow::Fate::kSkipped;
             entry.reason = "it exists";
@@ -125,6 +139,40 @@ BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, c
     result.folderProblems = FolderProblems(failing, folders);
     result.shortfalls = space.Shortfalls();
     return result;
+}
+
+}  // namespace
+
+BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, const CliOptions& options) {
+    // The whole batch is planned in every share, so that a numbered name is
+    // the same whichever share converts the row.
+    ConversionPlan plan(listing.sources, listing.baseFolders, rule);
+    plan.NumberClashes();
+    return PlanShare(plan, listing.relatives, &rule, options);
+}
+
+std::optional<BatchPlan> PlanFromFile(const CliOptions& options, std::string& problem) {
+    const std::optional<FrozenPlan> frozen = ReadPlanFile(options.batch.planPath, problem);
+    if (!frozen) return std::nullopt;
+    if (frozen->outputFormat != options.settings.outputFormat) {
+        const TargetFormat* planned = FindTarget(frozen->outputFormat);
+        const TargetFormat* asked = FindTarget(options.settings.outputFormat);
+        problem = "The plan '" + options.batch.planPath + "' converts to -t " + (planned ? planned->commandName : "?") +
+            ", not to -t " + (asked ? asked->commandName : "?") + ".";
+        return std::nullopt;
+    }
+    std::vector<PlannedJob> jobs;
+    std::vector<std::string> relatives;
+    jobs.reserve(frozen->rows.size());
+    for (const FrozenRow& row : frozen->rows) {
+        PlannedJob job;
+        job.source = row.source;
+        job.baseFolder = row.baseFolder;
+        job.destination = row.destination;
+        jobs.push_back(std::move(job));
+        relatives.push_back(row.relative);
+    }
+    return PlanShare(ConversionPlan(std::move(jobs)), relatives, nullptr, options);
 }
 
 std::string DryRunLine(const BatchRow& row) {

@@ -397,7 +397,11 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             (chosen ? chosen->commandName : "?");
         return false;
     }
-    if (!options.help && !options.version && !options.listWaveFormats && options.sources.empty()) {
+    if (!options.batch.mergeReports &&
+        !CheckPlanOptions(options.batch, !options.sources.empty(), !options.outputFolder.empty(), error))
+        return false;
+    if (!options.help && !options.version && !options.listWaveFormats && options.sources.empty() &&
+        options.batch.planPath.empty()) {
         error = "no SOURCE given";
         return false;
     }

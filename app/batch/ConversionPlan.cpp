@@ -95,6 +95,10 @@ ConversionPlan::ConversionPlan(const std::vector<std::string>& sources, const st
     FindObstacles();
 }
 
+ConversionPlan::ConversionPlan(std::vector<PlannedJob> jobs) : jobs_(std::move(jobs)) {
+    FindObstacles();
+}
+
 void ConversionPlan::Rename(int row, const std::string& destination) {
     PlannedJob& job = jobs_.at(static_cast<std::size_t>(row));
     job.destination = destination;

@@ -32,6 +32,10 @@ public:
     ConversionPlan(const std::vector<std::string>& sources, const std::vector<std::string>& baseFolders,
                    const DestinationRule& rule);
 
+    // Rows whose destinations were planned before (a plan kept in a file):
+    // the obstacles are found anew.
+    explicit ConversionPlan(std::vector<PlannedJob> jobs);
+
     const std::vector<PlannedJob>& Jobs() const { return jobs_; }
     const PlannedJob& Job(int row) const { return jobs_.at(static_cast<std::size_t>(row)); }
     int Size() const { return static_cast<int>(jobs_.size()); }

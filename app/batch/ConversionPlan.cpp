@@ -147,22 +147,39 @@ std::string NumberedName(const std::string& destination, int number) {
     return stem + " (" + std::to_string(number) + ")" + destination.substr(stem.size());
 }
 
-// The names of destination's numbering that exist, by number: the one
-// folder listing that the numbering reads.
-std::map<int, std::string> NumberedNamesOnDisk(const std::string& destination) {
+// The entries of the folders the numbering looks into, each folder listed once.
+class FolderEntries {
+public:
+    const std::vector<std::string>& Of(const std::string& folder) {
+        const auto [at, fresh] = entries_.try_emplace(folder);
+        if (fresh) {
+            SFind find("*", folder);
+            while (find.Next())
+                if (!find.IsFolder()) at->second.push_back(find.EntryName());
+        }
+        return at->second;
+    }
+
+private:
+    std::map<std::string, std::vector<std::string>> entries_;
+};
+
+// The names of destination's numbering that exist, by number.
+std::map<int, std::string> NumberedNamesOnDisk(const std::string& destination, FolderEntries& folders) {
     constexpr int kMostNumber = 1'000'000;
     std::map<int, std::string> names;
     if (PathExists(destination)) names.emplace(1, destination);
     const std::string folder = PathFolder(destination);
     const std::string stem = PathFileName(PathWithoutExtension(destination));
     const std::string extension = destination.substr(PathWithoutExtension(destination).size());
-    // A wildcard in the name itself only widens the listing; each entry is matched exactly.
-    SFind find(stem + " (*)" + extension, folder);
-    while (find.Next()) {
-        const std::string& name = find.EntryName();
-        if (find.IsFolder() || name.size() < stem.size() + extension.size() + 4) continue;
-        if (!name.starts_with(stem + " (") || !name.ends_with(")" + extension)) continue;
-        const std::string digits = name.substr(stem.size() + 2, name.size() - stem.size() - extension.size() - 3);
+    const std::vector<std::string>& entries = folders.Of(folder);
+    // Entries come in name order: the numbered names follow "stem (".
+    const std::string prefix = stem + " (";
+    for (auto at = std::lower_bound(entries.begin(), entries.end(), prefix);
+         at != entries.end() && at->starts_with(prefix); ++at) {
+        const std::string& name = *at;
+        if (name.size() < prefix.size() + extension.size() + 2 || !name.ends_with(")" + extension)) continue;
+        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - extension.size() - 1);
         int number = 0;
         const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
         if (error != std::errc() || stop != digits.data() + digits.size() || digits[0] == '0' || number < 2 ||
@@ -212,10 +229,11 @@ void ConversionPlan::NumberClashes() {
     // when its record names a source of the plan. Such a name stays that
     // source's, so a row keeps its earlier output and a source added later
     // never takes another's; any other file at a name is an existing destination.
+    FolderEntries folders;
     for (const std::vector<int>& group : groups) {
         const std::string destination = jobs_[static_cast<std::size_t>(group.front())].destination;
         std::map<int, int> heldBy;  // number -> the row whose earlier output it holds
-        for (const auto& [number, path] : NumberedNamesOnDisk(destination))
+        for (const auto& [number, path] : NumberedNamesOnDisk(destination, folders))
             if (const std::optional<OutputRecord> record = ReadOutputRecord(path))
                 if (const int row = sources.Find(KeyOf(record->source), -1); row >= 0) heldBy.emplace(number, row);
         std::map<int, int> numberOf;  // row -> number

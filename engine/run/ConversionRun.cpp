@@ -250,6 +250,8 @@ bool ConversionRun::WantsFetch() const {
 
 bool ConversionRun::HandOverDue(const RunPosition& position, std::uint32_t now) const {
     if (WantsFetch()) return true;
+    // The last rows' ends wait for nothing: the run ends as soon as they are done.
+    if (!rows_.empty() && AllRowsDone()) return true;
     const bool showDue = oneAtATime_ || now - position.lastHandOver >= kShowIntervalMs;
     if (!rows_.empty() && rows_.front()->state == Row::State::Done && showDue) return true;
     if (rows_.empty()) return !oneAtATime_ && exhausted_ && position.shownRow != position.nextRow && !Terminated();
@@ -372,6 +374,11 @@ void ConversionRun::ShowOldest(RunPosition& position) {
         if (!oldest.job.refusal.Found()) host_.SetWritingCaption("Writing '" + oldest.job.destinationPath + "'");
     }
     ShowRunningCount(position);
+}
+
+bool ConversionRun::AllRowsDone() const {
+    if (!exhausted_ && !Terminated()) return false;
+    return std::all_of(rows_.begin(), rows_.end(), [](const auto& row) { return row->state == Row::State::Done; });
 }
 
 int ConversionRun::ConvertedCount(const RunPosition& position) const {

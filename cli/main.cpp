@@ -132,6 +132,7 @@ int Run(const CliOptions& options) {
         ConversionRun run(false, totalBytes, host, dispatcher, setup);
         while (run.Running()) {
             dispatcher.WaitAndProcess(25);
+            host.ShowProgressLine();
             if (cancelRequested && !cancelled) {
                 cancelled = true;
                 host.MarkCancelled();

@@ -33,14 +33,6 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
-// "2 converted, 1 skipped, 3 failed." for a run that did not convert every file.
-std::string RunCountsLine(int converted, int skipped, int failed, bool problems) {
-    std::string line = std::to_string(converted) + " converted";
-    if (skipped > 0) line += ", " + std::to_string(skipped) + " skipped";
-    if (failed > 0) line += ", " + std::to_string(failed) + " failed";
-    return line + (problems ? "; the following problems were encountered:" : ".");
-}
-
 int Run(const CliOptions& options) {
     const auto display = options.quiet ? ConsoleHost::Display::Quiet
         : isatty(fileno(stderr)) != 0  ? ConsoleHost::Display::Terminal
@@ -80,8 +72,8 @@ int Run(const CliOptions& options) {
     }
     std::vector<PlannedJob> jobs;
     std::int64_t totalBytes = 0;
-    int skippedRows = 0;
-    int refusedRows = 0;
+    // The rows the plan keeps out of the run; the run's own rows are counted as they end.
+    RunCounts counts;
     for (const BatchRow& row : batch.rows) {
         if (!row.renaming.empty()) note(row.renaming);
         if (row.fate == BatchRow::Fate::kConvert) {
@@ -89,7 +81,7 @@ int Run(const CliOptions& options) {
             if (!options.batch.dryRun) totalBytes += static_cast<std::int64_t>(PathFileSize(row.job.source));
             continue;
         }
-        ++(row.fate == BatchRow::Fate::kSkipped ? skippedRows : refusedRows);
+        ++(row.fate == BatchRow::Fate::kSkipped ? counts.skipped : counts.failed);
         if (row.fate == BatchRow::Fate::kSkipped) note(row.line);
         if (options.batch.dryRun) continue;
         ReportRow line;
@@ -154,13 +146,11 @@ int Run(const CliOptions& options) {
     const RunOutcome outcome(cancelled, host.Problems());
     if (outcome.Ending() == RunOutcome::End::kCancelled) {
         std::fprintf(stderr, "%s\n", outcome.Text());  // also with -q
-    } else if (skippedRows == 0 && host.ConvertedCount() == host.RowCount() && refusedRows == 0) {
-        note(outcome.Text());
-        for (const std::string& line : outcome.Problems()) std::fprintf(stderr, "%s\n", line.c_str());
     } else {
-        // Not every file converted: the counts say what happened instead.
-        note(RunCountsLine(host.ConvertedCount(), skippedRows, host.RowCount() - host.ConvertedCount() + refusedRows,
-                           !outcome.Problems().empty()));
+        counts.converted = host.ConvertedCount();
+        counts.failed += host.RowCount() - host.ConvertedCount();
+        // Not every file converted: the counts say what happened instead of the windows' text.
+        note(counts.AllConverted() ? outcome.Text() : RunCountsText(counts, !outcome.Problems().empty()));
         for (const std::string& line : outcome.Problems()) std::fprintf(stderr, "%s\n", line.c_str());
     }
     // A report that lost rows fails the run: a script reading it would miss files.

@@ -119,6 +119,8 @@ int Run(const CliOptions& options) {
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     std::signal(SIGHUP, OnInterrupt);
+    // A file past the size limit (ulimit -f) fails its row as a write, not the whole run.
+    std::signal(SIGXFSZ, SIG_IGN);
     bool cancelled = false;
     {
         ConversionRun run(false, totalBytes, host, dispatcher, setup);

@@ -1,6 +1,7 @@
 #include "engine/run/ConversionRun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -65,14 +66,24 @@ bool IsFolder(const std::string& path) {
     return PathExists(path, &isFolder) && isFolder;
 }
 
-// A write that failed where (next to) nothing is left for this process
-// failed for want of space: the row's unfinished file still holds its part.
-RowProblem WriteProblem(const std::string& destinationPath) {
+// Why a write failed: what the failing call said, else what its file system
+// shows: (next to) nothing left for this process, so the row's unfinished
+// file still holds its part, or mounted read-only.
+struct WriteCause {
+    RowProblem problem = RowProblem::kWriteFailed;
+    int error = 0;
+};
+
+WriteCause WriteProblem(const std::string& destinationPath, int error = 0) {
     constexpr std::uint64_t kNearlyFull = 1u << 20;
+    if (error == ENOSPC) return {RowProblem::kNoSpace, 0};
+    if (error != 0) return {RowProblem::kWriteFailed, error};
     struct statvfs info {};
-    if (::statvfs(PathFolder(destinationPath).c_str(), &info) != 0) return RowProblem::kWriteFailed;
+    if (::statvfs(PathFolder(destinationPath).c_str(), &info) != 0) return {};
     const std::uint64_t blocks = ::geteuid() == 0 ? info.f_bfree : info.f_bavail;
-    return blocks * info.f_frsize < kNearlyFull ? RowProblem::kNoSpace : RowProblem::kWriteFailed;
+    if (blocks * info.f_frsize < kNearlyFull) return {RowProblem::kNoSpace, 0};
+    if ((info.f_flag & ST_RDONLY) != 0) return {RowProblem::kWriteFailed, EROFS};
+    return {};
 }
 
 std::uint64_t PackProgress(const std::uint32_t progress[2]) {
@@ -471,6 +482,9 @@ bool ConversionRun::ConvertJob(Row& row) {
     auto ReportProblem = [&row, &job](RowProblem problem) -> RowProblemReport& {
         return row.problems.emplace_back(problem, job.sourcePath, job.destinationPath);
     };
+    auto ReportWriteProblem = [&ReportProblem](const WriteCause& cause) {
+        ReportProblem(cause.problem).error = cause.error;
+    };
     ConversionContext context(setup_.settings, *setup_.writers);
     context.cancelled = [this] { return Terminated(); };
     // Declared before the reader, so that the output file is closed before
@@ -508,7 +522,9 @@ bool ConversionRun::ConvertJob(Row& row) {
                 pending = std::make_unique<SPendingFile>(destinationPath);
             }
             if (!pending->IsOpen()) {
-                ReportProblem(RowProblem::kCannotCreateFile).folder = pending->RefusingFolder();
+                RowProblemReport& refused = ReportProblem(RowProblem::kCannotCreateFile);
+                refused.folder = pending->RefusingFolder();
+                refused.error = pending->RefusalError();
             } else {
                 RemoveLeftoversOnce(PathFolder(pending->Name()));
                 context.outputPath = pending->WriterPath();
@@ -549,10 +565,11 @@ bool ConversionRun::ConvertJob(Row& row) {
 
     if (Terminated() || !fileDone) return false;
     // What the chain raised; an output the stage could not finish is one not written.
-    if (RowProblem failure = context.failures.Reported(); failure != RowProblem::kNone || !finished) {
+    if (const RowProblem failure = context.failures.Reported(); failure != RowProblem::kNone || !finished) {
         if (failure == RowProblem::kNone || failure == RowProblem::kWriteFailed)
-            failure = WriteProblem(destinationPath);
-        ReportProblem(failure);
+            ReportWriteProblem(WriteProblem(destinationPath, context.failures.WriteError()));
+        else
+            ReportProblem(failure);
         return false;
     }
     bool outputDamaged = false;
@@ -560,7 +577,7 @@ bool ConversionRun::ConvertJob(Row& row) {
     if (!CopyTags(sourcePath, pending->WriterPath(), PathExtension(destinationPath), setup_.settings.tags,
                   row.loudness.Tags(PathExtension(destinationPath)), &outputDamaged, &sourcePictures)) {
         if (outputDamaged) {
-            ReportProblem(WriteProblem(destinationPath));
+            ReportWriteProblem(WriteProblem(destinationPath));
             return false;
         }
         ReportProblem(RowProblem::kTagsNotCopied);
@@ -577,7 +594,7 @@ bool ConversionRun::ConvertJob(Row& row) {
     case SPendingFile::Placing::Refused: ReportProblem(RowProblem::kOtherUsersDestination); return false;
     case SPendingFile::Placing::Failed: break;
     }
-    ReportProblem(WriteProblem(destinationPath));
+    ReportWriteProblem(WriteProblem(destinationPath));
     return false;
 }
 

@@ -21,8 +21,8 @@ enum class RowProblem {
     kDestinationIsFolder,
     kOtherUsersDestination,
     kReadOnly,
-    kCannotCreateFile,    // folder: the folder that refused it
-    kCannotCreateFolder,  // folder
+    kCannotCreateFile,    // folder: the folder that refused it; error
+    kCannotCreateFolder,  // folder; error
     kUnsupported,         // no reader takes the source's type
     kCodecUnavailable,
     kOutputFailed,
@@ -34,8 +34,8 @@ enum class RowProblem {
     kTooManyTags,  // count: the most tags a source may hold
     kReadFailed,
     kWavTooLarge,
-    kWriteFailed,
-    kNoSpace,  // a write failed with the destination's file system full
+    kWriteFailed,  // error
+    kNoSpace,      // a write failed with the destination's file system full
     kTagsNotCopied,
     kPicturesLeftOut,  // count: the source's pictures; limit: those copied
     kAppeared,
@@ -60,6 +60,7 @@ struct RowProblemReport {
     std::string other;
     std::size_t count = 0;
     std::size_t limit = 0;
+    int error = 0;  // the errno of the call that failed, where the system gave one
 
     bool Found() const { return problem != RowProblem::kNone; }
 };

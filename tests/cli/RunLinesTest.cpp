@@ -64,7 +64,7 @@ print(p.returncode, utf8, fits)
 print("\n".join(seen).rstrip("\n"))
 )";
 
-class TerminalDisplay : public ::testing::Test {
+class RunLines : public ::testing::Test {
 protected:
     std::string Tone(const std::string& name, double seconds) {
         const std::string path = folder / name;
@@ -83,7 +83,7 @@ protected:
 // One line per converted file above the progress line, which is redrawn
 // below them and never cut inside a character, at one and at several files
 // at once. The file lines come in the order of the batch.
-TEST_F(TerminalDisplay, FileLinesStandAboveTheProgressLine) {
+TEST_F(RunLines, FileLinesStandAboveTheProgressLine) {
     // In the order of the batch (by name); the longest file first and last.
     const std::vector<std::string> names = {
         "a \u00e9\u20ac\u00e9\u20ac\u00e9 \u20ac\u20ac\u00e9\u00e9 \u00e9\u20ac\u20ac\u00e9.wav",
@@ -108,6 +108,80 @@ TEST_F(TerminalDisplay, FileLinesStandAboveTheProgressLine) {
         expected += "100% Converted  Converted 4 of 4\nAll files have now been converted.\n";
         EXPECT_EQ(r.output, expected);
     }
+}
+
+// Runs as another user where this is root, so that a folder's permissions hold.
+std::string AsUser(bool root) {
+    return root ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+}
+
+// The last line counts what happened, and the counts add up to the files
+// given: all converted, some skipped as existing, some failed in a folder
+// this user may not write (its line names the cause).
+TEST_F(RunLines, TheLastLineCountsWhatHappened) {
+    const bool root = ::geteuid() == 0;
+    if (root && Shell("command -v setpriv").status != 0) GTEST_SKIP() << "needs setpriv to run as another user";
+    ::chmod(folder.Path().c_str(), 0755);
+    const std::string sources = folder.MakeFolder("in");
+    folder.MakeFolder("in/open");
+    folder.MakeFolder("in/locked");
+    const std::vector<std::string> names = {"open/a.wav", "open/b.wav", "open/c.wav", "locked/d.wav", "locked/e.wav"};
+    for (const std::string& name : names) Tone("in/" + name, 0.3);
+    const std::string out = folder.MakeFolder("out");
+    const std::string locked = folder.MakeFolder("out/locked");
+    ASSERT_EQ(Shell("chmod -R a+rX " + ShellQuote(sources) + " && chown -R nobody " + ShellQuote(out) + " && chown " +
+                    (root ? "root " : "$(id -u) ") + ShellQuote(locked) + " && chmod 555 " + ShellQuote(locked))
+                  .status,
+              0);
+    const std::string run = AsUser(root) + ShellQuote(KESTROV_CONVERT) + " -j 4 -t flac -o " + ShellQuote(out) + " ";
+
+    struct Step {
+        std::string what;
+        std::string sources;
+        std::string lastLine;
+        int status;
+    };
+    const std::vector<Step> steps = {
+        {"all converted", sources + "/open", "All files have now been converted.", 0},
+        {"some skipped", sources + "/open", "1 converted, 2 skipped.", 0},
+        {"some failed", sources, "3 converted, 2 failed; the following problems were encountered:", 1},
+        {"all three", sources, "1 converted, 2 skipped, 2 failed; the following problems were encountered:", 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.what == "some skipped") std::filesystem::remove(out + "/b.flac");
+        if (step.what == "all three") std::filesystem::remove(out + "/open/a.flac");
+        const auto r = Shell(run + ShellQuote(step.sources) + " </dev/null");
+        EXPECT_EQ(r.status, step.status) << r.output;
+        EXPECT_THAT(r.output, HasSubstr("\n" + step.lastLine + "\n")) << r.output;
+        if (step.status != 0) {
+            EXPECT_THAT(
+                r.output,
+                HasSubstr(step.lastLine + "\nUnable to write to the folder '" + locked + "/': permission denied.\n"));
+        }
+    }
+    for (const char* name : {"a", "b", "c", "open/a", "open/b", "open/c"})
+        EXPECT_TRUE(FlacSaysWhole(out + "/" + name + ".flac")) << name;
+    EXPECT_TRUE(std::filesystem::is_empty(locked));
+}
+
+// A write the system refuses names why: past the file size limit (ulimit -f)
+// the row fails with "file too large" and leaves nothing; the run goes on.
+TEST_F(RunLines, AFailedWriteNamesTheCause) {
+    const std::string sources = folder.MakeFolder("in");
+    Tone("in/long.wav", 20.0);  // about 3.5 MB as WAV
+    Tone("in/short.wav", 0.2);
+    const std::string out = folder / "out";
+    // 1024 blocks of 1 KB in bash: the short file fits, the long one does not.
+    const auto r = Shell("ulimit -f 1024 && " + ShellQuote(KESTROV_CONVERT) + " -j 2 -t wav -o " + ShellQuote(out) +
+                         " " + ShellQuote(sources) + " </dev/null");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_THAT(r.output,
+                HasSubstr("\n1 converted, 1 failed; the following problems were encountered:\n"
+                          "Unable to write to '" +
+                          out + "/long.wav': file too large.\n"));
+    EXPECT_EQ(Shell("soxi -D " + ShellQuote(out + "/short.wav")).output, "0.200000\n");
+    EXPECT_EQ(Shell("ls -A " + ShellQuote(out)).output, "short.wav\n");
 }
 
 }  // namespace

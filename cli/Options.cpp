@@ -133,6 +133,11 @@ alone: its name) has a 64-bit FNV-1a hash that is K modulo N; K counts from 0, a
 SLURM_ARRAY_TASK_ID of an array 0-(N-1) and JOB_COMPLETION_INDEX do. Every share
 plans the whole batch, so numbered names are the same in every share.
 
+Standard error gets a line for each converted file ("Converted 3 of 44: 'DEST'"); on
+a terminal they stand above one progress line, redrawn below them. Problems follow at
+the end, and a run that did not convert every file ends with its counts
+("3 converted, 40 skipped, 1 failed."); -q keeps back all but the problems.
+
 Exit status: 0 when every file converted, 1 when any problem was reported (a missing
 source is one problem, the others still convert), 2 for bad usage, 130 when cancelled
 (Ctrl-C, SIGTERM or SIGHUP).

@@ -27,7 +27,8 @@ using ::testing::HasSubstr;
 // Runs kestrov-convert with its standard error on a pseudo-terminal COLUMNS
 // wide and prints what a user sees: each line as it stands once every redraw
 // ("\r\033[K") of it is done, a progress line only up to its counts. First
-// line: exit status, whether all of it was UTF-8, whether every redraw fitted.
+// line: exit status, whether all of it was UTF-8, whether every redraw fitted,
+// whether no redraw counted a running file as converted too.
 constexpr char kOnTerminal[] = R"(import os, pty, re, sys, fcntl, termios, struct, subprocess
 cols = int(sys.argv[1])
 master, slave = pty.openpty()
@@ -51,16 +52,20 @@ except UnicodeDecodeError:
     text = data.decode("utf-8", "replace")
     utf8 = False
 fits = True
+counted = True
 seen = []
 for line in text.replace("\r\n", "\n").split("\n"):
     parts = line.split("\r\x1b[K")
     for part in parts:
         if "% Converted" in part and len(part) > cols - 1:
             fits = False
+        counts = re.search(r"  Converted ([0-9]+) of ([0-9]+)(  ([0-9]+) running)?", part)
+        if counts and int(counts.group(1)) + int(counts.group(4) or 0) > int(counts.group(2)):
+            counted = False
     shown = parts[-1]
     counts = re.match(r"[0-9]+% Converted  Converted [0-9]+ of [0-9]+", shown)
     seen.append(counts.group(0) if counts else shown)
-print(p.returncode, utf8, fits)
+print(p.returncode, utf8, fits, counted)
 print("\n".join(seen).rstrip("\n"))
 )";
 
@@ -81,8 +86,9 @@ protected:
 };
 
 // One line per converted file above the progress line, which is redrawn
-// below them and never cut inside a character, at one and at several files
-// at once. The file lines come in the order of the batch.
+// below them, never cut inside a character and never counts a file both as
+// converted and as running, at one and at several files at once. The file
+// lines come in the order of the batch.
 TEST_F(RunLines, FileLinesStandAboveTheProgressLine) {
     // In the order of the batch (by name); the longest file first and last.
     const std::vector<std::string> names = {
@@ -99,7 +105,7 @@ TEST_F(RunLines, FileLinesStandAboveTheProgressLine) {
         const std::string out = folder / (std::string("out") + jobs);
         const auto r = Shell("python3 -c " + ShellQuote(kOnTerminal) + " 50 " + ShellQuote(KESTROV_CONVERT) + " -j " +
                              jobs + " -t flac -o " + ShellQuote(out) + " " + ShellQuote(sources));
-        std::string expected = "0 True True\n";
+        std::string expected = "0 True True True\n";
         for (std::size_t i = 0; i < names.size(); ++i) {
             const std::string destination = out + "/" + names[i].substr(0, names[i].size() - 4) + ".flac";
             expected += "Converted " + std::to_string(i + 1) + " of 4: '" + destination + "'\n";

@@ -204,7 +204,7 @@ class StillClockRun : public ConversionRun {
 public:
     StillClockRun(std::int64_t totalBytes, ConversionHost& host, MainThreadDispatcher& dispatcher,
                   ConversionSetup setup)
-        : ConversionRun(false, totalBytes, host, dispatcher, std::move(setup)) {}
+        : ConversionRun(true, totalBytes, host, dispatcher, std::move(setup)) {}
     ~StillClockRun() override { WaitFor(); }
     void LetTimePass() { moving_.store(true); }
 
@@ -236,6 +236,7 @@ TEST_F(RowsAtOnce, TheRunEndsWithItsLastRowWithoutWaitingForTheClock) {
         slowReaderStarted = false;
         RecordingHost host(rows, destinations);
         StillClockRun run(totalBytes, host, dispatcher, SetupFor(c.filesAtOnce));
+        run.Start();  // once its clock is in place
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         bool waitedForTheClock = false;
         PumpUntilDone(run, dispatcher, [&] {

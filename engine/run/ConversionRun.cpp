@@ -160,7 +160,8 @@ void ConversionRun::RunRows(RunPosition& position) {
     position.startTick = TickCount();
     position.lastTick = position.startTick;
     position.lastHandOver = position.startTick - kShowIntervalMs;
-    Synchronize([this] { loudness_.ExpectAlbums(host_); });
+    // Only album gain asks the host before the first fetch: a hand-over less for every other run.
+    if (loudness_.CountsAlbums()) Synchronize([this] { loudness_.ExpectAlbums(host_); });
     for (;;) {
         {
             std::lock_guard lock(mutex_);

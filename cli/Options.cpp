@@ -142,6 +142,11 @@ that may arrive while the shares run, freeze the plan first:
 and give every share --plan plan.jsonl with the same -t and quality options
 (--flat, --no-recurse and --types count when the plan is written).
 
+Standard error gets a line for each converted file ("Converted 3 of 44: 'DEST'"); on
+a terminal they stand above one progress line, redrawn below them. Problems follow at
+the end, and a run that did not convert every file ends with its counts
+("3 converted, 40 skipped, 1 failed."); -q keeps back all but the problems.
+
 Exit status: 0 when every file converted, 1 when any problem was reported (a missing
 source is one problem, the others still convert), 2 for bad usage, 130 when cancelled
 (Ctrl-C, SIGTERM or SIGHUP).

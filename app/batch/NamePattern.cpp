@@ -59,14 +59,19 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-// A value as one component's text: no "/" to split it, no control characters.
+// A value as one component's text: no "/" to split it, a control character
+// (a tab, the line break of a two-line title) a space, NUL left out.
 std::string CleanValue(std::string_view value, bool keepFolders) {
     std::string clean;
     clean.reserve(value.size());
     for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) continue;
-        clean += c == '/' && !keepFolders ? '_' : c;
+        if (byte == 0) continue;
+        if (byte < 0x20 || byte == 0x7F) {
+            clean += ' ';
+        } else {
+            clean += c == '/' && !keepFolders ? '_' : c;
+        }
     }
     return std::string(Trimmed(clean));
 }

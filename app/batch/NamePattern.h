@@ -34,8 +34,8 @@ public:
     bool ReadsTags() const { return readsTags_; }
 
     // The relative path, "/" between its components, none of which a value
-    // splits: a value's "/" becomes "_", its control characters are left out
-    // and its leading and trailing spaces trimmed. A place left empty leaves
+    // splits: a value's "/" becomes "_", its control characters spaces (NUL
+    // left out) and its leading and trailing spaces trimmed. A place left empty leaves
     // kEmptyPlace. Components may still be empty, "." or ".."; RelativeDestination
     // makes a path of them.
     static constexpr char kEmptyPlace = '\x01';

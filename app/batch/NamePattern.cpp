@@ -91,13 +91,14 @@ std::string Padded(const std::string& value, int width) {
     return number;
 }
 
-std::string FieldValue(const FieldName& field, const NameFields& fields) {
+// A field's value, padded to width where it is a number ("3/12" too).
+std::string FieldValue(const FieldName& field, const NameFields& fields, int width) {
     if (field.name == kFolder) return CleanValue(fields.folder, true);
-    if (field.name == kStem) return CleanValue(fields.stem, false);
+    if (field.name == kStem) return CleanValue(Padded(fields.stem, width), false);
     if (field.name == kExtension) return CleanValue(fields.extension, false);
     for (const auto& [key, value] : fields.tags) {
         if (key != field.key) continue;
-        std::string clean = CleanValue(value, false);
+        std::string clean = CleanValue(Padded(std::string(Trimmed(value)), width), false);
         // The year of a full date ("2001-05-02").
         if (field.name == kYear && clean.size() >= 4 && IsDigit(clean[0]) && IsDigit(clean[1]) && IsDigit(clean[2]) &&
             IsDigit(clean[3]))
@@ -255,10 +256,10 @@ std::string NamePattern::Expand(const NameFields& fields) const {
         std::string value;
         for (const Alternative& alternative : piece.alternatives) {
             value = alternative.literal ? CleanValue(alternative.text, false)
-                                        : FieldValue(*FindField(alternative.text), fields);
+                                        : FieldValue(*FindField(alternative.text), fields, piece.width);
             if (!value.empty()) break;
         }
-        path += value.empty() ? std::string(1, kEmptyPlace) : Padded(value, piece.width);
+        path += value.empty() ? std::string(1, kEmptyPlace) : value;
     }
     return path;
 }

@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include "app/batch/FolderScan.h"
+#include "app/batch/OutputFreshness.h"
 #include "app/batch/RowProblemText.h"
+#include "cli/CopySame.h"
 #include "support/Paths.h"
 
 namespace kestrov {
@@ -47,6 +49,27 @@ SourceListing ListSources(const CliOptions& options, std::vector<std::string>& p
     return listing;
 }
 
+namespace {
+
+// Why a row keeps the file at its destination (it exists, or with --update it
+// is up to date); kNone when the row converts. A row that --update converts
+// again may replace its destination, as --overwrite would.
+RowProblem KeptDestination(PlannedJob& job, const CliOptions& options) {
+    if (!job.existed || options.overwrite) return RowProblem::kNone;
+    if (!options.update.update) return RowProblem::kSkippedExists;
+    switch (JudgeOutput(job.source, job.destination, options.settings)) {
+    case Freshness::kUpToDate: return RowProblem::kSkippedUpToDate;
+    case Freshness::kNotAFile: return RowProblem::kSkippedExists;
+    case Freshness::kOlderThanSource:
+    case Freshness::kSourceChanged:
+    case Freshness::kSettingsChanged: break;
+    }
+    job.mayReplace = true;
+    return RowProblem::kNone;
+}
+
+}  // namespace
+
 BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, const CliOptions& options) {
     const BatchOptions& batch = options.batch;
     // The whole batch is planned in every share, so that a numbered name is
@@ -70,10 +93,10 @@ BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, c
             entry.fate = BatchRow::Fate::kSkipped;
             entry.reason = "it is its own source";
             entry.problem = RowProblemReport(RowProblem::kSkippedOwnSource, job.source, job.destination);
-        } else if (!options.overwrite && job.existed) {
+        } else if (const RowProblem kept = KeptDestination(entry.job, options); kept != RowProblem::kNone) {
             entry.fate = BatchRow::Fate::kSkipped;
-            entry.reason = "it exists";
-            entry.problem = RowProblemReport(RowProblem::kSkippedExists, job.source, job.destination);
+            entry.reason = kept == RowProblem::kSkippedUpToDate ? "it is up to date" : "it exists";
+            entry.problem = RowProblemReport(kept, job.source, job.destination);
         } else if (const std::string problem = folders.DestinationProblem(job.destination); !problem.empty()) {
             entry.fate = BatchRow::Fate::kFailed;
             entry.reason = problem;
@@ -81,6 +104,7 @@ BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, c
             entry.problem.other = problem;
         } else {
             space.Add(PathFolder(job.destination), EstimatedOutputBytes(job.source, options.settings));
+            if (batch.dryRun) entry.codingNote = CodingNote(job.source, options.settings);
         }
         if (entry.problem.Found()) entry.line = RowProblemLine(entry.problem);
         result.rows.push_back(std::move(entry));
@@ -96,7 +120,9 @@ BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, c
 std::string DryRunLine(const BatchRow& row) {
     std::string line = row.job.source + " -> " + row.job.destination;
     switch (row.fate) {
-    case BatchRow::Fate::kConvert: break;
+    case BatchRow::Fate::kConvert:
+        if (!row.codingNote.empty()) line += " (" + row.codingNote + ")";
+        break;
     case BatchRow::Fate::kSkipped: line += " (skipped: " + row.reason + ")"; break;
     case BatchRow::Fate::kFailed: line += " (not converted: " + row.reason + ")"; break;
     }

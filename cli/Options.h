@@ -6,6 +6,8 @@
 
 #include "app/batch/FolderScan.h"
 #include "cli/BatchOptions.h"
+#include "cli/UpdateOptions.h"
+#include "cli/PresetOptions.h"
 #include "cli/NameOptions.h"
 #include "engine/run/ConversionSettings.h"
 
@@ -24,6 +26,8 @@ struct CliOptions {
     bool help = false;
     bool version = false;
     BatchOptions batch;
+    UpdateOptions update;
+    PresetChoice preset;
     NameOptions names;
 };
 

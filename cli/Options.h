@@ -6,9 +6,9 @@
 
 #include "app/batch/FolderScan.h"
 #include "cli/BatchOptions.h"
-#include "cli/UpdateOptions.h"
-#include "cli/PresetOptions.h"
 #include "cli/NameOptions.h"
+#include "cli/PresetOptions.h"
+#include "cli/UpdateOptions.h"
 #include "engine/run/ConversionSettings.h"
 
 namespace kestrov {

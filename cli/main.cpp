@@ -3,6 +3,7 @@
 //
 // Thread model: the run works on its own thread; this main thread is its
 // host's main thread and carries out the run's hand-overs in the loop below.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -54,7 +55,9 @@ int Run(const CliOptions& options) {
     };
     std::vector<std::string> problems;
 
-    const SourceListing listing = ListSources(options, problems);
+    // With --plan the rows come from the plan file, not from a scan.
+    const bool fromPlanFile = !options.batch.planPath.empty();
+    const SourceListing listing = fromPlanFile ? SourceListing() : ListSources(options, problems);
     const std::size_t listingProblems = problems.size();
 
     DestinationRule rule;
@@ -76,7 +79,14 @@ int Run(const CliOptions& options) {
     // Two rows never share a destination, and no row replaces a source: the
     // later one is numbered. A source is never replaced by its own conversion.
     // The whole plan is checked before the first row starts.
-    const BatchPlan batch = PlanBatch(listing, rule, options);
+    std::string planProblem;
+    const std::optional<BatchPlan> planned =
+        fromPlanFile ? PlanFromFile(options, planProblem) : PlanBatch(listing, rule, options);
+    if (!planned) {
+        std::fprintf(stderr, "kestrov-convert: %s\n", planProblem.c_str());
+        return 1;
+    }
+    const BatchPlan& batch = *planned;
     // A dry run writes no report: nothing in it would be true of files on disk.
     RunReport report(options.batch.dryRun ? std::string() : options.batch.reportPath);
     if (!report.IsOpen()) {
@@ -121,6 +131,11 @@ int Run(const CliOptions& options) {
     std::string pruneFolder = rule.folder;
     AppendSlash(pruneFolder);
     if (options.batch.dryRun) {
+        for (const std::string& line : listing.leftOut) note(line);
+        if (!options.batch.planOutPath.empty() && !WritePlanFile(options.batch.planOutPath, batch.whole, planProblem)) {
+            std::fprintf(stderr, "kestrov-convert: %s\n", planProblem.c_str());
+            return 1;
+        }
         for (const BatchRow& row : batch.rows) std::printf("%s\n", DryRunLine(row).c_str());
         if (prunes)
             for (const OrphanedOutput& output : FindOrphanedOutputs(pruneFolder, PruneScopes(options.sources)))
@@ -213,7 +228,11 @@ int main(int argc, char** argv) {
     if (options.batch.mergeReports) {
         std::string problem;
         if (MergeReports(options.sources, stdout, problem)) return 0;
-        std::fprintf(stderr, "kestrov-convert: %s\n", problem.c_str());
+        for (std::size_t start = 0; start <= problem.size();) {
+            const std::size_t end = std::min(problem.find('\n', start), problem.size());
+            std::fprintf(stderr, "kestrov-convert: %s\n", problem.substr(start, end - start).c_str());
+            start = end + 1;
+        }
         return 1;
     }
     if (options.preset.list) return ListPresets(stdout, stderr);

@@ -188,6 +188,23 @@ TEST(NameFromTags, UnreadableTagsAndEqualTags) {
     EXPECT_EQ(FilesBelow(out), (std::vector<std::string>{"Same (2).flac", "Same.flac"}));
 }
 
+// Outputs named into folders beside their sources are no sources of the next
+// run: running again converts nothing and makes nothing.
+TEST(NameFromTags, ARunBesideTheSourcesConverges) {
+    test::TestFolder folder;
+    const std::string music = folder.MakeFolder("music");
+    MakeSources(music,
+                {{"a.flac", {{"album", Quoted("Tour")}, {"title", Quoted("Song")}}, "", ""},
+                 {"b.flac", {{"title", Quoted("Other")}}, "", ""}});
+    const std::vector<std::string> expected = {"Tour/Song.mp3", "Unknown/Other.mp3", "a.flac", "b.flac"};
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const auto converted = Convert("-q -t mp3 --name '{album|\"Unknown\"}/{title}' " + ShellQuote(music));
+        EXPECT_EQ(converted.status, 0) << converted.output;
+        EXPECT_EQ(FilesBelow(music), expected);
+    }
+}
+
 // A pattern that cannot name anything is bad usage, and names its fault.
 TEST(NameFromTags, BadPatternsAreUsageErrors) {
     const struct {

@@ -76,7 +76,7 @@ Converts audio files to {target-names}.
   -t, --to FORMAT        {targets} (default mp3)
   -o, --output-dir DIR   write into DIR, a folder SOURCE's files in its folders below DIR
                          (made as needed); default: beside each source
-      --wave-format F    the WAV target format, NAME:RATE:CHANNELS[:BITS], NAME one of
+{name-options}      --wave-format F    the WAV target format, NAME:RATE:CHANNELS[:BITS], NAME one of
                          {wave-names};
                          BITS for pcm only (8, 16, 24, 32); default pcm:44100:2:16
       --list-wave-formats  print the formats that F may name, one per line, and exit
@@ -169,6 +169,7 @@ std::string UsageText() {
         {"{update-options}", kUpdateUsage},
         {"{preset-options}", kPresetUsage},
         {"{copy-same}", kCopySameUsage},
+        {"{name-options}", kNameUsage},
         {"{jobs}", std::to_string(DefaultFilesAtOnce())},
     };
     std::string text = kUsageTemplate;
@@ -396,6 +397,9 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
         } else if (const OptionMatch preset = ParsePresetOption(arg, value, flag, options, error);
                    preset != OptionMatch::kNotMine) {
             if (preset == OptionMatch::kBad) return false;
+        } else if (const OptionMatch names = ParseNameOption(arg, value, flag, options.names, error);
+                   names != OptionMatch::kNotMine) {
+            if (names == OptionMatch::kBad) return false;
         } else if (arg == "-j" || arg == "--jobs") {
             if (!value(v)) return false;
             if (!ParseUnsigned(v, number) || number < kMinFilesAtOnce || number > kMaxFilesAtOnce) {

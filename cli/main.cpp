@@ -53,6 +53,8 @@ int Run(const CliOptions& options) {
     DestinationRule rule;
     rule.outputFormat = options.settings.outputFormat;
     rule.keepTree = !options.batch.flat;
+    rule.namePattern = options.names.pattern;
+    rule.safeNames = options.names.safeNames;
     if (!options.outputFolder.empty()) {
         rule.toThisFolder = true;
         rule.folder = AbsolutePath(options.outputFolder);

@@ -284,6 +284,12 @@ void ConversionWindow::BuildDestinationPanel() {
     folderEdit_->setMinimumWidth(folderEdit_->fontMetrics().averageCharWidth() * 28);
     browseButton_ = new QPushButton(QStringLiteral("Browse.."), destinationPanel_);
     keepTreeBox_ = new QCheckBox(QStringLiteral("Keep sub-folders"), destinationPanel_);
+    nameFromTagsBox_ = new QCheckBox(QStringLiteral("Name files from tags:"), destinationPanel_);
+    namePatternEdit_ = new QLineEdit(destinationPanel_);
+    namePatternEdit_->setToolTip(
+        QStringLiteral("Fields in braces: title, artist, album, albumartist, track, disc, year, genre, composer, "
+                       "folder, stem...; {albumartist|artist} takes the first that is not empty, {track:02} pads "
+                       "a number, \"/\" starts a folder."));
     copyTagsOption_ = new QCheckBox(QStringLiteral("Copy tags"), destinationPanel_);
     auto* destinationLayout = new QGridLayout(destinationPanel_);
     auto* heading = new QHBoxLayout;
@@ -303,6 +309,10 @@ void ConversionWindow::BuildDestinationPanel() {
     thisFolder->addWidget(folderEdit_, 0, 0);
     thisFolder->addWidget(browseButton_, 0, 1);
     thisFolder->addWidget(keepTreeBox_, 1, 0, 1, 2);
+    auto* nameFromTags = new QHBoxLayout;
+    nameFromTags->addWidget(nameFromTagsBox_);
+    nameFromTags->addWidget(namePatternEdit_, 1);
+    thisFolder->addLayout(nameFromTags, 2, 0, 1, 2);
     thisFolder->setColumnStretch(0, 1);
     destinationLayout->addLayout(thisFolder, 3, 0, 1, 2);
     destinationLayout->addWidget(copyTagsOption_, 4, 0, 1, 2);
@@ -542,6 +552,11 @@ void ConversionWindow::ConnectChoiceForwarding() {
         if (controls.list) connect(controls.list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
     connect(folderEdit_, &QLineEdit::textChanged, this, [this] { ForwardChoices(); });
     connect(keepTreeBox_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
+    connect(nameFromTagsBox_, &QCheckBox::toggled, this, [this] {
+        UpdateFolderControls();
+        ForwardChoices();
+    });
+    connect(namePatternEdit_, &QLineEdit::textChanged, this, [this] { ForwardChoices(); });
     connect(copyTagsOption_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
     connect(filesAtOnceBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
     connect(loudnessList_, &QComboBox::currentIndexChanged, this, [this] {
@@ -572,6 +587,8 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     (choices.toThisFolder ? thisFolderOption_ : sameFolderOption_)->setChecked(true);
     SetThisFolderPath(choices.folder);
     keepTreeBox_->setChecked(choices.keepTree);
+    nameFromTagsBox_->setChecked(choices.nameFromTags);
+    namePatternEdit_->setText(Text(choices.namePattern));
     frequencyList_->setCurrentIndex(choices.mp3RateRow);
     bitrateList_->setCurrentIndex(choices.mp3BitrateRow);
     (choices.mono ? monoOption_ : stereoOption_)->setChecked(true);
@@ -596,6 +613,8 @@ void ConversionWindow::ForwardChoices() {
     choices.toThisFolder = thisFolderOption_->isChecked();
     choices.folder = ThisFolderPath();
     choices.keepTree = keepTreeBox_->isChecked();
+    choices.nameFromTags = nameFromTagsBox_->isChecked();
+    choices.namePattern = Utf8(namePatternEdit_->text());
     choices.mp3RateRow = frequencyList_->currentIndex();
     choices.mp3BitrateRow = bitrateList_->currentIndex();
     choices.mono = monoOption_->isChecked();
@@ -652,6 +671,14 @@ void ConversionWindow::ChooseKeepTree(bool keep) {
     keepTreeBox_->setChecked(keep);
 }
 
+void ConversionWindow::ChooseNameFromTags(bool on) {
+    nameFromTagsBox_->setChecked(on);
+}
+
+void ConversionWindow::TypeNamePattern(const std::string& pattern) {
+    namePatternEdit_->setText(Text(pattern));
+}
+
 void ConversionWindow::ChooseMp3Rate(int row) {
     frequencyList_->setCurrentIndex(row);
 }
@@ -691,6 +718,8 @@ void ConversionWindow::UpdateFolderControls() {
     folderEdit_->setEnabled(thisFolder);
     browseButton_->setEnabled(thisFolder);
     keepTreeBox_->setEnabled(thisFolder);
+    nameFromTagsBox_->setEnabled(thisFolder);
+    namePatternEdit_->setEnabled(thisFolder && nameFromTagsBox_->isChecked());
 }
 
 void ConversionWindow::UpdateFormatPanel() {
@@ -790,6 +819,10 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.folderEditable = folderEdit_->isEnabled() && browseButton_->isEnabled();
     shown.keepTree = keepTreeBox_->isChecked();
     shown.keepTreeEnabled = keepTreeBox_->isEnabled();
+    shown.nameFromTags = nameFromTagsBox_->isChecked();
+    shown.nameFromTagsEnabled = nameFromTagsBox_->isEnabled();
+    shown.namePattern = Utf8(namePatternEdit_->text());
+    shown.namePatternEditable = namePatternEdit_->isEnabled();
     shown.mp3RateRow = frequencyList_->currentIndex();
     shown.mp3Rate = Utf8(frequencyList_->currentText());
     shown.mp3BitrateRow = bitrateList_->currentIndex();

@@ -94,6 +94,9 @@ public:
     void TypeFolder(const std::string& text);
     // "Keep sub-folders" below "This Folder".
     void ChooseKeepTree(bool keep);
+    // "Name files from tags:" below "This Folder", and the text of its pattern.
+    void ChooseNameFromTags(bool on);
+    void TypeNamePattern(const std::string& pattern);
     void ChooseMp3Rate(int row);
     void ChooseMp3Bitrate(int row);
     void ChooseMono(bool mono);
@@ -140,6 +143,10 @@ public:
         bool folderEditable = false;  // the box and Browse..
         bool keepTree = false;        // "Keep sub-folders" is ticked
         bool keepTreeEnabled = false;
+        bool nameFromTags = false;  // "Name files from tags:" is ticked
+        bool nameFromTagsEnabled = false;
+        std::string namePattern;
+        bool namePatternEditable = false;
         int mp3RateRow = -1;
         std::string mp3Rate;
         int mp3BitrateRow = -1;
@@ -285,6 +292,8 @@ private:
     QLineEdit* folderEdit_;
     QPushButton* browseButton_;
     QCheckBox* keepTreeBox_;
+    QCheckBox* nameFromTagsBox_;
+    QLineEdit* namePatternEdit_;
     QCheckBox* copyTagsOption_;
     QLabel* filesAtOnceCaption_;
     QSpinBox* filesAtOnceBox_;

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "app/batch/OwnOutputs.h"
 #include "app/batch/PlanCheck.h"
@@ -69,6 +70,9 @@ void ConversionController::LoadChoices() {
     choices_.toThisFolder = ReadSettingNumber(setting::kConvToLocOpt) != 0;
     choices_.folder = ReadSettingText(setting::kConvToFolder);
     choices_.keepTree = ReadSettingNumber(setting::kConvKeepTree) != 0;
+    choices_.nameFromTags = ReadSettingNumber(setting::kConvNameFromTags) != 0;
+    choices_.namePattern = ReadSettingText(setting::kConvNamePattern);
+    if (choices_.namePattern.empty()) choices_.namePattern = kStandardNamePattern;
     if (choices_.folder.empty()) {
         // The home folder, as a folder path.
         choices_.folder = QDir::homePath().toStdString();
@@ -128,6 +132,8 @@ void ConversionController::SaveSettings() const {
     WriteSettingNumber(setting::kConvToLocOpt, choices_.toThisFolder ? 1 : 0);
     WriteSettingText(setting::kConvToFolder, choices_.folder);
     WriteSettingNumber(setting::kConvKeepTree, choices_.keepTree ? 1 : 0);
+    WriteSettingNumber(setting::kConvNameFromTags, choices_.nameFromTags ? 1 : 0);
+    WriteSettingText(setting::kConvNamePattern, choices_.namePattern);
     WriteSettingNumber(setting::kConvMp3Freq, static_cast<std::uint32_t>(choices_.mp3RateRow + 1));
     WriteSettingNumber(setting::kConvMp3Bit, static_cast<std::uint32_t>(choices_.mp3BitrateRow + 1));
     WriteSettingNumber(setting::kConvMono, choices_.mono ? 1 : 0);
@@ -222,6 +228,12 @@ DestinationRule ConversionController::CurrentDestinationRule() const {
     rule.folder = choices_.folder;
     rule.outputFormat = choices_.target;
     rule.keepTree = choices_.keepTree;
+    // A pattern that does not parse names nothing; Convert says what is wrong with it first.
+    if (choices_.toThisFolder && choices_.nameFromTags) {
+        auto pattern = std::make_shared<NamePattern>();
+        std::string problem;
+        if (pattern->Parse(choices_.namePattern, problem)) rule.namePattern = std::move(pattern);
+    }
     return rule;
 }
 
@@ -324,9 +336,19 @@ bool ConversionController::OverwritePass() {
                      ConversionView::BoxIcon::kError);
         return false;
     }
+    if (choices_.toThisFolder && choices_.nameFromTags) {
+        NamePattern pattern;
+        std::string problem;
+        if (!pattern.Parse(choices_.namePattern, problem)) {
+            view_.Inform("Unable to name the files from their tags: " + problem + ". Please correct the pattern.",
+                         ConversionView::BoxIcon::kError);
+            return false;
+        }
+    }
+    const DestinationRule rule = CurrentDestinationRule();
     for (std::size_t row = 0; row < sources_.size(); ++row) {
         const std::string& source = sources_[row];
-        if (PathTooLong(CurrentDestinationRule().DestinationFor(source, baseFolders_[row]))) {
+        if (PathTooLong(rule.DestinationFor(source, baseFolders_[row]))) {
             view_.Inform("The converted file of '" + source + "' would have a path longer than a path may be (" +
                              std::to_string(kMaxPathLength) + " bytes). Please choose a shorter folder.",
                          ConversionView::BoxIcon::kError);

@@ -34,13 +34,19 @@ inline constexpr int kLoudnessNone = 0;
 inline constexpr int kLoudnessTags = 1;
 inline constexpr int kLoudnessNormalise = 2;
 
+// The pattern "Name files from tags:" starts with.
+inline constexpr char kStandardNamePattern[] = "{albumartist|artist}/{album}/{track:02} - {title}";
+
 // What the user chose in the conversion window, as the settings store keeps it.
 struct ConversionChoices {
     std::uint8_t target = kOutputWav;
     bool toThisFolder = false;
     std::string folder;     // the "This Folder" path as the file system's bytes
     bool keepTree = false;  // "Keep sub-folders": the folders below the marked folder are kept
-    int mp3RateRow = -1;    // -1: no row
+    // "Name files from tags:" below "This Folder", with its pattern (NamePattern).
+    bool nameFromTags = false;
+    std::string namePattern = kStandardNamePattern;
+    int mp3RateRow = -1;  // -1: no row
     int mp3BitrateRow = -1;
     bool mono = false;
     int wmaQualityRow = -1;

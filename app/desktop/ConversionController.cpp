@@ -168,7 +168,9 @@ void ConversionController::ApplyPreset(const Preset& preset) {
     }
     choices_.keepTree = preset.keepTree;
     choices_.maxArtSize = preset.maxArtSize;
-    // The name pattern waits for the window's naming from tags.
+    // A preset without a pattern names files like their sources.
+    choices_.nameFromTags = !preset.namePattern.empty();
+    if (choices_.nameFromTags) choices_.namePattern = preset.namePattern;
 }
 
 Preset ConversionController::PresetOfChoices(const std::string& name) const {
@@ -185,6 +187,7 @@ Preset ConversionController::PresetOfChoices(const std::string& name) const {
     }
     preset.keepTree = choices_.keepTree;
     preset.maxArtSize = choices_.maxArtSize;
+    if (choices_.nameFromTags) preset.namePattern = choices_.namePattern;
     return preset;
 }
 

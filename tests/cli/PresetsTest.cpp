@@ -177,6 +177,27 @@ TEST_F(Presets, AFilesPresetIsUsedWithItsTargetQualityAndFlatTree) {
     EXPECT_EQ(Mp3BitRate(folder / "small/one.mp3"), 64000);
 }
 
+// A preset's name pattern names the outputs from their tags; --name given beats it.
+TEST_F(Presets, APresetsNamePatternNamesTheOutputs) {
+    WritePresets(R"({"presets": [{"name": "stick", "target": "mp3", "quality": 128,
+                                  "name_pattern": "{artist}/{title}"},
+                                 {"name": "broken", "target": "mp3", "quality": 128, "name_pattern": "{nope}"}]})");
+    const std::string source = folder / "one.flac";
+    ASSERT_EQ(Shell("ffmpeg -nostdin -v error -f lavfi -i sine=duration=1 -metadata artist=Band -metadata title=Song " +
+                    ShellQuote(source))
+                  .status,
+              0);
+    auto r = Run("-q --preset stick -o " + ShellQuote(folder / "out") + " " + ShellQuote(source));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_THAT(AudioCodec(folder / "out/Band/Song.mp3"), HasSubstr("mp3"));
+    r = Run("-q --preset stick --name '{title}' -o " + ShellQuote(folder / "given") + " " + ShellQuote(source));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_THAT(AudioCodec(folder / "given/Song.mp3"), HasSubstr("mp3"));
+    r = Run("-q --preset broken -o " + ShellQuote(folder / "bad") + " " + ShellQuote(source));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.output, HasSubstr("the preset 'broken' names files by a pattern that does not parse"));
+}
+
 TEST_F(Presets, AnUnknownNameIsAUsageErrorThatListsTheNames) {
     WritePresets(R"({"presets": [{"name": "stick", "target": "wav"}]})");
     const std::string source = Source("song.wav");

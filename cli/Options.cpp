@@ -9,6 +9,7 @@
 
 #include "acm/WaveCodecs.h"
 #include "app/batch/TargetChoices.h"
+#include "cli/Mp3ModeOptions.h"
 #include "cli/WaveFormatNames.h"
 #include "engine/formats/SourceFormats.h"
 #include "engine/formats/TargetFormats.h"
@@ -80,7 +81,7 @@ Converts audio files to {target-names}.
                          BITS for pcm only (8, 16, 24, 32); default pcm:44100:2:16
       --list-wave-formats  print the formats that F may name, one per line, and exit
       --mp3-bitrate KBPS {mp3-bitrates} (default {mp3-bitrate})
-      --mp3-rate HZ      {mp3-rates} (default {mp3-rate})
+{mp3-mode-options}      --mp3-rate HZ      {mp3-rates} (default {mp3-rate})
       --mono             one channel (MP3)
       --wma-quality ROW  0 to {wma-last} (default {wma-row}):
 {wma-rows}
@@ -152,6 +153,7 @@ std::string UsageText() {
         {"{wma-row}", std::to_string(kWmaQualityDefaultRow)},
         {"{wma-rows}", WmaRowsText()},
         {"{batch-options}", kBatchUsage},
+        {"{mp3-mode-options}", kMp3ModeUsage},
         {"{jobs}", std::to_string(DefaultFilesAtOnce())},
     };
     std::string text = kUsageTemplate;
@@ -366,6 +368,10 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
                 error = "invalid type list '" + v + "' for --types (any of wav,mp3,wma,flac,ogg,aac,other)";
                 return false;
             }
+        } else if (const OptionMatch mp3Mode = ParseMp3ModeOption(arg, value, options.settings, error);
+                   mp3Mode != OptionMatch::kNotMine) {
+            qualityOptions.emplace_back(arg, kOutputMp3);
+            if (mp3Mode == OptionMatch::kBad) return false;
         } else if (const OptionMatch batch = ParseBatchOption(arg, value, flag, options.batch, error);
                    batch != OptionMatch::kNotMine) {
             if (batch == OptionMatch::kBad) return false;
@@ -397,6 +403,9 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             (chosen ? chosen->commandName : "?");
         return false;
     }
+    std::vector<std::string> given;
+    for (const auto& quality : qualityOptions) given.push_back(quality.first);
+    if (!CheckMp3BitrateChoice(given, error)) return false;
     if (!options.help && !options.version && !options.listWaveFormats && options.sources.empty()) {
         error = "no SOURCE given";
         return false;

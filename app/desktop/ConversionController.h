@@ -19,6 +19,7 @@
 
 #include "app/batch/ConversionPlan.h"
 #include "app/batch/RunOutcome.h"
+#include "app/batch/TargetChoices.h"
 #include "app/desktop/ConversionView.h"
 #include "app/desktop/EventLoopDispatcher.h"
 #include "engine/formats/TargetFormats.h"
@@ -41,6 +42,8 @@ struct ConversionChoices {
     bool keepTree = false;  // "Keep sub-folders": the folders below the marked folder are kept
     int mp3RateRow = -1;    // -1: no row
     int mp3BitrateRow = -1;
+    bool mp3Vbr = false;                                  // a VBR quality instead of the bitrate row
+    int mp3VbrRow = static_cast<int>(kMp3VbrDefaultRow);  // the quality, 0 to 9
     bool mono = false;
     int wmaQualityRow = -1;
     // The tag copy; only the first has a control.
@@ -145,6 +148,8 @@ private:
     bool FolderCheckPass();
     bool SpaceCheckPass();
     void TakeQualityChoices();
+    // The MP3 bitrate choice into settings.
+    void TakeMp3BitrateChoice(ConversionSettings& settings) const;
     void TakeTagChoices();
     void RunConversion(std::int64_t totalBytes);
     void ShowRunEnd();

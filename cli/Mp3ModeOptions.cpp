@@ -6,9 +6,9 @@
 namespace kestrov {
 
 const char* const kMp3ModeUsage =
-    R"(      --mp3-vbr N        a variable bit rate at quality N, 0 (best, largest) to 9
-                         (smallest); 2 is transparent for most music
-      --mp3-abr KBPS     a bit rate that averages KBPS, 32 to 320
+    R"(      --mp3-vbr N        in place of --mp3-bitrate: a variable bit rate at quality N,
+                         0 (best, largest) to 9 (smallest); 2 suits most music
+      --mp3-abr KBPS     in place of --mp3-bitrate: a bit rate averaging KBPS, 32 to 320
 )";
 
 namespace {

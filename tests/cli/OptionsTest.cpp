@@ -85,6 +85,8 @@ TEST(CommandLine, Mp3BitrateModes) {
         EXPECT_EQ(o.settings.mp3VbrQuality, c.quality) << c.args[0];
         EXPECT_EQ(o.settings.mp3AbrBitrate, c.mean) << c.args[0];
     }
+    for (const char* option : {"--mp3-vbr N", "--mp3-abr KBPS"})
+        EXPECT_NE(std::string(kUsage).find(option), std::string::npos) << option;
 }
 
 TEST(CommandLine, Defaults) {

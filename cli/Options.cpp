@@ -100,12 +100,12 @@ Converts audio files to {target-names}.
                          The last of --replaygain and --normalize counts
       --overwrite        replace existing destinations; without it they are skipped
                          (a file that appears during the run is never replaced)
-      --no-recurse       a folder's own files only
+{update-options}      --no-recurse       a folder's own files only
   -j, --jobs N           convert N files at once, 1 to 64 (default: the cores this
                          process may use, here {jobs})
       --types LIST       which source types a folder scan takes: any of wav,mp3,wma,flac,
                          ogg (with opus),aac (m4a, mp4),other (aiff, wv, ape, ...) (default all)
-{batch-options}  -q, --quiet            print nothing but problems
+{batch-options}{preset-options}  -q, --quiet            print nothing but problems
   -h, --help             this text
       --version          the program's version
 
@@ -122,7 +122,7 @@ are); when the estimated outputs need more space than a file system has free, a
 warning gives the figures and the run goes on.
 
 The report (--report) holds one JSON object per line and file: source, destination,
-status (converted, skipped, failed or cancelled), problem (null or the line),
+status (converted, skipped, failed, cancelled or pruned), problem (null or the line),
 reason (null or the first problem as one word, listed in kestrov-convert(1)),
 seconds, bytes_in, bytes_out, and loudness_lufs (the source's measured loudness,
 null for silence) when --replaygain or --normalize measured it. A name that is not valid UTF-8 is written with U+FFFD
@@ -154,6 +154,8 @@ std::string UsageText() {
         {"{wma-rows}", WmaRowsText()},
         {"{batch-options}", kBatchUsage},
         {"{mp3-mode-options}", kMp3ModeUsage},
+        {"{update-options}", kUpdateUsage},
+        {"{preset-options}", kPresetUsage},
         {"{jobs}", std::to_string(DefaultFilesAtOnce())},
     };
     std::string text = kUsageTemplate;
@@ -210,18 +212,18 @@ bool ParseTargetOption(const TargetOption& option, const std::string& text, Conv
     return true;
 }
 
-}  // namespace
-
-const char* const kUsage = Usage().c_str();
-
-bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error) {
+void SetStartingValues(CliOptions& options) {
     options.settings.mp3Bitrate = kMp3BitrateRows[kMp3BitrateDefaultRow].kbps;
     options.settings.mp3SampleRate = kMp3RateRows[kMp3RateDefaultRow].rate;
     options.settings.wmaSampleRate = kWmaQualityRows[kWmaQualityDefaultRow].rate;
     options.settings.wmaBitrate = kWmaQualityRows[kWmaQualityDefaultRow].kbps;
+}
+
+// The quality options given, each with the target it belongs to, checked once the target is known.
+using QualityOptions = std::vector<std::pair<std::string, std::uint8_t>>;
+
+bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& qualityOptions, std::string& error) {
     bool onlySources = false;
-    // The quality options given, each with the target it belongs to, checked once the target is known.
-    std::vector<std::pair<std::string, std::uint8_t>> qualityOptions;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (onlySources || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -300,6 +302,7 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
                 return false;
             }
             options.settings.mp3Bitrate = number;
+            options.settings.mp3Mode = kMp3Constant;  // over a preset's mode too
         } else if (arg == "--mp3-rate") {
             qualityOptions.emplace_back(arg, kOutputMp3);
             if (!value(v)) return false;
@@ -372,9 +375,16 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
                    mp3Mode != OptionMatch::kNotMine) {
             qualityOptions.emplace_back(arg, kOutputMp3);
             if (mp3Mode == OptionMatch::kBad) return false;
+        } else if (const UpdateOptionMatch update =
+                       ParseUpdateOption(arg, hasInline ? &inlineValue : nullptr, options.update, error);
+                   update != UpdateOptionMatch::kNotMine) {
+            if (update == UpdateOptionMatch::kBad) return false;
         } else if (const OptionMatch batch = ParseBatchOption(arg, value, flag, options.batch, error);
                    batch != OptionMatch::kNotMine) {
             if (batch == OptionMatch::kBad) return false;
+        } else if (const OptionMatch preset = ParsePresetOption(arg, value, flag, options, error);
+                   preset != OptionMatch::kNotMine) {
+            if (preset == OptionMatch::kBad) return false;
         } else if (arg == "-j" || arg == "--jobs") {
             if (!value(v)) return false;
             if (!ParseUnsigned(v, number) || number < kMinFilesAtOnce || number > kMaxFilesAtOnce) {
@@ -394,6 +404,26 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             return false;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+const char* const kUsage = Usage().c_str();
+
+bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error) {
+    SetStartingValues(options);
+    QualityOptions qualityOptions;
+    if (!ParseArguments(argc, argv, options, qualityOptions, error)) return false;
+    if (!options.preset.name.empty()) {
+        // The preset gives the starting values: every option given beats it, wherever it stands.
+        CliOptions onPreset;
+        SetStartingValues(onPreset);
+        if (!ApplyPreset(options.preset.name, onPreset, error)) return false;
+        qualityOptions.clear();
+        if (!ParseArguments(argc, argv, onPreset, qualityOptions, error)) return false;
+        options = std::move(onPreset);
+    }
     // A quality option of another target would be ignored without a word.
     for (const auto& [name, format] : qualityOptions) {
         if (format == options.settings.outputFormat) continue;
@@ -406,7 +436,10 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
     std::vector<std::string> given;
     for (const auto& quality : qualityOptions) given.push_back(quality.first);
     if (!CheckMp3BitrateChoice(given, error)) return false;
-    if (!options.help && !options.version && !options.listWaveFormats && options.sources.empty()) {
+    if (!options.help && !options.version && !CheckUpdateOptions(options.update, options.outputFolder, error))
+        return false;
+    if (!options.help && !options.version && !options.listWaveFormats && !options.preset.list &&
+        options.sources.empty()) {
         error = "no SOURCE given";
         return false;
     }

@@ -6,6 +6,8 @@
 
 #include "app/batch/FolderScan.h"
 #include "cli/BatchOptions.h"
+#include "cli/UpdateOptions.h"
+#include "cli/PresetOptions.h"
 #include "engine/run/ConversionSettings.h"
 
 namespace kestrov {
@@ -23,6 +25,8 @@ struct CliOptions {
     bool help = false;
     bool version = false;
     BatchOptions batch;
+    UpdateOptions update;
+    PresetChoice preset;
 };
 
 // False with a message naming the bad option or value.

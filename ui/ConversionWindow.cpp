@@ -27,6 +27,8 @@
 #include <span>
 
 #include "acm/Acm.h"
+#include "app/batch/CoverScaler.h"
+#include "app/batch/Presets.h"
 #include "app/batch/TargetChoices.h"
 #include "ui/Addresses.h"
 #include "ui/Dialogs.h"
@@ -139,16 +141,19 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
                                    Dialogs& dialogs, ConversionWindowLinks links, QWidget* parent)
     : QDialog(parent), overwrite_(overwrite), errors_(errors), fileList_(fileList), dialogs_(dialogs),
       links_(std::move(links)), controller_(*this) {
+    // Pictures larger than the chosen limit are scaled with Qt's image reader.
+    controller_.Settings().tags.scalePicture = ScaleCoverPicture;
     setWindowTitle(Text(kApplicationTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     // The settings panel.
     settingsPanel_ = new QFrame(this);
+    QHBoxLayout* presetRow = BuildPresetRow();  // first: the focus goes from the top down
     BuildTargetButtons();
     BuildFormatPages();
     BuildDestinationPanel();
-    LayOutSettingsPanel(BuildRunChoices());
+    LayOutSettingsPanel(presetRow, BuildRunChoices());
     BuildProgressPanel();
     BuildButtonRow();
 
@@ -327,6 +332,14 @@ QHBoxLayout* ConversionWindow::BuildRunChoices() {
     loudnessTargetBox_->setRange(static_cast<int>(kMinTargetLufs), static_cast<int>(kMaxTargetLufs));
     loudnessTargetBox_->setSuffix(QStringLiteral(" LUFS"));
     loudnessTargetBox_->setEnabled(false);
+    // The cover size limit of the tag copy.
+    coverSizeCaption_ = new QLabel(QStringLiteral("Covers at most"), settingsPanel_);
+    coverSizeBox_ = new QSpinBox(settingsPanel_);
+    coverSizeBox_->setRange(0, static_cast<int>(kMostArtSize));
+    coverSizeBox_->setSingleStep(100);
+    coverSizeBox_->setSpecialValueText(QStringLiteral("any size"));
+    coverSizeBox_->setSuffix(QStringLiteral(" px"));
+    coverSizeCaption_->setBuddy(coverSizeBox_);
     auto* runChoices = new QHBoxLayout;
     runChoices->addWidget(filesAtOnceCaption_);
     runChoices->addWidget(filesAtOnceBox_);
@@ -334,11 +347,14 @@ QHBoxLayout* ConversionWindow::BuildRunChoices() {
     runChoices->addWidget(loudnessCaption_);
     runChoices->addWidget(loudnessList_);
     runChoices->addWidget(loudnessTargetBox_);
+    runChoices->addSpacing(filesAtOnceCaption_->fontMetrics().averageCharWidth() * 3);
+    runChoices->addWidget(coverSizeCaption_);
+    runChoices->addWidget(coverSizeBox_);
     runChoices->addStretch(1);
     return runChoices;
 }
 
-void ConversionWindow::LayOutSettingsPanel(QHBoxLayout* runChoices) {
+void ConversionWindow::LayOutSettingsPanel(QHBoxLayout* presetRow, QHBoxLayout* runChoices) {
     auto* formats = new QHBoxLayout;
     formats->addWidget(wavButton_);
     formats->addWidget(mp3Button_);
@@ -348,6 +364,7 @@ void ConversionWindow::LayOutSettingsPanel(QHBoxLayout* runChoices) {
     formats->addWidget(listFilesButton_, 0, Qt::AlignBottom);
     auto* settingsLayout = new QVBoxLayout(settingsPanel_);
     settingsLayout->setContentsMargins(0, 0, 0, 0);
+    settingsLayout->addLayout(presetRow);
     settingsLayout->addWidget(formatHeading_);
     settingsLayout->addLayout(formats);
     settingsLayout->addWidget(selectedFormat_);
@@ -355,6 +372,78 @@ void ConversionWindow::LayOutSettingsPanel(QHBoxLayout* runChoices) {
     settingsLayout->addWidget(destinationPanel_);
     settingsLayout->addLayout(runChoices);
     settingsLayout->addStretch(1);
+}
+
+QHBoxLayout* ConversionWindow::BuildPresetRow() {
+    presetCaption_ = new QLabel(QStringLiteral("Preset:"), settingsPanel_);
+    presetList_ = new QComboBox(settingsPanel_);
+    presetList_->setEditable(false);
+    presetList_->setMinimumContentsLength(16);
+    presetCaption_->setBuddy(presetList_);
+    savePresetButton_ = new QPushButton(Text("Save Preset\u2026"), settingsPanel_);
+    FillPresetList({});
+    auto* row = new QHBoxLayout;
+    row->addWidget(presetCaption_);
+    row->addWidget(presetList_);
+    row->addWidget(savePresetButton_);
+    row->addStretch(1);
+    return row;
+}
+
+void ConversionWindow::FillPresetList(const std::string& shown) {
+    const PresetBook book(PresetsFilePath());
+    presetList_->clear();
+    presetList_->addItem(QString(), QString());
+    for (const Preset& preset : book.Presets()) {
+        presetList_->addItem(Text(preset.name), Text(preset.name));
+        presetList_->setItemData(presetList_->count() - 1, Text(PresetSummary(preset)), Qt::ToolTipRole);
+        if (preset.name == shown) presetList_->setCurrentIndex(presetList_->count() - 1);
+    }
+    QString problems;
+    for (const std::string& line : book.Problems()) problems += (problems.isEmpty() ? "" : "\n") + Text(line);
+    presetList_->setToolTip(problems);
+}
+
+void ConversionWindow::TellPresetProblems(const std::vector<std::string>& problems) {
+    if (problems.empty() || presetProblemsTold_) return;
+    presetProblemsTold_ = true;
+    std::string text;
+    for (const std::string& line : problems) text += (text.empty() ? "" : "\n") + line;
+    dialogs_.Inform(this, text, Dialogs::Icon::Error);
+}
+
+void ConversionWindow::ChoosePreset(const std::string& name) {
+    const PresetBook book(PresetsFilePath());
+    TellPresetProblems(book.Problems());
+    const Preset* preset = book.Find(name);
+    if (!preset) return;
+    controller_.ApplyPreset(*preset);
+    ShowChoices(controller_.Choices());
+    UpdateFolderControls();
+    UpdateFormatPanel();
+    presetList_->setCurrentIndex(std::max(0, presetList_->findData(Text(preset->name))));
+}
+
+void ConversionWindow::SaveAsPreset() {
+    std::string name = dialogs_.AskText(this, "Save Preset", "Name of the preset:", Utf8(presetList_->currentText()));
+    name = Utf8(Text(name).trimmed());
+    if (name.empty()) return;
+    if (!IsPresetName(name)) {
+        dialogs_.Inform(this, "A preset's name has 1 to 64 characters, none of them a control.", Dialogs::Icon::Error);
+        return;
+    }
+    const PresetBook book(PresetsFilePath());
+    const Preset* known = book.Find(name);
+    if (known && !known->shipped &&
+        !dialogs_.AskYesNo(this, "A preset named '" + known->name + "' exists. Replace it?", Dialogs::Icon::Question))
+        return;
+    ForwardChoices();
+    std::string problem;
+    if (!kestrov::SavePreset(PresetsFilePath(), controller_.PresetOfChoices(name), problem)) {
+        dialogs_.Inform(this, problem, Dialogs::Icon::Error);
+        return;
+    }
+    FillPresetList(name);
 }
 
 void ConversionWindow::BuildProgressPanel() {
@@ -443,6 +532,9 @@ void ConversionWindow::ConnectActions() {
     connect(listFilesButton_, &QPushButton::clicked, this, [this] { ShowFileList(); });
     connect(convertButton_, &QPushButton::clicked, this, [this] { Convert(); });
     connect(backButton_, &QPushButton::clicked, this, [this] { Cancel(); });
+    connect(presetList_, &QComboBox::activated, this,
+            [this](int row) { ChoosePreset(Utf8(presetList_->itemData(row).toString())); });
+    connect(savePresetButton_, &QPushButton::clicked, this, [this] { SaveAsPreset(); });
 }
 
 void ConversionWindow::ConnectChoiceForwarding() {
@@ -467,6 +559,7 @@ void ConversionWindow::ConnectChoiceForwarding() {
         ForwardChoices();
     });
     connect(loudnessTargetBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
+    connect(coverSizeBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
 }
 
 ConversionWindow::~ConversionWindow() {
@@ -501,6 +594,7 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     loudnessList_->setCurrentIndex(std::clamp(choices.loudness, kLoudnessNone, kLoudnessNormalise));
     loudnessTargetBox_->setValue(choices.loudnessTarget);
     loudnessTargetBox_->setEnabled(loudnessList_->currentIndex() == kLoudnessNormalise);
+    coverSizeBox_->setValue(static_cast<int>(choices.maxArtSize));
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) ChooseOptionValue(controls.target->id, choices.OptionValue(controls.target->id));
     showingChoices_ = false;
@@ -525,6 +619,7 @@ void ConversionWindow::ForwardChoices() {
     choices.filesAtOnce = filesAtOnceBox_->value();
     choices.loudness = loudnessList_->currentIndex();
     choices.loudnessTarget = loudnessTargetBox_->value();
+    choices.maxArtSize = static_cast<std::uint32_t>(coverSizeBox_->value());
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) choices.optionValues[controls.target->id] = OptionValue(controls);
     controller_.SetChoices(choices);
@@ -612,6 +707,9 @@ void ConversionWindow::ChooseLoudness(int choice) {
 }
 void ConversionWindow::ChooseLoudnessTarget(int lufs) {
     loudnessTargetBox_->setValue(lufs);
+}
+void ConversionWindow::ChooseMaxArtSize(int pixels) {
+    coverSizeBox_->setValue(pixels);
 }
 
 // The settings panel.
@@ -738,6 +836,9 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.loudnessText = Utf8(loudnessList_->currentText());
     shown.loudnessTarget = loudnessTargetBox_->value();
     shown.loudnessTargetEnabled = loudnessTargetBox_->isEnabled();
+    shown.maxArtSize = coverSizeBox_->value();
+    for (int row = 1; row < presetList_->count(); ++row) shown.presetNames.push_back(Utf8(presetList_->itemText(row)));
+    shown.preset = Utf8(presetList_->currentText());
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) shown.optionValues[controls.target->id] = OptionValue(controls);
     shown.progressPanelShown = panels_->currentWidget() == progressPanel_;

@@ -106,6 +106,12 @@ public:
     // kLoudnessNone, kLoudnessTags or kLoudnessNormalise; the target in LUFS.
     void ChooseLoudness(int choice);
     void ChooseLoudnessTarget(int lufs);
+    // The largest side of a copied picture in pixels; 0: any size.
+    void ChooseMaxArtSize(int pixels);
+    // "Preset:": the named preset's values into the controls.
+    void ChoosePreset(const std::string& name);
+    // "Save Preset…": the controls' values under a name the user gives.
+    void SaveAsPreset();
     // The value of a target's quality option (the FLAC level, the Vorbis
     // quality, the Opus and AAC bitrates in kbit/s); a value the list does not
     // offer changes nothing.
@@ -155,6 +161,9 @@ public:
         int loudnessTarget = 0;
         bool loudnessTargetEnabled = false;
         std::map<std::uint8_t, int> optionValues;  // each list's value, by target
+        int maxArtSize = 0;
+        std::vector<std::string> presetNames;  // the "Preset:" list, its blank first row left out
+        std::string preset;                    // the one it shows
         bool progressPanelShown = false;
         bool convertEnabled = false;
         std::string title;
@@ -201,7 +210,11 @@ private:
     void BuildDestinationPanel();
     // "Files at once" and the loudness choice, as one row.
     QHBoxLayout* BuildRunChoices();
-    void LayOutSettingsPanel(QHBoxLayout* runChoices);
+    void LayOutSettingsPanel(QHBoxLayout* presetRow, QHBoxLayout* runChoices);
+    // "Preset:" and "Save Preset…", as one row; the list filled from the presets file.
+    QHBoxLayout* BuildPresetRow();
+    void FillPresetList(const std::string& shown);
+    void TellPresetProblems(const std::vector<std::string>& problems);
     void BuildProgressPanel();
     void BuildButtonRow();
     // The buttons' actions, and every control's change into the controller's choices.
@@ -290,6 +303,12 @@ private:
     QLabel* loudnessCaption_;
     QComboBox* loudnessList_;
     QSpinBox* loudnessTargetBox_;
+    QLabel* coverSizeCaption_;
+    QSpinBox* coverSizeBox_;  // 0 shows "any size"
+    QLabel* presetCaption_;
+    QComboBox* presetList_;  // each item's data is its preset's name; the first is blank
+    QPushButton* savePresetButton_;
+    bool presetProblemsTold_ = false;  // the presets file's problems are told once
 
     QFrame* progressPanel_;
     QLabel* convertingHeading_;

@@ -46,6 +46,8 @@ constexpr RowProblemEntry kRowProblems[] = {
     {RowProblem::kTooManyTags, "too_many_tags", "'{source}' was not converted: it holds more than {count} tags."},
     {RowProblem::kReadFailed, "read_failed", "Unable to read from '{source}'."},
     {RowProblem::kDamagedKept, "damaged", "'{source}' is damaged at {time}; what could be read was converted."},
+    {RowProblem::kChecksumFailed, "checksum_failed",
+     "'{source}' does not match its own checksum: its audio may be damaged. It was converted as it reads."},
     {RowProblem::kWavTooLarge, "too_large", "'{destination}' was not written: a WAV file cannot hold more than 4 GB."},
     {RowProblem::kWriteFailed, "write_failed", "Unable to write to '{destination}'."},
     {RowProblem::kNoSpace, "no_space", "Unable to write to '{destination}': no space left on the device."},
@@ -57,6 +59,7 @@ constexpr RowProblemEntry kRowProblems[] = {
     {RowProblem::kUnexpected, "unexpected", "Unexpected error whilst converting '{source}'."},
     {RowProblem::kSkippedOwnSource, "own_source", "Skipped '{destination}': it is its own source."},
     {RowProblem::kSkippedExists, "exists", "Skipped '{destination}': it exists."},
+    {RowProblem::kSkippedUpToDate, "up_to_date", "'{destination}' is up to date."},
     {RowProblem::kFolderUnusable, "folder_unusable", "{other}"},
 };
 

@@ -89,6 +89,8 @@ void ConversionController::LoadChoices() {
     choices_.id3v23 = ReadSettingNumber(setting::kConvId3v23) != 0;
     choices_.embedFolderArt = ReadSettingNumber(setting::kConvFolderArt) != 0;
     choices_.noArt = ReadSettingNumber(setting::kConvNoArt) != 0;
+    const std::uint32_t maxArt = ReadSettingNumber(setting::kConvMaxArt);
+    choices_.maxArtSize = maxArt >= kLeastArtSize && maxArt <= kMostArtSize ? maxArt : 0;
     const std::uint32_t filesAtOnce = ReadSettingNumber(setting::kFilesAtOnce);
     choices_.filesAtOnce = filesAtOnce >= static_cast<std::uint32_t>(kMinFilesAtOnce) &&
             filesAtOnce <= static_cast<std::uint32_t>(kMaxFilesAtOnce)
@@ -140,6 +142,7 @@ void ConversionController::SaveSettings() const {
     WriteSettingNumber(setting::kConvId3v23, choices_.id3v23 ? 1 : 0);
     WriteSettingNumber(setting::kConvFolderArt, choices_.embedFolderArt ? 1 : 0);
     WriteSettingNumber(setting::kConvNoArt, choices_.noArt ? 1 : 0);
+    WriteSettingNumber(setting::kConvMaxArt, choices_.maxArtSize);
     WriteSettingNumber(setting::kFilesAtOnce, static_cast<std::uint32_t>(choices_.filesAtOnce));
     WriteSettingNumber(setting::kConvLoudness, static_cast<std::uint32_t>(choices_.loudness));
     WriteSettingNumber(setting::kConvLoudTarget, static_cast<std::uint32_t>(-choices_.loudnessTarget));
@@ -147,6 +150,42 @@ void ConversionController::SaveSettings() const {
         if (const TargetOption* option = row.option)
             WriteSettingNumber(option->settingName,
                                static_cast<std::uint32_t>(choices_.OptionValue(row.id) + option->storedOffset));
+}
+
+// Presets.
+
+void ConversionController::ApplyPreset(const Preset& preset) {
+    choices_.target = preset.target;
+    if (preset.target == kOutputMp3) {
+        choices_.mp3Vbr = false;  // a preset's MP3 quality is a bitrate
+        for (std::size_t row = 0; row < kMp3BitrateRows.size(); ++row)
+            if (kMp3BitrateRows[row].kbps == static_cast<std::uint32_t>(preset.quality))
+                choices_.mp3BitrateRow = static_cast<int>(row);
+    } else if (preset.target == kOutputWma) {
+        choices_.wmaQualityRow = StoredRow(preset.quality, kWmaQualityRows.size());
+    } else if (const TargetFormat* target = FindTarget(preset.target); target && target->option) {
+        if (target->option->scale.Holds(preset.quality)) choices_.optionValues[preset.target] = preset.quality;
+    }
+    choices_.keepTree = preset.keepTree;
+    choices_.maxArtSize = preset.maxArtSize;
+    // The name pattern waits for the window's naming from tags.
+}
+
+Preset ConversionController::PresetOfChoices(const std::string& name) const {
+    Preset preset;
+    preset.name = name;
+    preset.target = choices_.target;
+    if (choices_.target == kOutputMp3) {
+        const int row = choices_.mp3BitrateRow >= 0 ? choices_.mp3BitrateRow : static_cast<int>(kMp3BitrateDefaultRow);
+        preset.quality = static_cast<std::int32_t>(kMp3BitrateRows[static_cast<std::size_t>(row)].kbps);
+    } else if (choices_.target == kOutputWma) {
+        preset.quality = choices_.wmaQualityRow >= 0 ? choices_.wmaQualityRow : static_cast<int>(kWmaQualityDefaultRow);
+    } else {
+        preset.quality = choices_.OptionValue(choices_.target);
+    }
+    preset.keepTree = choices_.keepTree;
+    preset.maxArtSize = choices_.maxArtSize;
+    return preset;
 }
 
 // The rows and the plan.
@@ -375,6 +414,7 @@ void ConversionController::TakeTagChoices() {
     settings_.tags.id3v23 = choices_.id3v23;
     settings_.tags.embedFolderArt = choices_.embedFolderArt;
     settings_.tags.noArt = choices_.noArt;
+    settings_.tags.maxArtSize = choices_.maxArtSize;
     settings_.loudness.mode = choices_.loudness == kLoudnessTags ? LoudnessMode::kAlbumTags
         : choices_.loudness == kLoudnessNormalise                ? LoudnessMode::kNormalise
                                                                  : LoudnessMode::kNone;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/batch/ConversionPlan.h"
+#include "app/batch/Presets.h"
 #include "app/batch/RunOutcome.h"
 #include "app/batch/TargetChoices.h"
 #include "app/desktop/ConversionView.h"
@@ -51,7 +52,8 @@ struct ConversionChoices {
     bool id3v23 = false;
     bool embedFolderArt = false;
     bool noArt = false;
-    int filesAtOnce = 1;  // rows that convert at once, 1..64
+    std::uint32_t maxArtSize = 0;  // pixels a side of a copied picture; 0: any size
+    int filesAtOnce = 1;           // rows that convert at once, 1..64
     // Loudness: kLoudness* below; the normalising target in whole LUFS.
     int loudness = 0;
     int loudnessTarget = -16;
@@ -79,6 +81,10 @@ public:
     const ConversionSettings& Settings() const { return settings_; }
     // Both saved files at once: the wave format file and the settings.
     void SaveChoices() const;
+    // A preset's target, quality, tree and cover size become the choices; the
+    // choices as a preset of that name.
+    void ApplyPreset(const Preset& preset);
+    Preset PresetOfChoices(const std::string& name) const;
     // The range of "Files at once" a run accepts.
     static int FewestFilesAtOnce();
     static int MostFilesAtOnce();

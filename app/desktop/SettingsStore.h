@@ -29,6 +29,7 @@ inline constexpr char kConvNoTags[] = "KvConvNoTags";        // non-zero: tags a
 inline constexpr char kConvId3v23[] = "KvConvID3v23";        // non-zero: ID3v2.3 tags
 inline constexpr char kConvFolderArt[] = "KvConvFolderArt";  // non-zero: the folder's cover for a source without one
 inline constexpr char kConvNoArt[] = "KvConvNoArt";          // non-zero: pictures are not copied
+inline constexpr char kConvMaxArt[] = "KvConvMaxArt";        // pixels a side of copied pictures, 1..16384; others any
 inline constexpr char kConvLoudness[] = "KvConvLoudness";    // 0 none, 1 ReplayGain tags, 2 normalised; others none
 inline constexpr char kConvLoudTarget[] =
     "KvConvLoudTarget";  // the normalising target as -LUFS (16: -16 LUFS); 0 the default

@@ -131,7 +131,7 @@ bool WalkChunks(int fd, std::uint64_t fileSize, WaveLayout& layout, bool& readEr
     const std::uint64_t end = (rf64 || riffEnd <= 12 || riffEnd > fileSize) ? fileSize : riffEnd;
 
     std::uint64_t ds64Data = 0;
-    bool haveDs64 = false, haveFormat = false;
+    bool haveDs64 = false, haveFormat = false, lookedPastData = false;
     std::uint64_t at = 12;
     while (at <= end && end - at >= 8) {
         std::uint8_t chunkBytes[8];
@@ -188,10 +188,15 @@ bool WalkChunks(int fd, std::uint64_t fileSize, WaveLayout& layout, bool& readEr
             next = body + layout.dataSize + (layout.dataSize & 1u);
             if (!layout.dataSizeKnown && !haveFormat) return false;  // nothing after it can be found
         }
-        if (haveFormat && layout.haveData) return true;
+        if (haveFormat && layout.haveData) {
+            // A compressed format's frame count may follow the data (as this
+            // program writes it): the one chunk after the data is looked at.
+            if (lookedPastData || layout.factFrames != 0 || !layout.dataSizeKnown) return true;
+            lookedPastData = true;
+        }
         at = next;
     }
-    return false;
+    return haveFormat && layout.haveData;
 }
 
 // A record no reading can make sense of, whatever its tag. MPEG data in a
@@ -263,6 +268,16 @@ ConvertError WavReader::Open(const std::string& sourcePath, ConversionContext& c
     while ((dataSize_ >> progressShift_) > 0xFFFFFFFFu) ++progressShift_;
     total_ = static_cast<std::uint32_t>(dataSize_ >> progressShift_);
 
+    // Plain PCM of 12 or 20 bits lies in whole bytes, each sample at the top
+    // of its container: it reads as the container's width.
+    WaveFormat widened{};
+    if (record->formatTag == kWaveFormatPcm && record->bitsPerSample % 8 != 0 && record->bitsPerSample < 32 &&
+        record->blockAlign == record->channels * ((record->bitsPerSample + 7u) / 8u)) {
+        widened = *record;
+        widened.bitsPerSample = static_cast<std::uint16_t>((record->bitsPerSample + 7u) / 8u * 8u);
+        widened.extraSize = 0;
+        record = &widened;
+    }
     acm::PcmLayout pcm;
     if (IsDoubleFloat(record) || acm::DescribePcm(record, pcm)) {
         if (const ConvertError failure = SetUpPcm(record, layout.bigEndian); failure != ConvertError::kOk)

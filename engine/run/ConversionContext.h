@@ -62,6 +62,8 @@ struct ConversionContext {
     // rest could be read: the output keeps what was read and the row reports
     // the damage. -1: nothing lost.
     std::atomic<std::int64_t> damagedAtMs{-1};
+    // The source was read whole but its audio does not match the checksum it carries.
+    std::atomic<bool> checksumFailed{false};
     void MarkDamage(std::int64_t atMs) {
         std::int64_t none = -1;
         damagedAtMs.compare_exchange_strong(none, atMs < 0 ? 0 : atMs);

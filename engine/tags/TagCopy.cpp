@@ -327,9 +327,9 @@ void Normalise(PropertyMap& fields) {
 // only by its ID3 tags): FFmpeg's names where they are not the neutral ones,
 // the rest in upper case; what describes the file rather than the music is
 // left out. The library reader's own sources only: the FFmpeg module stays
-// unloaded for WAV, MP3 and WMA.
+// unloaded for WAV, MP3, WMA and FLAC (TagLib reads all FLAC holds).
 void ReadLibraryTags(const std::string& path, TagSet& set) {
-    for (const char* own : {".wav", ".mp3", ".wma", ".wax"})
+    for (const char* own : {".wav", ".mp3", ".wma", ".wax", ".flac"})
         if (EqualsNoCase(PathExtension(path), own)) return;
     static constexpr std::pair<const char*, const char*> kNames[] = {
         {"album_artist", "ALBUMARTIST"},
@@ -742,6 +742,23 @@ std::size_t CapPictures(std::vector<Picture>& pictures) {
     return held;
 }
 
+// A picture larger than the limit on either side, scaled down by the front
+// end's image code; one it cannot decode stays as it is.
+void LimitPictureSizes(std::vector<Picture>& pictures, const TagOptions& options) {
+    if (options.maxArtSize == 0 || !options.scalePicture) return;
+    for (Picture& picture : pictures) {
+        ScaledPicture scaled;
+        if (!options.scalePicture(BytesOf(picture.data), options.maxArtSize, scaled) || scaled.bytes.empty()) continue;
+        picture.data = ByteVector(reinterpret_cast<const char*>(scaled.bytes.data()),
+                                  static_cast<unsigned int>(scaled.bytes.size()));
+        picture.mimeType = Text(scaled.mimeType);
+        picture.width = scaled.width;
+        picture.height = scaled.height;
+        picture.colorDepth = scaled.colorDepth;
+        picture.colorCount = 0;
+    }
+}
+
 // The source's gains describe the source; measured ones replace them all.
 void ReplaceGains(PropertyMap& fields, const TagFieldValues& measured) {
     PropertyMap kept;
@@ -807,6 +824,7 @@ bool CopyTags(const std::string& sourcePath, const std::string& outputPath, cons
         }
         const std::size_t held = CapPictures(set.pictures);
         if (sourcePictures) *sourcePictures = held;
+        LimitPictureSizes(set.pictures, options);
         if (set.fields.isEmpty() && set.pictures.empty()) return read && !set.damaged;
         bool damaged = false;
         const bool written = WriteTarget(outputPath, container, set, options, damaged);

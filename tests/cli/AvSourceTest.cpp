@@ -147,6 +147,13 @@ TEST_F(AvSource, EachSourceConvertsToItsOwnFormatSampleForSample) {
              "'sine=f=600:r=48000:d=2.5' -f lavfi -i 'sine=f=700:r=48000:d=2.5' -filter_complex "
              "'[0][1][2][3][4][5]join=inputs=6:channel_layout=5.1' -c:a flac six.flac",
          "pcm:48000:6:16", "s16le", "pcm_s16le,48000,6,16", 120000, 0},
+        // Speakers other than FLAC's own for the count, named by the mask comment.
+        {"side.flac",
+         std::string(kTone) +
+             "'sine=f=200:r=48000:d=2.5' -f lavfi -i 'sine=f=300:r=48000:d=2.5' -f lavfi -i "
+             "'sine=f=400:r=48000:d=2.5' -f lavfi -i 'sine=f=500:r=48000:d=2.5' -filter_complex "
+             "'[0][1][2][3]join=inputs=4:channel_layout=4.0' -c:a flac side.flac",
+         "pcm:48000:4:16", "s16le", "pcm_s16le,48000,4,16", 120000, 0},
         // A video file's audio stream.
         {"video.mp4",
          std::string(kTone) +
@@ -175,6 +182,35 @@ TEST_F(AvSource, EachSourceConvertsToItsOwnFormatSampleForSample) {
             EXPECT_NEAR(static_cast<double>(frames), static_cast<double>(c.aboutFrames), 1024);
         }
     }
+}
+
+// 32-bit integer samples stay 32-bit through FLAC, both ways, by flac's reading.
+TEST_F(AvSource, ThirtyTwoBitSamplesStayWholeThroughFlac) {
+    Run(std::string(kTone) + "'anoisesrc=r=44100:d=1:a=0.5' -ac 2 -c:a pcm_s32le s32.wav");
+    const Result toFlac = Shell(ShellQuote(KESTROV_CONVERT) + " -q -t flac -o " + ShellQuote(Out()) + " " +
+                                ShellQuote(folder / "s32.wav"));
+    ASSERT_EQ(toFlac.status, 0) << toFlac.output;
+    const std::string flac = Out() + "/s32.flac";
+    EXPECT_EQ(Shell("flac -t -s " + ShellQuote(flac)).status, 0);
+    Run("flac -d -s -f -o back.wav " + ShellQuote(flac));
+    EXPECT_EQ(DecodeRaw(folder / "back.wav", "s32le"), DecodeRaw(folder / "s32.wav", "s32le"));
+    // And read back by this program.
+    const Result toWav = ConvertToWav(flac, folder / "again", "pcm:44100:2:32");
+    ASSERT_EQ(toWav.status, 0) << toWav.output;
+    EXPECT_EQ(DecodeRaw(folder / "again/s32.wav", "s32le"), DecodeRaw(folder / "s32.wav", "s32le"));
+}
+
+// A FLAC whose audio does not match its MD5 signature converts as it reads, and says so.
+TEST_F(AvSource, FlacWhoseSignatureFailsSaysSo) {
+    Run(std::string(kTone) + "'sine=f=440:r=44100:d=1' -ac 2 -c:a flac good.flac && cp good.flac bad.flac");
+    Bytes bad = ReadAll(folder / "bad.flac");
+    // STREAMINFO's MD5 is its last 16 bytes, after "fLaC" and the block header.
+    bad.at(4 + 4 + 18) ^= 0xFF;
+    WriteAll(folder / "bad.flac", bad);
+    const Result r = ConvertToWav(folder / "bad.flac", Out(), "pcm:44100:2:16");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_THAT(r.output, ::testing::HasSubstr("'" + folder / "bad.flac" + "' does not match its own checksum"));
+    EXPECT_EQ(DecodeRaw(Out() + "/bad.wav", "s16le"), DecodeRaw(folder / "good.flac", "s16le"));
 }
 
 // Six channels keep their speakers into WAV; MP3 gets the down-mix to two.

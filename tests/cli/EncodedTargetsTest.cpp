@@ -230,7 +230,8 @@ TEST_F(EncodedTargets, FullDiskLeavesWholeFilesOrNone) {
             GTEST_SKIP() << "cannot mount a small tmpfs here";
         const std::string kept = out + "/long." + target;
         std::ofstream(kept) << "kept";
-        const auto r = Convert(std::string("--overwrite -t ") + target + " -o " + ShellQuote(out) + " " +
+        // One at a time: the long file's output must not take the short one's room first.
+        const auto r = Convert(std::string("-j 1 --overwrite -t ") + target + " -o " + ShellQuote(out) + " " +
                                ShellQuote(in + "/short.wav") + " " + ShellQuote(in + "/long.wav"));
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_THAT(r.output, HasSubstr("Unable to write to '" + kept + "': no space left on the device."));

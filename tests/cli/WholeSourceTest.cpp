@@ -242,6 +242,41 @@ TEST_F(WholeSource, LayoutsOtherReadersTakeConvertWhole) {
     }
 }
 
+// Plain PCM whose bits fill no whole byte (12 in 16, 20 in 24): read as the
+// container's width, lossless to FLAC by ffmpeg's and flac's reading.
+TEST_F(WholeSource, PlainPcmOfTwelveAndTwentyBitsConvertsLosslessly) {
+    for (const int bits : {12, 20}) {
+        SCOPED_TRACE(bits);
+        const int container = bits == 12 ? 16 : 24;
+        const std::string name = "p" + std::to_string(bits);
+        const std::string source = folder / (name + ".wav");
+        ASSERT_EQ(Shell("python3 -c \"import math, struct\n"
+                        "bits, width, n = " +
+                        std::to_string(bits) + ", " + std::to_string(container / 8) +
+                        ", 44100\n"
+                        "data = b''.join(((int((2 ** (bits - 1) - 1) * 0.5 * math.sin(i / 9)) << (8 * width - bits)) "
+                        "& (2 ** (8 * width) - 1)).to_bytes(width, 'little') * 2 for i in range(n))\n"
+                        "fmt = struct.pack('<HHIIHH', 1, 2, 44100, 44100 * 2 * width, 2 * width, bits)\n"
+                        "body = b'WAVE' + b'fmt ' + struct.pack('<I', 16) + fmt + b'data' + struct.pack('<I', "
+                        "len(data)) + data\n"
+                        "open('" +
+                        source + "', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)\"")
+                      .status,
+                  0);
+        const Result r = Convert("-t flac -o " + ShellQuote(folder / "out") + " " + ShellQuote(source));
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string out = folder / ("out/" + name + ".flac");
+        EXPECT_EQ(Shell("flac -t -s " + ShellQuote(out)).status, 0);
+        auto decoded = [](const std::string& path) {
+            return test::RunShell("ffmpeg -nostdin -v error -i " + ShellQuote(path) + " -f s32le - | md5sum").output;
+        };
+        EXPECT_EQ(decoded(out), decoded(source));
+        EXPECT_EQ(
+            Shell("ffprobe -v error -show_entries stream=bits_per_raw_sample -of csv=p=0 " + ShellQuote(out)).output,
+            std::to_string(container) + "\n");
+    }
+}
+
 // ---- WMA ------------------------------------------------------------------
 
 // Where the energy of frames [first, first + count) lies, in frames.

@@ -450,9 +450,15 @@ const WalkCase kWalkCases[] = {
          return Riff({Chunk("fmt ", Fmt(0x31, 1, 1, 65, 0, 20, 2, {0x40, 0x01})), Chunk("data", Pattern(1625))});
      },
      kFormat},
+    // 12 bits in 2-byte containers read as 16-bit; in a frame of other bytes they cannot.
     {"TwelveBitPcm",
      [] {
          return Riff({Chunk("fmt ", Fmt(1, 1, 8000, 2, 12)), Chunk("data", Pattern(10))});
+     },
+     kOk, 1, 10, 1, 16},
+    {"TwelveBitPcmInThreeBytes",
+     [] {
+         return Riff({Chunk("fmt ", Fmt(1, 1, 8000, 3, 12)), Chunk("data", Pattern(9))});
      },
      kCodec},
     {"UnknownTag",

@@ -8,7 +8,8 @@ const char* const kBatchUsage =
     R"(      --flat             a folder source's files all go straight into DIR; by default
                          each keeps its folders below the SOURCE folder, below DIR
       --dry-run          print the plan, one line per file: SOURCE -> DESTINATION, with
-                         why it is not converted if it is not; convert nothing
+                         why it is not converted if it is not, or a note (copied, or
+                         lossy to lossy: quality is lost); convert nothing
       --report FILE      write one JSON object per file to FILE ("-": standard output)
       --shard K/N        convert only the files of share K of N (K from 0 to N-1)
       --merge-reports REPORT...  combine reports into one on standard output and exit

@@ -5,6 +5,7 @@
 #include "app/batch/FolderScan.h"
 #include "app/batch/OutputFreshness.h"
 #include "app/batch/RowProblemText.h"
+#include "cli/CopySame.h"
 #include "support/Paths.h"
 
 namespace kestrov {
@@ -103,6 +104,7 @@ BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, c
             entry.problem.other = problem;
         } else {
             space.Add(PathFolder(job.destination), EstimatedOutputBytes(job.source, options.settings));
+            if (batch.dryRun) entry.codingNote = CodingNote(job.source, options.settings);
         }
         if (entry.problem.Found()) entry.line = RowProblemLine(entry.problem);
         result.rows.push_back(std::move(entry));
@@ -118,7 +120,9 @@ BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, c
 std::string DryRunLine(const BatchRow& row) {
     std::string line = row.job.source + " -> " + row.job.destination;
     switch (row.fate) {
-    case BatchRow::Fate::kConvert: break;
+    case BatchRow::Fate::kConvert:
+        if (!row.codingNote.empty()) line += " (" + row.codingNote + ")";
+        break;
     case BatchRow::Fate::kSkipped: line += " (skipped: " + row.reason + ")"; break;
     case BatchRow::Fate::kFailed: line += " (not converted: " + row.reason + ")"; break;
     }

@@ -32,6 +32,7 @@ struct BatchRow {
     RowProblemReport problem;  // and as its code
     std::string line;          // and as the line a user reads
     std::string renaming;      // the note that the row was numbered, if it was
+    std::string codingNote;    // dry run: copied, or lossy to lossy (CodingNote)
 };
 
 struct BatchPlan {

@@ -67,6 +67,7 @@ std::string ConsoleHost::RowDestination(int row) {
 }
 
 void ConsoleHost::RowFinished(int row, bool converted) {
+    const bool copied = converted && row == copiedRow_;
     if (row >= 0 && row < RowCount()) {
         const auto at = static_cast<std::size_t>(row);
         StartRow(row);
@@ -78,7 +79,10 @@ void ConsoleHost::RowFinished(int row, bool converted) {
             line.destination = jobs_[at].destination;
             // A row with a problem line failed on its own, also when the run was
             // cancelled before its end was reported.
-            line.status = converted ? "converted" : cancelled_ && rowProblems_.empty() ? "cancelled" : "failed";
+            line.status = copied                     ? "copied"
+                : converted                          ? "converted"
+                : cancelled_ && rowProblems_.empty() ? "cancelled"
+                                                     : "failed";
             line.problem = rowProblems_;
             line.reason = line.status == std::string_view("cancelled") ? kCancelledReason : rowReason_;
             line.seconds = rowSeconds_;
@@ -93,8 +97,10 @@ void ConsoleHost::RowFinished(int row, bool converted) {
     }
     if (!converted) return;
     ++converted_;
+    if (copied) ++copied_;
     if (display_ != Display::Lines) return;
-    std::fprintf(out_, "Converted %d of %d: '%s'\n", converted_, RowCount(), RowDestination(row).c_str());
+    std::fprintf(out_, "%s %d of %d: '%s'\n", copied ? "Copied" : "Converted", converted_, RowCount(),
+                 RowDestination(row).c_str());
     std::fflush(out_);
 }
 

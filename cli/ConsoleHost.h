@@ -35,6 +35,7 @@ public:
     // --overwrite, or a row that --update converts again.
     bool MayReplace(int row) override { return overwrite_ || jobs_.at(static_cast<std::size_t>(row)).mayReplace; }
     void RowSeconds(int, double seconds) override { rowSeconds_ = seconds; }
+    void RowCopied(int row) override { copiedRow_ = row; }
     void RowFinished(int row, bool converted) override;
     void RowLoudnessMeasured(int row, double lufs) override { loudness_ = {row, lufs}; }
     void SetFileBar(int) override {}
@@ -49,7 +50,9 @@ public:
     void SetRunningCount(int count) override;
 
     const std::vector<std::string>& Problems() const { return problems_; }
+    // Rows whose output is in place, copies among them.
     int ConvertedCount() const { return converted_; }
+    int CopiedCount() const { return copied_; }
     // Ends the progress display before the summary.
     void EndDisplay();
 
@@ -70,6 +73,8 @@ private:
     std::FILE* out_;
     int currentRow_ = -1;
     int converted_ = 0;
+    int copied_ = 0;
+    int copiedRow_ = -1;  // the last row told copied
     std::string title_;
     std::string convertedCaption_;
     std::string writing_;

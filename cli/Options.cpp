@@ -9,6 +9,7 @@
 
 #include "acm/WaveCodecs.h"
 #include "app/batch/TargetChoices.h"
+#include "cli/CopySame.h"
 #include "cli/Mp3ModeOptions.h"
 #include "cli/WaveFormatNames.h"
 #include "engine/formats/SourceFormats.h"
@@ -98,7 +99,7 @@ Converts audio files to {target-names}.
       --normalize LUFS   no gain tags: bring each output to LUFS (-40 to -5, e.g. -16),
                          its true peak kept under -1 dBTP; reads each source twice.
                          The last of --replaygain and --normalize counts
-      --overwrite        replace existing destinations; without it they are skipped
+{copy-same}      --overwrite        replace existing destinations; without it they are skipped
                          (a file that appears during the run is never replaced)
 {update-options}      --no-recurse       a folder's own files only
   -j, --jobs N           convert N files at once, 1 to 64 (default: the cores this
@@ -122,7 +123,7 @@ are); when the estimated outputs need more space than a file system has free, a
 warning gives the figures and the run goes on.
 
 The report (--report) holds one JSON object per line and file: source, destination,
-status (converted, skipped, failed, cancelled or pruned), problem (null or the line),
+status (converted, copied, skipped, failed, cancelled or pruned), problem (null or the line),
 reason (null or the first problem as one word, listed in kestrov-convert(1)),
 seconds, bytes_in, bytes_out, and loudness_lufs (the source's measured loudness,
 null for silence) when --replaygain or --normalize measured it. A name that is not valid UTF-8 is written with U+FFFD
@@ -156,6 +157,7 @@ std::string UsageText() {
         {"{mp3-mode-options}", kMp3ModeUsage},
         {"{update-options}", kUpdateUsage},
         {"{preset-options}", kPresetUsage},
+        {"{copy-same}", kCopySameUsage},
         {"{jobs}", std::to_string(DefaultFilesAtOnce())},
     };
     std::string text = kUsageTemplate;
@@ -379,6 +381,9 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
                        ParseUpdateOption(arg, hasInline ? &inlineValue : nullptr, options.update, error);
                    update != UpdateOptionMatch::kNotMine) {
             if (update == UpdateOptionMatch::kBad) return false;
+        } else if (const OptionMatch copy = ParseCopySameOption(arg, flag, options.settings);
+                   copy != OptionMatch::kNotMine) {
+            if (copy == OptionMatch::kBad) return false;
         } else if (const OptionMatch batch = ParseBatchOption(arg, value, flag, options.batch, error);
                    batch != OptionMatch::kNotMine) {
             if (batch == OptionMatch::kBad) return false;

@@ -34,9 +34,10 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
-// "2 converted, 1 skipped, 3 failed." for a run that did not convert every file.
-std::string RunCountsLine(int converted, int skipped, int upToDate, int failed, bool problems) {
+// "2 converted, 1 copied, 40 up to date, 1 skipped, 3 failed." for a run that did not convert every file.
+std::string RunCountsLine(int converted, int copied, int skipped, int upToDate, int failed, bool problems) {
     std::string line = std::to_string(converted) + " converted";
+    if (copied > 0) line += ", " + std::to_string(copied) + " copied";
     if (upToDate > 0) line += ", " + std::to_string(upToDate) + " up to date";
     if (skipped > 0) line += ", " + std::to_string(skipped) + " skipped";
     if (failed > 0) line += ", " + std::to_string(failed) + " failed";
@@ -176,12 +177,13 @@ int Run(const CliOptions& options) {
     const RunOutcome outcome(cancelled, host.Problems());
     if (outcome.Ending() == RunOutcome::End::kCancelled) {
         std::fprintf(stderr, "%s\n", outcome.Text());  // also with -q
-    } else if (skippedRows == 0 && upToDateRows == 0 && host.ConvertedCount() == host.RowCount() && refusedRows == 0) {
+    } else if (skippedRows == 0 && upToDateRows == 0 && host.ConvertedCount() == host.RowCount() && refusedRows == 0 &&
+               host.CopiedCount() == 0) {
         note(outcome.Text());
         for (const std::string& line : outcome.Problems()) std::fprintf(stderr, "%s\n", line.c_str());
     } else {
-        // Not every file converted: the counts say what happened instead.
-        note(RunCountsLine(host.ConvertedCount(), skippedRows, upToDateRows,
+        // Not every file converted, or some were copied: the counts say what happened instead.
+        note(RunCountsLine(host.ConvertedCount() - host.CopiedCount(), host.CopiedCount(), skippedRows, upToDateRows,
                            host.RowCount() - host.ConvertedCount() + refusedRows, !outcome.Problems().empty()));
         for (const std::string& line : outcome.Problems()) std::fprintf(stderr, "%s\n", line.c_str());
     }

@@ -60,6 +60,11 @@ public:
     // itself then reports the source).
     void BeginRow(RowLoudness& row, ConversionContext& context, const ReaderTable& readers,
                   const std::string& sourcePath, const std::function<bool()>& cancelled);
+    // Worker, for a row whose source is copied as it is, after BeginRow:
+    // measuring, the source is read once into the meter alone, so that the
+    // copy gets the gains a converted row would.
+    void MeasureCopiedRow(RowLoudness& row, const ConversionContext& context, const ReaderTable& readers,
+                          const std::string& sourcePath, const std::function<bool()>& cancelled);
     // Row thread, once per row, after it ended (converted or not). The last
     // row of an album writes the album's gain into every placed output of it;
     // what could not be written goes to problems.

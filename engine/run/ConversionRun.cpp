@@ -11,6 +11,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/formats/SourceCoding.h"
 #include "engine/readers/TagCount.h"
 #include "engine/run/OutputRecord.h"
 #include "engine/run/Progress.h"
@@ -331,6 +332,7 @@ void ConversionRun::ReportRow(Row& row, RunPosition& position) {
     for (std::size_t i = row.problemsBeforeEnd; i < row.problems.size(); ++i) host_.AddRowProblem(row.problems[i]);
     if (row.loudness.Measured()) host_.RowLoudnessMeasured(row.index, row.loudness.Lufs());
     host_.RowSeconds(row.index, row.seconds);
+    if (row.copied && row.converted) host_.RowCopied(row.index);
     host_.RowFinished(row.index, row.converted);
     position.lastRow = row.index;
     position.lastWriting = refused ? std::string() : "Writing '" + row.job.destinationPath + "'";
@@ -513,14 +515,29 @@ bool ConversionRun::ConvertJob(Row& row) {
                 fileSize = static_cast<std::int64_t>(PathFileSize(sourcePath));
                 row.fileSize.store(fileSize);
                 loudness_.BeginRow(row.loudness, context, *setup_.readers, sourcePath, [this] { return Terminated(); });
-                ConvertError code = ConvertError::kOk;
-                reader = CreateReader(*setup_.readers, sourcePath, context, code);
-                if (!reader || code != ConvertError::kOk) {
-                    RowProblemReport& refused = ReportProblem(ReaderProblem(reader != nullptr, code));
-                    if (refused.problem == RowProblem::kTooManyTags) refused.count = kMostTags;
+                if (setup_.settings.copySame && CopiesAsTarget(InspectSourceCoding(sourcePath), setup_.settings)) {
+                    // Already what the target writes: its bytes, not a second encoding.
+                    row.copied = true;
+                    loudness_.MeasureCopiedRow(row.loudness, context, *setup_.readers, sourcePath,
+                                               [this] { return Terminated(); });
+                    const RowProblem failure = CopySource(sourcePath, pending->WriterPath(), row);
+                    if (failure == RowProblem::kWriteFailed) {
+                        ReportProblem(WriteProblem(destinationPath));
+                    } else if (failure != RowProblem::kNone) {
+                        ReportProblem(failure);
+                    } else {
+                        fileDone = true;
+                    }
                 } else {
-                    DriveReader(*reader, row);
-                    fileDone = true;
+                    ConvertError code = ConvertError::kOk;
+                    reader = CreateReader(*setup_.readers, sourcePath, context, code);
+                    if (!reader || code != ConvertError::kOk) {
+                        RowProblemReport& refused = ReportProblem(ReaderProblem(reader != nullptr, code));
+                        if (refused.problem == RowProblem::kTooManyTags) refused.count = kMostTags;
+                    } else {
+                        DriveReader(*reader, row);
+                        fileDone = true;
+                    }
                 }
             }
         }
@@ -537,7 +554,7 @@ bool ConversionRun::ConvertJob(Row& row) {
 
     // The end of the output, on every path: cancelled and failed rows close
     // their file too before it is removed.
-    bool finished = false;
+    bool finished = row.copied;  // a copy has no stage to finish
     try {
         if (OutputStage* stage = context.outputStage.load()) finished = stage->Finish();
     } catch (...) {
@@ -555,8 +572,15 @@ bool ConversionRun::ConvertJob(Row& row) {
     }
     bool outputDamaged = false;
     std::size_t sourcePictures = 0;
-    if (!CopyTags(sourcePath, pending->WriterPath(), PathExtension(destinationPath), setup_.settings.tags,
-                  row.loudness.Tags(PathExtension(destinationPath)), &outputDamaged, &sourcePictures)) {
+    // A copy holds the source's own tags: they go, so that it gets those a converted row gets.
+    if (row.copied && !StripTags(pending->WriterPath(), PathExtension(destinationPath), &outputDamaged)) {
+        if (outputDamaged) {
+            ReportProblem(WriteProblem(destinationPath));
+            return false;
+        }
+        ReportProblem(RowProblem::kTagsNotCopied);
+    } else if (!CopyTags(sourcePath, pending->WriterPath(), PathExtension(destinationPath), setup_.settings.tags,
+                         row.loudness.Tags(PathExtension(destinationPath)), &outputDamaged, &sourcePictures)) {
         if (outputDamaged) {
             ReportProblem(WriteProblem(destinationPath));
             return false;
@@ -587,6 +611,40 @@ bool ConversionRun::ConvertJob(Row& row) {
 void ConversionRun::RemoveLeftoversOnce(const std::string& folder) {
     std::unique_lock sweeping(folderSweep_);
     if (cleanedFolders_.insert(folder).second) RemoveLeftoverPendingFiles(folder);
+}
+
+RowProblem ConversionRun::CopySource(const std::string& sourcePath, const std::string& outputPath, Row& row) {
+    constexpr std::uint32_t kCopyBlockBytes = 1u << 20;
+    SFile source(sourcePath, SFile::kRead, SFile::kOpenExisting, false);
+    if (!source.IsOpen()) return RowProblem::kReadFailed;
+    std::uint8_t sizeFailed = 0;
+    const std::uint64_t total = HandleFileSize(source.Handle(), &sizeFailed);
+    if (sizeFailed) return RowProblem::kReadFailed;
+    SFile output(outputPath, SFile::kWrite, SFile::kCreateAlways, false);
+    if (!output.IsOpen()) return RowProblem::kWriteFailed;
+    // Progress in units of 2^shift bytes, so that it fits 32 bits.
+    unsigned shift = 0;
+    while ((total >> shift) > 0xFFFFFFFFu) ++shift;
+    {
+        std::lock_guard lock(mutex_);
+        row.driving.store(true);
+        rowsChanged_ = true;
+    }
+    changed_.notify_one();
+    std::vector<std::uint8_t> block(kCopyBlockBytes);
+    std::uint64_t done = 0;
+    while (!Terminated()) {
+        std::uint8_t readFailed = 0;
+        const std::uint32_t got = source.Read(block.data(), kCopyBlockBytes, kSeekCurrent, &readFailed);
+        if (readFailed) return RowProblem::kReadFailed;
+        if (got == 0) break;
+        if (!output.Write(block.data(), got, kSeekCurrent)) return RowProblem::kWriteFailed;
+        done += got;
+        const std::uint32_t progress[2] = {static_cast<std::uint32_t>(total >> shift),
+                                           static_cast<std::uint32_t>(std::min(done, total) >> shift)};
+        row.progress.store(PackProgress(progress), std::memory_order_relaxed);
+    }
+    return RowProblem::kNone;
 }
 
 void ConversionRun::DriveReader(Reader& reader, Row& row) {

@@ -49,6 +49,9 @@ struct ConversionSettings {
     std::uint32_t aacBitrate = 192;   // kbit/s, 64 to 320
     TagOptions tags;
     LoudnessOptions loudness;
+    // A source already in the target's coding (and within its bit rate) is
+    // copied as it is, its tags rewritten, instead of being encoded again.
+    bool copySame = false;
 
     const WaveFormat* WaveFormatRecord() const { return reinterpret_cast<const WaveFormat*>(waveFormat.data()); }
 

@@ -731,6 +731,71 @@ bool WriteTags(TrackedStream& stream, Container container, const TagSet& set, co
     return true;
 }
 
+// Every tag of the output removed, opened as its target kind says.
+bool StripAll(TrackedStream& stream, Container container) {
+    TagLib::IOStream* const name = &stream;
+    TagLib::ID3v2::FrameFactory* const frames = TagLib::ID3v2::FrameFactory::instance();
+    switch (container) {
+    case Container::kMp3: {
+        TagLib::MPEG::File file(name, frames, false);
+        if (!file.isValid() || file.readOnly()) return false;
+        return file.strip(TagLib::MPEG::File::AllTags);
+    }
+    case Container::kWav: {
+        TagLib::RIFF::WAV::File file(name, false);
+        if (!file.isValid() || file.readOnly()) return false;
+        file.strip(TagLib::RIFF::WAV::File::AllTags);
+        return true;
+    }
+    case Container::kAsf: {
+        TagLib::ASF::File file(name, false);
+        if (!file.isValid() || file.readOnly()) return false;
+        TagLib::ASF::Tag* tag = file.tag();
+        std::vector<String> names;
+        for (const auto& [key, attributes] : tag->attributeListMap()) names.push_back(key);
+        for (const String& key : names) tag->removeItem(key);
+        tag->setTitle(String());
+        tag->setArtist(String());
+        tag->setCopyright(String());
+        tag->setComment(String());
+        tag->setRating(String());
+        return file.save();
+    }
+    case Container::kFlac: {
+        TagLib::FLAC::File file(name, frames, false);
+        if (!file.isValid() || file.readOnly()) return false;
+        file.strip(TagLib::FLAC::File::AllTags);
+        file.removePictures();
+        return file.save();
+    }
+    case Container::kVorbis:
+    case Container::kOpus: {
+        std::unique_ptr<TagLib::Ogg::File> file;
+        TagLib::Ogg::XiphComment* tag = nullptr;
+        if (container == Container::kVorbis) {
+            auto vorbis = std::make_unique<TagLib::Ogg::Vorbis::File>(name, false);
+            tag = vorbis->tag();
+            file = std::move(vorbis);
+        } else {
+            auto opus = std::make_unique<TagLib::Ogg::Opus::File>(name, false);
+            tag = opus->tag();
+            file = std::move(opus);
+        }
+        if (!file->isValid() || file->readOnly() || !tag) return false;
+        tag->removeAllFields();
+        tag->removeAllPictures();
+        return file->save();
+    }
+    case Container::kMp4: {
+        TagLib::MP4::File file(name, false);
+        if (!file.isValid() || file.readOnly()) return false;
+        return file.strip();
+    }
+    case Container::kNone: break;
+    }
+    return true;
+}
+
 // Front covers first, the others in the source's order, no more than an
 // output is given (thousands make a file our own reader refuses). The number
 // the source held when some were left out, else 0.
@@ -830,6 +895,31 @@ bool CopyTags(const std::string& sourcePath, const std::string& outputPath, cons
         const bool written = WriteTarget(outputPath, container, set, options, damaged);
         if (outputDamaged) *outputDamaged = damaged;
         return read && !set.damaged && written;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool StripTags(const std::string& outputPath, const std::string& targetExtension, bool* outputDamaged) {
+    if (outputDamaged) *outputDamaged = false;
+    const TargetFormat* target = FindTargetByExtension(targetExtension);
+    const Container container = target ? target->tags : Container::kNone;
+    if (container == Container::kNone) return true;
+    try {
+        FillTagLibTablesOnce();
+        long expected = 0;
+        bool stripped = false;
+        {
+            TrackedStream stream(outputPath);
+            if (!stream.isOpen()) return false;
+            stripped = StripAll(stream, container);
+            expected = stream.ExpectedLength();
+        }
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(outputPath, error);
+        const bool damaged = error || size != static_cast<std::uintmax_t>(expected);
+        if (outputDamaged) *outputDamaged = damaged;
+        return stripped && !damaged;
     } catch (...) {
         return false;
     }

@@ -1,7 +1,5 @@
 #include "engine/formats/TargetFormats.h"
 
-#include <algorithm>
-
 #include "engine/writers/AacWriter.h"
 #include "engine/writers/FlacWriter.h"
 #include "engine/writers/Mp3Writer.h"
@@ -83,11 +81,7 @@ double WaveBytesPerSecond(const ConversionSettings& s) {
     return s.WaveFormatRecord()->avgBytesPerSec;
 }
 double Mp3BytesPerSecond(const ConversionSettings& s) {
-    // The encoder's typical mean bitrates of V0 to V9 on music, kbit/s.
-    constexpr double kVbrKbps[] = {245, 225, 190, 175, 165, 130, 115, 100, 85, 65};
-    if (s.mp3Mode == kMp3Variable) return kVbrKbps[std::min<std::uint32_t>(s.mp3VbrQuality, 9)] * 125.0;
-    if (s.mp3Mode == kMp3Average) return s.mp3AbrBitrate * 125.0;
-    return s.mp3Bitrate * 125.0;
+    return Mp3MeanKbps(s) * 125.0;
 }
 double WmaBytesPerSecond(const ConversionSettings& s) {
     return s.wmaBitrate * 125.0;

@@ -64,4 +64,13 @@ struct ConversionSettings {
     }
 };
 
+// The mean bitrate of an MP3 output of these settings, kbit/s: for a VBR
+// quality, the encoder's typical mean on music (V0 245 to V9 65).
+inline std::uint32_t Mp3MeanKbps(const ConversionSettings& s) {
+    constexpr std::uint32_t kVbrKbps[] = {245, 225, 190, 175, 165, 130, 115, 100, 85, 65};
+    if (s.mp3Mode == kMp3Variable) return kVbrKbps[s.mp3VbrQuality < 9 ? s.mp3VbrQuality : 9];
+    if (s.mp3Mode == kMp3Average) return s.mp3AbrBitrate;
+    return s.mp3Bitrate;
+}
+
 }  // namespace kestrov

@@ -96,9 +96,9 @@ struct Alignment {
 
 Alignment AlignWithSource(const std::vector<std::int16_t>& source, std::size_t expectedAt,
                           const std::vector<std::int16_t>& piece) {
-    // A window from the piece's middle, looked for up to two frames either side.
-    constexpr std::size_t kFrom = 8192, kLength = 4096;
-    constexpr long kSearch = 2304;
+    // A window from the piece's middle, looked for up to eight frames either side.
+    constexpr std::size_t kFrom = 12000, kLength = 4096;
+    constexpr long kSearch = 8 * 1152;
     Alignment best;
     if (piece.size() < kFrom + kLength) return best;
     for (long lag = -kSearch; lag <= kSearch; ++lag) {
@@ -124,18 +124,19 @@ protected:
         source_ = *folder_ / "in/song.wav";
         std::filesystem::create_directories(*folder_ / "in");
         const std::string quiet = *folder_ / "quiet.wav", music = *folder_ / "music.wav";
-        const std::string make = "sox -n -r 44100 -b 16 -c 2 ";
+        // Repeatable (-R): the same noise on every run.
+        const std::string make = "sox -R -n -r 44100 -b 16 -c 2 ";
         // Undithered, so that the quiet part holds nothing for the encoder to spend bits on.
-        ASSERT_EQ(Shell("sox -D -n -r 44100 -b 16 -c 2 " + Quote(quiet) + " synth 6 sine 440 vol 0.01").status, 0);
+        ASSERT_EQ(Shell("sox -R -D -n -r 44100 -b 16 -c 2 " + Quote(quiet) + " synth 6 sine 440 vol 0.01").status, 0);
         ASSERT_EQ(Shell(make + Quote(music) +
                         " synth 14 sine 220 sine 440 sine 660 sine 1500 pinknoise remix 1,3,5 2,4,5 tremolo 3 40 "
                         "gain -n -3")
                       .status,
                   0);
-        ASSERT_EQ(Shell("sox " + Quote(quiet) + " " + Quote(music) + " " + Quote(source_)).status, 0);
+        ASSERT_EQ(Shell("sox -R " + Quote(quiet) + " " + Quote(music) + " " + Quote(source_)).status, 0);
         // The same at a rate and in a channel count the encoder takes as they are.
         monoSource_ = *folder_ / "in/mono.wav";
-        ASSERT_EQ(Shell("sox " + Quote(source_) + " -r 32000 -c 1 " + Quote(monoSource_)).status, 0);
+        ASSERT_EQ(Shell("sox -R " + Quote(source_) + " -r 32000 -c 1 " + Quote(monoSource_)).status, 0);
     }
     static void TearDownTestSuite() {
         delete folder_;
@@ -230,18 +231,19 @@ TEST_F(Mp3Vbr, V2IsExactInLengthTaggedAndSeekable) {
             << percent << "% at byte " << pos;
     }
 
-    // A seek to 10 s gives the source's audio of 10 s, by ffmpeg's own search
-    // and by the table of contents alone (to within one frame).
+    // A seek to 10 s gives the source's audio of 10 s: by ffmpeg's own search
+    // to within a frame, by the table of contents alone (whose steps are 1 %
+    // of the length) to within four.
     const std::vector<std::int16_t> source = FirstChannel(DecodeWithFfmpeg(source_));
     ASSERT_EQ(source.size(), kSourceFrames);
-    for (const char* how : {"", "-usetoc 1 "}) {
+    for (const auto& [how, frames] : {std::pair{"", 1}, std::pair{"-usetoc 1 ", 4}}) {
         const std::vector<std::int16_t> piece =
             FirstChannel(ToSamples(Shell(std::string("ffmpeg -nostdin -v error ") + how + "-ss 10 -i " + Quote(out) +
                                          " -t 1 -f s16le -acodec pcm_s16le -")
                                        .output));
         EXPECT_EQ(piece.size(), kRate) << how;
         const Alignment found = AlignWithSource(source, 10 * kRate, piece);
-        EXPECT_LE(std::abs(found.lag), 1152) << how;
+        EXPECT_LE(std::abs(found.lag), 1152 * frames) << how;
         EXPECT_LT(found.error, 0.05) << how << "at lag " << found.lag;
     }
 }

@@ -81,7 +81,7 @@ TEST(WholeProgram, Mp3VbrQualityFromTheWindow) {
     const std::string music = tree.Folder("music/");
     const std::string out = tree.Folder("out/");
     // A quiet second, then two of noise.
-    const std::string make = "sox -D -n -r 44100 -b 16 -c 2 ";
+    const std::string make = "sox -R -D -n -r 44100 -b 16 -c 2 ";
     ASSERT_EQ(std::system((make + "'" + music + "quiet.wav' synth 1 sine 440 vol 0.01").c_str()), 0);
     ASSERT_EQ(std::system((make + "'" + music + "noise.wav' synth 2 pinknoise vol 0.5").c_str()), 0);
     ASSERT_EQ(std::system(("sox '" + music + "quiet.wav' '" + music + "noise.wav' '" + music + "song.wav'").c_str()),

@@ -4,10 +4,10 @@
  * at a constant bitrate (BE_CONFIG) or a variable one (BE_CONFIG_VBR), chunk
  * by chunk. The encoder runs at its default quality, so a stream is the same
  * work and the same audio frames as the encoder's own command line at that
- * bitrate (-b N) or VBR quality (-V N, --abr N). The first frame of every
- * stream is an Info (LAME) tag that tells decoders the encoder delay and
- * padding (gapless playback); its final contents are known only once the
- * stream is flushed, see beGetInfoTag. Where the stream's frames are too
+ * bitrate (-b N) or VBR quality (-V N, --abr N), told the same output rate.
+ * The first frame of every stream is an Info (LAME) tag that tells decoders
+ * the encoder delay and padding (gapless playback); its final contents are
+ * known only once the stream is flushed, see beGetInfoTag. Where the stream's frames are too
  * small to hold the tag (56 kbit/s and below at 44.1 and 48 kHz), the tag
  * frame alone is written at the smallest bitrate that holds it; the audio
  * frames stay as the configuration says. The tag of a variable-bitrate

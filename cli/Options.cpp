@@ -115,7 +115,11 @@ takes its name only when complete: a failed or cancelled file leaves nothing beh
 and a replaced file is untouched until then. A source is never replaced by its own
 conversion. When two sources convert to one name (song.wav and song.wma to
 song.mp3), or a name is that of another source, the later one is numbered:
-"song (2).mp3", with a note.
+"song (2).mp3", with a note. A number comes from the batch's sources alone: each
+output records its source, so a run again gives every source its earlier name, and
+a source added later takes a new number. A folder scan leaves out the -o folder
+(and what lies below it) and the files an earlier run wrote from the batch's other
+sources; --dry-run names them.
 
 Before the first file converts the whole plan is checked: a destination folder that
 cannot be made or written is named once and its files are not converted (the others
@@ -133,7 +137,16 @@ destination_base64.
 --shard K/N takes the files whose path below their SOURCE argument (a file given
 alone: its name) has a 64-bit FNV-1a hash that is K modulo N; K counts from 0, as
 SLURM_ARRAY_TASK_ID of an array 0-(N-1) and JOB_COMPLETION_INDEX do. Every share
-plans the whole batch, so numbered names are the same in every share.
+plans the whole batch, so numbered names are the same in every share. For files
+that may arrive while the shares run, freeze the plan first:
+  kestrov-convert --dry-run --plan-out plan.jsonl -t mp3 -o DIR SOURCE...
+and give every share --plan plan.jsonl with the same -t and quality options
+(--flat, --no-recurse and --types count when the plan is written).
+
+Standard error gets a line for each converted file ("Converted 3 of 44: 'DEST'"); on
+a terminal they stand above one progress line, redrawn below them. Problems follow at
+the end, and a run that did not convert every file ends with its counts
+("3 converted, 40 skipped, 1 failed."); -q keeps back all but the problems.
 
 Exit status: 0 when every file converted, 1 when any problem was reported (a missing
 source is one problem, the others still convert), 2 for bad usage, 130 when cancelled
@@ -443,8 +456,11 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
     if (!CheckMp3BitrateChoice(given, error)) return false;
     if (!options.help && !options.version && !CheckUpdateOptions(options.update, options.outputFolder, error))
         return false;
+    if (!options.batch.mergeReports &&
+        !CheckPlanOptions(options.batch, !options.sources.empty(), !options.outputFolder.empty(), error))
+        return false;
     if (!options.help && !options.version && !options.listWaveFormats && !options.preset.list &&
-        options.sources.empty()) {
+        options.sources.empty() && options.batch.planPath.empty()) {
         error = "no SOURCE given";
         return false;
     }

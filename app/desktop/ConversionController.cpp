@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/batch/OwnOutputs.h"
 #include "app/batch/PlanCheck.h"
 #include "app/batch/RowProblemText.h"
 #include "app/batch/TargetChoices.h"
@@ -191,7 +192,35 @@ Preset ConversionController::PresetOfChoices(const std::string& name) const {
 // The rows and the plan.
 
 std::string ConversionController::RowSourcePath(int row) {
-    return row >= 0 && row < RowCount() ? sources_[static_cast<std::size_t>(row)] : std::string();
+    if (row < 0 || row >= RowCount()) return {};
+    return runInProgress_ ? plan_.Job(row).source : sources_[static_cast<std::size_t>(row)];
+}
+
+int ConversionController::ListRow(int row) const {
+    return runInProgress_ && row >= 0 && row < static_cast<int>(planRows_.size())
+        ? planRows_[static_cast<std::size_t>(row)]
+        : row;
+}
+
+std::vector<int> ConversionController::RowsToPlan() const {
+    const std::vector<std::string> outputs = OutputsOfOtherRows(sources_, baseFolders_);
+    std::optional<OutputFolder> chosen;
+    if (choices_.toThisFolder) chosen.emplace(choices_.folder);
+    // Rows share folders: each is examined once.
+    std::map<std::string, bool> inChosen;
+    auto holds = [&](const std::string& folder) {
+        const auto [at, fresh] = inChosen.emplace(folder, false);
+        if (fresh) at->second = chosen->Holds(folder);
+        return at->second;
+    };
+    std::vector<int> rows;
+    for (std::size_t row = 0; row < sources_.size(); ++row) {
+        if (!outputs[row].empty()) continue;
+        const std::string& base = baseFolders_[row];
+        if (chosen && !base.empty() && holds(PathFolder(sources_[row])) && !holds(base)) continue;
+        rows.push_back(static_cast<int>(row));
+    }
+    return rows;
 }
 
 DestinationRule ConversionController::CurrentDestinationRule() const {
@@ -321,7 +350,13 @@ bool ConversionController::OverwritePass() {
             return false;
         }
     }
-    plan_ = ConversionPlan(sources_, baseFolders_, CurrentDestinationRule());
+    planRows_ = RowsToPlan();
+    std::vector<std::string> sources, baseFolders;
+    for (const int row : planRows_) {
+        sources.push_back(sources_[static_cast<std::size_t>(row)]);
+        baseFolders.push_back(baseFolders_[static_cast<std::size_t>(row)]);
+    }
+    plan_ = ConversionPlan(sources, baseFolders, CurrentDestinationRule());
     if (!FolderCheckPass()) return false;
 
     std::vector<OverwriteOffer> offers;
@@ -329,17 +364,18 @@ bool ConversionController::OverwritePass() {
         const PlannedJob& job = plan_.Job(row);
         // A source never replaces itself: such a row is not offered, and the run reports it.
         if (job.ownSource) continue;
+        const int listRow = planRows_[static_cast<std::size_t>(row)];
         if (job.clashesWith >= 0) {
-            offers.push_back({job.destination, row, true});
+            offers.push_back({job.destination, listRow, true});
         } else if (job.existed) {
-            offers.push_back({job.destination, row, false});
+            offers.push_back({job.destination, listRow, false});
         }
     }
     if (!view_.ConfirmOverwrites(offers)) return false;
 
     for (int row = 0; row < plan_.Size(); ++row) {
         const std::string& destination = plan_.Job(row).destination;
-        const std::string renamed = view_.RenamedDestination(destination, row);
+        const std::string renamed = view_.RenamedDestination(destination, planRows_[static_cast<std::size_t>(row)]);
         if (renamed != destination) plan_.Rename(row, renamed);
     }
     // Replacing is agreed for the listed existing files that kept their names;

@@ -118,10 +118,12 @@ public:
     const std::optional<RunOutcome>& LastOutcome() const { return lastOutcome_; }
 
     // ConversionHost: called on the main thread by the run.
-    int RowCount() override { return static_cast<int>(sources_.size()); }
+    // The conversion list's rows; during a run, the plan's rows (the list's
+    // less the run's own outputs, see RowsToPlan).
+    int RowCount() override { return runInProgress_ ? plan_.Size() : static_cast<int>(sources_.size()); }
     std::string RowSourcePath(int row) override;
-    void SelectRow(int row) override { view_.SelectRow(row); }
-    void RowLoudnessMeasured(int row, double lufs) override { view_.ShowRowLoudness(row, lufs); }
+    void SelectRow(int row) override { view_.SelectRow(ListRow(row)); }
+    void RowLoudnessMeasured(int row, double lufs) override { view_.ShowRowLoudness(ListRow(row), lufs); }
     std::string DestinationFor(const std::string& sourcePath) override;
     std::string ApplyRename(const std::string& destinationPath) override;
     // The rows as the plan of the last Convert has them.
@@ -144,6 +146,13 @@ private:
     void SaveWaveFormat() const;
     void SaveSettings() const;
     DestinationRule CurrentDestinationRule() const;
+    // The list rows the plan takes: a file that a marked folder brought in
+    // from inside "This Folder" (when the marked folder is not itself there),
+    // or that an earlier run wrote from another row's source, is an output of
+    // ours and no source. A file marked alone is always taken.
+    std::vector<int> RowsToPlan() const;
+    // The list row of a row of the run.
+    int ListRow(int row) const;
     // Steps before the run; false when it must not start. The overwrite pass
     // plans the rows: a row that is its own destination is never listed or
     // converted, rows with one destination are listed for a new name.
@@ -167,6 +176,7 @@ private:
     std::vector<std::string> sources_;
     std::vector<std::string> baseFolders_;
     ConversionPlan plan_;
+    std::vector<int> planRows_;  // the list row of each row of plan_
     std::vector<std::string> problems_;
     std::optional<RunOutcome> lastOutcome_;
     std::string applicationTitle_;

@@ -70,6 +70,7 @@ std::string SettingsFingerprint(const ConversionSettings& settings) {
     text += tags.id3v23 ? '1' : '0';
     text += tags.embedFolderArt ? '1' : '0';
     text += tags.noArt ? '1' : '0';
+    if (tags.maxArtSize != 0) text += " art=" + std::to_string(tags.maxArtSize);
     text += " loudness=" + std::to_string(static_cast<int>(loudness.mode));
     if (loudness.mode == LoudnessMode::kNormalise)
         text += ":" + std::to_string(static_cast<long long>(std::lround(loudness.targetLufs * 100)));

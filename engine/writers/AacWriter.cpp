@@ -28,6 +28,11 @@ namespace kestrov {
 
 namespace {
 
+// The errno an FFmpeg error code carries (AVERROR(e) is -e); 0 for FFmpeg's own codes.
+int ErrnoOf(int result) {
+    return result < 0 && result > -4096 ? -result : 0;
+}
+
 // The layouts with a channel configuration, by channel count; 0 where there is none.
 constexpr std::uint64_t kAacMasks[kMostKeptChannels + 1] = {
     0,
@@ -154,7 +159,7 @@ AacWriter::AacWriter(ConversionContext& context, const WaveFormat* inputFormat, 
     opened = true;
     if (headerResult < 0) {
         // A header that could not be written fails the row as a write.
-        context.failures.Raise(RowProblem::kWriteFailed);
+        context.failures.RaiseWriteFailure(ErrnoOf(headerResult));
         failed_ = true;
         return;
     }
@@ -207,8 +212,8 @@ bool AacWriter::Send(bool end) {
         if (result < 0) return false;
         av_packet_rescale_ts(packet_, encoder_->time_base, stream_->time_base);
         packet_->stream_index = stream_->index;
-        if (av_write_frame(muxer_, packet_) < 0 || muxer_->pb->error < 0)
-            context_.failures.Raise(RowProblem::kWriteFailed);
+        if (const int written = av_write_frame(muxer_, packet_); written < 0 || muxer_->pb->error < 0)
+            context_.failures.RaiseWriteFailure(ErrnoOf(muxer_->pb->error < 0 ? muxer_->pb->error : written));
         av_packet_unref(packet_);
     }
 }
@@ -255,8 +260,9 @@ bool AacWriter::Finish() {
         headerWritten_ = false;
     }
     if (muxer_ && muxer_->pb) {
-        if (muxer_->pb->error < 0) context_.failures.Raise(RowProblem::kWriteFailed);
-        if (avio_closep(&muxer_->pb) < 0) context_.failures.Raise(RowProblem::kWriteFailed);
+        if (muxer_->pb->error < 0) context_.failures.RaiseWriteFailure(ErrnoOf(muxer_->pb->error));
+        if (const int closed = avio_closep(&muxer_->pb); closed < 0)
+            context_.failures.RaiseWriteFailure(ErrnoOf(closed));
     }
     pcm_.reset();
     return ok && muxer_ && !context_.failures.Has(RowProblem::kWriteFailed);

@@ -144,7 +144,7 @@ FLAC__StreamEncoderWriteStatus FlacWriter::OnWrite(const FLAC__StreamEncoder*, c
     if (!writer.file_) return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
     if (samples != 0) writer.NoteFrame(samples);
     if (!writer.file_->Write(buffer, static_cast<std::uint32_t>(bytes), kSeekCurrent)) {
-        writer.context_.failures.Raise(RowProblem::kWriteFailed);
+        writer.context_.failures.RaiseWriteFailure(writer.file_->WriteError());
         return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
     }
     writer.position_ += bytes;

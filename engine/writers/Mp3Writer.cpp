@@ -119,7 +119,8 @@ bool Mp3Writer::EncodeChunk(const std::uint8_t* chunk, std::uint32_t length) {
 }
 
 void Mp3Writer::Append(const std::uint8_t* data, std::uint32_t length) {
-    if (length != 0 && !file_->Write(data, length, kSeekCurrent)) context_.failures.Raise(RowProblem::kWriteFailed);
+    if (length != 0 && !file_->Write(data, length, kSeekCurrent))
+        context_.failures.RaiseWriteFailure(file_->WriteError());
 }
 
 bool Mp3Writer::Finish() {
@@ -149,7 +150,7 @@ bool Mp3Writer::Finish() {
                 encoder_->getInfoTag(stream_, outputBuffer_.get(), outputBufferSize_, &tagBytes) == BE_ERR_SUCCESSFUL &&
                 tagBytes != 0 && tagBytes <= outputBufferSize_ &&
                 !file_->Write(outputBuffer_.get(), tagBytes, kSeekStart))
-                context_.failures.Raise(RowProblem::kWriteFailed);
+                context_.failures.RaiseWriteFailure(file_->WriteError());
         }
         encoder_->closeStream(stream_);
         streamOpen_ = false;

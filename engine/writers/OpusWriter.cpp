@@ -79,7 +79,7 @@ int OpusWriter::OnWrite(void* self, const unsigned char* data, opus_int32 length
     auto& writer = *static_cast<OpusWriter*>(self);
     if (!writer.file_) return 1;
     if (length <= 0 || writer.file_->Write(data, static_cast<std::uint32_t>(length), kSeekCurrent)) return 0;
-    writer.context_.failures.Raise(RowProblem::kWriteFailed);
+    writer.context_.failures.RaiseWriteFailure(writer.file_->WriteError());
     return 1;
 }
 

@@ -115,7 +115,7 @@ VorbisWriter::~VorbisWriter() {
 void VorbisWriter::WritePage(const ogg_page& page) {
     if (!file_->Write(page.header, static_cast<std::uint32_t>(page.header_len), kSeekCurrent) ||
         !file_->Write(page.body, static_cast<std::uint32_t>(page.body_len), kSeekCurrent))
-        context_.failures.Raise(RowProblem::kWriteFailed);
+        context_.failures.RaiseWriteFailure(file_->WriteError());
 }
 
 bool VorbisWriter::Drain(bool flush) {

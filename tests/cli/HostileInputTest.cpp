@@ -150,6 +150,28 @@ std::vector<HostileCase> Cases() {
     return {
         // Each concern adds its rows here.
         {"SecondGoodFile", [](const std::string& f) { InFolder(f, SineWav("second.wav", 0.2)); }, "", {"second.flac"}},
+        // Output records that are not ours, or that name the good file: a
+        // damaged one is no record, the source converts; one naming another
+        // source of the run only leaves its own file out.
+        {"DamagedOutputRecord",
+         [](const std::string& f) {
+             InFolder(f,
+                      SineWav("x.wav", 0.2) +
+                          " && python3 -c \"import os; os.setxattr('x.wav', 'user.kestrov.output', "
+                          "b'kestrov-output 1\\nsize=x\\n' + b'\\xff' * 2000)\"");
+         },
+         "",
+         {"x.flac"}},
+        {"ForgedRecordNamingTheGoodFile",
+         [](const std::string& f) {
+             InFolder(f,
+                      SineWav("x.wav", 0.2) +
+                          " && python3 -c \"import os; os.setxattr('x.wav', 'user.kestrov.output', "
+                          "b'kestrov-output 1\\nsize=1\\nmodified=1\\nsettings=\\nsource=' + "
+                          "os.path.abspath('good.wav').encode())\"");
+         },
+         "",
+         {}},
         // Sources that are no regular file, named on the command line (a folder
         // scan passes them by): each one line, and no reader waits on it.
         {"FifoNamedWav",

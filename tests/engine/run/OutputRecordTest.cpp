@@ -66,6 +66,7 @@ TEST(OutputRecord, SettingsThatChangeTheOutputChangeTheFingerprint) {
     EXPECT_TRUE(changed([](ConversionSettings& s) { s.mp3Bitrate = 320; }));
     EXPECT_TRUE(changed([](ConversionSettings& s) { s.outputFormat = kOutputOpus; }));
     EXPECT_TRUE(changed([](ConversionSettings& s) { s.tags.noArt = true; }));
+    EXPECT_TRUE(changed([](ConversionSettings& s) { s.tags.maxArtSize = 500; }));
     EXPECT_TRUE(changed([](ConversionSettings& s) { s.loudness.mode = LoudnessMode::kTrackTags; }));
     // Another target's quality does not shape an MP3.
     EXPECT_FALSE(changed([](ConversionSettings& s) { s.opusBitrate = 64; }));

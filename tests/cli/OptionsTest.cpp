@@ -76,6 +76,9 @@ TEST(CommandLine, Mp3BitrateModes) {
         {{"--mp3-vbr", "4", "--mp3-vbr", "6", "x"}, kMp3Variable, 6, 160},  // the last counts
         {{"--mp3-abr", "32", "x"}, kMp3Average, 2, 32},
         {{"--mp3-abr", "320", "--mp3-rate", "48000", "x"}, kMp3Average, 2, 320},
+        // An option beats the preset's bitrate wherever it stands.
+        {{"--mp3-vbr", "0", "--preset", "car", "x"}, kMp3Variable, 0, 160},
+        {{"--preset", "car", "x"}, kMp3Constant, 2, 160},
     };
     for (const Case& c : cases) {
         CliOptions o;

@@ -266,6 +266,14 @@ TEST(ConversionWindow, Mp3VbrTakesThePlaceOfTheBitrateList) {
     // A stored quality past the list reads as V2.
     WriteSettingNumber(setting::kConvMp3VbrQual, 11);
     EXPECT_EQ(fixture.Form().Shown().mp3VbrRow, 2);
+
+    // A preset's MP3 quality is a bitrate: choosing one leaves VBR.
+    fixture.Form().ChooseMp3Vbr(true);
+    fixture.Form().ChoosePreset("car");
+    shown = fixture.Form().Shown();
+    EXPECT_FALSE(shown.mp3Vbr);
+    EXPECT_TRUE(shown.mp3BitrateEnabled);
+    EXPECT_EQ(shown.mp3Bitrate, "192 Kbps");
 }
 
 TEST(ConversionWindow, EncoderPanelsShowTheirControlsAndKeepTheirValues) {

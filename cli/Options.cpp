@@ -10,6 +10,7 @@
 #include "acm/WaveCodecs.h"
 #include "app/batch/TargetChoices.h"
 #include "cli/CopySame.h"
+#include "cli/Mp3ModeOptions.h"
 #include "cli/WaveFormatNames.h"
 #include "engine/formats/SourceFormats.h"
 #include "engine/formats/TargetFormats.h"
@@ -81,7 +82,7 @@ Converts audio files to {target-names}.
                          BITS for pcm only (8, 16, 24, 32); default pcm:44100:2:16
       --list-wave-formats  print the formats that F may name, one per line, and exit
       --mp3-bitrate KBPS {mp3-bitrates} (default {mp3-bitrate})
-      --mp3-rate HZ      {mp3-rates} (default {mp3-rate})
+{mp3-mode-options}      --mp3-rate HZ      {mp3-rates} (default {mp3-rate})
       --mono             one channel (MP3)
       --wma-quality ROW  0 to {wma-last} (default {wma-row}):
 {wma-rows}
@@ -166,6 +167,7 @@ std::string UsageText() {
         {"{wma-row}", std::to_string(kWmaQualityDefaultRow)},
         {"{wma-rows}", WmaRowsText()},
         {"{batch-options}", kBatchUsage},
+        {"{mp3-mode-options}", kMp3ModeUsage},
         {"{update-options}", kUpdateUsage},
         {"{preset-options}", kPresetUsage},
         {"{copy-same}", kCopySameUsage},
@@ -316,6 +318,7 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
                 return false;
             }
             options.settings.mp3Bitrate = number;
+            options.settings.mp3Mode = kMp3Constant;  // over a preset's mode too
         } else if (arg == "--mp3-rate") {
             qualityOptions.emplace_back(arg, kOutputMp3);
             if (!value(v)) return false;
@@ -384,6 +387,10 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
                 error = "invalid type list '" + v + "' for --types (any of wav,mp3,wma,flac,ogg,aac,other)";
                 return false;
             }
+        } else if (const OptionMatch mp3Mode = ParseMp3ModeOption(arg, value, options.settings, error);
+                   mp3Mode != OptionMatch::kNotMine) {
+            qualityOptions.emplace_back(arg, kOutputMp3);
+            if (mp3Mode == OptionMatch::kBad) return false;
         } else if (const UpdateOptionMatch update =
                        ParseUpdateOption(arg, hasInline ? &inlineValue : nullptr, options.update, error);
                    update != UpdateOptionMatch::kNotMine) {
@@ -448,6 +455,9 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             (chosen ? chosen->commandName : "?");
         return false;
     }
+    std::vector<std::string> given;
+    for (const auto& quality : qualityOptions) given.push_back(quality.first);
+    if (!CheckMp3BitrateChoice(given, error)) return false;
     if (!options.help && !options.version && !CheckUpdateOptions(options.update, options.outputFolder, error))
         return false;
     if (!options.batch.mergeReports &&

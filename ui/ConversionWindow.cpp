@@ -243,6 +243,10 @@ void ConversionWindow::BuildMp3Page() {
     bitrateList_ = FixedList(kMp3BitrateRows, mp3Page_);
     frequencyCaption_ = new QLabel(QStringLiteral("Freq"), mp3Page_);
     frequencyList_ = FixedList(kMp3RateRows, mp3Page_);
+    vbrOption_ = new QCheckBox(QStringLiteral("VBR"), mp3Page_);
+    vbrQualityList_ = new QComboBox(mp3Page_);
+    for (const char* caption : kMp3VbrQualityRows) vbrQualityList_->addItem(QString::fromLatin1(caption));
+    vbrQualityList_->setEnabled(false);
     auto* mp3Layout = new QGridLayout(mp3Page_);
     mp3Layout->setContentsMargins(0, 0, 0, 0);
     mp3Layout->addWidget(stereoPicture_, 0, 0);
@@ -255,8 +259,10 @@ void ConversionWindow::BuildMp3Page() {
     mp3Layout->addWidget(frequencyPicture_, 2, 0);
     mp3Layout->addWidget(frequencyCaption_, 2, 1);
     mp3Layout->addWidget(frequencyList_, 2, 2, 1, 3);
+    mp3Layout->addWidget(vbrOption_, 3, 1);
+    mp3Layout->addWidget(vbrQualityList_, 3, 2, 1, 3);
     mp3Layout->setColumnStretch(4, 1);
-    mp3Layout->setRowStretch(3, 1);
+    mp3Layout->setRowStretch(4, 1);
 }
 
 void ConversionWindow::BuildWmaPage() {
@@ -546,8 +552,12 @@ void ConversionWindow::ConnectChoiceForwarding() {
     connect(formatGroup_, &QButtonGroup::buttonToggled, this, [this] { ForwardChoices(); });
     for (QRadioButton* option : {sameFolderOption_, thisFolderOption_, stereoOption_, monoOption_})
         connect(option, &QRadioButton::toggled, this, [this] { ForwardChoices(); });
-    for (QComboBox* list : {frequencyList_, bitrateList_, wmaQualityList_})
+    for (QComboBox* list : {frequencyList_, bitrateList_, vbrQualityList_, wmaQualityList_})
         connect(list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
+    connect(vbrOption_, &QCheckBox::toggled, this, [this] {
+        UpdateMp3BitrateLists();
+        ForwardChoices();
+    });
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) connect(controls.list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
     connect(folderEdit_, &QLineEdit::textChanged, this, [this] { ForwardChoices(); });
@@ -591,6 +601,9 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     namePatternEdit_->setText(Text(choices.namePattern));
     frequencyList_->setCurrentIndex(choices.mp3RateRow);
     bitrateList_->setCurrentIndex(choices.mp3BitrateRow);
+    vbrOption_->setChecked(choices.mp3Vbr);
+    vbrQualityList_->setCurrentIndex(choices.mp3VbrRow);
+    UpdateMp3BitrateLists();
     (choices.mono ? monoOption_ : stereoOption_)->setChecked(true);
     wmaQualityList_->setCurrentIndex(choices.wmaQualityRow);
     copyTagsOption_->setChecked(choices.copyTags);
@@ -617,6 +630,8 @@ void ConversionWindow::ForwardChoices() {
     choices.namePattern = Utf8(namePatternEdit_->text());
     choices.mp3RateRow = frequencyList_->currentIndex();
     choices.mp3BitrateRow = bitrateList_->currentIndex();
+    choices.mp3Vbr = vbrOption_->isChecked();
+    choices.mp3VbrRow = vbrQualityList_->currentIndex();
     choices.mono = monoOption_->isChecked();
     choices.wmaQualityRow = wmaQualityList_->currentIndex();
     choices.copyTags = copyTagsOption_->isChecked();
@@ -685,6 +700,19 @@ void ConversionWindow::ChooseMp3Rate(int row) {
 
 void ConversionWindow::ChooseMp3Bitrate(int row) {
     bitrateList_->setCurrentIndex(row);
+}
+
+void ConversionWindow::ChooseMp3Vbr(bool vbr) {
+    vbrOption_->setChecked(vbr);
+}
+
+void ConversionWindow::ChooseMp3VbrQuality(int row) {
+    vbrQualityList_->setCurrentIndex(row);
+}
+
+void ConversionWindow::UpdateMp3BitrateLists() {
+    bitrateList_->setEnabled(!vbrOption_->isChecked());
+    vbrQualityList_->setEnabled(vbrOption_->isChecked());
 }
 
 void ConversionWindow::ChooseMono(bool mono) {
@@ -806,8 +834,9 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     ShownState shown;
     shown.target = ChosenTarget();
     shown.wavControlsShown = allShown({waveFormatName_, waveFormatDescription_, changeWaveFormatButton_});
-    shown.mp3ControlsShown = allShown({stereoOption_, monoOption_, bitrateList_, frequencyList_, stereoPicture_,
-                                       monoPicture_, bitratePicture_, frequencyPicture_});
+    shown.mp3ControlsShown =
+        allShown({stereoOption_, monoOption_, bitrateList_, frequencyList_, vbrOption_, vbrQualityList_, stereoPicture_,
+                  monoPicture_, bitratePicture_, frequencyPicture_});
     shown.wmaControlsShown = allShown({wmaQualityCaption_, wmaQualityList_});
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) shown.optionControlsShown[controls.target->id] = allShown({controls.caption, controls.list});
@@ -827,6 +856,11 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.mp3Rate = Utf8(frequencyList_->currentText());
     shown.mp3BitrateRow = bitrateList_->currentIndex();
     shown.mp3Bitrate = Utf8(bitrateList_->currentText());
+    shown.mp3BitrateEnabled = bitrateList_->isEnabled();
+    shown.mp3Vbr = vbrOption_->isChecked();
+    shown.mp3VbrRow = vbrQualityList_->currentIndex();
+    shown.mp3VbrQuality = Utf8(vbrQualityList_->currentText());
+    shown.mp3VbrQualityEnabled = vbrQualityList_->isEnabled();
     shown.mono = monoOption_->isChecked();
     shown.wmaQualityRow = wmaQualityList_->currentIndex();
     shown.copyTags = copyTagsOption_->isChecked();

@@ -99,6 +99,9 @@ public:
     void TypeNamePattern(const std::string& pattern);
     void ChooseMp3Rate(int row);
     void ChooseMp3Bitrate(int row);
+    // "VBR": the quality list chooses the bitrate in place of the bitrate list.
+    void ChooseMp3Vbr(bool vbr);
+    void ChooseMp3VbrQuality(int row);
     void ChooseMono(bool mono);
     void ChooseWmaQuality(int row);
     void ChooseCopyTags(bool copy);
@@ -151,6 +154,11 @@ public:
         std::string mp3Rate;
         int mp3BitrateRow = -1;
         std::string mp3Bitrate;
+        bool mp3BitrateEnabled = false;
+        bool mp3Vbr = false;  // "VBR" is ticked
+        int mp3VbrRow = -1;
+        std::string mp3VbrQuality;
+        bool mp3VbrQualityEnabled = false;
         bool mono = false;
         int wmaQualityRow = -1;
         bool copyTags = false;
@@ -225,6 +233,8 @@ private:
     void ForwardChoices();
     void UpdateFolderControls();
     void UpdateFormatPanel();
+    // The one of the two MP3 bitrate lists that "VBR" leaves in use is enabled.
+    void UpdateMp3BitrateLists();
     void UpdateWaveFormatLabels();
     void ShowSettingsPanel();
     OutputFormat ChosenTarget() const;
@@ -278,6 +288,8 @@ private:
     QComboBox* bitrateList_;
     QLabel* frequencyCaption_;
     QComboBox* frequencyList_;
+    QCheckBox* vbrOption_;
+    QComboBox* vbrQualityList_;
     QLabel* stereoPicture_;
     QLabel* monoPicture_;
     QLabel* bitratePicture_;

@@ -85,6 +85,10 @@ void ConversionController::LoadChoices() {
     choices_.mp3BitrateRow =
         StoredRow(bit != 0 ? std::int64_t{bit} - 1 : std::int64_t{kMp3BitrateDefaultRow}, kMp3BitrateRows.size());
     choices_.mono = ReadSettingNumber(setting::kConvMono) != 0;
+    choices_.mp3Vbr = ReadSettingNumber(setting::kConvMp3Vbr) != 0;
+    const std::uint32_t vbrRow = ReadSettingNumber(setting::kConvMp3VbrQual);
+    choices_.mp3VbrRow = vbrRow != 0 && vbrRow <= kMp3VbrQualityRows.size() ? static_cast<int>(vbrRow) - 1
+                                                                            : static_cast<int>(kMp3VbrDefaultRow);
     choices_.wmaQualityRow = StoredRow(ReadSettingNumber(setting::kConvWmaQual), kWmaQualityRows.size());
     choices_.copyTags = ReadSettingNumber(setting::kConvNoTags) == 0;
     choices_.id3v23 = ReadSettingNumber(setting::kConvId3v23) != 0;
@@ -137,6 +141,8 @@ void ConversionController::SaveSettings() const {
     WriteSettingNumber(setting::kConvMp3Freq, static_cast<std::uint32_t>(choices_.mp3RateRow + 1));
     WriteSettingNumber(setting::kConvMp3Bit, static_cast<std::uint32_t>(choices_.mp3BitrateRow + 1));
     WriteSettingNumber(setting::kConvMono, choices_.mono ? 1 : 0);
+    WriteSettingNumber(setting::kConvMp3Vbr, choices_.mp3Vbr ? 1 : 0);
+    WriteSettingNumber(setting::kConvMp3VbrQual, static_cast<std::uint32_t>(choices_.mp3VbrRow + 1));
     // No row is -1, stored as its 32-bit two's complement.
     WriteSettingNumber(setting::kConvWmaQual, static_cast<std::uint32_t>(choices_.wmaQualityRow));
     WriteSettingNumber(setting::kConvNoTags, choices_.copyTags ? 0 : 1);
@@ -158,6 +164,7 @@ void ConversionController::SaveSettings() const {
 void ConversionController::ApplyPreset(const Preset& preset) {
     choices_.target = preset.target;
     if (preset.target == kOutputMp3) {
+        choices_.mp3Vbr = false;  // a preset's MP3 quality is a bitrate
         for (std::size_t row = 0; row < kMp3BitrateRows.size(); ++row)
             if (kMp3BitrateRows[row].kbps == static_cast<std::uint32_t>(preset.quality))
                 choices_.mp3BitrateRow = static_cast<int>(row);
@@ -422,8 +429,7 @@ bool ConversionController::SpaceCheckPass() {
     // The outputs as the run will write them: the chosen target at its chosen bitrate.
     ConversionSettings target = settings_;
     target.outputFormat = choices_.target;
-    if (choices_.mp3BitrateRow >= 0)
-        target.mp3Bitrate = kMp3BitrateRows[static_cast<std::size_t>(choices_.mp3BitrateRow)].kbps;
+    TakeMp3BitrateChoice(target);
     if (choices_.wmaQualityRow >= 0)
         target.wmaBitrate = kWmaQualityRows[static_cast<std::size_t>(choices_.wmaQualityRow)].kbps;
     SpaceTally space;
@@ -446,14 +452,22 @@ void ConversionController::TakeQualityChoices() {
         settings_.mp3Stereo = choices_.mono ? 0 : 1;
         if (choices_.mp3RateRow >= 0)
             settings_.mp3SampleRate = kMp3RateRows[static_cast<std::size_t>(choices_.mp3RateRow)].rate;
-        if (choices_.mp3BitrateRow >= 0)
-            settings_.mp3Bitrate = kMp3BitrateRows[static_cast<std::size_t>(choices_.mp3BitrateRow)].kbps;
+        TakeMp3BitrateChoice(settings_);
     }
     if (settings_.outputFormat == kOutputWma && choices_.wmaQualityRow >= 0) {
         const QualityRow& quality = kWmaQualityRows[static_cast<std::size_t>(choices_.wmaQualityRow)];
         settings_.wmaSampleRate = quality.rate;
         settings_.wmaBitrate = quality.kbps;
     }
+}
+
+void ConversionController::TakeMp3BitrateChoice(ConversionSettings& settings) const {
+    if (choices_.mp3BitrateRow >= 0)
+        settings.mp3Bitrate = kMp3BitrateRows[static_cast<std::size_t>(choices_.mp3BitrateRow)].kbps;
+    const bool vbr =
+        choices_.mp3Vbr && choices_.mp3VbrRow >= 0 && choices_.mp3VbrRow < static_cast<int>(kMp3VbrQualityRows.size());
+    settings.mp3Mode = vbr ? kMp3Variable : kMp3Constant;
+    if (vbr) settings.mp3VbrQuality = static_cast<std::uint32_t>(choices_.mp3VbrRow);
 }
 
 void ConversionController::TakeTagChoices() {

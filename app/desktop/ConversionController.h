@@ -20,6 +20,7 @@
 #include "app/batch/ConversionPlan.h"
 #include "app/batch/Presets.h"
 #include "app/batch/RunOutcome.h"
+#include "app/batch/TargetChoices.h"
 #include "app/desktop/ConversionView.h"
 #include "app/desktop/EventLoopDispatcher.h"
 #include "engine/formats/TargetFormats.h"
@@ -48,6 +49,8 @@ struct ConversionChoices {
     std::string namePattern = kStandardNamePattern;
     int mp3RateRow = -1;  // -1: no row
     int mp3BitrateRow = -1;
+    bool mp3Vbr = false;                                  // a VBR quality instead of the bitrate row
+    int mp3VbrRow = static_cast<int>(kMp3VbrDefaultRow);  // the quality, 0 to 9
     bool mono = false;
     int wmaQualityRow = -1;
     // The tag copy; only the first has a control.
@@ -166,6 +169,8 @@ private:
     bool FolderCheckPass();
     bool SpaceCheckPass();
     void TakeQualityChoices();
+    // The MP3 bitrate choice into settings.
+    void TakeMp3BitrateChoice(ConversionSettings& settings) const;
     void TakeTagChoices();
     void RunConversion(std::int64_t totalBytes);
     void ShowRunEnd();

@@ -36,6 +36,11 @@ inline constexpr char kConvLoudness[] = "KvConvLoudness";    // 0 none, 1 Replay
 inline constexpr char kConvLoudTarget[] =
     "KvConvLoudTarget";  // the normalising target as -LUFS (16: -16 LUFS); 0 the default
 inline constexpr char kFilesAtOnce[] = "Files at once";  // 1..64; others read as the core count
+
+// The MP3 VBR choice: non-zero, a VBR quality in place of the bitrate row.
+inline constexpr char kConvMp3Vbr[] = "KvConvMP3VBR";
+inline constexpr char kConvMp3VbrQual[] = "KvConvMP3VBRQual";  // VBR quality row + 1; 0 the default
+
 // Also kept: each target's quality option under TargetOption::settingName,
 // and the selector's switches of the library-read source types under
 // SourceFormat::skipSetting (non-zero: off; all on at start).

@@ -81,7 +81,7 @@ double WaveBytesPerSecond(const ConversionSettings& s) {
     return s.WaveFormatRecord()->avgBytesPerSec;
 }
 double Mp3BytesPerSecond(const ConversionSettings& s) {
-    return s.mp3Bitrate * 125.0;
+    return Mp3MeanKbps(s) * 125.0;
 }
 double WmaBytesPerSecond(const ConversionSettings& s) {
     return s.wmaBitrate * 125.0;

@@ -37,9 +37,17 @@ std::string QualityOf(const ConversionSettings& settings) {
         }
         return text;
     }
-    case kOutputMp3:
-        return "rate=" + std::to_string(settings.mp3SampleRate) + " stereo=" + std::to_string(settings.mp3Stereo) +
-            " kbps=" + std::to_string(settings.mp3Bitrate);
+    case kOutputMp3: {
+        // A constant-bitrate output keeps the text it always had.
+        const std::string common =
+            "rate=" + std::to_string(settings.mp3SampleRate) + " stereo=" + std::to_string(settings.mp3Stereo);
+        switch (settings.mp3Mode) {
+        case kMp3Constant: return common + " kbps=" + std::to_string(settings.mp3Bitrate);
+        case kMp3Variable: return common + " vbr=" + std::to_string(settings.mp3VbrQuality);
+        case kMp3Average: return common + " abr=" + std::to_string(settings.mp3AbrBitrate);
+        default: return common + " mode=" + std::to_string(settings.mp3Mode);
+        }
+    }
     case kOutputWma:
         return "rate=" + std::to_string(settings.wmaSampleRate) + " kbps=" + std::to_string(settings.wmaBitrate) +
             " channels=" + std::to_string(settings.wmaChannels);

@@ -22,8 +22,8 @@ Mp3Writer::Mp3Writer(ConversionContext& context, const WaveFormat* inputFormat, 
 
     // The settings are read once per file, here.
     const ConversionSettings& settings = context.settings;
-    const BE_CONFIG config = EncoderConfig(settings);
-    if (encoder_->initStream(&config, &samplesPerChunk_, &outputBufferSize_, &stream_) != BE_ERR_SUCCESSFUL) {
+    const BE_CONFIG_VBR config = EncoderRecord(settings);
+    if (encoder_->initStream(&config.mp3, &samplesPerChunk_, &outputBufferSize_, &stream_) != BE_ERR_SUCCESSFUL) {
         opened = false;
         return;  // the file stays, empty, and is closed by the destructor
     }
@@ -62,6 +62,27 @@ BE_CONFIG Mp3Writer::EncoderConfig(const ConversionSettings& settings) {
     config.copyright = 0;
     config.original = 0;
     return config;
+}
+
+BE_CONFIG_VBR Mp3Writer::EncoderRecord(const ConversionSettings& settings) {
+    BE_CONFIG_VBR record{};
+    record.mp3 = EncoderConfig(settings);
+    if (settings.mp3Mode == kMp3Constant) return record;
+    record.mp3.configKind = BE_CONFIG_MP3_VBR;
+    record.mp3.bitrate = 0;
+    // Values out of the record's range are passed on, for the library to refuse.
+    switch (settings.mp3Mode) {
+    case kMp3Variable:
+        record.vbrMode = BE_MP3_VBR_QUALITY;
+        record.vbrQuality = static_cast<std::uint8_t>(std::min<std::uint32_t>(settings.mp3VbrQuality, 0xFF));
+        break;
+    case kMp3Average:
+        record.vbrMode = BE_MP3_VBR_AVERAGE;
+        record.meanBitrate = static_cast<std::uint16_t>(std::min<std::uint32_t>(settings.mp3AbrBitrate, 0xFFFF));
+        break;
+    default: record.vbrMode = 0xFF;
+    }
+    return record;
 }
 
 WaveFormat Mp3Writer::EncoderInputFormat(const ConversionSettings& settings) {

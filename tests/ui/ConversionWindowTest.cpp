@@ -238,6 +238,55 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     EXPECT_EQ(again.Controller().Settings().WaveFormatRecord()->samplesPerSec, 8000u);
 }
 
+// "VBR" hands the bitrate to its quality list and back; both are kept.
+TEST(ConversionWindow, Mp3VbrTakesThePlaceOfTheBitrateList) {
+    WindowsFixture fixture;
+    RecordingConversionWindow& form = fixture.Form();
+    form.ChooseTarget(kOutputMp3);
+    RecordingConversionWindow::ShownState shown = form.Shown();
+    EXPECT_TRUE(shown.mp3ControlsShown);
+    EXPECT_FALSE(shown.mp3Vbr);
+    EXPECT_EQ(shown.mp3VbrQuality, "V2 (recommended)");
+    EXPECT_TRUE(shown.mp3BitrateEnabled);
+    EXPECT_FALSE(shown.mp3VbrQualityEnabled);
+
+    form.ChooseMp3Vbr(true);
+    form.ChooseMp3VbrQuality(0);
+    shown = form.Shown();
+    EXPECT_FALSE(shown.mp3BitrateEnabled);
+    EXPECT_TRUE(shown.mp3VbrQualityEnabled);
+    EXPECT_EQ(shown.mp3VbrQuality, "V0 (best)");
+    EXPECT_TRUE(form.Controller().Choices().mp3Vbr);
+    EXPECT_EQ(form.Controller().Choices().mp3VbrRow, 0);
+    fixture.DestroyWindows();
+    EXPECT_EQ(ReadSettingNumber(setting::kConvMp3Vbr), 1u);
+    EXPECT_EQ(ReadSettingNumber(setting::kConvMp3VbrQual), 1u);
+    EXPECT_EQ(ReadSettingNumber(setting::kConvMp3Bit), 3u) << "the bitrate row stays as it was";
+
+    shown = fixture.Form().Shown();
+    EXPECT_TRUE(shown.mp3Vbr);
+    EXPECT_EQ(shown.mp3VbrRow, 0);
+    EXPECT_FALSE(shown.mp3BitrateEnabled);
+    EXPECT_EQ(shown.mp3Bitrate, "192 Kbps");
+    fixture.Form().ChooseMp3Vbr(false);
+    EXPECT_TRUE(fixture.Form().Shown().mp3BitrateEnabled);
+    EXPECT_FALSE(fixture.Form().Shown().mp3VbrQualityEnabled);
+    fixture.DestroyWindows();
+    EXPECT_EQ(ReadSettingNumber(setting::kConvMp3Vbr), 0u);
+
+    // A stored quality past the list reads as V2.
+    WriteSettingNumber(setting::kConvMp3VbrQual, 11);
+    EXPECT_EQ(fixture.Form().Shown().mp3VbrRow, 2);
+
+    // A preset's MP3 quality is a bitrate: choosing one leaves VBR.
+    fixture.Form().ChooseMp3Vbr(true);
+    fixture.Form().ChoosePreset("car");
+    shown = fixture.Form().Shown();
+    EXPECT_FALSE(shown.mp3Vbr);
+    EXPECT_TRUE(shown.mp3BitrateEnabled);
+    EXPECT_EQ(shown.mp3Bitrate, "192 Kbps");
+}
+
 TEST(ConversionWindow, EncoderPanelsShowTheirControlsAndKeepTheirValues) {
     WindowsFixture fixture;
     RecordingConversionWindow& form = fixture.Form();

@@ -9,6 +9,7 @@
 
 #include "acm/WaveCodecs.h"
 #include "app/batch/TargetChoices.h"
+#include "cli/OpusMode.h"
 #include "cli/WaveFormatNames.h"
 #include "engine/formats/SourceFormats.h"
 #include "engine/formats/TargetFormats.h"
@@ -84,7 +85,7 @@ Converts audio files to {target-names}.
       --mono             one channel (MP3)
       --wma-quality ROW  0 to {wma-last} (default {wma-row}):
 {wma-rows}
-{target-options}      --no-tags          leave out the source's tags and pictures (copied by default)
+{target-options}{opus-mode}      --no-tags          leave out the source's tags and pictures (copied by default)
       --id3v2.3          MP3 and WAV tags as ID3v2.3, for older players (default 2.4)
       --embed-folder-art a source without a picture gets cover.jpg, folder.jpg or
                          front.png of its folder
@@ -114,6 +115,13 @@ and a replaced file is untouched until then. A source is never replaced by its o
 conversion. When two sources convert to one name (song.wav and song.wma to
 song.mp3), or a name is that of another source, the later one is numbered:
 "song (2).mp3", with a note.
+
+Channels go to each target by speaker name: FLAC keeps any layout of up to 8
+channels, Ogg Vorbis and Opus their 1 to 8-channel layouts and up to 255 channels of
+any other (the speakers in a WAVEFORMATEXTENSIBLE_CHANNEL_MASK comment), M4A its
+channel configurations; another layout, and more than 8 channels in FLAC and M4A,
+is mixed down to the nearest layout the target has. WAV takes --wave-format's count,
+MP3 stereo or mono, WMA stereo: more channels are mixed down to those.
 
 Before the first file converts the whole plan is checked: a destination folder that
 cannot be made or written is named once and its files are not converted (the others
@@ -152,6 +160,7 @@ std::string UsageText() {
         {"{wma-row}", std::to_string(kWmaQualityDefaultRow)},
         {"{wma-rows}", WmaRowsText()},
         {"{batch-options}", kBatchUsage},
+        {"{opus-mode}", kOpusModeUsage},
         {"{jobs}", std::to_string(DefaultFilesAtOnce())},
     };
     std::string text = kUsageTemplate;
@@ -351,6 +360,9 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             }
             options.settings.loudness.mode = LoudnessMode::kNormalise;
             options.settings.loudness.targetLufs = lufs;
+        } else if (arg == "--opus-mode") {
+            qualityOptions.emplace_back(arg, kOutputOpus);
+            if (!value(v) || !ParseOpusMode(v, options.settings.opusMode, error)) return false;
         } else if (const TargetFormat* target = TargetOfOption(arg)) {
             qualityOptions.emplace_back(arg, target->id);
             if (!value(v) || !ParseTargetOption(*target->option, v, options.settings, error)) return false;

@@ -1,5 +1,6 @@
 // The Opus writer: the reader's PCM as float at its own rate, encoded by
-// libopusenc in VBR at the chosen bitrate. The library resamples to Opus's
+// libopusenc at the chosen bitrate, in unconstrained VBR unless the settings
+// ask for constrained VBR or CBR. The library resamples to Opus's
 // 48 kHz, writes the pre-skip into the header and ends the last page's
 // granule position where the source ends. One or two channels use mapping
 // family 0; three to eight use family 1, by speaker name in the Vorbis order;
@@ -75,8 +76,11 @@ OpusWriter::OpusWriter(ConversionContext& context, const WaveFormat* inputFormat
     if (!encoder_ || error != OPE_OK) return;
     const opus_int32 bitrate =
         static_cast<opus_int32>(std::clamp<std::uint32_t>(context.settings.opusBitrate, 6, 510) * 1000);
+    const OpusMode mode = context.settings.opusMode;
     if (ope_encoder_ctl(encoder_, OPUS_SET_BITRATE(bitrate)) != OPE_OK ||
-        ope_encoder_ctl(encoder_, OPUS_SET_VBR(1)) != OPE_OK)
+        ope_encoder_ctl(encoder_, OPUS_SET_VBR(mode == OpusMode::kCbr ? 0 : 1)) != OPE_OK ||
+        (mode != OpusMode::kCbr &&
+         ope_encoder_ctl(encoder_, OPUS_SET_VBR_CONSTRAINT(mode == OpusMode::kConstrainedVbr ? 1 : 0)) != OPE_OK))
         return;
     opened = true;
 }

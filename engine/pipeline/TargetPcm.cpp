@@ -83,15 +83,19 @@ int Kept(std::uint32_t source, std::uint32_t layout) {
     return kept;
 }
 
-// The layout of the table that keeps the most speakers, of those the fewest channels.
+// The layout of the table that keeps the most speakers; of those, one that
+// keeps the LFE where the source has one (every other speaker has a place in
+// any layout, the LFE only on its own); of those, the fewest channels.
 const Layout& Nearest(std::uint32_t source, const ChannelTable& table) {
     const Layout* best = &table.layouts.front();
-    int bestKept = -1;
+    int bestScore = -1;
     for (const Layout& layout : table.layouts) {
-        const int kept = Kept(source, MaskOf(layout));
-        if (kept > bestKept || (kept == bestKept && layout.size() < best->size())) {
+        const std::uint32_t mask = MaskOf(layout);
+        const bool lfeLost = (source & kLowFrequency) && !(mask & kLowFrequency);
+        const int score = Kept(source, mask) * 2 + (lfeLost ? 0 : 1);
+        if (score > bestScore || (score == bestScore && layout.size() < best->size())) {
             best = &layout;
-            bestKept = kept;
+            bestScore = score;
         }
     }
     return *best;

@@ -48,6 +48,7 @@ TEST(PlanChannels, EachContainerTakesTheSpeakersByName) {
         {"4.1 into Vorbis becomes 6.1", 5, k41, OggChannels(), k61, {}},
         {"5.1(side) into Vorbis is 5.1, the sides on the backs", 6, k51Side, OggChannels(), k51, {}},
         {"quad into AAC becomes 5.0", 4, kQuad, AacChannels(), 0x37, {}},
+        {"4.1 into AAC becomes 5.1, not 4.0 without its LFE", 5, k41, AacChannels(), k51, {}},
         {"6.1 into AAC becomes 5.1, the sides on the backs", 7, k61, AacChannels(), k51, {}},
         {"7.1.4 into FLAC becomes 7.1", 12, 0x2D63F, FlacChannels(), k71, {}},
     };

@@ -168,7 +168,9 @@ std::vector<double> ChannelMatrix(std::uint32_t sourceMask, int from, int to) {
     // Two to one is the mean, as the standard down-mix has it: the common
     // case needs no speaker layouts.
     if (!(from == 2 && to == 1)) {
-        if (sourceMask == 0 || __builtin_popcount(sourceMask) != from) sourceMask = DefaultChannelMask(from);
+        // A mask that does not name a speaker for each channel says nothing.
+        if (__builtin_popcount(sourceMask) != from || (sourceMask >> kWaveSpeakers) != 0)
+            sourceMask = DefaultChannelMask(from);
         std::vector<double> mixed;
         if (SpeakerMix(sourceMask, DefaultChannelMask(to), mixed) && mixed.size() == gain.size()) return mixed;
     }

@@ -13,6 +13,9 @@ namespace {
 
 using Layout = std::vector<std::uint32_t>;
 
+// The 18 speakers a WAVE channel mask names.
+constexpr std::uint32_t kWaveSpeakerBits = 0x3FFFF;
+
 const Layout kMono{kFrontCentre};
 const Layout kStereo{kFrontLeft, kFrontRight};
 
@@ -122,7 +125,10 @@ std::uint32_t SourceSpeakers(const WaveFormat* source) {
     acm::PcmLayout layout;
     std::uint32_t mask = 0;
     if (acm::DescribePcm(source, layout)) mask = layout.channelMask;
-    if (mask == 0 || __builtin_popcount(mask) != source->channels) mask = acm::DefaultChannelMask(source->channels);
+    // A mask of more or fewer speakers than channels, or of bits that name no
+    // speaker, says nothing: the channels are those of a bare count.
+    if (mask == 0 || __builtin_popcount(mask) != source->channels || (mask & ~kWaveSpeakerBits) != 0)
+        mask = acm::DefaultChannelMask(source->channels);
     return mask;
 }
 

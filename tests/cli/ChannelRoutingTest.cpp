@@ -2,6 +2,8 @@
 // converted by kestrov-convert into each target, and each tone looked for by
 // ffmpeg on the speakers its output layout names (a Goertzel filter in
 // Python over ffmpeg's decoded samples).
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -214,6 +216,46 @@ TEST(ChannelRouting, EveryToneOnTheSpeakerItsLayoutNames) {
             EXPECT_EQ(found->second.first, target == "wav" ? two : layout.expected.at(target));
             EXPECT_EQ(found->second.second, "OK");
         }
+    }
+}
+
+// Ogg Vorbis and Opus carry as many channels as their streams hold (255; a
+// source of 300 is refused with its line); FLAC mixes a count without speakers to
+// stereo. Judged by ffprobe, which decodes every packet (ffmpeg's own filters stop
+// at 64 channels).
+TEST(ChannelRouting, TwoHundredFiftyFiveChannelsStayInOggAndOpus) {
+    test::TestFolder folder;
+    const std::string sources = folder.MakeFolder("sources");
+    const auto made = Shell("cd " + ShellQuote(sources) + R"( && python3 -c "
+import math, struct
+for count in (255, 300):
+    frames = b''.join(struct.pack('<%dh' % count, *[int(3000 * math.sin(0.03 * (c + 1) * i)) for c in range(count)])
+                      for i in range(2400))
+    fmt = struct.pack('<HHIIHH', 1, count, 48000, 96000 * count, 2 * count, 16)
+    open('c%d.wav' % count, 'wb').write(b'RIFF' + struct.pack('<I', 36 + len(frames)) + b'WAVEfmt ' +
+        struct.pack('<I', 16) + fmt + b'data' + struct.pack('<I', len(frames)) + frames)
+")");
+    ASSERT_EQ(made.status, 0) << made.output;
+    const struct {
+        const char* target;
+        const char* expected;  // channels, and packets ffprobe decoded (more than none)
+    } cases[] = {{"ogg", "255"}, {"opus", "255"}, {"flac", "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::string out = folder.Path() + "/" + c.target;
+        const auto run =
+            Convert(std::string("-q -t ") + c.target + " -o " + ShellQuote(out) + " " + ShellQuote(sources));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find("Unsupported sample rate or channel count in '" + sources + "/c300.wav'."),
+                  std::string::npos)
+            << run.output;
+        const auto probe = Shell(
+            "ffprobe -v error -count_frames -select_streams a:0 -show_entries "
+            "stream=channels,nb_read_frames -of csv=p=0 " +
+            ShellQuote(out + "/c255." + c.target));
+        EXPECT_EQ(probe.output.substr(0, probe.output.find(',')), c.expected) << probe.output;
+        EXPECT_GT(std::atoi(probe.output.substr(probe.output.find(',') + 1).c_str()), 0) << probe.output;
+        EXPECT_FALSE(std::filesystem::exists(out + "/c300." + c.target));
     }
 }
 

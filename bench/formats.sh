@@ -5,7 +5,8 @@
 # one MINUTES-long 44.1 kHz 16-bit stereo file (a tone with noise):
 #   encoding:  flac -5, oggenc -q 5, opusenc --bitrate 128, ffmpeg -c:a aac -b:a 192k
 #   decoding each of those files back to WAV: ffmpeg (and flac -d for the FLAC),
-#              in the same width (16-bit for FLAC, float for the lossy ones)
+#              in the same width (16-bit for FLAC, float for the lossy ones);
+#              FLAC of 0.1 s (50 processes) and 60 s against flac -d
 # with the wall time, the peak resident size and the output size of each; then
 # the peak size of ours, encoding and decoding, on a file three times as long
 # (it should stay flat with length).
@@ -78,6 +79,22 @@ decode flac pcm:44100:2:16 pcm_s16le
 decode ogg float:44100:2 pcm_f32le
 decode opus float:48000:2 pcm_f32le
 decode m4a float:44100:2 pcm_f32le
+
+# A FLAC source is read by libFLAC alone: a 0.1 s file (50 processes in a row,
+# as a file manager's one process per file) and a 60 s one, against flac -d.
+fresh_flac() { rm -f "$work/out"/*.wav; mkdir -p "$work/out"; }
+flac_rows() {
+  local seconds=$1 repeat=$2
+  sox -n -r 44100 -b 16 -c 2 "$work/s$seconds.wav" synth "$seconds" sine 1000 pinknoise gain -6
+  flac -s -f -o "$work/s$seconds.flac" "$work/s$seconds.wav"
+  ours=(bash -c "for ((i = 0; i < $repeat; ++i)); do '$convert' -q --overwrite -t wav -o '$work/out' '$work/s$seconds.flac'; done")
+  theirs=(bash -c "for ((i = 0; i < $repeat; ++i)); do flac -s -d -f -o '$work/out/ref.wav' '$work/s$seconds.flac'; done")
+  best_in_turns "$(( runs < 3 ? 3 : runs ))" fresh_flac ours theirs
+  printf '%-24s ours %6d ms | flac -d %6d ms | %s x\n' "FLAC $seconds s to WAV x$repeat" "${turn_ms[0]}" \
+    "${turn_ms[1]}" "$(ratio "${turn_ms[1]}" "${turn_ms[0]}")"
+}
+flac_rows 0.1 50
+flac_rows 60 1
 
 # Peak memory against length: the same work on a file three times as long.
 sox "$work/long.wav" "$work/long.wav" "$work/long.wav" "$work/triple.wav"

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/batch/FolderScan.h"
+#include "app/batch/OutputFreshness.h"
 #include "app/batch/RowProblemText.h"
 #include "support/Paths.h"
 
@@ -47,6 +48,27 @@ SourceListing ListSources(const CliOptions& options, std::vector<std::string>& p
     return listing;
 }
 
+namespace {
+
+// Why a row keeps the file at its destination (it exists, or with --update it
+// is up to date); kNone when the row converts. A row that --update converts
+// again may replace its destination, as --overwrite would.
+RowProblem KeptDestination(PlannedJob& job, const CliOptions& options) {
+    if (!job.existed || options.overwrite) return RowProblem::kNone;
+    if (!options.update.update) return RowProblem::kSkippedExists;
+    switch (JudgeOutput(job.source, job.destination, options.settings)) {
+    case Freshness::kUpToDate: return RowProblem::kSkippedUpToDate;
+    case Freshness::kNotAFile: return RowProblem::kSkippedExists;
+    case Freshness::kOlderThanSource:
+    case Freshness::kSourceChanged:
+    case Freshness::kSettingsChanged: break;
+    }
+    job.mayReplace = true;
+    return RowProblem::kNone;
+}
+
+}  // namespace
+
 BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, const CliOptions& options) {
     const BatchOptions& batch = options.batch;
     // The whole batch is planned in every share, so that a numbered name is
@@ -70,10 +92,10 @@ BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, c
             entry.fate = BatchRow::Fate::kSkipped;
             entry.reason = "it is its own source";
             entry.problem = RowProblemReport(RowProblem::kSkippedOwnSource, job.source, job.destination);
-        } else if (!options.overwrite && job.existed) {
+        } else if (const RowProblem kept = KeptDestination(entry.job, options); kept != RowProblem::kNone) {
             entry.fate = BatchRow::Fate::kSkipped;
-            entry.reason = "it exists";
-            entry.problem = RowProblemReport(RowProblem::kSkippedExists, job.source, job.destination);
+            entry.reason = kept == RowProblem::kSkippedUpToDate ? "it is up to date" : "it exists";
+            entry.problem = RowProblemReport(kept, job.source, job.destination);
         } else if (const std::string problem = folders.DestinationProblem(job.destination); !problem.empty()) {
             entry.fate = BatchRow::Fate::kFailed;
             entry.reason = problem;

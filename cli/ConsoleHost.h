@@ -32,7 +32,8 @@ public:
     std::string RowDestination(int row) override;
     // Makes the row's destination folder as the row starts; a folder that cannot be made refuses it.
     RowProblemReport RowRefusal(int row) override;
-    bool MayReplace(int) override { return overwrite_; }
+    // --overwrite, or a row that --update converts again.
+    bool MayReplace(int row) override { return overwrite_ || jobs_.at(static_cast<std::size_t>(row)).mayReplace; }
     void RowSeconds(int, double seconds) override { rowSeconds_ = seconds; }
     void RowFinished(int row, bool converted) override;
     void RowLoudnessMeasured(int row, double lufs) override { loudness_ = {row, lufs}; }

@@ -100,7 +100,7 @@ Converts audio files to {target-names}.
                          The last of --replaygain and --normalize counts
       --overwrite        replace existing destinations; without it they are skipped
                          (a file that appears during the run is never replaced)
-      --no-recurse       a folder's own files only
+{update-options}      --no-recurse       a folder's own files only
   -j, --jobs N           convert N files at once, 1 to 64 (default: the cores this
                          process may use, here {jobs})
       --types LIST       which source types a folder scan takes: any of wav,mp3,wma,flac,
@@ -129,7 +129,7 @@ are); when the estimated outputs need more space than a file system has free, a
 warning gives the figures and the run goes on.
 
 The report (--report) holds one JSON object per line and file: source, destination,
-status (converted, skipped, failed or cancelled), problem (null or the line),
+status (converted, skipped, failed, cancelled or pruned), problem (null or the line),
 reason (null or the first problem as one word, listed in kestrov-convert(1)),
 seconds, bytes_in, bytes_out, and loudness_lufs (the source's measured loudness,
 null for silence) when --replaygain or --normalize measured it. A name that is not valid UTF-8 is written with U+FFFD
@@ -161,6 +161,7 @@ std::string UsageText() {
         {"{wma-rows}", WmaRowsText()},
         {"{batch-options}", kBatchUsage},
         {"{opus-mode}", kOpusModeUsage},
+        {"{update-options}", kUpdateUsage},
         {"{jobs}", std::to_string(DefaultFilesAtOnce())},
     };
     std::string text = kUsageTemplate;
@@ -378,6 +379,10 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
                 error = "invalid type list '" + v + "' for --types (any of wav,mp3,wma,flac,ogg,aac,other)";
                 return false;
             }
+        } else if (const UpdateOptionMatch update =
+                       ParseUpdateOption(arg, hasInline ? &inlineValue : nullptr, options.update, error);
+                   update != UpdateOptionMatch::kNotMine) {
+            if (update == UpdateOptionMatch::kBad) return false;
         } else if (const OptionMatch batch = ParseBatchOption(arg, value, flag, options.batch, error);
                    batch != OptionMatch::kNotMine) {
             if (batch == OptionMatch::kBad) return false;
@@ -409,6 +414,8 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             (chosen ? chosen->commandName : "?");
         return false;
     }
+    if (!options.help && !options.version && !CheckUpdateOptions(options.update, options.outputFolder, error))
+        return false;
     if (!options.help && !options.version && !options.listWaveFormats && options.sources.empty()) {
         error = "no SOURCE given";
         return false;

@@ -6,6 +6,7 @@
 
 #include "app/batch/FolderScan.h"
 #include "cli/BatchOptions.h"
+#include "cli/UpdateOptions.h"
 #include "engine/run/ConversionSettings.h"
 
 namespace kestrov {
@@ -23,6 +24,7 @@ struct CliOptions {
     bool help = false;
     bool version = false;
     BatchOptions batch;
+    UpdateOptions update;
 };
 
 // False with a message naming the bad option or value.

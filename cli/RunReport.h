@@ -17,7 +17,7 @@ namespace kestrov {
 struct ReportRow {
     std::string source;
     std::string destination;
-    const char* status = "failed";  // "converted", "skipped", "failed" or "cancelled"
+    const char* status = "failed";  // "converted", "skipped", "failed", "cancelled" or "pruned"
     std::string problem;            // empty: none
     // The first problem's reason (app/batch/RowProblemText.h), kCancelledReason, or null: none.
     const char* reason = nullptr;

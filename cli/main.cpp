@@ -13,6 +13,7 @@
 #include "cli/BatchPlan.h"
 #include "cli/ConsoleHost.h"
 #include "cli/Options.h"
+#include "cli/Prune.h"
 #include "cli/RunReport.h"
 #include "cli/WaveFormatNames.h"
 #include "engine/run/ConversionRun.h"
@@ -34,8 +35,9 @@ int UsageError(const std::string& message) {
 }
 
 // "2 converted, 1 skipped, 3 failed." for a run that did not convert every file.
-std::string RunCountsLine(int converted, int skipped, int failed, bool problems) {
+std::string RunCountsLine(int converted, int skipped, int upToDate, int failed, bool problems) {
     std::string line = std::to_string(converted) + " converted";
+    if (upToDate > 0) line += ", " + std::to_string(upToDate) + " up to date";
     if (skipped > 0) line += ", " + std::to_string(skipped) + " skipped";
     if (failed > 0) line += ", " + std::to_string(failed) + " failed";
     return line + (problems ? "; the following problems were encountered:" : ".");
@@ -81,6 +83,7 @@ int Run(const CliOptions& options) {
     std::vector<PlannedJob> jobs;
     std::int64_t totalBytes = 0;
     int skippedRows = 0;
+    int upToDateRows = 0;
     int refusedRows = 0;
     for (const BatchRow& row : batch.rows) {
         if (!row.renaming.empty()) note(row.renaming);
@@ -89,8 +92,10 @@ int Run(const CliOptions& options) {
             if (!options.batch.dryRun) totalBytes += static_cast<std::int64_t>(PathFileSize(row.job.source));
             continue;
         }
-        ++(row.fate == BatchRow::Fate::kSkipped ? skippedRows : refusedRows);
-        if (row.fate == BatchRow::Fate::kSkipped) note(row.line);
+        const bool upToDate = row.problem.problem == RowProblem::kSkippedUpToDate;
+        // Up to date is the usual state of a library's rows: counted, not listed.
+        ++(upToDate ? upToDateRows : row.fate == BatchRow::Fate::kSkipped ? skippedRows : refusedRows);
+        if (row.fate == BatchRow::Fate::kSkipped && !upToDate) note(row.line);
         if (options.batch.dryRun) continue;
         ReportRow line;
         line.source = row.job.source;
@@ -108,8 +113,15 @@ int Run(const CliOptions& options) {
     // Short of space the run still goes on: each file that does not fit fails alone and leaves nothing.
     for (const SpaceShortfall& shortfall : batch.shortfalls)
         std::fprintf(stderr, "kestrov-convert: warning: %s\n", ShortfallLine(shortfall).c_str());
+    // One share prunes for all; the outputs of sources that are gone belong to no share.
+    const bool prunes = options.update.prune != PruneMode::kOff && options.batch.shardIndex == 0;
+    std::string pruneFolder = rule.folder;
+    AppendSlash(pruneFolder);
     if (options.batch.dryRun) {
         for (const BatchRow& row : batch.rows) std::printf("%s\n", DryRunLine(row).c_str());
+        if (prunes)
+            for (const OrphanedOutput& output : FindOrphanedOutputs(pruneFolder, PruneScopes(options.sources)))
+                std::printf("%s\n", WouldPruneLine(output, options.update.prune).c_str());
         for (std::size_t i = 0; i < listingProblems; ++i) std::fprintf(stderr, "%s\n", problems[i].c_str());
         std::fflush(stdout);
         return problems.empty() ? 0 : 1;
@@ -146,6 +158,17 @@ int Run(const CliOptions& options) {
     }
     host.EndDisplay();
     host.ReportUnfinishedRows();
+    // After the conversions, which a cancel also stops short of pruning.
+    if (prunes && !cancelled) {
+        for (const OrphanedOutput& output : FindOrphanedOutputs(pruneFolder, PruneScopes(options.sources))) {
+            const PruneResult result = PruneOutput(output, options.update.prune, pruneFolder);
+            if (result.done)
+                note(result.line);
+            else
+                host.AddProblemLine(result.line);
+            report.Add(PruneReportRow(output, result));
+        }
+    }
     const bool reportWritten = report.Close();
     if (!reportWritten)
         std::fprintf(stderr, "kestrov-convert: Unable to write the report '%s'.\n", options.batch.reportPath.c_str());
@@ -153,13 +176,13 @@ int Run(const CliOptions& options) {
     const RunOutcome outcome(cancelled, host.Problems());
     if (outcome.Ending() == RunOutcome::End::kCancelled) {
         std::fprintf(stderr, "%s\n", outcome.Text());  // also with -q
-    } else if (skippedRows == 0 && host.ConvertedCount() == host.RowCount() && refusedRows == 0) {
+    } else if (skippedRows == 0 && upToDateRows == 0 && host.ConvertedCount() == host.RowCount() && refusedRows == 0) {
         note(outcome.Text());
         for (const std::string& line : outcome.Problems()) std::fprintf(stderr, "%s\n", line.c_str());
     } else {
         // Not every file converted: the counts say what happened instead.
-        note(RunCountsLine(host.ConvertedCount(), skippedRows, host.RowCount() - host.ConvertedCount() + refusedRows,
-                           !outcome.Problems().empty()));
+        note(RunCountsLine(host.ConvertedCount(), skippedRows, upToDateRows,
+                           host.RowCount() - host.ConvertedCount() + refusedRows, !outcome.Problems().empty()));
         for (const std::string& line : outcome.Problems()) std::fprintf(stderr, "%s\n", line.c_str());
     }
     // A report that lost rows fails the run: a script reading it would miss files.

@@ -13,7 +13,7 @@ struct RowProblemEntry {
     RowProblem problem;
     const char* reason;
     // {source}, {destination}, {folder}, {other}, {extension} (the source's),
-    // {count} and {limit} stand for the report's fields.
+    // {count} and {limit} stand for the report's fields; {time} is count (ms) as "m:ss.t".
     const char* line;
 };
 
@@ -45,6 +45,9 @@ constexpr RowProblemEntry kRowProblems[] = {
     {RowProblem::kNoAudio, "no_audio", "No audio to convert in '{source}'."},
     {RowProblem::kTooManyTags, "too_many_tags", "'{source}' was not converted: it holds more than {count} tags."},
     {RowProblem::kReadFailed, "read_failed", "Unable to read from '{source}'."},
+    {RowProblem::kDamagedKept, "damaged", "'{source}' is damaged at {time}; what could be read was converted."},
+    {RowProblem::kChecksumFailed, "checksum_failed",
+     "'{source}' does not match its own checksum: its audio may be damaged. It was converted as it reads."},
     {RowProblem::kWavTooLarge, "too_large", "'{destination}' was not written: a WAV file cannot hold more than 4 GB."},
     {RowProblem::kWriteFailed, "write_failed", "Unable to write to '{destination}'."},
     {RowProblem::kNoSpace, "no_space", "Unable to write to '{destination}': no space left on the device."},
@@ -56,6 +59,7 @@ constexpr RowProblemEntry kRowProblems[] = {
     {RowProblem::kUnexpected, "unexpected", "Unexpected error whilst converting '{source}'."},
     {RowProblem::kSkippedOwnSource, "own_source", "Skipped '{destination}': it is its own source."},
     {RowProblem::kSkippedExists, "exists", "Skipped '{destination}': it exists."},
+    {RowProblem::kSkippedUpToDate, "up_to_date", "'{destination}' is up to date."},
     {RowProblem::kFolderUnusable, "folder_unusable", "{other}"},
 };
 
@@ -70,6 +74,18 @@ static_assert(EveryCodeInItsPlace(), "kRowProblems needs one row per RowProblem,
 const RowProblemEntry& EntryOf(RowProblem problem) {
     const auto at = static_cast<std::size_t>(problem);
     return at < std::size(kRowProblems) ? kRowProblems[at] : kRowProblems[0];
+}
+
+// "1:02:03.4", "9:03.4", "0:09.6": tenths cut, not rounded, so a time is never past the loss.
+std::string PlayTime(std::size_t ms) {
+    const std::size_t tenths = ms / 100;
+    const std::size_t seconds = tenths / 10;
+    const std::size_t minutes = seconds / 60;
+    std::string text;
+    if (minutes >= 60) text = std::to_string(minutes / 60) + ":" + (minutes % 60 < 10 ? "0" : "");
+    text += std::to_string(minutes % 60) + ":" + (seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60) + "." +
+        std::to_string(tenths % 10);
+    return text;
 }
 
 // What a placeholder stands for; false when name is none.
@@ -88,6 +104,8 @@ bool FieldText(const RowProblemReport& report, std::string_view name, std::strin
         text = std::to_string(report.count);
     else if (name == "limit")
         text = std::to_string(report.limit);
+    else if (name == "time")
+        text = PlayTime(report.count);
     else
         return false;
     return true;

@@ -1,6 +1,7 @@
 #include "engine/formats/SourceFormats.h"
 
 #include "engine/readers/AvFileReader.h"
+#include "engine/readers/FlacReader.h"
 #include "engine/readers/Mp3Reader.h"
 #include "engine/readers/WavReader.h"
 #include "engine/readers/WmaReader.h"
@@ -14,6 +15,7 @@ using enum SourceType;
 constexpr SourceFamily kWaveContent[] = {SourceFamily::kWave};
 constexpr SourceFamily kMpegContent[] = {SourceFamily::kMpegAudio};
 constexpr SourceFamily kAsfContent[] = {SourceFamily::kAsf};
+constexpr SourceFamily kFlacContent[] = {SourceFamily::kFlac};
 
 // Our own readers know one kind of content each; the library reader takes
 // every other family it recognises, so its rows name none.
@@ -40,8 +42,8 @@ const SourceFormat kSources[] = {
      .switchCaption = "WMA File(s)",
      .skipSetting = nullptr},
     {.type = kFlac,
-     .create = CreateAvFileReader,
-     .families = {},
+     .create = CreateFlacReader,
+     .families = kFlacContent,
      .typeName = "flac",
      .typeAlias = nullptr,
      .switchCaption = "FLAC",

@@ -44,15 +44,20 @@ constexpr std::uint32_t kProgressScale = 1u << 24;
 constexpr int kMostBoxes = 4096;
 
 // Error lines the demuxer and the decoder of the reader at work on this
-// thread logged: how damage that they step over (a page with a bad checksum,
-// a frame that fails to decode) shows. A writer's own library lines on the
-// same thread do not count.
-thread_local unsigned tLoggedErrors = 0;
+// thread logged: how damage that they step over shows. The demuxer's lines
+// mean lost packets (a page with a bad checksum); a lossless decoder's mean a
+// frame that failed its check. A lossy decoder's lines alone lose nothing
+// (it says so in its return codes when a frame fails), so they do not count;
+// nor do a writer's own library lines on the same thread.
+thread_local unsigned tFormatErrors = 0;
+thread_local unsigned tCodecErrors = 0;
 thread_local const void* tWatchedFormat = nullptr;
 thread_local const void* tWatchedCodec = nullptr;
 
 void CountingLog(void* source, int level, const char*, va_list) {
-    if (level <= AV_LOG_ERROR && source && (source == tWatchedFormat || source == tWatchedCodec)) ++tLoggedErrors;
+    if (level > AV_LOG_ERROR || !source) return;
+    if (source == tWatchedFormat) ++tFormatErrors;
+    if (source == tWatchedCodec) ++tCodecErrors;
 }
 
 // The libraries' lines never reach the user's terminal; the converter
@@ -407,6 +412,8 @@ private:
     bool ConvertStretch(const AVFrame* frame);
     void EndStretch();
     void Deliver();
+    // Whether the watched log lines since the last look mean lost audio.
+    void CheckLoggedLoss();
 
     ConversionContext& context_;
     // The source, its reading and the demuxer on it, closed in the opposite order.
@@ -420,9 +427,15 @@ private:
     int stream_ = -1;
     bool draining_ = false;
     bool ended_ = false;
-    bool damaged_ = false;
+    bool damaged_ = false;  // the row cannot be completed
     bool protected_ = false;
-    unsigned errorsBefore_ = 0;
+    // Audio was lost part-way; what could be read is kept.
+    void MarkLoss();
+    bool lost_ = false;
+    unsigned formatErrorsBefore_ = 0;
+    unsigned codecErrorsBefore_ = 0;
+    bool lossyDecoder_ = false;  // its lines alone do not count as loss; see CountingLog
+    std::int64_t lossAtMs_ = 0;
     int stalled_ = 0;
     std::int64_t lastPosition_ = -1;
 
@@ -453,7 +466,8 @@ AvFileReader::AvFileReader(const std::string& sourcePath, ConversionContext& con
     TakeLibraryLog();
     code = Open(sourcePath);
     // Damage counts from the first packet on; the probe's own complaints do not.
-    errorsBefore_ = tLoggedErrors;
+    formatErrorsBefore_ = tFormatErrors;
+    codecErrorsBefore_ = tCodecErrors;
     if (code == ConvertError::kOk) code = SetUpOutput();
     if (code != ConvertError::kOk) ended_ = true;
 }
@@ -520,6 +534,8 @@ ConvertError AvFileReader::Open(const std::string& sourcePath) {
     codec_->pkt_timebase = stream->time_base;
     codec_->thread_count = 1;  // the decoder's log lines stay on this thread
     codec_->err_recognition |= AV_EF_CRCCHECK;
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(decoder->id);
+    lossyDecoder_ = descriptor && (descriptor->props & AV_CODEC_PROP_LOSSLESS) == 0;
     if (avcodec_open2(codec_.get(), decoder, nullptr) < 0) return ConvertError::kReadFailed;
 
     fileSize_ = format_->pb ? avio_size(format_->pb) : 0;
@@ -531,7 +547,7 @@ ConvertError AvFileReader::SetUpOutput() {
     // The probe's figures are claims; the first decoded audio is the format.
     if (!DecodeNextFrame()) {
         if (protected_) return ConvertError::kProtected;
-        return damaged_ ? ConvertError::kReadFailed : ConvertError::kNoAudio;
+        return damaged_ || lost_ ? ConvertError::kReadFailed : ConvertError::kNoAudio;
     }
     const AVFrame& first = *frame_;
     const int channels = first.ch_layout.nb_channels;
@@ -598,7 +614,7 @@ bool AvFileReader::DecodeNextFrame() {
         }
         if (received == AVERROR_EOF) return false;
         if (received != AVERROR(EAGAIN)) {
-            damaged_ = true;
+            MarkLoss();
             if (draining_) return false;
         }
         if (draining_) return false;
@@ -607,13 +623,13 @@ bool AvFileReader::DecodeNextFrame() {
         stalled_ = position == lastPosition_ ? stalled_ + 1 : 0;
         lastPosition_ = position;
         if (stalled_ > kMostStalledPackets) {
-            damaged_ = true;
+            MarkLoss();
             return false;
         }
         const int read = av_read_frame(format_.get(), packet_.get());
         if (read < 0) {
             // A read error, not the end: the source failed part-way.
-            if (read != AVERROR_EOF && !(format_->pb && avio_feof(format_->pb))) damaged_ = true;
+            if (read != AVERROR_EOF && !(format_->pb && avio_feof(format_->pb))) MarkLoss();
             draining_ = true;
             avcodec_send_packet(codec_.get(), nullptr);
             continue;
@@ -629,8 +645,23 @@ bool AvFileReader::DecodeNextFrame() {
         }
         const int sent = avcodec_send_packet(codec_.get(), packet_.get());
         av_packet_unref(packet_.get());
-        if (sent < 0 && sent != AVERROR(EAGAIN)) damaged_ = true;
+        if (sent < 0 && sent != AVERROR(EAGAIN)) MarkLoss();
+        CheckLoggedLoss();
     }
+}
+
+void AvFileReader::MarkLoss() {
+    if (lost_) return;
+    lost_ = true;
+    lossAtMs_ = rate_ > 0 ? static_cast<std::int64_t>(framesOut_ * 1000 / static_cast<std::uint64_t>(rate_)) : 0;
+}
+
+void AvFileReader::CheckLoggedLoss() {
+    const bool formatLines = tFormatErrors != formatErrorsBefore_;
+    const bool codecLines = tCodecErrors != codecErrorsBefore_;
+    formatErrorsBefore_ = tFormatErrors;
+    codecErrorsBefore_ = tCodecErrors;
+    if (formatLines || (codecLines && !lossyDecoder_)) MarkLoss();
 }
 
 bool AvFileReader::MatchesOutput(const AVFrame& frame) const {
@@ -748,9 +779,14 @@ bool AvFileReader::ProcessNextBlock() {
         } catch (const std::bad_alloc&) {
             damaged_ = true;
         }
-        if (tLoggedErrors != errorsBefore_ || protected_) damaged_ = true;
-        if (declaredFrames_ != 0 && framesOut_ < declaredFrames_) damaged_ = true;
-        if (damaged_) context_.failures.Raise(RowProblem::kReadFailed);
+        CheckLoggedLoss();
+        if (declaredFrames_ != 0 && framesOut_ < declaredFrames_) MarkLoss();
+        // Nothing read is nothing converted; else the output keeps what was read.
+        if (damaged_ || protected_ || (lost_ && framesOut_ == 0)) {
+            context_.failures.Raise(RowProblem::kReadFailed);
+        } else if (lost_) {
+            context_.MarkDamage(lossAtMs_);
+        }
     }
     Deliver();
     return !ended_;

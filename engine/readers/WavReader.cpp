@@ -131,7 +131,7 @@ bool WalkChunks(int fd, std::uint64_t fileSize, WaveLayout& layout, bool& readEr
     const std::uint64_t end = (rf64 || riffEnd <= 12 || riffEnd > fileSize) ? fileSize : riffEnd;
 
     std::uint64_t ds64Data = 0;
-    bool haveDs64 = false, haveFormat = false;
+    bool haveDs64 = false, haveFormat = false, lookedPastData = false;
     std::uint64_t at = 12;
     while (at <= end && end - at >= 8) {
         std::uint8_t chunkBytes[8];
@@ -188,10 +188,15 @@ bool WalkChunks(int fd, std::uint64_t fileSize, WaveLayout& layout, bool& readEr
             next = body + layout.dataSize + (layout.dataSize & 1u);
             if (!layout.dataSizeKnown && !haveFormat) return false;  // nothing after it can be found
         }
-        if (haveFormat && layout.haveData) return true;
+        if (haveFormat && layout.haveData) {
+            // A compressed format's frame count may follow the data (as this
+            // program writes it): the one chunk after the data is looked at.
+            if (lookedPastData || layout.factFrames != 0 || !layout.dataSizeKnown) return true;
+            lookedPastData = true;
+        }
         at = next;
     }
-    return false;
+    return haveFormat && layout.haveData;
 }
 
 // A record no reading can make sense of, whatever its tag. MPEG data in a
@@ -257,11 +262,22 @@ ConvertError WavReader::Open(const std::string& sourcePath, ConversionContext& c
     dataOffset_ = layout.dataOffset;
     dataSize_ = layout.dataSize;
     dataSizeKnown_ = layout.dataSizeKnown;
+    sourceBytesPerSecond_ = record->avgBytesPerSec;
     if (lseek(file_->Handle(), static_cast<off_t>(dataOffset_), SEEK_SET) < 0) return ConvertError::kReadFailed;
     remaining_ = dataSize_;
     while ((dataSize_ >> progressShift_) > 0xFFFFFFFFu) ++progressShift_;
     total_ = static_cast<std::uint32_t>(dataSize_ >> progressShift_);
 
+    // Plain PCM of 12 or 20 bits lies in whole bytes, each sample at the top
+    // of its container: it reads as the container's width.
+    WaveFormat widened{};
+    if (record->formatTag == kWaveFormatPcm && record->bitsPerSample % 8 != 0 && record->bitsPerSample < 32 &&
+        record->blockAlign == record->channels * ((record->bitsPerSample + 7u) / 8u)) {
+        widened = *record;
+        widened.bitsPerSample = static_cast<std::uint16_t>((record->bitsPerSample + 7u) / 8u * 8u);
+        widened.extraSize = 0;
+        record = &widened;
+    }
     acm::PcmLayout pcm;
     if (IsDoubleFloat(record) || acm::DescribePcm(record, pcm)) {
         if (const ConvertError failure = SetUpPcm(record, layout.bigEndian); failure != ConvertError::kOk)
@@ -388,6 +404,12 @@ bool WavReader::ReadData(std::uint8_t* into, std::uint32_t count, std::uint32_t&
         got = 0;
         context_->failures.Raise(RowProblem::kReadFailed);
         return false;
+    }
+    if (got < count && remaining_ > got) {
+        // The data was all there when the file was opened: it shrank, or
+        // the disk failed. What was read is kept, and the loss is reported.
+        const std::uint64_t atMs = sourceBytesPerSecond_ ? (doneBytes_ + got) * 1000 / sourceBytesPerSecond_ : 0;
+        context_->MarkDamage(static_cast<std::int64_t>(std::min<std::uint64_t>(atMs, INT64_MAX)));
     }
     doneBytes_ += got;
     done_ = static_cast<std::uint32_t>(doneBytes_ >> progressShift_);

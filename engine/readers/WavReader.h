@@ -63,10 +63,11 @@ private:
     std::uint32_t done_ = 0;
     std::unique_ptr<SFile> file_;
     ConversionContext* context_ = nullptr;
-    std::uint64_t dataSize_ = 0;       // bytes of audio to read: as declared, or to the end of the file
-    bool dataSizeKnown_ = true;        // false: the data runs to the end of the file
-    std::uint64_t doneBytes_ = 0;      // 64-bit count of what done_ shows
-    std::uint32_t progressShift_ = 0;  // progress in units of 2^shift bytes, so it fits 32 bits
+    std::uint64_t dataSize_ = 0;              // bytes of audio to read: as declared, or to the end of the file
+    bool dataSizeKnown_ = true;               // false: the data runs to the end of the file
+    std::uint64_t doneBytes_ = 0;             // 64-bit count of what done_ shows
+    std::uint32_t sourceBytesPerSecond_ = 0;  // the source format's, to place a loss in time
+    std::uint32_t progressShift_ = 0;         // progress in units of 2^shift bytes, so it fits 32 bits
     WaveFormat decodeFormat_{};
     std::uint64_t remaining_ = 0;
     std::uint64_t dataOffset_ = 0;

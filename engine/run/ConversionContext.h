@@ -58,6 +58,16 @@ struct ConversionContext {
     const WriterTable& writers;
     std::string outputPath;
     ChainFailures failures;
+    // Where audio of the source was first lost (ms from its start) while the
+    // rest could be read: the output keeps what was read and the row reports
+    // the damage. -1: nothing lost.
+    std::atomic<std::int64_t> damagedAtMs{-1};
+    // The source was read whole but its audio does not match the checksum it carries.
+    std::atomic<bool> checksumFailed{false};
+    void MarkDamage(std::int64_t atMs) {
+        std::int64_t none = -1;
+        damagedAtMs.compare_exchange_strong(none, atMs < 0 ? 0 : atMs);
+    }
     // The file's output stage while it exists, so that the run can finish it:
     // set and cleared by the stage on the worker, read by the run on the worker.
     std::atomic<OutputStage*> outputStage{nullptr};

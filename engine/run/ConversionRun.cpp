@@ -567,6 +567,9 @@ bool ConversionRun::ConvertJob(Row& row) {
     if (record) WriteOutputRecord(pending->WriterPath(), *record);
     switch (pending->Place(job.mayReplace)) {
     case SPendingFile::Placing::Done:
+        if (const std::int64_t lostAt = context.damagedAtMs.load(); lostAt >= 0)
+            ReportProblem(RowProblem::kDamagedKept).count = static_cast<std::size_t>(lostAt);
+        if (context.checksumFailed.load()) ReportProblem(RowProblem::kChecksumFailed);
         if (sourcePictures != 0) {
             RowProblemReport& leftOut = ReportProblem(RowProblem::kPicturesLeftOut);
             leftOut.count = sourcePictures;

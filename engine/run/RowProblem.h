@@ -33,6 +33,8 @@ enum class RowProblem {
     kNoAudio,
     kTooManyTags,  // count: the most tags a source may hold
     kReadFailed,
+    kDamagedKept,     // count: where audio was first lost, in ms; the rest was converted
+    kChecksumFailed,  // read whole, but its audio does not match its own checksum; converted
     kWavTooLarge,
     kWriteFailed,
     kNoSpace,  // a write failed with the destination's file system full
@@ -44,6 +46,8 @@ enum class RowProblem {
     // Rows the command line's plan keeps out of the run.
     kSkippedOwnSource,
     kSkippedExists,
+    // --update: the destination stands for the source as it is now.
+    kSkippedUpToDate,
     kFolderUnusable,  // other: the folder check's line
     kCount
 };

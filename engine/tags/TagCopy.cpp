@@ -327,9 +327,9 @@ void Normalise(PropertyMap& fields) {
 // only by its ID3 tags): FFmpeg's names where they are not the neutral ones,
 // the rest in upper case; what describes the file rather than the music is
 // left out. The library reader's own sources only: the FFmpeg module stays
-// unloaded for WAV, MP3 and WMA.
+// unloaded for WAV, MP3, WMA and FLAC (TagLib reads all FLAC holds).
 void ReadLibraryTags(const std::string& path, TagSet& set) {
-    for (const char* own : {".wav", ".mp3", ".wma", ".wax"})
+    for (const char* own : {".wav", ".mp3", ".wma", ".wax", ".flac"})
         if (EqualsNoCase(PathExtension(path), own)) return;
     static constexpr std::pair<const char*, const char*> kNames[] = {
         {"album_artist", "ALBUMARTIST"},

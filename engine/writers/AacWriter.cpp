@@ -3,7 +3,7 @@
 // rate stays at 44.1 or 48 kHz; others go to 44.1 kHz when they are of its
 // family (11025, 22050, 88200...) and to 48 kHz otherwise.
 // The muxer writes an edit list that skips the encoder's priming and ends at
-// the source's last sample, and moves the index before the audio
+// the source's last sample (the movie's timescale is the sample rate), and moves the index before the audio
 // ("faststart") once the audio is written. Every FFmpeg call of the writers
 // is in this file.
 //
@@ -102,6 +102,9 @@ AacWriter::AacWriter(ConversionContext& context, const WaveFormat* inputFormat, 
     if (openResult < 0) return;
     AVDictionary* muxOptions = nullptr;
     av_dict_set(&muxOptions, "movflags", "+faststart", 0);
+    // The edit list counts in the movie's timescale: at the sample rate it
+    // ends on the source's last sample, not on a whole millisecond.
+    av_dict_set(&muxOptions, "movie_timescale", std::to_string(rate).c_str(), 0);
     const int headerResult = avformat_write_header(muxer_, &muxOptions);
     av_dict_free(&muxOptions);
     opened = true;

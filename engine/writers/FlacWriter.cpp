@@ -1,5 +1,6 @@
 // The FLAC writer: the reader's PCM at its own rate and channels, 16-bit
-// for sources of 16 bits or fewer and 24-bit for wider or float ones,
+// for sources of 16 bits or fewer, 32-bit for 32-bit integer ones and 24-bit
+// for the others (24-bit and float),
 // encoded by libFLAC at the chosen level. libFLAC writes the MD5 of the
 // audio and the final sizes when it finishes; the writer then fills the seek
 // table it reserved with one point per ten seconds (wider apart for files
@@ -78,11 +79,12 @@ private:
 FlacWriter::FlacWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened) : context_(context) {
     opened = false;
     acm::PcmLayout layout;
-    const bool wide = acm::DescribePcm(inputFormat, layout) && layout.bytesPerSample > 2;
+    const bool described = acm::DescribePcm(inputFormat, layout);
     const ChannelPlan plan = PlanChannels(inputFormat, FlacChannels());
     channels_ = plan.channels;
-    bytesPerSample_ = wide ? 3 : 2;
-    const WaveFormat target = MakePcmFormat(inputFormat->samplesPerSec, channels_, wide ? 24 : 16);
+    bytesPerSample_ = !described || layout.bytesPerSample <= 2 ? 2 : layout.type == acm::SampleType::S32 ? 4 : 3;
+    const WaveFormat target =
+        MakePcmFormat(inputFormat->samplesPerSec, channels_, static_cast<std::uint16_t>(bytesPerSample_ * 8));
     bool failed = false;
     pcm_ = std::make_unique<TargetPcm>(inputFormat, target, plan, failed);
     if (failed) return;
@@ -112,7 +114,8 @@ FlacWriter::FlacWriter(ConversionContext& context, const WaveFormat* inputFormat
     FLAC__stream_encoder_set_sample_rate(encoder_, target.samplesPerSec);
     FLAC__stream_encoder_set_compression_level(encoder_, level);
     // Rates past the streamable subset's are still FLAC.
-    FLAC__stream_encoder_set_streamable_subset(encoder_, target.samplesPerSec <= 655350);
+    // So are 32-bit samples.
+    FLAC__stream_encoder_set_streamable_subset(encoder_, target.samplesPerSec <= 655350 && bytesPerSample_ <= 3);
     FLAC__stream_encoder_set_metadata(encoder_, blocks, 2);
     spacing_ = std::uint64_t{target.samplesPerSec} * kSeekSpacingSeconds;
     if (FLAC__stream_encoder_init_stream(encoder_, OnWrite, OnSeek, OnTell, nullptr, this) !=
@@ -187,6 +190,12 @@ bool FlacWriter::Encode(const std::uint8_t* pcm, std::uint32_t frames) {
     if (bytesPerSample_ == 2) {
         for (std::size_t i = 0; i < count; ++i)
             samples_[i] = static_cast<std::int16_t>(pcm[2 * i] | pcm[2 * i + 1] << 8);
+    } else if (bytesPerSample_ == 4) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t* s = pcm + 4 * i;
+            samples_[i] = static_cast<std::int32_t>(std::uint32_t{s[0]} | std::uint32_t{s[1]} << 8 |
+                                                    std::uint32_t{s[2]} << 16 | std::uint32_t{s[3]} << 24);
+        }
     } else {
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint8_t* s = pcm + 3 * i;

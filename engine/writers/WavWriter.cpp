@@ -14,6 +14,16 @@ constexpr std::uint32_t kRecordEnd = 38;
 constexpr std::uint32_t kDataHeader = 8;
 // The most extra bytes the chosen-format buffer can hold after its record.
 constexpr std::uint16_t kMostExtraBytes = static_cast<std::uint16_t>(kWaveFormatBufferSize - sizeof(WaveFormat));
+// "fact", its size and the frame count, and room for a pad byte before it.
+constexpr std::uint32_t kFactChunk = 12;
+
+// MPEG audio is left out: its decoded stream starts with the encoder's
+// delay, which a WAV file has no field for, so a reader that ends the audio at
+// the count would cut off the source's last samples instead.
+bool TakesFactCount(const WaveFormat& format) {
+    return format.formatTag != kWaveFormatPcm && format.formatTag != kWaveFormatIeeeFloat &&
+        format.formatTag != kWaveFormatExtensible && format.formatTag != kWaveFormatMpegLayer3;
+}
 
 void PutTag(std::uint8_t* at, const char* tag) {
     std::memcpy(at, tag, 4);
@@ -24,8 +34,12 @@ void PutTag(std::uint8_t* at, const char* tag) {
 WavWriter::WavWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened, std::uint64_t dataLimit)
     : context_(context), target_(*context.settings.WaveFormatRecord()),
       extraSize_(std::min(static_cast<std::uint16_t>(target_.extraSize), kMostExtraBytes)),
-      dataLimit_(std::min(dataLimit, kRiffLimit - kRecordEnd - extraSize_)) {
+      dataLimit_(std::min(dataLimit, kRiffLimit - kRecordEnd - extraSize_ - (kFactChunk + 1))) {
     opened = true;
+    if (inputFormat) {
+        inputRate_ = inputFormat->samplesPerSec;
+        inputFrameBytes_ = inputFormat->blockAlign;
+    }
     file_ = std::make_unique<SFile>(context.outputPath, SFile::kWrite, SFile::kCreateAlways, false);
     if (!file_->IsOpen()) {
         file_.reset();
@@ -55,6 +69,7 @@ bool WavWriter::Finish() {
         if (tail && length) Append(tail.get(), length);
     }
     converter_.reset();
+    WriteFact();
     WriteHeader();
     file_.reset();
     return !converterFailed_ && !context_.failures.Has(RowProblem::kWriteFailed);
@@ -62,6 +77,7 @@ bool WavWriter::Finish() {
 
 bool WavWriter::Write(const std::uint8_t* data, std::uint32_t length) {
     if (!file_ || converterFailed_) return false;
+    inputBytes_ += length;
     std::uint32_t outLength = length;
     const auto converted = converter_->Convert(data, length, outLength);
     return Append(converted ? converted.get() : data, outLength);
@@ -85,7 +101,7 @@ bool WavWriter::Append(const std::uint8_t* data, std::uint32_t length) {
 void WavWriter::WriteHeader() {
     std::uint8_t image[kRecordEnd + kDataHeader];
     PutTag(image, "RIFF");
-    WriteLe32(image + 4, kRecordEnd + extraSize_ + total_);
+    WriteLe32(image + 4, kRecordEnd + extraSize_ + total_ + FactBytes());
     PutTag(image + 8, "WAVE");
     PutTag(image + 12, "fmt ");
     WriteLe32(image + 16, sizeof(WaveFormat) + extraSize_);
@@ -104,6 +120,24 @@ void WavWriter::WriteHeader() {
     if (extraSize_ && !file_->Write(WaveFormatExtra(&target_), extraSize_, kSeekCurrent))
         context_.failures.Raise(RowProblem::kWriteFailed);
     if (!file_->Write(image + kRecordEnd, kDataHeader, kSeekCurrent)) context_.failures.Raise(RowProblem::kWriteFailed);
+}
+
+std::uint32_t WavWriter::FactBytes() const {
+    if (!TakesFactCount(target_) || appendFailed_ || converterFailed_) return 0;
+    return kFactChunk + (total_ & 1u);
+}
+
+void WavWriter::WriteFact() {
+    if (FactBytes() == 0) return;
+    // The source's frames at the target's rate: the converter changes the rate, never the length.
+    const std::uint64_t frames = inputFrameBytes_ ? inputBytes_ / inputFrameBytes_ : 0;
+    const std::uint64_t atTarget = inputRate_ ? (frames * target_.samplesPerSec + inputRate_ / 2) / inputRate_ : frames;
+    std::uint8_t chunk[kFactChunk + 1] = {};
+    std::uint8_t* at = chunk + (total_ & 1u);  // the data's pad byte first
+    PutTag(at, "fact");
+    WriteLe32(at + 4, 4);
+    WriteLe32(at + 8, static_cast<std::uint32_t>(std::min<std::uint64_t>(atTarget, 0xFFFFFFFFu)));
+    if (!file_->Write(chunk, FactBytes(), kSeekCurrent)) context_.failures.Raise(RowProblem::kWriteFailed);
 }
 
 std::unique_ptr<Writer> CreateWaveWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened) {

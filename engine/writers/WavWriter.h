@@ -3,7 +3,10 @@
 // Layout (X = the chosen format's extra size, D = data bytes written):
 //   0 "RIFF", 4 size 38 + X + D, 8 "WAVE", 12 "fmt ", 16 size 18 + X,
 //   20 the 18-byte record, 38 its X extra bytes, 38 + X "data", 42 + X D,
-//   46 + X the audio. No pad byte after an odd fmt chunk, no other chunks.
+//   46 + X the audio. No pad byte after an odd fmt chunk. A compressed
+//   format's file (MPEG audio aside) ends in a "fact" chunk with the source's
+//   frame count (after a pad byte when D is odd), so that readers know where
+//   the audio ends inside the last block; the RIFF size counts it.
 // The header is written when the file is created (D = 0) and again with the
 // final sizes when the writer finishes, after the converter has drained.
 #pragma once
@@ -46,6 +49,9 @@ public:
 private:
     bool Append(const std::uint8_t* data, std::uint32_t length);
     void WriteHeader();
+    // The fact chunk's bytes after the data, pad byte included; 0 for PCM and float.
+    std::uint32_t FactBytes() const;
+    void WriteFact();
 
     ConversionContext& context_;
     const WaveFormat& target_;
@@ -56,6 +62,9 @@ private:
     bool converterFailed_ = false;
     bool appendFailed_ = false;
     std::uint32_t total_ = 0;
+    std::uint32_t inputRate_ = 0;
+    std::uint16_t inputFrameBytes_ = 0;
+    std::uint64_t inputBytes_ = 0;  // of the PCM the writer was given
 };
 
 // The target table's factory for this writer.

@@ -147,6 +147,13 @@ TEST_F(AvSource, EachSourceConvertsToItsOwnFormatSampleForSample) {
              "'sine=f=600:r=48000:d=2.5' -f lavfi -i 'sine=f=700:r=48000:d=2.5' -filter_complex "
              "'[0][1][2][3][4][5]join=inputs=6:channel_layout=5.1' -c:a flac six.flac",
          "pcm:48000:6:16", "s16le", "pcm_s16le,48000,6,16", 120000, 0},
+        // Speakers other than FLAC's own for the count, named by the mask comment.
+        {"side.flac",
+         std::string(kTone) +
+             "'sine=f=200:r=48000:d=2.5' -f lavfi -i 'sine=f=300:r=48000:d=2.5' -f lavfi -i "
+             "'sine=f=400:r=48000:d=2.5' -f lavfi -i 'sine=f=500:r=48000:d=2.5' -filter_complex "
+             "'[0][1][2][3]join=inputs=4:channel_layout=4.0' -c:a flac side.flac",
+         "pcm:48000:4:16", "s16le", "pcm_s16le,48000,4,16", 120000, 0},
         // A video file's audio stream.
         {"video.mp4",
          std::string(kTone) +
@@ -175,6 +182,35 @@ TEST_F(AvSource, EachSourceConvertsToItsOwnFormatSampleForSample) {
             EXPECT_NEAR(static_cast<double>(frames), static_cast<double>(c.aboutFrames), 1024);
         }
     }
+}
+
+// 32-bit integer samples stay 32-bit through FLAC, both ways, by flac's reading.
+TEST_F(AvSource, ThirtyTwoBitSamplesStayWholeThroughFlac) {
+    Run(std::string(kTone) + "'anoisesrc=r=44100:d=1:a=0.5' -ac 2 -c:a pcm_s32le s32.wav");
+    const Result toFlac = Shell(ShellQuote(KESTROV_CONVERT) + " -q -t flac -o " + ShellQuote(Out()) + " " +
+                                ShellQuote(folder / "s32.wav"));
+    ASSERT_EQ(toFlac.status, 0) << toFlac.output;
+    const std::string flac = Out() + "/s32.flac";
+    EXPECT_EQ(Shell("flac -t -s " + ShellQuote(flac)).status, 0);
+    Run("flac -d -s -f -o back.wav " + ShellQuote(flac));
+    EXPECT_EQ(DecodeRaw(folder / "back.wav", "s32le"), DecodeRaw(folder / "s32.wav", "s32le"));
+    // And read back by this program.
+    const Result toWav = ConvertToWav(flac, folder / "again", "pcm:44100:2:32");
+    ASSERT_EQ(toWav.status, 0) << toWav.output;
+    EXPECT_EQ(DecodeRaw(folder / "again/s32.wav", "s32le"), DecodeRaw(folder / "s32.wav", "s32le"));
+}
+
+// A FLAC whose audio does not match its MD5 signature converts as it reads, and says so.
+TEST_F(AvSource, FlacWhoseSignatureFailsSaysSo) {
+    Run(std::string(kTone) + "'sine=f=440:r=44100:d=1' -ac 2 -c:a flac good.flac && cp good.flac bad.flac");
+    Bytes bad = ReadAll(folder / "bad.flac");
+    // STREAMINFO's MD5 is its last 16 bytes, after "fLaC" and the block header.
+    bad.at(4 + 4 + 18) ^= 0xFF;
+    WriteAll(folder / "bad.flac", bad);
+    const Result r = ConvertToWav(folder / "bad.flac", Out(), "pcm:44100:2:16");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_THAT(r.output, ::testing::HasSubstr("'" + folder / "bad.flac" + "' does not match its own checksum"));
+    EXPECT_EQ(DecodeRaw(Out() + "/bad.wav", "s16le"), DecodeRaw(folder / "good.flac", "s16le"));
 }
 
 // Six channels keep their speakers into WAV; MP3 gets the down-mix to two.
@@ -267,7 +303,8 @@ TEST_F(AvSource, TypesPickTheNewSourceKinds) {
     EXPECT_EQ(converted("flac,ogg,aac,other,wav").size(), 6u);
 }
 
-// Bad sources get their line, leave no output, and neither hang nor crash.
+// Bad sources get their line and neither hang nor crash; those that lose
+// nothing readable leave no output.
 TEST_F(AvSource, BadSourcesGetTheirProblemLine) {
     const std::string flac = std::string(kTone) + "'sine=f=440:r=44100:d=3' -c:a flac ";
     Run(flac + "good.flac && head -c 20000 good.flac > cut.flac");
@@ -310,25 +347,37 @@ TEST_F(AvSource, BadSourcesGetTheirProblemLine) {
     for (int i = 0; i < 4; ++i) claims[8 + 14 + i] = static_cast<std::uint8_t>(samples >> (24 - 8 * i));
     WriteAll(folder / "claims.flac", claims);
 
-    const std::pair<const char*, const char*> cases[] = {
-        {"cut.flac", "Unable to read from '"},
-        {"damaged.ogg", "Unable to read from '"},
-        {"lacing.ogg", "Unable to read from '"},
-        {"nomoov.m4a", "Unable to read from '"},
-        {"silent.mp4", "No audio to convert in '"},
-        {"text.flac", "No audio to convert in '"},
-        {"empty.flac", "No audio to convert in '"},
-        {"claims.flac", "No audio to convert in '"},
-        {"cenc.m4a", "Protected audio file cannot convert '"},
-        {"drms.m4a", "Protected audio file cannot convert '"},
+    // The two that lose audio part-way keep what was read before the damage.
+    const struct {
+        const char* name;
+        const char* line;   // before the source's quoted path
+        const char* after;  // after it
+        bool kept;
+    } cases[] = {
+        {"cut.flac", "'", "' is damaged at 0:00.", true},
+        {"damaged.ogg", "'", "' is damaged at 0:0", true},
+        {"lacing.ogg", "Unable to read from '", "'.", false},
+        {"nomoov.m4a", "Unable to read from '", "'.", false},
+        {"silent.mp4", "No audio to convert in '", "'.", false},
+        {"text.flac", "No audio to convert in '", "'.", false},
+        {"empty.flac", "No audio to convert in '", "'.", false},
+        {"claims.flac", "No audio to convert in '", "'.", false},
+        {"cenc.m4a", "Protected audio file cannot convert '", "'.", false},
+        {"drms.m4a", "Protected audio file cannot convert '", "'.", false},
     };
-    for (const auto& [name, line] : cases) {
-        SCOPED_TRACE(name);
-        const std::string source = folder / name;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = folder / c.name;
+        const std::string output = Out() + "/" + std::filesystem::path(c.name).stem().string() + ".wav";
         const Result r = ConvertToWav(source, Out(), "pcm:44100:2:16");
         EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_THAT(r.output, ::testing::HasSubstr(std::string(line) + source + "'."));
-        EXPECT_FALSE(std::filesystem::exists(Out() + "/" + std::filesystem::path(name).stem().string() + ".wav"));
+        EXPECT_THAT(r.output, ::testing::HasSubstr(c.line + source + c.after));
+        EXPECT_EQ(std::filesystem::exists(output), c.kept);
+        if (c.kept) {
+            const Result probe =
+                Shell("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " + ShellQuote(output));
+            EXPECT_EQ(probe.output, "pcm_s16le\n");
+        }
     }
 }
 

@@ -233,6 +233,27 @@ TEST_F(EncodedTargets, OpusModesSpendTheBitRateAsTheyPromise) {
                 HasSubstr("option '--opus-mode' applies to -t opus only"));
 }
 
+// The M4A's edit list ends on the source's last sample, for sources shorter
+// than one AAC frame too (players that honour it play exactly the source).
+TEST_F(EncodedTargets, M4aLengthIsExactToTheSample) {
+    for (const long frames : {1L, 20L, 441L, 1025L, 541184L}) {
+        SCOPED_TRACE(frames);
+        const std::string name = "n" + std::to_string(frames);
+        const std::string source = folder / (name + ".wav");
+        ASSERT_EQ(Shell("ffmpeg -nostdin -v error -f lavfi -i 'sine=sample_rate=44100:duration=13' -ac 2 -af "
+                        "atrim=end_sample=" +
+                        std::to_string(frames) + " " + ShellQuote(source))
+                      .status,
+                  0);
+        ASSERT_EQ(DecodedFrames(source, 2), frames);
+        const auto r = Convert("-q -t m4a -o " + ShellQuote(folder / "m4a") + " " + ShellQuote(source));
+        ASSERT_EQ(r.status, 0) << r.output;
+        const auto probe = Shell("ffprobe -v error -show_entries stream=time_base,duration_ts -of csv=p=0 " +
+                                 ShellQuote(folder / ("m4a/" + name + ".m4a")));
+        EXPECT_EQ(probe.output, "1/44100," + std::to_string(frames) + "\n");
+    }
+}
+
 // A small file system per target: the short source fits and converts, the
 // long one fails with its line and leaves nothing, an existing file stays.
 TEST_F(EncodedTargets, FullDiskLeavesWholeFilesOrNone) {
@@ -248,7 +269,8 @@ TEST_F(EncodedTargets, FullDiskLeavesWholeFilesOrNone) {
             GTEST_SKIP() << "cannot mount a small tmpfs here";
         const std::string kept = out + "/long." + target;
         std::ofstream(kept) << "kept";
-        const auto r = Convert(std::string("--overwrite -t ") + target + " -o " + ShellQuote(out) + " " +
+        // One at a time: the long file's output must not take the short one's room first.
+        const auto r = Convert(std::string("-j 1 --overwrite -t ") + target + " -o " + ShellQuote(out) + " " +
                                ShellQuote(in + "/short.wav") + " " + ShellQuote(in + "/long.wav"));
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_THAT(r.output, HasSubstr("Unable to write to '" + kept + "': no space left on the device."));

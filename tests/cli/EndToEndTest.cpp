@@ -140,8 +140,19 @@ TEST_F(EndToEnd, EveryCompressedTargetDecodesToTheRightDuration) {
         EXPECT_EQ(probe.output, std::to_string(rate) + "," + std::to_string(channels) + "\n");
         // Whole codec blocks add up to one block; MP3 adds its encoder and decoder delay too.
         const double frames = static_cast<double>(DecodedFrames(out, channels));
-        const double tolerance = name.rfind("mp3:", 0) == 0 ? 0.25 : 0.06;
-        EXPECT_NEAR(frames / rate, 1.0, tolerance) << frames;
+        const bool mpeg = name.rfind("mp3:", 0) == 0;
+        EXPECT_NEAR(frames / rate, 1.0, mpeg ? 0.25 : 0.06) << frames;
+        if (mpeg || name.rfind("float:", 0) == 0) continue;
+        // The fact chunk says where the audio ends inside the last block: to
+        // ffprobe, and to this program reading its own output back.
+        EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=duration_ts -of csv=p=0 " + Quote(out)).output,
+                  std::to_string(rate) + "\n");
+        const std::string back = outFolder + "/back";
+        ASSERT_EQ(Convert("-q -t wav --wave-format pcm:" + std::to_string(rate) + ":" + std::to_string(channels) +
+                          ":16 -o " + Quote(back) + " " + Quote(out))
+                      .status,
+                  0);
+        EXPECT_EQ(DecodedFrames(back + "/tone.wav", channels), rate);
     }
     EXPECT_GT(checked, 20);
 }

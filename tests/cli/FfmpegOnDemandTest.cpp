@@ -60,6 +60,11 @@ TEST_F(FfmpegOnDemand, OnlyACodecOfFfmpegLoadsIt) {
         {"-t wav -o " + ShellQuote(out_) + " " + ShellQuote(ima_), out_ + "/ima.wav", "pcm_s16le,44100,2\n", true},
         // The writers over their own libraries need no FFmpeg for a stereo source; AAC is FFmpeg's.
         {"-t flac -o " + ShellQuote(out_) + " " + ShellQuote(pcm_), out_ + "/pcm.flac", "flac,44100,2\n", false},
+        // A FLAC source is read by libFLAC, to any target but AAC.
+        {"-t wav -o " + ShellQuote(out_ + "/back") + " " + ShellQuote(out_ + "/pcm.flac"), out_ + "/back/pcm.wav",
+         "pcm_s16le,44100,2\n", false},
+        {"-t mp3 -o " + ShellQuote(out_ + "/back") + " " + ShellQuote(out_ + "/pcm.flac"), out_ + "/back/pcm.mp3",
+         "mp3,44100,2\n", false},
         {"-t ogg -o " + ShellQuote(out_) + " " + ShellQuote(pcm_), out_ + "/pcm.ogg", "vorbis,44100,2\n", false},
         {"-t opus -o " + ShellQuote(out_) + " " + ShellQuote(pcm_), out_ + "/pcm.opus", "opus,48000,2\n", false},
         {"-t m4a -o " + ShellQuote(out_) + " " + ShellQuote(pcm_), out_ + "/pcm.m4a", "aac,44100,2\n", true},

@@ -242,6 +242,41 @@ TEST_F(WholeSource, LayoutsOtherReadersTakeConvertWhole) {
     }
 }
 
+// Plain PCM whose bits fill no whole byte (12 in 16, 20 in 24): read as the
+// container's width, lossless to FLAC by ffmpeg's and flac's reading.
+TEST_F(WholeSource, PlainPcmOfTwelveAndTwentyBitsConvertsLosslessly) {
+    for (const int bits : {12, 20}) {
+        SCOPED_TRACE(bits);
+        const int container = bits == 12 ? 16 : 24;
+        const std::string name = "p" + std::to_string(bits);
+        const std::string source = folder / (name + ".wav");
+        ASSERT_EQ(Shell("python3 -c \"import math, struct\n"
+                        "bits, width, n = " +
+                        std::to_string(bits) + ", " + std::to_string(container / 8) +
+                        ", 44100\n"
+                        "data = b''.join(((int((2 ** (bits - 1) - 1) * 0.5 * math.sin(i / 9)) << (8 * width - bits)) "
+                        "& (2 ** (8 * width) - 1)).to_bytes(width, 'little') * 2 for i in range(n))\n"
+                        "fmt = struct.pack('<HHIIHH', 1, 2, 44100, 44100 * 2 * width, 2 * width, bits)\n"
+                        "body = b'WAVE' + b'fmt ' + struct.pack('<I', 16) + fmt + b'data' + struct.pack('<I', "
+                        "len(data)) + data\n"
+                        "open('" +
+                        source + "', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)\"")
+                      .status,
+                  0);
+        const Result r = Convert("-t flac -o " + ShellQuote(folder / "out") + " " + ShellQuote(source));
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string out = folder / ("out/" + name + ".flac");
+        EXPECT_EQ(Shell("flac -t -s " + ShellQuote(out)).status, 0);
+        auto decoded = [](const std::string& path) {
+            return test::RunShell("ffmpeg -nostdin -v error -i " + ShellQuote(path) + " -f s32le - | md5sum").output;
+        };
+        EXPECT_EQ(decoded(out), decoded(source));
+        EXPECT_EQ(
+            Shell("ffprobe -v error -show_entries stream=bits_per_raw_sample -of csv=p=0 " + ShellQuote(out)).output,
+            std::to_string(container) + "\n");
+    }
+}
+
 // ---- WMA ------------------------------------------------------------------
 
 // Where the energy of frames [first, first + count) lies, in frames.
@@ -334,6 +369,32 @@ TEST_F(WholeSource, DamagedBlocksAndFramesAreSkipped) {
             EXPECT_GE(ours, theirs - 1152) << name << ": as far as ffmpeg gets, at least";
         }
     }
+}
+
+// A lossless source that loses audio part-way (cut short, or a frame that
+// fails its check) converts as far as it can be read, and the row says where
+// the damage is: never silent, never all lost.
+TEST_F(WholeSource, DamagedFlacKeepsWhatCanBeReadAndSaysWhere) {
+    const std::string source = folder / "noise.flac";
+    ASSERT_EQ(Shell("sox -n -r 44100 -b 16 -c 2 " + ShellQuote(source) + " synth 20 whitenoise gain -6").status, 0);
+    const Bytes bytes = ReadAll(source);
+    const std::string damaged = folder.MakeFolder("damaged");
+    WriteAll(damaged + "/cut.flac", Bytes(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * 6 / 10)));
+    Bytes hit = bytes;
+    for (std::size_t k = 0; k < 64; ++k) hit[bytes.size() / 2 + k] ^= 0x5A;
+    WriteAll(damaged + "/hit.flac", hit);
+    const Result r = Convert("-t wav -o " + ShellQuote(folder / "out") + " " + ShellQuote(damaged));
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const char* name : {"cut", "hit"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(r.output.find("/" + std::string(name) + ".flac' is damaged at 0:"), std::string::npos) << r.output;
+        const double theirs = static_cast<double>(Decode(damaged + "/" + name + ".flac", 2).size()) / 2;
+        const double ours = static_cast<double>(Decode(folder / ("out/" + std::string(name) + ".wav"), 2).size()) / 2;
+        EXPECT_GT(ours, 8.0 * 44100);
+        EXPECT_NEAR(ours, theirs, 4608.0) << "as far as ffmpeg gets";
+    }
+    // The cut one ends where the damage is said to be: about 60 % into its 20 s.
+    EXPECT_NE(r.output.find("cut.flac' is damaged at 0:1"), std::string::npos) << r.output;
 }
 
 // ---- inputs that crashed or ate memory -------------------------------------

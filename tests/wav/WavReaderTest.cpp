@@ -450,9 +450,15 @@ const WalkCase kWalkCases[] = {
          return Riff({Chunk("fmt ", Fmt(0x31, 1, 1, 65, 0, 20, 2, {0x40, 0x01})), Chunk("data", Pattern(1625))});
      },
      kFormat},
+    // 12 bits in 2-byte containers read as 16-bit; in a frame of other bytes they cannot.
     {"TwelveBitPcm",
      [] {
          return Riff({Chunk("fmt ", Fmt(1, 1, 8000, 2, 12)), Chunk("data", Pattern(10))});
+     },
+     kOk, 1, 10, 1, 16},
+    {"TwelveBitPcmInThreeBytes",
+     [] {
+         return Riff({Chunk("fmt ", Fmt(1, 1, 8000, 3, 12)), Chunk("data", Pattern(9))});
      },
      kCodec},
     {"UnknownTag",
@@ -586,6 +592,30 @@ TEST(WavReader, AFailedReadIsReportedNotTakenForTheEnd) {
         EXPECT_TRUE(seen.blocks.empty());
         recording = nullptr;
     }
+}
+
+// The data was all there when the file was opened; it then shrank: what was
+// read goes on, and the loss is placed in time (8000 Hz mono, 16 bits: 16
+// bytes a millisecond).
+TEST(WavReader, AFileThatShrinksKeepsWhatWasReadAndSaysWhere) {
+    TempFolder folder;
+    const std::string path = folder / "s.wav";
+    WriteBytes(path, Riff({Chunk("fmt ", Mono16()), Chunk("data", Pattern(100000))}));
+    Recording seen;
+    recording = &seen;
+    ConversionSettings settings = WavSettings();
+    ConversionContext context(settings, RecordingWriters());
+    ConvertError code = ConvertError::kOk;
+    WavReader reader(path, context, code);
+    ASSERT_EQ(code, kOk);
+    ASSERT_EQ(truncate(path.c_str(), 44 + 32000), 0);
+    while (reader.ProcessNextBlock()) {
+    }
+    EXPECT_FALSE(context.failures.Has(RowProblem::kReadFailed));
+    const Bytes all = Pattern(100000);
+    EXPECT_EQ(seen.bytes, Bytes(all.begin(), all.begin() + 32000));
+    EXPECT_EQ(context.damagedAtMs.load(), 2000);
+    recording = nullptr;
 }
 
 TEST(WavReader, ProgressCountsBytesOfTheDataChunk) {

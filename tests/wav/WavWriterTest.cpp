@@ -72,9 +72,18 @@ TEST_P(WavWriterLayout, HeaderSizesAndData) {
     const std::uint32_t x = chosen.extraSize;
     ASSERT_GE(file.size(), 46u + x);
     const std::uint32_t d = Le32(file, 42 + x);
-    EXPECT_EQ(file.size(), 46u + x + d);
+    // A compressed format's file ends in its frame count, after the data's pad byte.
+    const bool compressed = chosen.formatTag != kWaveFormatPcm;
+    const std::uint32_t fact = compressed ? 12 + (d & 1u) : 0;
+    EXPECT_EQ(file.size(), 46u + x + d + fact);
     EXPECT_EQ(Tag(file, 0), "RIFF");
-    EXPECT_EQ(Le32(file, 4), 38u + x + d);
+    EXPECT_EQ(Le32(file, 4), 38u + x + d + fact);
+    if (compressed) {
+        ASSERT_EQ(file.size(), 46u + x + d + fact);
+        EXPECT_EQ(Tag(file, file.size() - 12), "fact");
+        EXPECT_EQ(Le32(file, file.size() - 8), 4u);
+        EXPECT_EQ(Le32(file, file.size() - 4), inputBytes / 4) << "the source's frames";
+    }
     EXPECT_EQ(Tag(file, 8), "WAVE");
     EXPECT_EQ(Tag(file, 12), "fmt ");
     EXPECT_EQ(Le32(file, 16), 18u + x);
@@ -132,7 +141,7 @@ TEST(WavWriter, ImaAdpcmTargetPutsDataAtForty) {
     EXPECT_EQ(Le16(file, 36), 2u);
     EXPECT_EQ(Le16(file, 38), 2041u) << "frames of one block, the extra bytes";
     EXPECT_EQ(Tag(file, 40), "data");
-    EXPECT_EQ(Le32(file, 44) + 48, file.size()) << "the audio from offset 48";
+    EXPECT_EQ(Le32(file, 44) + 48 + 12, file.size()) << "the audio from offset 48, then the fact chunk";
 }
 
 TEST(WavWriter, FailedWritesRaiseWriteFailed) {

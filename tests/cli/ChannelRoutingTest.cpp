@@ -139,7 +139,7 @@ else:
 struct Layout {
     const char* name;      // the source file's name
     const char* speakers;  // in the WAVE order
-    bool bare;             // a plain record without a speaker mask
+    const char* kind;      // "wav"; "bare": a plain record without a speaker mask; "flac": made by ffmpeg
     // The output layout as ffprobe names it (or "N channels" with the speakers in a mask comment).
     std::map<std::string, std::string> expected;
 };
@@ -147,30 +147,32 @@ struct Layout {
 TEST(ChannelRouting, EveryToneOnTheSpeakerItsLayoutNames) {
     const std::string two = "2 channels";  // WAV's standard format
     const Layout layouts[] = {
-        {"mono", "FC", false, {{"flac", "mono"}, {"ogg", "mono"}, {"opus", "mono"}, {"m4a", "mono"}}},
-        {"stereo", "FL+FR", false, {{"flac", "stereo"}, {"ogg", "stereo"}, {"opus", "stereo"}, {"m4a", "stereo"}}},
-        {"2.1", "FL+FR+LFE", false, {{"flac", "2.1"}, {"ogg", "5.1"}, {"opus", "5.1"}, {"m4a", "5.1"}}},
-        {"3.0", "FL+FR+FC", false, {{"flac", "3.0"}, {"ogg", "3.0"}, {"opus", "3.0"}, {"m4a", "3.0"}}},
-        {"3-bare", "FL+FR+FC", true, {{"flac", "3.0"}, {"ogg", "3.0"}, {"opus", "3.0"}, {"m4a", "3.0"}}},
-        {"4.0", "FL+FR+FC+BC", false, {{"flac", "4.0"}, {"ogg", "6.1"}, {"opus", "6.1"}, {"m4a", "4.0"}}},
-        {"quad", "FL+FR+BL+BR", false, {{"flac", "quad"}, {"ogg", "quad"}, {"opus", "quad"}, {"m4a", "5.0"}}},
-        {"4.1", "FL+FR+FC+LFE+BC", false, {{"flac", "4.1"}, {"ogg", "6.1"}, {"opus", "6.1"}, {"m4a", "5.1"}}},
-        {"5.0", "FL+FR+FC+BL+BR", false, {{"flac", "5.0"}, {"ogg", "5.0"}, {"opus", "5.0"}, {"m4a", "5.0"}}},
-        {"5.1", "FL+FR+FC+LFE+BL+BR", false, {{"flac", "5.1"}, {"ogg", "5.1"}, {"opus", "5.1"}, {"m4a", "5.1"}}},
+        {"mono", "FC", "wav", {{"flac", "mono"}, {"ogg", "mono"}, {"opus", "mono"}, {"m4a", "mono"}}},
+        {"stereo", "FL+FR", "wav", {{"flac", "stereo"}, {"ogg", "stereo"}, {"opus", "stereo"}, {"m4a", "stereo"}}},
+        {"2.1", "FL+FR+LFE", "wav", {{"flac", "2.1"}, {"ogg", "5.1"}, {"opus", "5.1"}, {"m4a", "5.1"}}},
+        {"3.0", "FL+FR+FC", "wav", {{"flac", "3.0"}, {"ogg", "3.0"}, {"opus", "3.0"}, {"m4a", "3.0"}}},
+        {"3-bare", "FL+FR+FC", "bare", {{"flac", "3.0"}, {"ogg", "3.0"}, {"opus", "3.0"}, {"m4a", "3.0"}}},
+        {"4.0", "FL+FR+FC+BC", "wav", {{"flac", "4.0"}, {"ogg", "6.1"}, {"opus", "6.1"}, {"m4a", "4.0"}}},
+        {"quad", "FL+FR+BL+BR", "wav", {{"flac", "quad"}, {"ogg", "quad"}, {"opus", "quad"}, {"m4a", "5.0"}}},
+        {"4.1", "FL+FR+FC+LFE+BC", "wav", {{"flac", "4.1"}, {"ogg", "6.1"}, {"opus", "6.1"}, {"m4a", "5.1"}}},
+        {"5.0", "FL+FR+FC+BL+BR", "wav", {{"flac", "5.0"}, {"ogg", "5.0"}, {"opus", "5.0"}, {"m4a", "5.0"}}},
+        {"5.1", "FL+FR+FC+LFE+BL+BR", "wav", {{"flac", "5.1"}, {"ogg", "5.1"}, {"opus", "5.1"}, {"m4a", "5.1"}}},
         {"5.1-side",
          "FL+FR+FC+LFE+SL+SR",
-         false,
+         "wav",
          {{"flac", "5.1(side)"}, {"ogg", "5.1"}, {"opus", "5.1"}, {"m4a", "5.1"}}},
-        {"6.1", "FL+FR+FC+LFE+BC+SL+SR", false, {{"flac", "6.1"}, {"ogg", "6.1"}, {"opus", "6.1"}, {"m4a", "5.1"}}},
-        {"7.1", "FL+FR+FC+LFE+BL+BR+SL+SR", false, {{"flac", "7.1"}, {"ogg", "7.1"}, {"opus", "7.1"}, {"m4a", "7.1"}}},
+        {"6.1", "FL+FR+FC+LFE+BC+SL+SR", "wav", {{"flac", "6.1"}, {"ogg", "6.1"}, {"opus", "6.1"}, {"m4a", "5.1"}}},
+        {"7.1", "FL+FR+FC+LFE+BL+BR+SL+SR", "wav", {{"flac", "7.1"}, {"ogg", "7.1"}, {"opus", "7.1"}, {"m4a", "7.1"}}},
         {"7.1.4",
          "FL+FR+FC+LFE+BL+BR+SL+SR+TFL+TFR+TBL+TBR",
-         false,
+         "wav",
          {{"flac", "7.1"}, {"ogg", "12 channels"}, {"opus", "12 channels"}, {"m4a", "7.1"}}},
+        // The speakers of a FLAC source, in its mask comment.
+        {"4.0-flac", "FL+FR+FC+BC", "flac", {{"flac", "4.0"}, {"ogg", "6.1"}, {"opus", "6.1"}, {"m4a", "4.0"}}},
         // An unpaired side left: no standard down-mix takes it.
         {"10-odd",
          "FL+FR+FC+LFE+BL+BR+FLC+FRC+BC+SL",
-         false,
+         "wav",
          {{"flac", "6.1"}, {"ogg", "10 channels"}, {"opus", "10 channels"}, {"m4a", "7.1"}}},
     };
     test::TestFolder folder;
@@ -178,9 +180,13 @@ TEST(ChannelRouting, EveryToneOnTheSpeakerItsLayoutNames) {
     std::ofstream(judge) << kJudge;
     ASSERT_EQ(Shell("mkdir " + ShellQuote(sources)).status, 0);
     for (const Layout& layout : layouts) {
-        const auto made =
-            Shell("python3 " + ShellQuote(judge) + " make " + ShellQuote(sources + "/" + layout.name + ".wav") + " " +
-                  layout.speakers + (layout.bare ? " bare" : ""));
+        const std::string kind = layout.kind, wav = sources + "/" + layout.name + ".wav";
+        std::string make = "python3 " + ShellQuote(judge) + " make " + ShellQuote(wav) + " " + layout.speakers +
+            (kind == "bare" ? " bare" : "");
+        if (kind == "flac")
+            make += " && ffmpeg -nostdin -v error -i " + ShellQuote(wav) + " " +
+                ShellQuote(sources + "/" + layout.name + ".flac") + " 2>/dev/null && rm " + ShellQuote(wav);
+        const auto made = Shell(make);
         ASSERT_EQ(made.status, 0) << layout.name << ": " << made.output;
     }
 

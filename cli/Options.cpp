@@ -11,6 +11,7 @@
 #include "app/batch/TargetChoices.h"
 #include "cli/CopySame.h"
 #include "cli/Mp3ModeOptions.h"
+#include "cli/OpusMode.h"
 #include "cli/WaveFormatNames.h"
 #include "engine/formats/SourceFormats.h"
 #include "engine/formats/TargetFormats.h"
@@ -86,7 +87,7 @@ Converts audio files to {target-names}.
       --mono             one channel (MP3)
       --wma-quality ROW  0 to {wma-last} (default {wma-row}):
 {wma-rows}
-{target-options}      --no-tags          leave out the source's tags and pictures (copied by default)
+{target-options}{opus-mode}      --no-tags          leave out the source's tags and pictures (copied by default)
       --id3v2.3          MP3 and WAV tags as ID3v2.3, for older players (default 2.4)
       --embed-folder-art a source without a picture gets cover.jpg, folder.jpg or
                          front.png of its folder
@@ -120,6 +121,13 @@ output records its source, so a run again gives every source its earlier name, a
 a source added later takes a new number. A folder scan leaves out the -o folder
 (and what lies below it) and the files an earlier run wrote from the batch's other
 sources; --dry-run names them.
+
+Channels go to each target by speaker name: FLAC keeps any layout of up to 8
+channels, Ogg Vorbis and Opus their 1 to 8-channel layouts and up to 255 channels of
+any other (the speakers in a WAVEFORMATEXTENSIBLE_CHANNEL_MASK comment), M4A its
+channel configurations; another layout, and more than 8 channels in FLAC and M4A,
+is mixed down to the nearest layout the target has. WAV takes --wave-format's count,
+MP3 stereo or mono, WMA stereo: more channels are mixed down to those.
 
 Before the first file converts the whole plan is checked: a destination folder that
 cannot be made or written is named once and its files are not converted (the others
@@ -168,6 +176,7 @@ std::string UsageText() {
         {"{wma-rows}", WmaRowsText()},
         {"{batch-options}", kBatchUsage},
         {"{mp3-mode-options}", kMp3ModeUsage},
+        {"{opus-mode}", kOpusModeUsage},
         {"{update-options}", kUpdateUsage},
         {"{preset-options}", kPresetUsage},
         {"{copy-same}", kCopySameUsage},
@@ -372,6 +381,9 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
             }
             options.settings.loudness.mode = LoudnessMode::kNormalise;
             options.settings.loudness.targetLufs = lufs;
+        } else if (arg == "--opus-mode") {
+            qualityOptions.emplace_back(arg, kOutputOpus);
+            if (!value(v) || !ParseOpusMode(v, options.settings.opusMode, error)) return false;
         } else if (const TargetFormat* target = TargetOfOption(arg)) {
             qualityOptions.emplace_back(arg, target->id);
             if (!value(v) || !ParseTargetOption(*target->option, v, options.settings, error)) return false;

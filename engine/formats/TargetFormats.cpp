@@ -49,7 +49,7 @@ constexpr TargetOption kVorbisQuality{.commandName = "--vorbis-quality",
 constexpr TargetOption kOpusBitrate{
     .commandName = "--opus-bitrate",
     .helpValue = "KBPS",
-    .helpText = "6 to 510, VBR (default 128)",
+    .helpText = "6 to 510 (default 128), spent as --opus-mode says",
     .what = "Opus bit rate",
     .settingName = "KvConvOpusBit",
     .storedOffset = 0,

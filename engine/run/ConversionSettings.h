@@ -29,6 +29,10 @@ enum Mp3Mode : std::uint8_t {
     kMp3Average = 2,   // around mp3AbrBitrate on average
 };
 
+// How the Opus encoder spends its bit rate: unconstrained VBR (the rate is
+// an average over the file), constrained VBR (kept near it frame by frame) or CBR.
+enum class OpusMode : std::uint8_t { kVbr, kConstrainedVbr, kCbr };
+
 struct ConversionSettings {
     std::uint8_t outputFormat = kOutputMp3;
     // A WaveFormat and its extra bytes, as the format chooser and the format file hold it.
@@ -46,7 +50,8 @@ struct ConversionSettings {
     std::uint32_t flacLevel = 5;      // 0 (fastest) to 8 (smallest)
     std::int32_t vorbisQuality = 5;   // -1 to 10
     std::uint32_t opusBitrate = 128;  // kbit/s, 6 to 510
-    std::uint32_t aacBitrate = 192;   // kbit/s, 64 to 320
+    OpusMode opusMode = OpusMode::kVbr;
+    std::uint32_t aacBitrate = 192;  // kbit/s, 64 to 320
     TagOptions tags;
     LoudnessOptions loudness;
     // A source already in the target's coding (and within its bit rate) is

@@ -53,7 +53,12 @@ std::string QualityOf(const ConversionSettings& settings) {
             " channels=" + std::to_string(settings.wmaChannels);
     case kOutputFlac: return "level=" + std::to_string(settings.flacLevel);
     case kOutputVorbis: return "quality=" + std::to_string(settings.vorbisQuality);
-    case kOutputOpus: return "kbps=" + std::to_string(settings.opusBitrate);
+    case kOutputOpus: {
+        // The mode is named always: outputs of before it, constrained VBR, convert again.
+        static constexpr const char* kModes[] = {"vbr", "cvbr", "cbr"};
+        const auto mode = static_cast<std::size_t>(settings.opusMode);
+        return "kbps=" + std::to_string(settings.opusBitrate) + " mode=" + (mode < 3 ? kModes[mode] : "?");
+    }
     case kOutputAac: return "kbps=" + std::to_string(settings.aacBitrate);
     default: return {};
     }

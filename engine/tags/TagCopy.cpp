@@ -306,12 +306,13 @@ void SplitCount(PropertyMap& fields, std::string_view numberKey, std::string_vie
 }
 
 // Into the neutral form: totals apart, empty values and the source's encoder
-// (which the output does not share) left out.
+// and speakers (which the output does not share: its writer names its own) left out.
 void Normalise(PropertyMap& fields) {
     SplitCount(fields, kTrackNumber, kTrackTotal, "TOTALTRACKS");
     SplitCount(fields, kDiscNumber, kDiscTotal, "TOTALDISCS");
     fields.erase("ENCODING");
     fields.erase("ENCODER");
+    fields.erase("WAVEFORMATEXTENSIBLE_CHANNEL_MASK");
     PropertyMap kept;
     for (const auto& [key, values] : fields) {
         StringList nonEmpty;

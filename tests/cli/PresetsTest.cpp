@@ -126,7 +126,13 @@ TEST_F(Presets, PhoneGivesOpusAt96WithCoversScaledTo500) {
     const auto r = Run("-q --preset phone -o " + ShellQuote(folder / "out") + " " + ShellQuote(folder / "music"));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(AudioCodec(folder / "out/plain.opus"), "opus");
-    EXPECT_NEAR(static_cast<double>(FileBitRate(folder / "out/plain.opus")), 96000, 96000 * 0.12);
+    // Opus spends 96 kbit/s as its VBR does: the same as the option asks.
+    const auto asked = Run("-q -t opus --opus-bitrate 96 -o " + ShellQuote(folder / "asked") + " " +
+                           ShellQuote(folder / "music/plain.wav"));
+    ASSERT_EQ(asked.status, 0) << asked.output;
+    EXPECT_NEAR(static_cast<double>(FileBitRate(folder / "out/plain.opus")),
+                static_cast<double>(FileBitRate(folder / "asked/plain.opus")), 96000 * 0.02);
+    EXPECT_NEAR(static_cast<double>(FileBitRate(folder / "out/plain.opus")), 96000, 96000 * 0.3);
     // The tree is kept below -o.
     EXPECT_EQ(Pictures(folder / "out/album/png.opus"), std::vector<std::string>{"png,500,333"});
     EXPECT_EQ(Pictures(folder / "out/album/jpeg.opus"), std::vector<std::string>{"mjpeg,333,500"});

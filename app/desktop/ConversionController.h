@@ -104,6 +104,11 @@ public:
     void AskToCancel();
     // A new showing of the window: a later run is not cancelled by an earlier request.
     void ForgetCancelRequest() { cancelRequested_ = false; }
+    // Files were marked in the selector during the run: its end goes back
+    // there for them rather than ending the program.
+    void ReturnToSelectorAfterRun() {
+        if (runInProgress_) returnAfterRun_ = true;
+    }
     // SIGTERM, SIGHUP or the like: a run is cancelled and the program ends
     // when it has stopped, without asking; otherwise the program ends now.
     void RequestProgramEnd();
@@ -155,6 +160,9 @@ private:
     // converted, rows with one destination are listed for a new name.
     bool WmaLibraryCheck();
     bool OverwritePass();
+    // "Skip Existing": the plan again without the rows whose existing
+    // destination kept its name; false, with a message, when none is left.
+    bool SkipExistingRows(std::vector<std::string>& sources, std::vector<std::string>& baseFolders);
     // The planned destinations' folders can be written, and their file systems
     // have room for the outputs or the user goes on without.
     bool FolderCheckPass();
@@ -179,6 +187,7 @@ private:
     bool runInProgress_ = false;
     bool runFinished_ = false;  // the run has ended while its loop had not yet returned
     bool endAfterRun_ = false;
+    bool returnAfterRun_ = false;
 };
 
 }  // namespace kestrov

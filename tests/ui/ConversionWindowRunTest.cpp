@@ -91,6 +91,50 @@ TEST_F(ConvertRun, ConvertsRenamesAnExistingDestinationAndEndsTheProgram) {
     EXPECT_FALSE(fixture.Errors().HoldsText());
 }
 
+// "Skip Existing": the rows whose destination exists are left out, a listed
+// file given a new name converts under it, the others convert as always;
+// with every destination there, nothing starts.
+TEST_F(ConvertRun, SkipExistingConvertsOnlyWhatIsNotThereYet) {
+    for (const char* name : {"old.wav", "renamed.wav", "new.wav"}) WriteToneWav(fixture.Music(name), 0.3);
+    WriteText(fixture.Out("old.mp3"), "keep me");
+    WriteText(fixture.Out("renamed.mp3"), "keep me too");
+    RecordingConversionWindow& form = fixture.Form();
+    form.show();
+    for (const char* name : {"old.wav", "renamed.wav", "new.wav"}) fixture.AddSource(fixture.Music(name));
+    ToThisFolder(kOutputMp3);
+    fixture.dialogs.modal = [&](QDialog& dialog) {
+        auto& overwrite = dynamic_cast<OverwriteDialog&>(dialog);
+        EXPECT_EQ(overwrite.ItemCount(), 2);
+        overwrite.existingFiles->topLevelItem(1)->setText(0, QStringLiteral("renamed (2)"));
+        overwrite.skipButton->click();
+        return overwrite.result();
+    };
+    form.Convert();
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ReadWholeFile(fixture.Out("old.mp3")), "keep me");
+    EXPECT_EQ(ReadWholeFile(fixture.Out("renamed.mp3")), "keep me too");
+    EXPECT_EQ(ProbeAudio(fixture.Out("renamed (2).mp3")), "mp3,44100,2");
+    EXPECT_EQ(ProbeAudio(fixture.Out("new.mp3")), "mp3,44100,2");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fixture.Out()), {}), 4);
+    EXPECT_FALSE(fixture.Errors().HoldsText());
+    EXPECT_EQ(form.converted.back(), "Converted 2 of 2");
+
+    // Everything there already: said, and the window stays for another choice.
+    fixture.dialogs.informed.clear();
+    fixture.dialogs.modal = [](QDialog& dialog) {
+        dynamic_cast<OverwriteDialog&>(dialog).skipButton->click();
+        return dialog.result();
+    };
+    form.hide();  // as the program's end left it; shown anew
+    form.show();
+    form.Convert();
+    EXPECT_EQ(fixture.dialogs.informed,
+              std::vector<std::string>{"Every converted file exists already; nothing was converted."});
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.Shown().progressPanelShown);
+    EXPECT_EQ(ReadWholeFile(fixture.Out("old.mp3")), "keep me");
+}
+
 TEST_F(ConvertRun, DecliningTheOverwriteDialogStartsNothing) {
     WriteToneWav(fixture.Music("song.wav"), 0.2);
     WriteText(fixture.Music("song.mp3"), "old");

@@ -45,9 +45,10 @@ Marks audio files and folders and converts them to WAV, MP3, WMA, FLAC, Ogg Vorb
 
   (no argument)   start the program; when it already runs, do nothing
   <at> FILE       hand FILE to the running program, which marks it for conversion
-                  (starting the program when it does not run); "<at>FILE" also works
-  <install>       add the "Convert To" action for the audio files it converts to the
-                  desktop's file managers (for this user) and end
+                  (starting the program when it does not run); "<at>FILE" also works;
+                  a folder is marked with its sub-folders
+  <install>       add the "Convert To" action for the audio files it converts and for
+                  folders to the desktop's file managers (for this user) and end
   <uninstall>     remove what <install> added for this user and end
   -h, --help      this text
       --version   the program's version

@@ -23,11 +23,11 @@
 #include <unistd.h>
 
 #include "app/desktop/CommandLine.h"
-#include "app/desktop/DesktopPageOpener.h"
 #include "app/desktop/HandOff.h"
 #include "app/desktop/SettingsStore.h"
 #include "app/desktop/ShellVerbs.h"
 #include "support/Paths.h"
+#include "ui/HelpWindow.h"
 #include "ui/ProgramWindows.h"
 #include "ui/SelectorWindow.h"
 
@@ -249,7 +249,7 @@ int Main(int argc, char** argv) {
         return 1;
     }
     std::unique_ptr<QCoreApplication> application = CreateApplication(argc, argv, displayAnswers);
-    DesktopPageOpener opener;
+    WindowPageOpener opener;  // the help in a window of our own where no browser is
     ShowFirstRunHelp(opener);
 
     if (start.kind == StartKind::kInstall) {

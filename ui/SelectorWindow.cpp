@@ -843,9 +843,7 @@ void SelectorWindow::Next() {
 }
 
 void SelectorWindow::ShowHelp() {
-    const std::string page = ProgramFolder() + kHelpPage;
-    const std::string address = QUrl::fromLocalFile(QString::fromStdString(page)).toString().toStdString();
-    if (links_ != nullptr) links_->windows.UserDialogs().OpenAddress(address);
+    if (links_ != nullptr) links_->windows.UserDialogs().OpenHelpPage(ProgramFolder() + kHelpPage);
 }
 
 void SelectorWindow::ShowAboutBox() {

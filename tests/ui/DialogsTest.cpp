@@ -6,7 +6,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -15,7 +17,10 @@
 #include "tests/ui/UiFixtures.h"
 #include "ui/AboutBox.h"
 #include "ui/Addresses.h"
+#include "ui/HelpWindow.h"
 #include "ui/OverwriteDialog.h"
+#include "ui/ProgramWindows.h"
+#include "ui/SelectorWindow.h"
 
 namespace kestrov::test {
 namespace {
@@ -170,6 +175,80 @@ TEST(OverwriteDialog, RightButtonOpensTheRenameMenuOnlyOverASelectedItem) {
     dialog.renameMenu->hide();
     dialog.RenameSelected();
     EXPECT_NE(dialog.existingFiles->findChild<QLineEdit*>(), nullptr);  // the caption's editor
+}
+
+// The help windows of ours that are open.
+std::vector<HelpWindow*> OpenHelpWindows() {
+    std::vector<HelpWindow*> shown;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* help = dynamic_cast<HelpWindow*>(widget); help != nullptr && help->isVisible()) shown.push_back(help);
+    return shown;
+}
+
+// A stand-in for the desktop's tools in a folder of its own: PATH holds only
+// it, so that nothing of the machine's own desktop answers.
+void UseTools(ScratchHome& home, const std::vector<std::pair<std::string, std::string>>& tools) {
+    const std::string bin = home.Root().string() + "/bin";
+    std::filesystem::create_directories(bin);
+    for (const auto& [name, script] : tools) {
+        std::ofstream(bin + "/" + name) << "#!/bin/sh\n" << script << "\n";
+        std::filesystem::permissions(bin + "/" + name, std::filesystem::perms::owner_all);
+    }
+    home.Set("PATH", bin);
+    home.Unset("BROWSER");
+}
+
+TEST(Help, ABrowserIsThereOnlyWhenTheDesktopNamesOne) {
+    struct Case {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> tools;
+        const char* browser;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"no tools", {}, nullptr, false},
+        {"xdg-open with an application for HTML",
+         {{"xdg-open", "exit 0"}, {"xdg-mime", "echo firefox.desktop"}},
+         nullptr,
+         true},
+        {"xdg-open with nothing for HTML", {{"xdg-open", "exit 0"}, {"xdg-mime", "exit 0"}}, nullptr, false},
+        {"xdg-open whose query fails", {{"xdg-open", "exit 0"}, {"xdg-mime", "exit 4"}}, nullptr, false},
+        {"$BROWSER", {}, "w3m", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchHome home;
+        UseTools(home, c.tools);
+        if (c.browser != nullptr) home.Set("BROWSER", c.browser);
+        EXPECT_EQ(DesktopHasBrowser(), c.expected);
+    }
+}
+
+// With no browser, Help in the main window and the first-run help show the
+// installed page in a window of ours; a page that is missing says so.
+TEST(Help, WithoutABrowserThePageShowsInAWindowOfOurOwn) {
+    ScratchHome home;
+    UseTools(home, {});
+    SelectorWindow selector;
+    ProgramWindows windows;
+    selector.AttachWindows(windows);
+    selector.show();
+    selector.helpButton->click();
+    std::vector<HelpWindow*> shown = OpenHelpWindows();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->windowTitle().toStdString(), "Kestrov Dizaz Oduzorizi - Help");
+    EXPECT_EQ(shown[0]->pageView->documentTitle().toStdString(), "Kestrov Dizaz Oduzorizi - Help");
+    EXPECT_TRUE(shown[0]->pageView->toPlainText().contains(QStringLiteral("Convert")));
+    shown[0]->closeButton->click();
+    QTest::qWait(0);
+    EXPECT_TRUE(OpenHelpWindows().empty());
+
+    WindowPageOpener().OpenPage(home.Root().string() + "/missing.htm");
+    shown = OpenHelpWindows();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->pageView->toPlainText().toStdString(),
+              "The help page '" + home.Root().string() + "/missing.htm' is not installed.");
+    delete shown[0];
 }
 
 TEST(ErrorReport, KeepsProblemsInOrderUntilCleared) {

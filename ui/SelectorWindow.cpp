@@ -919,8 +919,12 @@ void SelectorWindow::TellNotMarked(const std::vector<std::string>& paths) {
 void SelectorWindow::PassNewMarksOn() {
     if (links_ == nullptr) return;
     ConversionWindow& converter = links_->windows.Converter();
-    if (converter.RunInProgress()) {
-        converter.Controller().ReturnToSelectorAfterRun();
+    ConversionController& controller = converter.Controller();
+    if (controller.Converting()) {
+        controller.ReturnToSelectorAfterRun();
+        // A Convert that starts no run (declined, refused) leaves the window
+        // open: its list takes the marks once Convert has returned.
+        if (!controller.RunInProgress()) QTimer::singleShot(100, this, [this] { PassNewMarksOn(); });
     } else if (converter.isVisible()) {
         selection_.BuildConversionList(links_->convert, links_->shown);
     }

@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 #include "app/batch/OwnOutputs.h"
 #include "app/batch/PlanCheck.h"
@@ -477,7 +476,18 @@ void ConversionController::TakeTagChoices() {
 }
 
 void ConversionController::Convert() {
-    if (runInProgress_) return;
+    if (runInProgress_ || converting_) return;
+    // Marks that arrive meanwhile belong to this Convert only.
+    struct Converting {
+        explicit Converting(ConversionController& controller) : controller_(controller) {
+            controller_.converting_ = true;
+        }
+        ~Converting() {
+            controller_.converting_ = false;
+            controller_.returnAfterRun_ = false;
+        }
+        ConversionController& controller_;
+    } converting(*this);
     problems_.clear();
     view_.ClearProblems();
     if (!WmaLibraryCheck()) return;
@@ -544,7 +554,6 @@ void ConversionController::RunConversion(std::int64_t totalBytes) {
 
 void ConversionController::ShowRunEnd() {
     lastOutcome_.emplace(cancelRequested_, problems_);
-    const bool newMarks = std::exchange(returnAfterRun_, false);
     view_.ShowRunStopped();
     // A program end asked for during the run ends it without a word.
     if (endAfterRun_) {
@@ -562,7 +571,8 @@ void ConversionController::ShowRunEnd() {
         break;
     case RunOutcome::End::kAllConverted:
         view_.Inform(lastOutcome_->Text(), ConversionView::BoxIcon::kInformation);
-        if (newMarks) {
+        // Also for marks made while this message was open.
+        if (returnAfterRun_) {
             view_.ReturnToSelector();
         } else {
             view_.EndProgram();

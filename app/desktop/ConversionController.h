@@ -104,10 +104,13 @@ public:
     void AskToCancel();
     // A new showing of the window: a later run is not cancelled by an earlier request.
     void ForgetCancelRequest() { cancelRequested_ = false; }
-    // Files were marked in the selector during the run: its end goes back
-    // there for them rather than ending the program.
+    // From Convert's start until it returns: its checks and questions, the
+    // run and the run's end.
+    bool Converting() const { return converting_; }
+    // Files were marked in the selector during Convert: the end of its run
+    // goes back there for them rather than ending the program.
     void ReturnToSelectorAfterRun() {
-        if (runInProgress_) returnAfterRun_ = true;
+        if (converting_) returnAfterRun_ = true;
     }
     // SIGTERM, SIGHUP or the like: a run is cancelled and the program ends
     // when it has stopped, without asking; otherwise the program ends now.
@@ -188,6 +191,7 @@ private:
     bool runFinished_ = false;  // the run has ended while its loop had not yet returned
     bool endAfterRun_ = false;
     bool returnAfterRun_ = false;
+    bool converting_ = false;
 };
 
 }  // namespace kestrov

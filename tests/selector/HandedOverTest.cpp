@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -15,6 +16,7 @@
 #include "app/desktop/HandOff.h"
 #include "tests/app/desktop/ScratchHome.h"
 #include "tests/ui/UiFixtures.h"
+#include "ui/OverwriteDialog.h"
 #include "ui/ProgramWindows.h"
 #include "ui/SelectorWindow.h"
 
@@ -140,10 +142,24 @@ TEST_F(HandedOver, APathThatCannotBeMarkedIsSaidInABox) {
 }
 
 // Handed over while the conversion window is open: the file joins its list
-// and converts in the run it starts.
-TEST_F(HandedOver, AFileHandedOverWhileTheConversionWindowIsOpenJoinsItsRun) {
-    test::WriteToneWav(Music("first.wav"), 0.3);
-    test::WriteToneWav(Music("joined.wav"), 0.3);
+// and converts in the run it starts; one handed over while the overwrite
+// question is open, which is declined, joins the list of the next Convert.
+TEST_F(HandedOver, FilesHandedOverWhileTheConversionWindowIsOpenJoinItsRun) {
+    for (const char* name : {"first.wav", "joined.wav", "asked.wav"}) test::WriteToneWav(Music(name), 0.3);
+    std::filesystem::create_directories(out_);
+    test::WriteText(out_ + "first.mp3", "there already");
+    bool declined = false;
+    dialogs_.modal = [&](QDialog& dialog) {
+        auto& overwrite = dynamic_cast<OverwriteDialog&>(dialog);
+        if (declined) {
+            overwrite.yesButton->click();
+            return overwrite.result();
+        }
+        declined = true;
+        HandOver(Music("asked.wav"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Marked(Music("asked.wav")); }, 5000));
+        return static_cast<int>(QDialog::Rejected);
+    };
     const int status = RunLoop([&] {
         HandOver(Music("first.wav"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return Marked(Music("first.wav")); }, 5000));
@@ -155,10 +171,14 @@ TEST_F(HandedOver, AFileHandedOverWhileTheConversionWindowIsOpenJoinsItsRun) {
         converter_.ChooseThisFolder();
         converter_.TypeFolder(out_);
         converter_.Convert();
+        ASSERT_TRUE(declined);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return converter_.Controller().RowCount() == 3; }, 5000));
+        converter_.Convert();
     });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(test::ProbeAudio(out_ + "first.mp3"), "mp3,44100,2");
-    EXPECT_EQ(test::ProbeAudio(out_ + "joined.mp3"), "mp3,44100,2");
+    EXPECT_EQ(dialogs_.informed, std::vector<std::string>{"All files have now been converted."});
+    for (const char* name : {"first", "joined", "asked"})
+        EXPECT_EQ(test::ProbeAudio(out_ + name + ".mp3"), "mp3,44100,2") << name;
 }
 
 // Handed over during a run: the end goes back to the selector with the file

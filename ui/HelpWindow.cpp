@@ -1,5 +1,6 @@
 #include "ui/HelpWindow.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -40,6 +41,8 @@ namespace {
 
 void ShowInOwnWindow(const std::string& path) {
     auto* window = new HelpWindow(path);
+    // Shown before the program's other windows exist, it has no owner to go with.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window, [window] { delete window; });
     window->show();
     window->raise();
     window->activateWindow();

@@ -23,11 +23,11 @@
 #include <unistd.h>
 
 #include "app/desktop/CommandLine.h"
-#include "app/desktop/DesktopPageOpener.h"
 #include "app/desktop/HandOff.h"
 #include "app/desktop/SettingsStore.h"
 #include "app/desktop/ShellVerbs.h"
 #include "support/Paths.h"
+#include "ui/HelpWindow.h"
 #include "ui/ProgramWindows.h"
 #include "ui/SelectorWindow.h"
 
@@ -45,9 +45,10 @@ Marks audio files and folders and converts them to WAV, MP3, WMA, FLAC, Ogg Vorb
 
   (no argument)   start the program; when it already runs, do nothing
   <at> FILE       hand FILE to the running program, which marks it for conversion
-                  (starting the program when it does not run); "<at>FILE" also works
-  <install>       add the "Convert To" action for the audio files it converts to the
-                  desktop's file managers (for this user) and end
+                  (starting the program when it does not run); "<at>FILE" also works;
+                  a folder is marked with its sub-folders
+  <install>       add the "Convert To" action for the audio files it converts and for
+                  folders to the desktop's file managers (for this user) and end
   <uninstall>     remove what <install> added for this user and end
   -h, --help      this text
       --version   the program's version
@@ -248,7 +249,7 @@ int Main(int argc, char** argv) {
         return 1;
     }
     std::unique_ptr<QCoreApplication> application = CreateApplication(argc, argv, displayAnswers);
-    DesktopPageOpener opener;
+    WindowPageOpener opener;  // the help in a window of our own where no browser is
     ShowFirstRunHelp(opener);
 
     if (start.kind == StartKind::kInstall) {

@@ -977,6 +977,10 @@ std::string ConversionWindow::RenamedDestination(const std::string& destination,
     return row < 0 ? overwrite_.ApplyRename(destination) : overwrite_.ApplyRename(destination, row);
 }
 
+bool ConversionWindow::SkipsExisting() const {
+    return overwrite_.SkipsExisting();
+}
+
 // Showing, going back and closing.
 
 void ConversionWindow::ShowSettingsPanel() {

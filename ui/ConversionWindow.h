@@ -203,6 +203,7 @@ protected:
     void OpenDownloadPage() override;
     bool ConfirmOverwrites(const std::vector<OverwriteOffer>& offers) override;
     std::string RenamedDestination(const std::string& destination, int row) override;
+    bool SkipsExisting() const override;
     void ShowProgressPanel() override;
     void ShowRunStopped() override;
     void EndProgram() override;

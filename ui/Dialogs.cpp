@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "app/desktop/SettingsStore.h"
+#include "ui/HelpWindow.h"
 
 namespace kestrov {
 namespace {
@@ -100,6 +101,10 @@ void QtDialogs::OpenAddress(const std::string& address) {
     if (QDesktopServices::openUrl(QUrl(Text(address)))) return;
     Inform(QApplication::activeWindow(), "No web browser or mail program could be started to open '" + address + "'.",
            Icon::Error);
+}
+
+void QtDialogs::OpenHelpPage(const std::string& path) {
+    OpenLocalPage(path);
 }
 
 std::string QtDialogs::AskText(QWidget* owner, const std::string& title, const std::string& label,

@@ -30,6 +30,8 @@ public:
     virtual std::string ChooseFolder(QWidget* owner, const std::string& title, const std::string& start) = 0;
     // A web page or a "mailto:" address, opened by the desktop.
     virtual void OpenAddress(const std::string& address) = 0;
+    // A help page (a local path): in the browser, else in a window of our own.
+    virtual void OpenHelpPage(const std::string& path) { OpenAddress(path); }
     // A line the user typed into a box that first holds start; empty when
     // cancelled, as it is where no user can answer.
     virtual std::string AskText(QWidget* owner, const std::string& title, const std::string& label,
@@ -50,6 +52,7 @@ public:
     int RunModal(QDialog& dialog) override;
     std::string ChooseFolder(QWidget* owner, const std::string& title, const std::string& start) override;
     void OpenAddress(const std::string& address) override;
+    void OpenHelpPage(const std::string& path) override;
     std::string AskText(QWidget* owner, const std::string& title, const std::string& label,
                         const std::string& start) override;
 };

@@ -77,6 +77,8 @@ OverwriteDialog::OverwriteDialog(Dialogs& dialogs, QWidget* parent) : QDialog(pa
     yesButton = new QPushButton(QStringLiteral("&Yes"), this);
     yesButton->setDefault(true);
     noButton = new QPushButton(QStringLiteral("&No, Cancel"), this);
+    // Adding new albums to a converted library: only what is not there yet converts.
+    skipButton = new QPushButton(QStringLiteral("&Skip Existing"), this);
 
     renameMenu = new QMenu(this);
     renameAction = renameMenu->addAction(QStringLiteral("&Rename"));
@@ -92,6 +94,7 @@ OverwriteDialog::OverwriteDialog(Dialogs& dialogs, QWidget* parent) : QDialog(pa
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(yesButton);
+    buttons->addWidget(skipButton);
     buttons->addWidget(noButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
@@ -99,6 +102,7 @@ OverwriteDialog::OverwriteDialog(Dialogs& dialogs, QWidget* parent) : QDialog(pa
     resize(533, 243);
 
     connect(yesButton, &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(skipButton, &QPushButton::clicked, this, [this] { SkipExisting(); });
     connect(noButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(renameAction, &QAction::triggered, this, [this] { RenameSelected(); });
 }
@@ -106,13 +110,15 @@ OverwriteDialog::OverwriteDialog(Dialogs& dialogs, QWidget* parent) : QDialog(pa
 void OverwriteDialog::ClearOverwriteList() {
     existingFiles->clear();
     renameTable_.clear();
+    skipsExisting_ = false;
     question->setText(QString::fromLatin1(kOverwriteHeading));
 }
 
 void OverwriteDialog::AddExistingFile(const std::string& path, int row) {
     const std::string extension = PathExtension(path);
     auto* item = new QTreeWidgetItem(existingFiles);
-    item->setText(0, Text(PathWithoutExtension(path)));
+    // The caption is the file's name: a rename gives a new name in the same folder.
+    item->setText(0, Text(PathWithoutExtension(PathFileName(path))));
     item->setToolTip(0, Text(path));
     item->setText(1, Text(FileTypeDescription(extension)));
     item->setData(0, kExtensionRole, Bytes(extension));
@@ -147,6 +153,14 @@ void OverwriteDialog::CommitOpenEditor() {
 }
 
 void OverwriteDialog::Confirm() {
+    Accept(false);
+}
+
+void OverwriteDialog::SkipExisting() {
+    Accept(true);
+}
+
+void OverwriteDialog::Accept(bool skipExisting) {
     // "&Yes" by its shortcut (or a click) leaves a rename being typed open.
     CommitOpenEditor();
     std::vector<RenameEntry> table;
@@ -154,8 +168,18 @@ void OverwriteDialog::Confirm() {
         const QTreeWidgetItem* item = existingFiles->topLevelItem(i);
         const std::string computed = FromBytes(item->data(0, kComputedRole).toByteArray());
         // An unchanged caption is no rename, also for a name that is not valid UTF-8.
-        if (item->text(0) == Text(PathWithoutExtension(computed))) continue;
-        const std::string newPath = Utf8(item->text(0)) + FromBytes(item->data(0, kExtensionRole).toByteArray());
+        if (item->text(0) == Text(PathWithoutExtension(PathFileName(computed)))) continue;
+        const std::string name = Utf8(item->text(0));
+        if (name.empty() || name.find('/') != std::string::npos) {
+            existingFiles->setCurrentItem(existingFiles->topLevelItem(i));
+            dialogs_.Inform(this,
+                            "The new name '" + name +
+                                "' is not a file name. Please give a name without '/'; the file stays in its folder.",
+                            Dialogs::Icon::Error);
+            return;
+        }
+        const std::string newPath =
+            PathFolder(computed) + name + FromBytes(item->data(0, kExtensionRole).toByteArray());
         if (newPath == computed) continue;
         // A name longer than a path may be is refused here, never cut.
         if (PathTooLong(newPath)) {
@@ -168,6 +192,7 @@ void OverwriteDialog::Confirm() {
         table.push_back({computed, newPath, item->data(0, kRowRole).toInt()});
     }
     renameTable_ = std::move(table);
+    skipsExisting_ = skipExisting;
     accept();
 }
 

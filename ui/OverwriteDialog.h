@@ -42,6 +42,9 @@ public:
     std::string ApplyRename(const std::string& path, int row) const;
 
     const std::vector<RenameEntry>& RenameTable() const { return renameTable_; }
+    // "Skip Existing" confirmed the list: the files that keep their names are
+    // left as they are and their rows are not converted.
+    bool SkipsExisting() const { return skipsExisting_; }
     int ItemCount() const;
 
     // The controls.
@@ -49,13 +52,15 @@ public:
     QLabel* question;
     QTreeWidget* existingFiles;
     QLabel* renameHint;
-    QPushButton* yesButton;  // "&Yes"
-    QPushButton* noButton;   // "&No, Cancel"
+    QPushButton* yesButton;   // "&Yes"
+    QPushButton* noButton;    // "&No, Cancel"
+    QPushButton* skipButton;  // "&Skip Existing"
     QMenu* renameMenu;
     QAction* renameAction;
 
     // Handlers.
     void Confirm();
+    void SkipExisting();
     void RenameSelected();
     // A mouse button released over the list at pos (the list's viewport).
     void ListMouseUp(Qt::MouseButton button, const QPoint& pos);
@@ -66,9 +71,12 @@ protected:
 private:
     // The caption being edited, if any, is written to its item.
     void CommitOpenEditor();
+    // Yes and Skip Existing: the renames are taken, or the dialog stays for a refused name.
+    void Accept(bool skipExisting);
 
     Dialogs& dialogs_;
     std::vector<RenameEntry> renameTable_;
+    bool skipsExisting_ = false;
 };
 
 // The small icon of files with that path's type (the file is not opened).

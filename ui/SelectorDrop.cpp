@@ -2,7 +2,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
@@ -40,16 +39,13 @@ bool SelectorDrop::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Drop) return false;
     auto* drop = static_cast<QDropEvent*>(event);
     if (!HasLocalPaths(drop->mimeData())) return false;
+    std::vector<std::string> notMarked;
     for (const QUrl& url : drop->mimeData()->urls()) {
         if (!url.isLocalFile()) continue;
-        std::string path = AbsoluteHandOffPath(url.toLocalFile().toStdString());
-        if (QFileInfo(url.toLocalFile()).isDir()) {
-            if (!path.ends_with('/')) path += '/';
-            window_.Selection().MarkDroppedFolder(window_, path);
-        } else {
-            window_.MarkHandedOffFile(path);
-        }
+        const std::string path = AbsoluteHandOffPath(url.toLocalFile().toStdString());
+        if (!window_.MarkHandedOffPath(path)) notMarked.push_back(path);
     }
+    window_.TellNotMarked(notMarked);
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
     window_.activateWindow();

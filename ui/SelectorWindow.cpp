@@ -603,14 +603,17 @@ bool SelectorWindow::ExpandFolderNode(QTreeWidgetItem* node, const QPoint& point
     return true;
 }
 
-void SelectorWindow::ReadSubFolders(QTreeWidgetItem* node) {
-    BusyCursor busy;
-    struct Entry {
-        std::string name;
-        std::string path;
-    };
-    std::vector<Entry> entries;
-    SFind find("*.*", ItemPath(node));
+namespace {
+
+struct FolderEntry {
+    std::string name;
+    std::string path;  // ending in "/"
+};
+
+// The sub-folders of folder, in the tree's order.
+std::vector<FolderEntry> SubFolders(const std::string& folder) {
+    std::vector<FolderEntry> entries;
+    SFind find("*.*", folder);
     while (find.Next()) {
         if (!find.IsFolder()) continue;  // hidden folders count like any other; files never show here
         std::string path = find.FullPath();
@@ -618,24 +621,60 @@ void SelectorWindow::ReadSubFolders(QTreeWidgetItem* node) {
         entries.push_back({find.EntryName(), std::move(path)});
     }
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return FolderTextLess(a.name, b.name); });
+                     [](const FolderEntry& a, const FolderEntry& b) { return FolderTextLess(a.name, b.name); });
+    return entries;
+}
+
+QTreeWidgetItem* NewFolderNode(const FolderEntry& entry) {
+    auto* child = new QTreeWidgetItem(
+        QStringList{QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size()))});
+    child->setData(0, kPathRole, Bytes(entry.path));
+    child->setIcon(0, FolderIcon());
+    child->setChildIndicatorPolicy(FolderHasSubFolder(entry.path) ? QTreeWidgetItem::ShowIndicator
+                                                                  : QTreeWidgetItem::DontShowIndicator);
+    return child;
+}
+
+}  // namespace
+
+void SelectorWindow::ReadSubFolders(QTreeWidgetItem* node) {
+    BusyCursor busy;
     QList<QTreeWidgetItem*> children;
-    children.reserve(static_cast<qsizetype>(entries.size()));
-    for (const Entry& entry : entries) {
-        auto* child = new QTreeWidgetItem(
-            QStringList{QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size()))});
-        child->setData(0, kPathRole, Bytes(entry.path));
-        child->setIcon(0, FolderIcon());
-        child->setChildIndicatorPolicy(FolderHasSubFolder(entry.path) ? QTreeWidgetItem::ShowIndicator
-                                                                      : QTreeWidgetItem::DontShowIndicator);
-        children.push_back(child);
-    }
+    for (const FolderEntry& entry : SubFolders(ItemPath(node))) children.push_back(NewFolderNode(entry));
     folderTree->setUpdatesEnabled(false);
     node->addChildren(children);
     for (QTreeWidgetItem* child : children) child->setData(0, kMarkRole, selection_.NodeStateFor(*this, child));
     // A folder found to hold no sub-folders loses its button.
     node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     folderTree->setUpdatesEnabled(true);
+}
+
+void SelectorWindow::ReadAgain(Node node) {
+    QTreeWidgetItem* item = Item(node);
+    if (item == nullptr) return;
+    if (item->childCount() > 0) {
+        BusyCursor busy;
+        auto childName = [this, item](int at) {
+            const std::string path = ItemPath(item->child(at));
+            return PathFileName(path.substr(0, path.size() - 1));
+        };
+        int at = 0;  // the nodes already there keep their state; new ones go in the tree's order
+        for (const FolderEntry& entry : SubFolders(ItemPath(item))) {
+            while (at < item->childCount() && ItemPath(item->child(at)) != entry.path &&
+                   FolderTextLess(childName(at), entry.name))
+                ++at;
+            if (at < item->childCount() && ItemPath(item->child(at)) == entry.path) {
+                ++at;
+                continue;
+            }
+            QTreeWidgetItem* child = NewFolderNode(entry);
+            item->insertChild(at++, child);
+            child->setData(0, kMarkRole, selection_.NodeStateFor(*this, child));
+        }
+    } else {
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);  // read when it opens
+    }
+    if (item == folderTree->currentItem()) FillFileList();
 }
 
 const std::string& SelectorWindow::TypeDescription(const std::string& extension) {
@@ -804,9 +843,7 @@ void SelectorWindow::Next() {
 }
 
 void SelectorWindow::ShowHelp() {
-    const std::string page = ProgramFolder() + kHelpPage;
-    const std::string address = QUrl::fromLocalFile(QString::fromStdString(page)).toString().toStdString();
-    if (links_ != nullptr) links_->windows.UserDialogs().OpenAddress(address);
+    if (links_ != nullptr) links_->windows.UserDialogs().OpenHelpPage(ProgramFolder() + kHelpPage);
 }
 
 void SelectorWindow::ShowAboutBox() {
@@ -824,20 +861,73 @@ void SelectorWindow::closeEvent(QCloseEvent* event) {
 
 void SelectorWindow::TakeHandedOffFiles() {
     if (mailbox_ == nullptr) return;
+    std::vector<std::string> notMarked;
+    bool marked = false;
     for (const std::string& path : TakeHandedOffPaths(*mailbox_)) {
         if (path.empty()) {
             RaiseShownWindow();  // a second start of the program
             continue;
         }
-        MarkHandedOffFile(path);
         // Started from a terminal, the program says what became of each file handed to it.
-        if (IsMarkedRow(path)) {
+        if (MarkHandedOffPath(path)) {
             std::printf("Marked '%s' for conversion.\n", path.c_str());
+            marked = true;
         } else {
             std::printf("Received '%s', which is not a file that can be marked here.\n", path.c_str());
+            notMarked.push_back(path);
         }
     }
     std::fflush(stdout);
+    if (marked) PassNewMarksOn();
+    TellNotMarked(notMarked);  // a file manager shows no standard output
+}
+
+bool SelectorWindow::MarkHandedOffPath(const std::string& path) {
+    bool isFolder = false;
+    if (PathExists(path, &isFolder) && isFolder) {
+        std::string folder = path;
+        AppendSlash(folder);
+        selection_.MarkDroppedFolder(*this, folder);
+        const Node node = SelectedNode();
+        return node != nullptr && NodePath(node) == folder && NodeMark(node) == mark::kFolderFully;
+    }
+    MarkHandedOffFile(path);
+    return IsMarkedRow(path);
+}
+
+void SelectorWindow::TellNotMarked(const std::vector<std::string>& paths) {
+    notMarked_.insert(notMarked_.end(), paths.begin(), paths.end());
+    if (notMarked_.empty() || links_ == nullptr) return;
+    // Later, from the loop: a drop's source is not kept waiting, and a box
+    // already open takes the next paths after it.
+    QTimer::singleShot(0, this, [this] {
+        if (telling_) return;
+        telling_ = true;
+        while (!notMarked_.empty()) {
+            std::string text;
+            for (const std::string& path : notMarked_)
+                text += (text.empty() ? "" : "\n") +
+                    ("'" + path + "' cannot be marked here: it is not a file or " +
+                     "folder of audio files of the types switched on.");
+            notMarked_.clear();
+            links_->windows.UserDialogs().Inform(isVisible() ? this : nullptr, text, Dialogs::Icon::Information);
+        }
+        telling_ = false;
+    });
+}
+
+void SelectorWindow::PassNewMarksOn() {
+    if (links_ == nullptr) return;
+    ConversionWindow& converter = links_->windows.Converter();
+    ConversionController& controller = converter.Controller();
+    if (controller.Converting()) {
+        controller.ReturnToSelectorAfterRun();
+        // A Convert that starts no run (declined, refused) leaves the window
+        // open: its list takes the marks once Convert has returned.
+        if (!controller.RunInProgress()) QTimer::singleShot(100, this, [this] { PassNewMarksOn(); });
+    } else if (converter.isVisible()) {
+        selection_.BuildConversionList(links_->convert, links_->shown);
+    }
 }
 
 void SelectorWindow::RaiseShownWindow() {

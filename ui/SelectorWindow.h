@@ -119,6 +119,11 @@ public:
     void FillFileList();
     void SortFileList(int key);
     void MarkHandedOffFile(const std::string& path) { selection_.MarkHandedOffFile(*this, path); }
+    // A file or a folder from another program (a hand-off or a drop): a file
+    // is marked alone, a folder with its sub-folders. True when it is marked.
+    bool MarkHandedOffPath(const std::string& path);
+    // Says on screen, once the event loop runs, which paths could not be marked.
+    void TellNotMarked(const std::vector<std::string>& paths);
     // The path's row is in the file list and will be converted, whether marked
     // by itself or through its folder.
     bool IsMarkedRow(const std::string& path) const;
@@ -134,6 +139,7 @@ public:
     Node SelectedNode() const override;
     void SelectNode(Node node) override;
     void OpenNode(Node node) override;
+    void ReadAgain(Node node) override;
     std::size_t RowCount() const override;
     std::string RowCaption(std::size_t row) const override;
     std::string RowExtension(std::size_t row) const override;
@@ -183,12 +189,17 @@ private:
     // The model's type switches from the check boxes.
     void TakeTypeSwitches();
     const std::string& TypeDescription(const std::string& extension);
+    // Marks made while the conversion window is open join its list, or, during
+    // a run, bring the selector back when it ends.
+    void PassNewMarksOn();
 
     SelectionModel selection_;
     HandOffMailbox* mailbox_;
     std::unique_ptr<Links> links_;
     bool expandByProgram_ = false;
     std::map<std::string, std::string> descriptions_;
+    std::vector<std::string> notMarked_;  // waiting to be told
+    bool telling_ = false;
 };
 
 }  // namespace kestrov

@@ -306,9 +306,13 @@ void ConversionController::AddProblemLine(const std::string& line) {
 
 void ConversionController::AskToCancel() {
     if (!runInProgress_) return;
+    // While the question is open the run stands still: no row starts, and the
+    // rows in flight wait at their next hand-over; No lets it go on.
+    dispatcher_.Hold();
+    const bool yes = view_.AskYesNo("Cancel Conversion and Quit?", ConversionView::BoxIcon::kQuestion);
+    dispatcher_.Release();
     // A Yes given after the last file was finished cancels nothing: the run is reported as it went.
-    if (view_.AskYesNo("Cancel Conversion and Quit?", ConversionView::BoxIcon::kQuestion) && !runFinished_)
-        cancelRequested_ = true;
+    if (yes && !runFinished_) cancelRequested_ = true;
 }
 
 void ConversionController::RequestProgramEnd() {
@@ -397,6 +401,7 @@ bool ConversionController::OverwritePass() {
         }
     }
     if (!view_.ConfirmOverwrites(offers)) return false;
+    if (view_.SkipsExisting() && !SkipExistingRows(sources, baseFolders)) return false;
 
     for (int row = 0; row < plan_.Size(); ++row) {
         const std::string& destination = plan_.Job(row).destination;
@@ -410,6 +415,32 @@ bool ConversionController::OverwritePass() {
         plan_.AllowReplacing(row, job.existed && !job.renamed && !job.ownSource && job.clashesWith < 0);
     }
     return SpaceCheckPass();
+}
+
+bool ConversionController::SkipExistingRows(std::vector<std::string>& sources, std::vector<std::string>& baseFolders) {
+    std::vector<int> kept;
+    std::vector<std::string> keptSources, keptBaseFolders;
+    for (int row = 0; row < plan_.Size(); ++row) {
+        const PlannedJob& job = plan_.Job(row);
+        const int listRow = planRows_[static_cast<std::size_t>(row)];
+        // A clash or a source that is its own destination stays: the run gives its line.
+        const bool skipped = job.existed && !job.ownSource && job.clashesWith < 0 &&
+            view_.RenamedDestination(job.destination, listRow) == job.destination;
+        if (skipped) continue;
+        kept.push_back(listRow);
+        keptSources.push_back(sources[static_cast<std::size_t>(row)]);
+        keptBaseFolders.push_back(baseFolders[static_cast<std::size_t>(row)]);
+    }
+    if (kept.empty()) {
+        view_.Inform("Every converted file exists already; nothing was converted.",
+                     ConversionView::BoxIcon::kInformation);
+        return false;
+    }
+    planRows_ = std::move(kept);
+    sources = std::move(keptSources);
+    baseFolders = std::move(keptBaseFolders);
+    plan_ = ConversionPlan(sources, baseFolders, CurrentDestinationRule());
+    return true;
 }
 
 bool ConversionController::FolderCheckPass() {
@@ -484,7 +515,18 @@ void ConversionController::TakeTagChoices() {
 }
 
 void ConversionController::Convert() {
-    if (runInProgress_) return;
+    if (runInProgress_ || converting_) return;
+    // Marks that arrive meanwhile belong to this Convert only.
+    struct Converting {
+        explicit Converting(ConversionController& controller) : controller_(controller) {
+            controller_.converting_ = true;
+        }
+        ~Converting() {
+            controller_.converting_ = false;
+            controller_.returnAfterRun_ = false;
+        }
+        ConversionController& controller_;
+    } converting(*this);
     problems_.clear();
     view_.ClearProblems();
     if (!WmaLibraryCheck()) return;
@@ -568,7 +610,12 @@ void ConversionController::ShowRunEnd() {
         break;
     case RunOutcome::End::kAllConverted:
         view_.Inform(lastOutcome_->Text(), ConversionView::BoxIcon::kInformation);
-        view_.EndProgram();
+        // Also for marks made while this message was open.
+        if (returnAfterRun_) {
+            view_.ReturnToSelector();
+        } else {
+            view_.EndProgram();
+        }
         break;
     }
 }

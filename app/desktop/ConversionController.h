@@ -113,6 +113,14 @@ public:
     void AskToCancel();
     // A new showing of the window: a later run is not cancelled by an earlier request.
     void ForgetCancelRequest() { cancelRequested_ = false; }
+    // From Convert's start until it returns: its checks and questions, the
+    // run and the run's end.
+    bool Converting() const { return converting_; }
+    // Files were marked in the selector during Convert: the end of its run
+    // goes back there for them rather than ending the program.
+    void ReturnToSelectorAfterRun() {
+        if (converting_) returnAfterRun_ = true;
+    }
     // SIGTERM, SIGHUP or the like: a run is cancelled and the program ends
     // when it has stopped, without asking; otherwise the program ends now.
     void RequestProgramEnd();
@@ -164,6 +172,9 @@ private:
     // converted, rows with one destination are listed for a new name.
     bool WmaLibraryCheck();
     bool OverwritePass();
+    // "Skip Existing": the plan again without the rows whose existing
+    // destination kept its name; false, with a message, when none is left.
+    bool SkipExistingRows(std::vector<std::string>& sources, std::vector<std::string>& baseFolders);
     // The planned destinations' folders can be written, and their file systems
     // have room for the outputs or the user goes on without.
     bool FolderCheckPass();
@@ -190,6 +201,8 @@ private:
     bool runInProgress_ = false;
     bool runFinished_ = false;  // the run has ended while its loop had not yet returned
     bool endAfterRun_ = false;
+    bool returnAfterRun_ = false;
+    bool converting_ = false;
 };
 
 }  // namespace kestrov

@@ -56,6 +56,9 @@ public:
     // The name the user gave a listed destination (of that row, or of any row
     // when row is -1), or the destination itself.
     virtual std::string RenamedDestination(const std::string& destination, int row) = 0;
+    // The list was confirmed with "Skip Existing": a listed existing file that
+    // kept its name is left alone and its row not converted.
+    virtual bool SkipsExisting() const { return false; }
 
     // The run's frame: the progress panel as the run starts; the run stopped
     // (its end is shown next); back to the file selector; the program's end.

@@ -12,8 +12,25 @@ void EventLoopDispatcher::RunOnMainThread(const std::function<void()>& task) {
         task();
         return;
     }
+    {
+        std::unique_lock lock(mutex_);
+        released_.wait(lock, [this] { return !held_; });
+    }
     QMetaObject::invokeMethod(
         this, [&task] { task(); }, Qt::BlockingQueuedConnection);
+}
+
+void EventLoopDispatcher::Hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+}
+
+void EventLoopDispatcher::Release() {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+    }
+    released_.notify_all();
 }
 
 void EventLoopDispatcher::WorkerEnded() {

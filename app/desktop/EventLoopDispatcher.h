@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QObject>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include "support/SThread.h"
 
@@ -24,9 +26,16 @@ public:
     void WorkerEnded() override;
     // Main thread; empty for none.
     void OnWorkerEnded(std::function<void()> onWorkerEnded) { onWorkerEnded_ = std::move(onWorkerEnded); }
+    // Main thread: while held, a worker's task waits before it is handed to
+    // the loop, so that a question can be asked with the run standing still.
+    void Hold();
+    void Release();
 
 private:
     std::function<void()> onWorkerEnded_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool held_ = false;
 };
 
 }  // namespace kestrov

@@ -352,16 +352,19 @@ bool OpenTreeAt(SelectorView& view, const std::string& folder) {
              slash = folder.find('/', slash + 1)) {
             const std::string prefix = folder.substr(0, slash + 1);
             const Node parent = at;
-            at = nullptr;
-            const std::size_t count = view.ChildCount(parent);
-            for (std::size_t i = 0; i < count; ++i) {
-                const Node candidate = view.Child(parent, i);
-                if (view.NodePath(candidate) == prefix) {
-                    view.OpenNode(candidate);
-                    at = candidate;
-                    break;
-                }
+            auto find = [&] {
+                const std::size_t count = view.ChildCount(parent);
+                for (std::size_t i = 0; i < count; ++i)
+                    if (view.NodePath(view.Child(parent, i)) == prefix) return view.Child(parent, i);
+                return Node{nullptr};
+            };
+            at = find();
+            // A folder made after its parent was read.
+            if (at == nullptr) {
+                view.ReadAgain(parent);
+                at = find();
             }
+            if (at != nullptr) view.OpenNode(at);
         }
         selected = view.SelectedNode();
         if (selected == nullptr || view.NodePath(selected) != folder) return false;
@@ -384,10 +387,18 @@ void SelectionModel::MarkHandedOffFile(SelectorView& view, const std::string& pa
     if (!OpenTreeAt(view, PathFolder(path))) return;
 
     const std::string name = PathFileName(path);
-    const std::size_t count = view.RowCount();
-    std::size_t row = 0;
-    while (row < count && view.RowCaption(row) + view.RowExtension(row) != name) ++row;
-    if (row == count) return;  // no such file, not supported, or its type switched off
+    auto find = [&] {
+        std::size_t row = 0;
+        while (row < view.RowCount() && view.RowCaption(row) + view.RowExtension(row) != name) ++row;
+        return row;
+    };
+    std::size_t row = find();
+    // A file copied into the folder after its files were listed.
+    if (row == view.RowCount()) {
+        view.ReadAgain(view.SelectedNode());
+        row = find();
+    }
+    if (row == view.RowCount()) return;  // no such file, not supported, or its type switched off
 
     if (FileMark(view, row) != mark::kFileSkipped) return;
     const std::string rowPath = RowPath(view, row);

@@ -88,6 +88,10 @@ public:
     // its sub-folders are read when it has no child nodes yet) and shows it
     // expanded; no test of where the mouse is.
     virtual void OpenNode(Node node) = 0;
+    // Reads the node's folder again, for a folder or file made after it was
+    // read: new sub-folders join its child nodes (the others stay as they
+    // are), and a selected node lists its files afresh.
+    virtual void ReadAgain(Node node) { (void)node; }
 
     // The file list of the selected folder.
     virtual std::size_t RowCount() const = 0;
@@ -201,7 +205,8 @@ public:
                              const std::function<void(std::size_t rows)>& afterEachFile = {});
 
     // A file handed over by another process: opens the tree down to its
-    // folder and marks its row. A path that leads to no row marks nothing.
+    // folder, reading again the levels made after they were read, and marks
+    // its row. A path that leads to no row marks nothing.
     void MarkHandedOffFile(SelectorView& view, const std::string& path);
     // A folder dropped on the window (ending in "/"): opens the tree down to
     // it and marks it with all its sub-folders, unless it is marked so already.

@@ -162,7 +162,8 @@ bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::
     const std::string program = DesktopExecArgument(programPath);
     if (files.desktopEntry.empty() || program.empty() || programPath.empty()) return false;
     const std::string exec = program + " " + DesktopExecArgument(kHandOffMarker) + " %F";
-    const std::string types = MimeTypeList(MimeTypesOf(extensions));
+    // A folder too: it is marked with its sub-folders.
+    const std::string types = MimeTypeList(MimeTypesOf(extensions)) + kFolderMimeType + ";";
     std::string tryExec;
     for (char c : programPath) {
         tryExec += c;
@@ -217,13 +218,19 @@ bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::
     }
     const std::string nautilusScript =
         "#!/bin/sh\n"
-        "# Convert To: hands each selected audio file to Kestrov, which marks it for conversion.\n"
+        "# Convert To: hands each selected audio file or folder to Kestrov, which marks it for conversion.\n"
         "# Written by \"kestrov <install>\"; installing again rewrites it.\n"
         "for file in \"$@\"; do\n"
         "    case \"$file\" in\n"
         "        /*) ;;\n"
         "        *) file=\"$PWD/$file\" ;;\n"
         "    esac\n"
+        "    if [ -d \"$file\" ]; then\n"
+        "        " +
+        ShellQuoted(programPath) + " " + ShellQuoted(kHandOffMarker) +
+        " \"$file\" &\n"
+        "        continue\n"
+        "    fi\n"
         "    case \"$file\" in\n"
         "        " +
         patterns + ") " + ShellQuoted(programPath) + " " + ShellQuoted(kHandOffMarker) +
@@ -233,7 +240,7 @@ bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::
 
     // Nemo and Thunar run the command through a shell-like parser and quote each file for it.
     const std::string shellCommand = ShellQuoted(programPath) + " " + ShellQuoted(kHandOffMarker) + " %F";
-    std::string extensionList;
+    std::string extensionList = "dir;";  // Nemo's word for a folder
     std::string thunarPatterns;
     for (const std::string& extension : extensions) {
         extensionList += extension.substr(extension.starts_with('.') ? 1 : 0) + ";";

@@ -35,6 +35,8 @@ std::string DesktopExecArgument(const std::string& argument);
 // The MIME types of files with these extensions, as the MIME database names
 // them: its audio types, and another type only where its own extension is one of these.
 std::vector<std::string> MimeTypesOf(const std::vector<std::string>& extensions);
+// The action is offered on folders too, which are marked with their sub-folders.
+inline constexpr char kFolderMimeType[] = "inode/directory";
 
 // Writes the files of ConvertVerbFilesFor that are the user's, for the types
 // of extensions, running programPath, and adds the action to Thunar's table. Registering again overwrites them. False

@@ -72,6 +72,7 @@ QString ActionElement(const ThunarAction& action) {
     writer.writeTextElement(QStringLiteral("description"), action.description);
     writer.writeTextElement(QStringLiteral("range"), QStringLiteral("*"));
     writer.writeTextElement(QStringLiteral("patterns"), action.patterns);
+    writer.writeEmptyElement(QStringLiteral("directories"));
     writer.writeEmptyElement(QStringLiteral("audio-files"));
     writer.writeEndElement();
     return text.trimmed() + QLatin1Char('\n');

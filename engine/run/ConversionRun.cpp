@@ -133,7 +133,8 @@ void ConversionRun::Execute() {
 }
 
 void ConversionRun::FinishRun(RunPosition& position) {
-    position.totalBar = kProgressScale;
+    // A cancelled run shows how far it came, not a full bar beside its count.
+    if (!Terminated()) position.totalBar = kProgressScale;
     HandOver([this, file = position.fileBar, total = position.totalBar] { ShowProgress(file, total); });
     running_.store(false);  // nothing follows this
 }

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -51,7 +52,7 @@ TEST_F(ConvertRun, ConvertsRenamesAnExistingDestinationAndEndsTheProgram) {
         auto& overwrite = dynamic_cast<OverwriteDialog&>(dialog);
         for (int i = 0; i < overwrite.ItemCount(); ++i)
             listed.push_back(overwrite.existingFiles->topLevelItem(i)->text(0).toStdString());
-        overwrite.existingFiles->topLevelItem(0)->setText(0, QString::fromStdString(fixture.Out("second renamed")));
+        overwrite.existingFiles->topLevelItem(0)->setText(0, QStringLiteral("second renamed"));
         overwrite.yesButton->click();
         return overwrite.result();
     };
@@ -66,7 +67,7 @@ TEST_F(ConvertRun, ConvertsRenamesAnExistingDestinationAndEndsTheProgram) {
     };
     form.Convert();
 
-    EXPECT_EQ(listed, std::vector<std::string>{fixture.Out("second")});
+    EXPECT_EQ(listed, std::vector<std::string>{"second"});
     EXPECT_EQ(ReadWholeFile(fixture.Out("second.mp3")), "keep me");
     EXPECT_EQ(ProbeAudio(fixture.Out("first.mp3")), "mp3,44100,2");
     EXPECT_EQ(ProbeAudio(fixture.Out("second renamed.mp3")), "mp3,44100,2");
@@ -88,6 +89,50 @@ TEST_F(ConvertRun, ConvertsRenamesAnExistingDestinationAndEndsTheProgram) {
     EXPECT_EQ(fixture.programEnded, 1);
     EXPECT_EQ(fixture.returnedToSelector, 0);
     EXPECT_FALSE(fixture.Errors().HoldsText());
+}
+
+// "Skip Existing": the rows whose destination exists are left out, a listed
+// file given a new name converts under it, the others convert as always;
+// with every destination there, nothing starts.
+TEST_F(ConvertRun, SkipExistingConvertsOnlyWhatIsNotThereYet) {
+    for (const char* name : {"old.wav", "renamed.wav", "new.wav"}) WriteToneWav(fixture.Music(name), 0.3);
+    WriteText(fixture.Out("old.mp3"), "keep me");
+    WriteText(fixture.Out("renamed.mp3"), "keep me too");
+    RecordingConversionWindow& form = fixture.Form();
+    form.show();
+    for (const char* name : {"old.wav", "renamed.wav", "new.wav"}) fixture.AddSource(fixture.Music(name));
+    ToThisFolder(kOutputMp3);
+    fixture.dialogs.modal = [&](QDialog& dialog) {
+        auto& overwrite = dynamic_cast<OverwriteDialog&>(dialog);
+        EXPECT_EQ(overwrite.ItemCount(), 2);
+        overwrite.existingFiles->topLevelItem(1)->setText(0, QStringLiteral("renamed (2)"));
+        overwrite.skipButton->click();
+        return overwrite.result();
+    };
+    form.Convert();
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ReadWholeFile(fixture.Out("old.mp3")), "keep me");
+    EXPECT_EQ(ReadWholeFile(fixture.Out("renamed.mp3")), "keep me too");
+    EXPECT_EQ(ProbeAudio(fixture.Out("renamed (2).mp3")), "mp3,44100,2");
+    EXPECT_EQ(ProbeAudio(fixture.Out("new.mp3")), "mp3,44100,2");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fixture.Out()), {}), 4);
+    EXPECT_FALSE(fixture.Errors().HoldsText());
+    EXPECT_EQ(form.converted.back(), "Converted 2 of 2");
+
+    // Everything there already: said, and the window stays for another choice.
+    fixture.dialogs.informed.clear();
+    fixture.dialogs.modal = [](QDialog& dialog) {
+        dynamic_cast<OverwriteDialog&>(dialog).skipButton->click();
+        return dialog.result();
+    };
+    form.hide();  // as the program's end left it; shown anew
+    form.show();
+    form.Convert();
+    EXPECT_EQ(fixture.dialogs.informed,
+              std::vector<std::string>{"Every converted file exists already; nothing was converted."});
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.Shown().progressPanelShown);
+    EXPECT_EQ(ReadWholeFile(fixture.Out("old.mp3")), "keep me");
 }
 
 TEST_F(ConvertRun, DecliningTheOverwriteDialogStartsNothing) {
@@ -211,7 +256,7 @@ TEST_F(ConvertRun, ClashingRowRenamedInTheDialogConvertsToo) {
         auto& overwrite = dynamic_cast<OverwriteDialog&>(dialog);
         items = overwrite.ItemCount();
         heading = overwrite.question->text().toStdString();
-        overwrite.existingFiles->topLevelItem(0)->setText(0, QString::fromStdString(fixture.Out("song short")));
+        overwrite.existingFiles->topLevelItem(0)->setText(0, QStringLiteral("song short"));
         overwrite.yesButton->click();
         return overwrite.result();
     };
@@ -239,7 +284,7 @@ TEST_F(ConvertRun, RenamingOntoAnotherRowsDestinationRefusesTheRenamedRow) {
     fixture.dialogs.modal = [&](QDialog& dialog) {
         auto* overwrite = dynamic_cast<OverwriteDialog*>(&dialog);
         if (overwrite == nullptr) return static_cast<int>(QDialog::Accepted);  // the error report
-        overwrite->existingFiles->topLevelItem(0)->setText(0, QString::fromStdString(fixture.Out("take")));
+        overwrite->existingFiles->topLevelItem(0)->setText(0, QStringLiteral("take"));
         overwrite->yesButton->click();
         return overwrite->result();
     };
@@ -413,6 +458,10 @@ TEST_F(ConvertRun, CancelStopsTheRunAndASecondConvertIsNotCancelled) {
     EXPECT_EQ(ReadWholeFile(fixture.Out("long.mp3")), "existing");  // the temporary output was dropped
     EXPECT_FALSE(std::filesystem::exists(fixture.Out("next.mp3")));
     EXPECT_EQ(form.converted.back(), "Converted 0 of 2");  // no second row started
+    // The total bar shows how far the run came, not full beside "Converted 0 of 2".
+    const QList<QProgressBar*> bars = form.findChildren<QProgressBar*>();
+    ASSERT_EQ(bars.size(), 2);
+    EXPECT_LT(bars[1]->value(), bars[1]->maximum() / 2);
 
     // Back again from the selector: the next run is not cancelled.
     form.onFetch = nullptr;
@@ -426,31 +475,43 @@ TEST_F(ConvertRun, CancelStopsTheRunAndASecondConvertIsNotCancelled) {
     EXPECT_EQ(ProbeAudio(fixture.Out("long.mp3")), "mp3,44100,2");
 }
 
-TEST_F(ConvertRun, YesGivenAfterTheLastFileFinishedReportsTheRunAsItWent) {
-    WriteToneWav(fixture.Music("song.wav"), 0.5);
+// While "Cancel Conversion and Quit?" is open the run stands still (no row
+// starts, the bars do not move); No lets it go on to its end.
+TEST_F(ConvertRun, TheCancelQuestionHoldsTheRunAndNoGoesOn) {
+    WriteToneWav(fixture.Music("first.wav"), 0.5);
+    WriteToneWav(fixture.Music("second.wav"), 0.5);
     RecordingConversionWindow& form = fixture.Form();
     form.show();
-    fixture.AddSource(fixture.Music("song.wav"));
+    fixture.AddSource(fixture.Music("first.wav"));
+    fixture.AddSource(fixture.Music("second.wav"));
     ToThisFolder(kOutputMp3);
+    form.ChooseFilesAtOnce(1);
 
-    // The question stays open until the run has finished its only file.
+    std::vector<std::string> convertedWhileAsked;
+    std::vector<int> barsWhileAsked;
+    fixture.dialogs.answerYes = false;
     fixture.dialogs.whileAsking = [&] {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 20000 && (form.converted.empty() || form.converted.back() != "Converted 1 of 1"))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(200);
+        const std::size_t before = form.converted.size();
+        QList<QProgressBar*> bars = form.findChildren<QProgressBar*>();
+        QTest::qWait(2500);  // far longer than both files take
+        convertedWhileAsked.assign(form.converted.begin() + static_cast<std::ptrdiff_t>(before), form.converted.end());
+        for (const QProgressBar* bar : bars) barsWhileAsked.push_back(bar->value());
+        QTest::qWait(300);
+        for (int i = 0; i < bars.size(); ++i) barsWhileAsked[static_cast<std::size_t>(i)] -= bars[i]->value();
+        EXPECT_FALSE(std::filesystem::exists(fixture.Out("second.mp3")));
     };
     form.onFetch = [&](const std::string& caption) {
-        if (caption == "Converted 0 of 1") QTimer::singleShot(0, &form, [&] { form.Cancel(); });
+        if (caption == "Converted 0 of 2") QTimer::singleShot(0, &form, [&] { form.Cancel(); });
     };
     form.Convert();
 
     EXPECT_EQ(fixture.dialogs.asked, std::vector<std::string>{"Cancel Conversion and Quit?"});
+    EXPECT_TRUE(convertedWhileAsked.empty()) << convertedWhileAsked.front();
+    EXPECT_EQ(barsWhileAsked, std::vector<int>(barsWhileAsked.size(), 0));
     EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
     EXPECT_EQ(fixture.programEnded, 1);
-    EXPECT_EQ(fixture.returnedToSelector, 0);
-    EXPECT_EQ(ProbeAudio(fixture.Out("song.mp3")), "mp3,44100,2");
+    EXPECT_EQ(ProbeAudio(fixture.Out("first.mp3")), "mp3,44100,2");
+    EXPECT_EQ(ProbeAudio(fixture.Out("second.mp3")), "mp3,44100,2");
 }
 
 TEST_F(ConvertRun, MissingWmaLibraryShowsItsMessageAndStartsNothing) {

@@ -83,10 +83,10 @@ TEST(ShellVerbs, RegistrationWritesThreeFilesThatRunTheProgramWithTheMarker) {
 
     const std::string entry = ReadWholeFile(files.desktopEntry);
     EXPECT_EQ(ValueOf(entry, "Exec="), program + " \"<at>\" %F");
-    EXPECT_EQ(ValueOf(entry, "MimeType="), "audio/mpeg;audio/x-wav;audio/x-ms-wma;");
+    EXPECT_EQ(ValueOf(entry, "MimeType="), "audio/mpeg;audio/x-wav;audio/x-ms-wma;inode/directory;");
     const std::string menu = ReadWholeFile(files.serviceMenu);
     EXPECT_EQ(ValueOf(menu, "Exec="), program + " \"<at>\" %F");
-    EXPECT_EQ(ValueOf(menu, "MimeType="), "audio/mpeg;audio/x-wav;audio/x-ms-wma;");
+    EXPECT_EQ(ValueOf(menu, "MimeType="), "audio/mpeg;audio/x-wav;audio/x-ms-wma;inode/directory;");
     EXPECT_TRUE(IsExecutable(files.serviceMenu));
     const std::string script = ReadWholeFile(files.nautilusScript);
     EXPECT_NE(script.find("'" + program + "' '<at>' \"$file\""), std::string::npos) << script;
@@ -206,25 +206,29 @@ TEST(ShellVerbs, TheInstalledActionCoversEveryConvertibleType) {
     const std::string table = ReadWholeFile(files.thunarTable);
     EXPECT_NE(table.find("*.flac;*.FLAC;"), std::string::npos) << table;
     EXPECT_NE(table.find("*.opus;*.OPUS;"), std::string::npos) << table;
+    EXPECT_NE(table.find("<directories/>"), std::string::npos) << table;  // offered on folders too
+    EXPECT_NE(std::find(types.begin(), types.end(), kFolderMimeType), types.end());
 
     std::string report;
     if (RunTool({"desktop-file-validate", files.desktopEntry}, &report) >= 0) {
         EXPECT_EQ(report, "");
     }
 
-    // Nautilus hands over the new kinds in any case, and still nothing else.
+    // Nautilus hands over the new kinds in any case, and folders, and still nothing else.
+    std::filesystem::create_directories(home.Music() + "/New Album");
     std::string output;
     const std::string command = "cd '" + home.Music() + "' && '" + files.nautilusScript +
-        "' 'disc one.flac' talk.OPUS /abs/album.M4a cover.jpg notes.txt old.Aiff";
+        "' 'disc one.flac' talk.OPUS /abs/album.M4a cover.jpg notes.txt old.Aiff 'New Album'";
     ASSERT_EQ(RunTool({"/bin/sh", "-c", command}, &output), 0) << output;
     std::string lines;
-    for (int i = 0; i < 500 && std::count(lines.begin(), lines.end(), '\n') < 4; ++i) {
+    for (int i = 0; i < 500 && std::count(lines.begin(), lines.end(), '\n') < 5; ++i) {
         usleep(20000);
         lines = ReadWholeFile(record);
     }
     for (const std::string& expected :
          {"<at>|" + home.Music() + "/disc one.flac\n", "<at>|" + home.Music() + "/talk.OPUS\n",
-          std::string("<at>|/abs/album.M4a\n"), "<at>|" + home.Music() + "/old.Aiff\n"}) {
+          std::string("<at>|/abs/album.M4a\n"), "<at>|" + home.Music() + "/old.Aiff\n",
+          "<at>|" + home.Music() + "/New Album\n"}) {
         EXPECT_NE(lines.find(expected), std::string::npos) << lines;
     }
     EXPECT_EQ(lines.find("cover.jpg"), std::string::npos);
@@ -240,7 +244,8 @@ TEST(ShellVerbs, TheInstalledEntriesNameTheSameTypes) {
     for (const std::string& type : MimeTypesOf(ConvertibleExtensions())) {
         EXPECT_NE(std::find(menuTypes.begin(), menuTypes.end(), type), menuTypes.end()) << type;
     }
-    std::vector<std::string> expected;
+    EXPECT_NE(std::find(menuTypes.begin(), menuTypes.end(), kFolderMimeType), menuTypes.end());
+    std::vector<std::string> expected{"dir"};  // folders, marked with their sub-folders
     for (const std::string& extension : ConvertibleExtensions()) expected.push_back(extension.substr(1));
     EXPECT_EQ(Split(ValueOf(ReadWholeFile(dist + "kestrov-convert-to.nemo_action"), "Extensions="), ';'), expected);
 }

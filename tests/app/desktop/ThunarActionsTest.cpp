@@ -136,7 +136,7 @@ TEST(ThunarActions, InstallTwiceThenUninstallInTheUsersTable) {
         EXPECT_EQ(Values(table, "patterns").back(), QStringLiteral("*.mp3;*.MP3;*.wav;*.WAV;*.wma;*.WMA"));
         const std::string nemo = ReadWholeFile(files.nemoAction);
         EXPECT_NE(nemo.find("\nExec='/opt/My Apps/kestrov' '<at>' %F\n"), std::string::npos) << nemo;
-        EXPECT_NE(nemo.find("\nExtensions=mp3;wav;wma;\n"), std::string::npos) << nemo;
+        EXPECT_NE(nemo.find("\nExtensions=dir;mp3;wav;wma;\n"), std::string::npos) << nemo;
 
         // A file of the same name that is not ours stays.
         std::ofstream(files.nautilusScript, std::ios::trunc) << "#!/bin/sh\necho mine\n";

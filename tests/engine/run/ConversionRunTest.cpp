@@ -148,7 +148,8 @@ TEST_F(ConversionRunTest, CancelStopsAfterTheCurrentBlockAndKeepsTheDestination)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(destinations), {}), 1) << "no temporary file stays";
     EXPECT_TRUE(host.problems.empty());
     EXPECT_EQ(host.selectedRows, std::vector<int>{0});
-    EXPECT_EQ(host.titles.back(), "XRQ 100% Converted");
+    // A cancelled run ends showing how far it came, never a full bar.
+    EXPECT_NE(host.titles.back(), "XRQ 100% Converted");
 }
 
 // Rows that do not convert: each has its line, and the destination folder

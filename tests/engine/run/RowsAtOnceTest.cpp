@@ -172,7 +172,8 @@ TEST_F(RowsAtOnce, CancelStopsEveryRunningRowAndStartsNoOther) {
     EXPECT_TRUE(host.problems.empty());
     EXPECT_TRUE(host.convertedRows.empty());
     EXPECT_THAT(host.finishedRows, ::testing::Each(::testing::Lt(4)));
-    EXPECT_EQ(host.titles.back(), "XRQ 100% Converted");
+    // A cancelled run ends showing how far it came, never a full bar.
+    EXPECT_NE(host.titles.back(), "XRQ 100% Converted");
 }
 
 // A host call that throws (here the first problem line, out of memory)
@@ -195,7 +196,8 @@ TEST_F(RowsAtOnce, AHostThatThrowsEndsTheRunAsCancelled) {
     EXPECT_TRUE(host.finishedRows.empty());
     EXPECT_TRUE(std::filesystem::is_empty(destinations));
     EXPECT_TRUE(std::filesystem::is_empty(temporaryFolder));
-    EXPECT_EQ(host.titles.back(), "XRQ 100% Converted");
+    // A cancelled run ends showing how far it came, never a full bar.
+    EXPECT_NE(host.titles.back(), "XRQ 100% Converted");
 }
 
 // A clock that stands still until the test lets it run: a run that waits for

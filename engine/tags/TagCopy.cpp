@@ -18,6 +18,7 @@
 #include <taglib/textidentificationframe.h>
 #include <taglib/tfilestream.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/unsynchronizedlyricsframe.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
@@ -27,8 +28,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -63,7 +66,9 @@ struct Picture {
 };
 
 struct TagSet {
-    PropertyMap fields;  // by neutral name, totals apart from the numbers
+    PropertyMap fields;                 // by neutral name, totals apart from the numbers
+    std::map<String, String> ownNames;  // a free name's spelling in the source, by its neutral name
+    String lyricsDescription;
     std::vector<Picture> pictures;
     bool damaged = false;  // something of the source's tags could not be taken
 };
@@ -239,29 +244,46 @@ void TakeAsfExtras(TagLib::ASF::Tag* tag, TagSet& set) {
             }
             continue;
         }
+        // The table's names in place of TagLib's (which has the original date
+        // as a year and no names with a "/" of its own); free names with a "/"
+        // are the format's own bookkeeping.
         const std::string ownName = name.to8Bit(true);
         String key = Text(KeyOfAsfName(ownName));
-        if (key.isEmpty() && ownName.find('/') == std::string::npos) key = name.upper();
-        if (key.isEmpty() || set.fields.contains(key)) continue;
+        const bool tableName = !key.isEmpty();
+        if (!tableName && ownName.find('/') == std::string::npos) key = name.upper();
+        if (key.isEmpty() || (!tableName && set.fields.contains(key))) continue;
         StringList values;
         for (const TagLib::ASF::Attribute& attribute : attributes) {
             const String value = AsfText(attribute);
             if (!value.isEmpty()) values.append(value);
         }
-        if (!values.isEmpty()) set.fields.insert(key, values);
+        if (values.isEmpty()) continue;
+        set.fields.replace(key, values);
+        if (!tableName && name != key) set.ownNames[key] = name;
     }
 }
 
 constexpr char kItunesFreeForm[] = "----:com.apple.iTunes:";
 
-// Covers, and the free-form atoms of one word TagLib's map leaves out.
+// The free-form atoms that describe the encoded file, not the music.
+bool Mp4FileField(const String& own) {
+    for (const char* name : {"iTunSMPB", "iTunNORM", "Encoding Params", "iTunes_CDDB_IDs"})
+        if (own == name) return true;
+    return false;
+}
+
+// Covers, and the free-form atoms by their own names (TagLib's map leaves
+// out those it does not know and upper-cases the rest).
 void TakeMp4Extras(TagLib::MP4::Tag* tag, TagSet& set) {
     if (!tag) return;
+    set.fields.erase("ENCODEDBY");  // the encoding tool
     for (const auto& [name, item] : tag->itemMap()) {
         if (name == "covr") {
+            // MP4 keeps no picture type: the first cover is the front, the others stay unnamed.
             for (const TagLib::MP4::CoverArt& cover : item.toCoverArtList()) {
                 Picture picture;
                 picture.data = cover.data();
+                picture.type = set.pictures.empty() ? 3 : 0;
                 switch (cover.format()) {
                 case TagLib::MP4::CoverArt::PNG: picture.mimeType = "image/png"; break;
                 case TagLib::MP4::CoverArt::BMP: picture.mimeType = "image/bmp"; break;
@@ -274,11 +296,62 @@ void TakeMp4Extras(TagLib::MP4::Tag* tag, TagSet& set) {
         }
         if (!name.startsWith(kItunesFreeForm)) continue;
         const String own = name.substr(sizeof kItunesFreeForm - 1);
-        if (own.isEmpty() || own.find(" ") >= 0) continue;
-        const String key = own.upper();
-        if (set.fields.contains(key)) continue;
+        if (own.isEmpty() || Mp4FileField(own)) continue;
+        String key = Text(KeyOfMp4FreeForm(own.to8Bit(true)));
+        const bool tableName = !key.isEmpty();
+        if (!tableName) key = own.upper();
         const StringList values = item.toStringList();
-        if (!values.isEmpty()) set.fields.insert(key, values);
+        if (values.isEmpty()) continue;
+        // TagLib's own key for a name it upper-cases is that name.
+        set.fields.erase(own.upper());
+        set.fields.replace(key, values);
+        if (!tableName && own != key) set.ownNames[key] = own;
+    }
+}
+
+// The described text frames by the table's names, and the source's spelling
+// of the others; the lyrics under one name with their description.
+void TakeId3v2Names(TagLib::ID3v2::Tag* tag, TagSet& set) {
+    if (!tag) return;
+    for (TagLib::ID3v2::Frame* frame : tag->frameList("TXXX")) {
+        const auto* text = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
+        if (!text) continue;
+        const String description = text->description();
+        const String taglibKey = description.upper();
+        const String key = Text(KeyOfId3Description(description.to8Bit(true)));
+        if (key.isEmpty()) {
+            if (description != taglibKey) set.ownNames[taglibKey] = description;
+            continue;
+        }
+        if (key != taglibKey && set.fields.contains(taglibKey)) {
+            if (!set.fields.contains(key)) set.fields.insert(key, set.fields[taglibKey]);
+            set.fields.erase(taglibKey);
+        }
+    }
+    for (TagLib::ID3v2::Frame* frame : tag->frameList("USLT")) {
+        const auto* lyrics = dynamic_cast<TagLib::ID3v2::UnsynchronizedLyricsFrame*>(frame);
+        if (!lyrics) continue;
+        const String description = lyrics->description();
+        if (!description.isEmpty()) {
+            const String taglibKey = "LYRICS:" + description.upper();
+            if (set.fields.contains(taglibKey)) {
+                if (!set.fields.contains("LYRICS")) set.fields.insert("LYRICS", set.fields[taglibKey]);
+                set.fields.erase(taglibKey);
+            }
+        }
+        set.lyricsDescription = description;
+        break;
+    }
+}
+
+// The INFO list by the table's ids: whole dates, and the fields TagLib's
+// map of INFO leaves out. Without an ID3v2 tag INFO is all there is.
+void TakeInfo(TagLib::RIFF::Info::Tag* tag, bool hasId3v2, TagSet& set) {
+    if (!tag) return;
+    for (const auto& [id, value] : tag->fieldListMap()) {
+        const String key = Text(KeyOfInfoId(std::string_view(id.data(), id.size())));
+        if (key.isEmpty() || value.isEmpty()) continue;
+        if (!hasId3v2 || !set.fields.contains(key)) set.fields.replace(key, StringList(value));
     }
 }
 
@@ -310,8 +383,10 @@ void SplitCount(PropertyMap& fields, std::string_view numberKey, std::string_vie
 void Normalise(PropertyMap& fields) {
     SplitCount(fields, kTrackNumber, kTrackTotal, "TOTALTRACKS");
     SplitCount(fields, kDiscNumber, kDiscTotal, "TOTALDISCS");
-    fields.erase("ENCODING");
-    fields.erase("ENCODER");
+    // What describes the source file rather than the music.
+    for (const char* fileField : {"ENCODING", "ENCODER", "ENCODERSETTINGS", "LENGTH", "ITUNSMPB", "ITUNNORM",
+                                  "WAVEFORMATEXTENSIBLE_CHANNEL_MASK"})
+        fields.erase(fileField);
     PropertyMap kept;
     for (const auto& [key, values] : fields) {
         StringList nonEmpty;
@@ -427,12 +502,20 @@ bool ReadSource(const std::string& path, TagSet& set) {
         if (mpeg->hasID3v2Tag()) {
             if (Id3v2Damaged(stream, 0, stream.length())) set.damaged = true;
             TakeId3v2Pictures(mpeg->ID3v2Tag(), set);
+            TakeId3v2Names(mpeg->ID3v2Tag(), set);
         }
     } else if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) {
         if (WavId3Damaged(stream)) set.damaged = true;
-        if (wav->hasID3v2Tag()) TakeId3v2Pictures(wav->ID3v2Tag(), set);
+        if (wav->hasID3v2Tag()) {
+            TakeId3v2Pictures(wav->ID3v2Tag(), set);
+            TakeId3v2Names(wav->ID3v2Tag(), set);
+        }
+        if (wav->hasInfoTag()) TakeInfo(wav->InfoTag(), wav->hasID3v2Tag(), set);
     } else if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(file)) {
-        if (aiff->hasID3v2Tag()) TakeId3v2Pictures(aiff->tag(), set);
+        if (aiff->hasID3v2Tag()) {
+            TakeId3v2Pictures(aiff->tag(), set);
+            TakeId3v2Names(aiff->tag(), set);
+        }
     } else if (auto* asf = dynamic_cast<TagLib::ASF::File*>(file)) {
         TakeAsfExtras(asf->tag(), set);
     } else if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
@@ -495,26 +578,55 @@ PropertyMap JoinedCounts(const PropertyMap& neutral) {
 constexpr const char* kId3v24Only[] = {"MOOD",        "ALBUMSORT",      "TITLESORT",    "ARTISTSORT", "DISCSUBTITLE",
                                        "RELEASEDATE", "PRODUCEDNOTICE", "ENCODINGTIME", "TAGGINGDATE"};
 
+// Fields by names of exact case.
+using NamedValues = std::vector<std::pair<String, StringList>>;
+
+// The name a free field is written under: the source's spelling, else its neutral name.
+String OwnName(const TagSet& set, const String& key) {
+    const auto own = set.ownNames.find(key);
+    return own == set.ownNames.end() ? key : own->second;
+}
+
 void WriteId3v2(TagLib::ID3v2::Tag* tag, const TagSet& set, TagLib::ID3v2::Version version) {
     PropertyMap fields = JoinedCounts(set.fields);
-    PropertyMap described;
+    // The described frames are written by the table's names: TagLib's map
+    // would upper-case them ("MUSICBRAINZ ALBUM ID"), which taggers miss.
+    // (A PropertyMap upper-cases its keys too.)
+    NamedValues described;
+    for (const auto& [key, values] : set.fields) {
+        const std::string_view description = Id3DescriptionOf(key.to8Bit(true));
+        if (description.empty()) continue;
+        described.emplace_back(Text(description), values);
+        fields.erase(key);
+    }
     if (version == TagLib::ID3v2::v3) {
         // 2.3 frames hold one value: several are joined by "/", as 2.3 has it.
-        for (const auto& [key, values] : set.fields)
-            if (values.size() > 1 && fields.contains(key)) fields.replace(key, StringList(values.toString("/")));
+        const PropertyMap several = fields;
+        for (const auto& [key, values] : several)
+            if (values.size() > 1) fields.replace(key, StringList(values.toString("/")));
+        for (auto& [description, values] : described)
+            if (values.size() > 1) values = StringList(values.toString("/"));
         for (const char* key : kId3v24Only) {
             if (!fields.contains(key)) continue;
-            described.insert(key, fields[key]);
+            described.emplace_back(key, fields[key]);
             fields.erase(key);
         }
     }
     tag->setProperties(fields);
-    for (const auto& [key, values] : described) {
-        auto* frame = new TagLib::ID3v2::UserTextIdentificationFrame(String::UTF16);
-        frame->setDescription(key);
+    const String::Type encoding = version == TagLib::ID3v2::v3 ? String::UTF16 : String::UTF8;
+    for (TagLib::ID3v2::Frame* frame : tag->frameList("TXXX"))
+        if (auto* text = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame))
+            text->setDescription(OwnName(set, text->description()));
+    for (const auto& [description, values] : described) {
+        auto* frame = new TagLib::ID3v2::UserTextIdentificationFrame(encoding);
+        frame->setDescription(description);
         frame->setText(values);
         tag->addFrame(frame);
     }
+    // TagLib names the lyrics "LYRICS"; taggers write an empty description.
+    for (TagLib::ID3v2::Frame* frame : tag->frameList("USLT"))
+        if (auto* lyrics = dynamic_cast<TagLib::ID3v2::UnsynchronizedLyricsFrame*>(frame))
+            lyrics->setDescription(set.lyricsDescription);
     tag->removeFrames("APIC");
     for (const Picture& picture : set.pictures) {
         auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
@@ -524,6 +636,30 @@ void WriteId3v2(TagLib::ID3v2::Tag* tag, const TagSet& set, TagLib::ID3v2::Versi
         frame->setType(static_cast<TagLib::ID3v2::AttachedPictureFrame::Type>(picture.type));
         tag->addFrame(frame);
     }
+}
+
+// ffmpeg reads a WAV's ID3 chunk only where there is no INFO list, and INFO
+// has no album artist and no gains: an output with either gets its ID3 chunk
+// alone, so that players built on ffmpeg find them.
+bool InfoSaysEnough(const TagSet& set) {
+    for (const auto& [key, values] : set.fields)
+        if (key == "ALBUMARTIST" || key.startsWith("REPLAYGAIN_") || key.startsWith("R128_")) return false;
+    return true;
+}
+
+// TagLib names the chunk "ID3 "; exiftool reads "id3 " only (ffmpeg takes
+// either). Renamed in place: the chunk keeps its size and place.
+bool LowerCaseId3Chunk(TagLib::IOStream& stream) {
+    long at = -1;
+    ForEachWavChunk(stream, [&](std::string_view id, long body, long) {
+        if (id != "ID3 ") return false;
+        at = body - 8;
+        return true;
+    });
+    if (at < 0) return true;
+    stream.seek(at);
+    stream.writeBlock(ByteVector("id3 ", 4));
+    return true;
 }
 
 // INFO holds one value a field: several are joined as "a; b".
@@ -556,6 +692,11 @@ void WriteXiph(TagLib::Ogg::XiphComment* tag, const TagSet& set) {
     for (const Picture& picture : set.pictures) tag->addPicture(FlacPicture(picture));
 }
 
+// The fields TagLib's ASF map writes as the table has them (the content
+// description, and the numbers it stores as numbers).
+const std::set<std::string_view> kAsfByTagLib = {"TITLE",       "ARTIST",     "COMMENT",     "COPYRIGHT",
+                                                 "TRACKNUMBER", "DISCNUMBER", "COMPILATION", "BPM"};
+
 void WriteAsf(TagLib::ASF::Tag* tag, const TagSet& set) {
     PropertyMap fields = JoinedCounts(set.fields);
     // The track number stays a number; its total goes into an attribute of its own.
@@ -567,9 +708,20 @@ void WriteAsf(TagLib::ASF::Tag* tag, const TagSet& set) {
     for (const char* single : {"TITLE", "ARTIST", "COMMENT", "COPYRIGHT"})
         if (fields.contains(single) && fields[single].size() > 1)
             fields.replace(single, StringList(fields[single].toString("; ")));
-    const PropertyMap leftOver = tag->setProperties(fields);
+    // The table's attributes are written by their names: TagLib's map has
+    // other names for some (a year for the original date) and none for others.
+    PropertyMap named;
+    for (const auto& [key, values] : fields) {
+        if (kAsfByTagLib.find(key.to8Bit(true)) != kAsfByTagLib.end()) continue;
+        if (KeyOfAsfName(AsfNameOf(key.to8Bit(true))).empty()) continue;
+        named.insert(key, values);
+    }
+    for (const auto& [key, values] : named) fields.erase(key);
+    PropertyMap leftOver = tag->setProperties(fields);
+    for (const auto& [key, values] : named) leftOver.insert(key, values);
     for (const auto& [key, values] : leftOver) {
-        const String name = Text(AsfNameOf(key.to8Bit(true)));
+        const std::string_view tableName = AsfNameOf(key.to8Bit(true));
+        const String name = KeyOfAsfName(tableName).empty() ? OwnName(set, key) : Text(tableName);
         tag->removeItem(name);
         if (key == "COMPILATION") {
             if (!values.isEmpty()) tag->setAttribute(name, TagLib::ASF::Attribute(values.front() != "0"));
@@ -602,12 +754,27 @@ void WriteMp4(TagLib::MP4::Tag* tag, const TagSet& set) {
     for (const std::string_view key : {kTrackNumber, kTrackTotal, kDiscNumber, kDiscTotal})
         if (counted.contains(Text(key)) && (counted[Text(key)].isEmpty() || !IsMp4Count(counted[Text(key)].front())))
             counted.erase(Text(key));
-    // Players read the first value of an atom only: several are joined as "a; b".
+    // The free-form atoms are written by the table's names (TagLib's map
+    // upper-cases some) and keep several values; players read the first value
+    // of the other atoms only: several are joined as "a; b".
     PropertyMap fields = JoinedCounts(counted);
-    for (const auto& [key, values] : counted)
-        if (values.size() > 1) fields.replace(key, StringList(values.toString("; ")));
+    NamedValues freeForm;
+    for (const auto& [key, values] : counted) {
+        if (!Mp4Carries(key.to8Bit(true))) {
+            fields.erase(key);
+            continue;
+        }
+        const std::string_view own = Mp4FreeFormOf(key.to8Bit(true));
+        if (!own.empty()) {
+            freeForm.emplace_back(Text(own), values);
+            fields.erase(key);
+        } else if (values.size() > 1) {
+            fields.replace(key, StringList(values.toString("; ")));
+        }
+    }
     const PropertyMap leftOver = tag->setProperties(fields);
-    for (const auto& [key, values] : leftOver) tag->setItem(kItunesFreeForm + key, TagLib::MP4::Item(values));
+    for (const auto& [key, values] : leftOver) freeForm.emplace_back(OwnName(set, key), values);
+    for (const auto& [name, values] : freeForm) tag->setItem(kItunesFreeForm + name, TagLib::MP4::Item(values));
     // MP4 holds JPEG, PNG, BMP and GIF covers without type or description.
     TagLib::MP4::CoverArtList covers;
     for (const Picture& picture : set.pictures) {
@@ -688,11 +855,17 @@ bool WriteTags(TrackedStream& stream, Container container, const TagSet& set, co
         return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, version);
     }
     case Container::kWav: {
-        TagLib::RIFF::WAV::File file(name, false);
-        if (!file.isValid() || file.readOnly()) return false;
-        WriteId3v2(file.ID3v2Tag(), set, version);
-        WriteInfo(file.InfoTag(), set);
-        return file.save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripOthers, version);
+        bool saved = false;
+        {
+            TagLib::RIFF::WAV::File file(name, false);
+            if (!file.isValid() || file.readOnly()) return false;
+            WriteId3v2(file.ID3v2Tag(), set, version);
+            const bool info = InfoSaysEnough(set);
+            if (info) WriteInfo(file.InfoTag(), set);
+            saved = file.save(info ? TagLib::RIFF::WAV::File::AllTags : TagLib::RIFF::WAV::File::ID3v2,
+                              TagLib::File::StripOthers, version);
+        }
+        return saved && LowerCaseId3Chunk(stream);
     }
     case Container::kAsf: {
         TagLib::ASF::File file(name, false);
@@ -774,9 +947,24 @@ bool WriteTarget(const std::string& path, Container container, const TagSet& set
 // table. Rows that write tags at the same moment would fill one together and
 // tear it (a run that spins for ever, a crash, a tag under another name), so
 // they are filled once, before any row's tags, and only read from then on.
+// INFO text is written as UTF-8, which ffmpeg reads (it shows Latin-1 bytes
+// as replacement characters, and reads nothing else of a WAV that has INFO);
+// a source's INFO that is no UTF-8 is read as Latin-1, as older writers
+// wrote it.
+class InfoText : public TagLib::RIFF::Info::StringHandler {
+public:
+    String parse(const ByteVector& data) const override {
+        const String utf8(data, String::UTF8);
+        return utf8.data(String::UTF8) == data ? utf8 : String(data, String::Latin1);
+    }
+    ByteVector render(const String& text) const override { return text.data(String::UTF8); }
+};
+
 void FillTagLibTablesOnce() {
     static std::once_flag filled;
+    static const InfoText infoText;
     std::call_once(filled, [] {
+        TagLib::RIFF::Info::Tag::setStringHandler(&infoText);
         TagLib::ID3v2::TextIdentificationFrame::involvedPeopleMap();
         TagLib::ASF::Tag().setProperties(PropertyMap());
         TagLib::MP4::Tag().setProperties(PropertyMap());

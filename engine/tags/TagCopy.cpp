@@ -575,8 +575,45 @@ PropertyMap JoinedCounts(const PropertyMap& neutral) {
 
 // Fields TagLib keeps in frames that ID3v2.3 lacks and drops as it saves a
 // 2.3 tag; they go into described text frames of their own name instead.
-constexpr const char* kId3v24Only[] = {"MOOD",        "ALBUMSORT",      "TITLESORT",    "ARTISTSORT", "DISCSUBTITLE",
-                                       "RELEASEDATE", "PRODUCEDNOTICE", "ENCODINGTIME", "TAGGINGDATE"};
+constexpr const char* kId3v24Only[] = {"MOOD",           "DISCSUBTITLE", "RELEASEDATE",
+                                       "PRODUCEDNOTICE", "ENCODINGTIME", "TAGGINGDATE"};
+
+// The sort frames taggers write in 2.3 tags too, which TagLib drops from a
+// 2.3 tag: they are written under a stand-in id that TagLib keeps, given
+// their own id once the tag is saved (RestoreSortFrames).
+struct SortFrame {
+    const char* key;
+    const char* id;
+    const char* standIn;
+};
+constexpr SortFrame kSortFrames[] = {
+    {"ALBUMSORT", "TSOA", "XSOA"}, {"TITLESORT", "TSOT", "XSOT"}, {"ARTISTSORT", "TSOP", "XSOP"}};
+
+// Gives the stand-in frames of the 2.3 tag at offset their own ids; each keeps its size.
+void RestoreSortFrames(TagLib::IOStream& stream, long offset) {
+    stream.seek(offset);
+    const ByteVector headerBytes = stream.readBlock(10);
+    ByteCursor header(BytesOf(headerBytes));
+    if (!header.NextIs("ID3") || !header.Skip(3) || header.U8() != 3) return;
+    header.Skip(1);
+    const unsigned flags = header.U8();
+    const long size = header.SyncSafe32();
+    if (header.Failed() || (flags & 0xC0) != 0) return;  // TagLib writes neither
+    const ByteVector bodyBytes = stream.readBlock(static_cast<unsigned long>(size));
+    ByteCursor body(BytesOf(bodyBytes));
+    while (body.Has(10) && body.PeekU8() != 0) {
+        const std::size_t at = body.Position();
+        const std::span<const std::uint8_t> id = body.Take(4);
+        const std::uint32_t frameSize = body.Be32();
+        const std::string_view name(reinterpret_cast<const char*>(id.data()), id.size());
+        for (const SortFrame& frame : kSortFrames) {
+            if (name != frame.standIn) continue;
+            stream.seek(offset + 10 + static_cast<long>(at));
+            stream.writeBlock(ByteVector(frame.id, 4));
+        }
+        if (!body.Skip(2) || !body.Skip(frameSize)) return;
+    }
+}
 
 // Fields by names of exact case.
 using NamedValues = std::vector<std::pair<String, StringList>>;
@@ -593,6 +630,7 @@ void WriteId3v2(TagLib::ID3v2::Tag* tag, const TagSet& set, TagLib::ID3v2::Versi
     // would upper-case them ("MUSICBRAINZ ALBUM ID"), which taggers miss.
     // (A PropertyMap upper-cases its keys too.)
     NamedValues described;
+    NamedValues standIns;
     for (const auto& [key, values] : set.fields) {
         const std::string_view description = Id3DescriptionOf(key.to8Bit(true));
         if (description.empty()) continue;
@@ -611,8 +649,18 @@ void WriteId3v2(TagLib::ID3v2::Tag* tag, const TagSet& set, TagLib::ID3v2::Versi
             described.emplace_back(key, fields[key]);
             fields.erase(key);
         }
+        for (const SortFrame& sort : kSortFrames) {
+            if (!fields.contains(sort.key)) continue;
+            standIns.emplace_back(sort.standIn, fields[sort.key]);
+            fields.erase(sort.key);
+        }
     }
     tag->setProperties(fields);
+    for (const auto& [id, values] : standIns) {
+        auto* frame = new TagLib::ID3v2::TextIdentificationFrame(id.data(String::Latin1), String::UTF16);
+        frame->setText(values);
+        tag->addFrame(frame);
+    }
     const String::Type encoding = version == TagLib::ID3v2::v3 ? String::UTF16 : String::UTF8;
     for (TagLib::ID3v2::Frame* frame : tag->frameList("TXXX"))
         if (auto* text = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame))
@@ -648,18 +696,19 @@ bool InfoSaysEnough(const TagSet& set) {
 }
 
 // TagLib names the chunk "ID3 "; exiftool reads "id3 " only (ffmpeg takes
-// either). Renamed in place: the chunk keeps its size and place.
-bool LowerCaseId3Chunk(TagLib::IOStream& stream) {
+// either). Renamed in place: the chunk keeps its size and place. The offset
+// of the chunk's body, or -1 without one.
+long LowerCaseId3Chunk(TagLib::IOStream& stream) {
     long at = -1;
     ForEachWavChunk(stream, [&](std::string_view id, long body, long) {
-        if (id != "ID3 ") return false;
-        at = body - 8;
+        if (id != "ID3 " && id != "id3 ") return false;
+        at = body;
         return true;
     });
-    if (at < 0) return true;
-    stream.seek(at);
+    if (at < 0) return -1;
+    stream.seek(at - 8);
     stream.writeBlock(ByteVector("id3 ", 4));
-    return true;
+    return at;
 }
 
 // INFO holds one value a field: several are joined as "a; b".
@@ -849,10 +898,15 @@ bool WriteTags(TrackedStream& stream, Container container, const TagSet& set, co
     TagLib::ID3v2::FrameFactory* const frames = TagLib::ID3v2::FrameFactory::instance();
     switch (container) {
     case Container::kMp3: {
-        TagLib::MPEG::File file(name, frames, false);
-        if (!file.isValid() || file.readOnly()) return false;
-        WriteId3v2(file.ID3v2Tag(true), set, version);
-        return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, version);
+        bool saved = false;
+        {
+            TagLib::MPEG::File file(name, frames, false);
+            if (!file.isValid() || file.readOnly()) return false;
+            WriteId3v2(file.ID3v2Tag(true), set, version);
+            saved = file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, version);
+        }
+        if (saved && version == TagLib::ID3v2::v3) RestoreSortFrames(stream, 0);
+        return saved;
     }
     case Container::kWav: {
         bool saved = false;
@@ -865,7 +919,9 @@ bool WriteTags(TrackedStream& stream, Container container, const TagSet& set, co
             saved = file.save(info ? TagLib::RIFF::WAV::File::AllTags : TagLib::RIFF::WAV::File::ID3v2,
                               TagLib::File::StripOthers, version);
         }
-        return saved && LowerCaseId3Chunk(stream);
+        const long id3 = saved ? LowerCaseId3Chunk(stream) : -1;
+        if (id3 >= 0 && version == TagLib::ID3v2::v3) RestoreSortFrames(stream, id3);
+        return saved;
     }
     case Container::kAsf: {
         TagLib::ASF::File file(name, false);

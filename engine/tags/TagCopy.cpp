@@ -1,6 +1,7 @@
 #include "engine/tags/TagCopy.h"
 
 #include <taglib/aifffile.h>
+#include <taglib/apefile.h>
 #include <taglib/apetag.h>
 #include <taglib/asffile.h>
 #include <taglib/attachedpictureframe.h>
@@ -11,6 +12,7 @@
 #include <taglib/infotag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mp4tag.h>
+#include <taglib/mpcfile.h>
 #include <taglib/mpegfile.h>
 #include <taglib/oggflacfile.h>
 #include <taglib/opusfile.h>
@@ -21,6 +23,7 @@
 #include <taglib/unsynchronizedlyricsframe.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
+#include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
@@ -142,14 +145,14 @@ bool Id3v2Damaged(TagLib::IOStream& stream, long offset, long room) {
 // until it returns true; a body that runs past the file's end is cut at it.
 // True when a visit did.
 template <typename Visit>
-bool ForEachWavChunk(TagLib::IOStream& stream, Visit visit) {
+bool ForEachWavChunk(TagLib::IOStream& stream, Visit visit, bool bigEndian = false) {
     const long length = stream.length();
     for (long pos = 12; length - pos >= 8;) {
         stream.seek(pos);
         const ByteVector headBytes = stream.readBlock(8);
         ByteCursor head(BytesOf(headBytes));
         const std::span<const std::uint8_t> id = head.Take(4);
-        const std::uint32_t size = head.Le32();
+        const std::uint32_t size = bigEndian ? head.Be32() : head.Le32();
         if (head.Failed()) return false;
         const long body = pos + 8;
         const std::string_view name(reinterpret_cast<const char*>(id.data()), id.size());
@@ -260,6 +263,69 @@ void TakeAsfExtras(TagLib::ASF::Tag* tag, TagSet& set) {
         if (values.isEmpty()) continue;
         set.fields.replace(key, values);
         if (!tableName && name != key) set.ownNames[key] = name;
+    }
+}
+
+// APEv2 covers: binary items "Cover Art (...)", a file name, a zero byte and
+// the image.
+void TakeApePictures(TagLib::APE::Tag* tag, TagSet& set) {
+    if (!tag) return;
+    for (const auto& [key, item] : tag->itemListMap()) {
+        if (item.type() != TagLib::APE::Item::Binary || !key.upper().startsWith("COVER ART")) continue;
+        const ByteVector value = item.binaryData();
+        const int zero = value.find('\0');
+        if (zero < 0) {
+            set.damaged = true;
+            continue;
+        }
+        Picture picture;
+        picture.description = String(value.mid(0, static_cast<unsigned>(zero)), String::UTF8);
+        picture.data = value.mid(static_cast<unsigned>(zero) + 1);
+        picture.type = key.upper() == "COVER ART (FRONT)" ? 3 : key.upper() == "COVER ART (BACK)" ? 4 : 0;
+        if (picture.data.startsWith("\x89PNG")) {
+            picture.mimeType = "image/png";
+        } else if (picture.data.startsWith("GIF8")) {
+            picture.mimeType = "image/gif";
+        } else if (picture.data.startsWith("BM")) {
+            picture.mimeType = "image/bmp";
+        } else {
+            picture.mimeType = "image/jpeg";
+        }
+        AddPicture(set, std::move(picture));
+    }
+}
+
+void TakeId3v2Names(TagLib::ID3v2::Tag* tag, TagSet& set);
+
+// A further ID3v2 tag of a source, merged in: the first tag's fields and
+// pictures win, the others' fill in what it lacks.
+void MergeId3v2(TagLib::File* file, TagLib::IOStream& stream, long offset, TagSet& set) {
+    if (Id3v2Damaged(stream, offset, stream.length() - offset)) set.damaged = true;
+    const TagLib::ID3v2::Tag tag(file, offset);
+    TagSet more;
+    more.fields = tag.properties();
+    TakeId3v2Pictures(const_cast<TagLib::ID3v2::Tag*>(&tag), more);
+    TakeId3v2Names(const_cast<TagLib::ID3v2::Tag*>(&tag), more);
+    for (const auto& [key, values] : more.fields)
+        if (!set.fields.contains(key)) set.fields.insert(key, values);
+    for (const auto& [key, name] : more.ownNames) set.ownNames.emplace(key, name);
+    if (set.lyricsDescription.isEmpty()) set.lyricsDescription = more.lyricsDescription;
+    if (set.pictures.empty()) set.pictures = std::move(more.pictures);
+    set.damaged = set.damaged || more.damaged;
+}
+
+// The ID3v2 tags that follow one another from offset (TagLib reads the first only).
+void MergeFollowingId3v2(TagLib::File* file, TagLib::IOStream& stream, long offset, TagSet& set) {
+    for (int tags = 0; tags < 8; ++tags) {
+        stream.seek(offset);
+        const ByteVector headerBytes = stream.readBlock(10);
+        ByteCursor header(BytesOf(headerBytes));
+        if (!header.NextIs("ID3") || !header.Skip(5)) return;
+        const unsigned flags = header.U8();
+        const long size = header.SyncSafe32();
+        if (header.Failed()) return;
+        if (tags > 0) MergeId3v2(file, stream, offset, set);
+        offset += 10 + size + ((flags & 0x10) != 0 ? 10 : 0);
     }
 }
 
@@ -503,7 +569,9 @@ bool ReadSource(const std::string& path, TagSet& set) {
             if (Id3v2Damaged(stream, 0, stream.length())) set.damaged = true;
             TakeId3v2Pictures(mpeg->ID3v2Tag(), set);
             TakeId3v2Names(mpeg->ID3v2Tag(), set);
+            MergeFollowingId3v2(mpeg, stream, 0, set);
         }
+        if (mpeg->hasAPETag() && set.pictures.empty()) TakeApePictures(mpeg->APETag(), set);
     } else if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) {
         if (WavId3Damaged(stream)) set.damaged = true;
         if (wav->hasID3v2Tag()) {
@@ -515,12 +583,33 @@ bool ReadSource(const std::string& path, TagSet& set) {
         if (aiff->hasID3v2Tag()) {
             TakeId3v2Pictures(aiff->tag(), set);
             TakeId3v2Names(aiff->tag(), set);
+            // TagLib reads the first ID3 chunk; the others fill in.
+            int chunks = 0;
+            ForEachWavChunk(
+                stream,
+                [&](std::string_view id, long body, long) {
+                    if (id != "ID3 " && id != "id3 ") return false;
+                    if (chunks++ > 0) MergeId3v2(aiff, stream, body, set);
+                    return chunks > 8;
+                },
+                true);
         }
     } else if (auto* asf = dynamic_cast<TagLib::ASF::File*>(file)) {
         TakeAsfExtras(asf->tag(), set);
     } else if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
         TakeFlacPictures(flac->pictureList(), set);
         if (set.pictures.empty() && flac->hasXiphComment()) TakeFlacPictures(flac->xiphComment()->pictureList(), set);
+        // An ID3v2 tag in front of the stream fills in what the comment lacks.
+        if (flac->hasID3v2Tag()) {
+            stream.seek(0);
+            if (stream.readBlock(3) == "ID3") MergeId3v2(flac, stream, 0, set);
+        }
+    } else if (auto* wavPack = dynamic_cast<TagLib::WavPack::File*>(file)) {
+        TakeApePictures(wavPack->APETag(), set);
+    } else if (auto* monkey = dynamic_cast<TagLib::APE::File*>(file)) {
+        TakeApePictures(monkey->APETag(), set);
+    } else if (auto* musepack = dynamic_cast<TagLib::MPC::File*>(file)) {
+        TakeApePictures(musepack->APETag(), set);
     } else if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) {
         TakeMp4Extras(mp4->tag(), set);
     } else if (auto* xiph = dynamic_cast<TagLib::Ogg::XiphComment*>(file->tag())) {

@@ -1,6 +1,8 @@
 """Tags as the MusicBrainz tagger's mapping names them, by mutagen.
 
   reference_tags.py rich SOURCE.flac   tags SOURCE (made by ffmpeg) with a rich set
+  reference_tags.py sources FOLDER COVER  tags the sources in FOLDER (made by
+                                       ffmpeg) as other taggers leave them
   reference_tags.py read FILE          prints FILE's fields by their internal
                                        names, one "name=v1|v2" a line, sorted
 """
@@ -99,6 +101,92 @@ def rich(path, front, back):
     f.save()
 
 
+def id3_bytes(frames):
+    """An ID3v2.4 tag of those frames, as mutagen renders it."""
+    import io
+    from mutagen.id3 import ID3
+    tag = ID3()
+    for frame in frames:
+        tag.add(frame)
+    out = io.BytesIO()
+    tag.save(out, padding=lambda info: 0)
+    return out.getvalue()
+
+
+def sources(folder, cover):
+    import struct
+    from mutagen.apev2 import APEValue, BINARY
+    from mutagen.asf import ASF, ASFByteArrayAttribute
+    from mutagen.id3 import TALB, TIT2, TPE1, TXXX
+    from mutagen.mp4 import MP4, MP4Cover, MP4FreeForm
+    from mutagen.wavpack import WavPack
+    image = open(cover, 'rb').read()
+
+    m4a = MP4(folder + '/free.m4a')
+    m4a['\xa9nam'] = ['Free']
+    for name, value in (('Acoustid Id', 'acoustid-1'), ('MusicBrainz Disc Id', 'disc-id-1'),
+                        ('MusicBrainz Original Album Id', 'original-album-1')):
+        m4a['----:com.apple.iTunes:' + name] = [MP4FreeForm(value.encode())]
+    m4a['----:com.apple.iTunes:ARTISTS'] = [MP4FreeForm(b'One'), MP4FreeForm(b'Two')]
+    m4a['----:com.apple.iTunes:iTunSMPB'] = [MP4FreeForm(b' 00000000 00000840 000001C0')]
+    m4a['covr'] = [MP4Cover(image, MP4Cover.FORMAT_JPEG), MP4Cover(image, MP4Cover.FORMAT_JPEG)]
+    m4a.save()
+
+    def asf_picture(kind, description):
+        data = bytes([kind]) + struct.pack('<I', len(image)) + 'image/jpeg\0'.encode('utf-16-le')
+        return ASFByteArrayAttribute(data + (description + '\0').encode('utf-16-le') + image)
+
+    wma = ASF(folder + '/slash.wma')
+    wma['Title'] = ['Slash']
+    wma['WM/OriginalReleaseTime'] = ['1999-01-02']
+    wma['WM/ComposerSortOrder'] = ['Gamma, C.']
+    wma['MusicBrainz/Disc Id'] = ['disc-id-2']
+    wma['WM/ARTISTS'] = ['First', 'Second', 'Third']
+    wma['WM/Picture'] = [asf_picture(4, 'back'), asf_picture(3, 'front'), asf_picture(8, 'artist')]
+    wma.save()
+
+    wv = WavPack(folder + '/ape.wv')
+    wv['Title'] = 'Ape'
+    wv['Cover Art (Front)'] = APEValue(b'cover.jpg\0' + image, BINARY)
+    wv['Cover Art (Back)'] = APEValue(b'back.jpg\0' + image, BINARY)
+    wv.save()
+
+    # RIFF INFO as older writers leave it: Latin-1, a whole date, an engineer.
+    path = folder + '/info.wav'
+    data = open(path, 'rb').read()
+    fields = b''
+    for cid, text in ((b'INAM', 'Café'), (b'ICRD', '2000-05-10'), (b'IENG', 'Engineer')):
+        value = text.encode('latin-1') + b'\0'
+        fields += cid + struct.pack('<I', len(value)) + value + (b'\0' if len(value) % 2 else b'')
+    info = b'LIST' + struct.pack('<I', 4 + len(fields)) + b'INFO' + fields
+    data = data + info
+    open(path, 'wb').write(data[:4] + struct.pack('<I', len(data) - 8) + data[8:])
+
+    # Two ID3v2 tags in a row, the second with fields the first lacks.
+    path = folder + '/two.mp3'
+    audio = open(path, 'rb').read()
+    first = id3_bytes([TIT2(encoding=3, text='First'), TPE1(encoding=3, text='Artist')])
+    second = id3_bytes([TIT2(encoding=3, text='Second'), TALB(encoding=3, text='From the second'),
+                        TXXX(encoding=3, desc='MusicBrainz Album Id', text='album-id-2')])
+    open(path, 'wb').write(first + second + audio)
+
+    # A FLAC behind an ID3v2 tag.
+    path = folder + '/prefixed.flac'
+    f = mutagen.File(path)
+    f['TITLE'] = 'Prefixed'
+    f.save()
+    flac = open(path, 'rb').read()
+    open(path, 'wb').write(id3_bytes([TALB(encoding=3, text='Prefix album')]) + flac)
+
+    # An AIFF with two ID3 chunks.
+    path = folder + '/twice.aiff'
+    data = open(path, 'rb').read()
+    for frames in ([TIT2(encoding=3, text='Twice')], [TIT2(encoding=3, text='Again'), TALB(encoding=3, text='Two')]):
+        tag = id3_bytes(frames)
+        data += b'ID3 ' + struct.pack('>I', len(tag)) + tag + (b'\0' if len(tag) % 2 else b'')
+    open(path, 'wb').write(data[:4] + struct.pack('>I', len(data) - 8) + data[8:])
+
+
 def text(value):
     if isinstance(value, bytes):
         return value.decode('utf-8', 'replace')
@@ -134,7 +222,7 @@ def read_id3(tags, out):
 
 
 def read_vorbis(f, out):
-    tags = {k.upper(): v for k, v in (f.tags or {}).as_dict().items()}
+    tags = {k.upper(): v for k, v in f.tags.as_dict().items()} if f.tags else {}
     for internal, names in FIELDS.items():
         if names[1] in tags:
             out[internal] = tags[names[1]]
@@ -191,8 +279,9 @@ def read_asf(tags, out):
         out['lyrics'] = [text(v.value) for v in tags['WM/Lyrics']]
     known = set(n[3] for n in FIELDS.values()) | {'WM/TrackNumber', 'WM/PartOfSet', 'WM/Lyrics', 'WM/Picture'}
     for key in tags.keys():
-        if key not in known:
-            out['other:' + key] = [text(v.value) for v in tags[key]]
+        values = [text(v.value) for v in tags[key] if text(v.value)]
+        if key not in known and values:
+            out['other:' + key] = values
     if 'WM/Picture' in tags:
         out['picturetypes'] = [str(v.value[0]) for v in tags['WM/Picture']]
 
@@ -217,5 +306,7 @@ def read(path):
 if __name__ == '__main__':
     if sys.argv[1] == 'rich':
         rich(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif sys.argv[1] == 'sources':
+        sources(sys.argv[2], sys.argv[3])
     else:
         read(sys.argv[2])

@@ -228,9 +228,69 @@ String AsfText(const TagLib::ASF::Attribute& attribute) {
 
 // The attributes TagLib's property map leaves out: pictures, the table's own
 // names and free names (ours are written without a "/").
-void TakeAsfExtras(TagLib::ASF::Tag* tag, TagSet& set) {
+// How many values of each name the extended content description holds,
+// when the header extension (with the metadata library) comes before it in
+// the file. TagLib lists a name's values in the order of the objects; the
+// writers and readers of ASF put the content description's first (a second
+// artist or picture is in the library): empty where the orders agree.
+std::map<String, unsigned> AsfContentCountsFirst(TagLib::IOStream& stream) {
+    static constexpr std::uint8_t kContent[] = {0x40, 0xA4, 0xD0, 0xD2, 0x07, 0xE3, 0xD2, 0x11,
+                                                0x97, 0xF0, 0x00, 0xA0, 0xC9, 0x5E, 0xA8, 0x50};
+    static constexpr std::uint8_t kExtension[] = {0xB5, 0x03, 0xBF, 0x5F, 0x2E, 0xA9, 0xCF, 0x11,
+                                                  0x8E, 0xE3, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+    constexpr std::uint64_t kMostHeaderBytes = 64u << 20;
+    std::map<String, unsigned> counts;
+    stream.seek(0);
+    const ByteVector headBytes = stream.readBlock(30);
+    ByteCursor head(BytesOf(headBytes));
+    head.Skip(16);
+    const std::uint64_t headerSize = head.Le64();
+    if (head.Failed() || headerSize < 30 || headerSize > kMostHeaderBytes) return counts;
+    const ByteVector headerBytes = stream.readBlock(static_cast<unsigned long>(headerSize - 30));
+    ByteCursor objects(BytesOf(headerBytes));
+    bool extensionSeen = false;
+    while (objects.Has(24)) {
+        const std::span<const std::uint8_t> guid = objects.Take(16);
+        const std::uint64_t size = objects.Le64();
+        if (objects.Failed() || size < 24) break;
+        ByteCursor body = objects.Slice(size - 24);
+        if (objects.Failed()) break;
+        if (std::equal(guid.begin(), guid.end(), kExtension)) extensionSeen = true;
+        if (!std::equal(guid.begin(), guid.end(), kContent)) continue;
+        if (!extensionSeen) return counts;
+        const unsigned descriptors = body.Le16();
+        for (unsigned i = 0; i < descriptors && !body.Failed(); ++i) {
+            const std::span<const std::uint8_t> name = body.Take(body.Le16());
+            body.Skip(2);  // the value's type
+            body.Skip(body.Le16());
+            if (body.Failed()) break;
+            String text(ByteVector(reinterpret_cast<const char*>(name.data()), static_cast<unsigned>(name.size())),
+                        String::UTF16LE);
+            while (!text.isEmpty() && text[text.size() - 1] == 0) text = text.substr(0, text.size() - 1);
+            ++counts[text];
+        }
+        return counts;
+    }
+    return counts;
+}
+
+// The values of a name in the order its writer gave them (see above).
+TagLib::ASF::AttributeList InWritersOrder(const TagLib::ASF::AttributeList& attributes,
+                                          const std::map<String, unsigned>& contentCounts, const String& name) {
+    const auto count = contentCounts.find(name);
+    if (count == contentCounts.end() || count->second >= attributes.size()) return attributes;
+    std::vector<TagLib::ASF::Attribute> values(attributes.begin(), attributes.end());
+    std::rotate(values.begin(), values.end() - count->second, values.end());
+    TagLib::ASF::AttributeList ordered;
+    for (const TagLib::ASF::Attribute& value : values) ordered.append(value);
+    return ordered;
+}
+
+void TakeAsfExtras(TagLib::ASF::Tag* tag, TagLib::IOStream& stream, TagSet& set) {
     if (!tag) return;
-    for (const auto& [name, attributes] : tag->attributeListMap()) {
+    const std::map<String, unsigned> contentCounts = AsfContentCountsFirst(stream);
+    for (const auto& [name, listed] : tag->attributeListMap()) {
+        const TagLib::ASF::AttributeList attributes = InWritersOrder(listed, contentCounts, name);
         if (name == "WM/Picture") {
             for (const TagLib::ASF::Attribute& attribute : attributes) {
                 const TagLib::ASF::Picture asf = attribute.toPicture();
@@ -595,7 +655,7 @@ bool ReadSource(const std::string& path, TagSet& set) {
                 true);
         }
     } else if (auto* asf = dynamic_cast<TagLib::ASF::File*>(file)) {
-        TakeAsfExtras(asf->tag(), set);
+        TakeAsfExtras(asf->tag(), stream, set);
     } else if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
         TakeFlacPictures(flac->pictureList(), set);
         if (set.pictures.empty() && flac->hasXiphComment()) TakeFlacPictures(flac->xiphComment()->pictureList(), set);

@@ -6,9 +6,11 @@ namespace kestrov {
 
 namespace {
 
-// Where a cell names what TagLib does with the neutral name, the copy leaves
-// the field to TagLib's property map; the INFO ids, the ASF names TagLib has
-// no mapping for and the free-form MP4 atoms are written by the copy itself.
+// The names are the MusicBrainz tagger's, exact case. Where a cell names a
+// frame or atom of the field's own, the copy leaves it to TagLib's property
+// map; the described ID3v2 frames ("TXXX:"), the free-form MP4 atoms
+// ("----:"), the ASF attributes and the INFO ids are written by the copy
+// itself, by these names.
 constexpr std::array kFields = {
     TagField{"Title", "TITLE", "TIT2", "TITLE",
              "\xC2\xA9"

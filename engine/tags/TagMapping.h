@@ -1,7 +1,7 @@
 // The one table of tag fields: the neutral name every source is read into
 // and what each container calls it. TagLib's own property names are the
-// neutral names; the table adds what TagLib does not map by itself (RIFF
-// INFO ids, ASF attribute and MP4 atom names) and the totals that some
+// neutral names; the table gives each container's name as taggers write it
+// (TagLib's map upper-cases or renames several) and the totals that some
 // containers keep beside the number and others inside it.
 #pragma once
 

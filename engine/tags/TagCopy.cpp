@@ -1159,8 +1159,10 @@ bool WriteTarget(const std::string& path, Container container, const TagSet& set
 class InfoText : public TagLib::RIFF::Info::StringHandler {
 public:
     String parse(const ByteVector& data) const override {
-        const String utf8(data, String::UTF8);
-        return utf8.data(String::UTF8) == data ? utf8 : String(data, String::Latin1);
+        ByteVector text = data;  // with the zero bytes that end it, which String leaves out
+        while (!text.isEmpty() && text[text.size() - 1] == '\0') text.resize(text.size() - 1);
+        const String utf8(text, String::UTF8);
+        return utf8.data(String::UTF8) == text ? utf8 : String(text, String::Latin1);
     }
     ByteVector render(const String& text) const override { return text.data(String::UTF8); }
 };

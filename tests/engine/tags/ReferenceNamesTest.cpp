@@ -199,6 +199,7 @@ TEST(ReferenceNames, WhatOtherTaggersLeaveInTheSourcesReachesAFlac) {
     Tone(folder, "in/slash.wma", "-c:a wmav2");
     Tone(folder, "in/ape.wv", "-c:a wavpack");
     Tone(folder, "in/info.wav", "-bitexact");
+    Tone(folder, "in/info-utf8.wav", "-bitexact");
     Tone(folder, "in/two.mp3", "-id3v2_version 0");
     Tone(folder, "in/prefixed.flac");
     Tone(folder, "in/twice.aiff");
@@ -206,7 +207,8 @@ TEST(ReferenceNames, WhatOtherTaggersLeaveInTheSourcesReachesAFlac) {
     ASSERT_EQ(made.status, 0) << made.output;
     const std::string out = folder.MakeFolder("out");
     std::string names;
-    for (const char* name : {"free.m4a", "slash.wma", "ape.wv", "info.wav", "two.mp3", "prefixed.flac", "twice.aiff"})
+    for (const char* name :
+         {"free.m4a", "slash.wma", "ape.wv", "info.wav", "info-utf8.wav", "two.mp3", "prefixed.flac", "twice.aiff"})
         names += " " + ShellQuote(sources + "/" + name);
     const ShellResult r = Convert("-t flac -o " + ShellQuote(out) + names);
     EXPECT_EQ(r.status, 0) << r.output;
@@ -235,6 +237,7 @@ TEST(ReferenceNames, WhatOtherTaggersLeaveInTheSourcesReachesAFlac) {
         {"ape", {{"title", "Ape"}, {"picturetypes", "3|4"}}},
         // A whole date, Latin-1 text, the engineer.
         {"info", {{"title", "Café"}, {"date", "2000-05-10"}, {"other:ENGINEER", "Engineer"}}},
+        {"info-utf8", {{"title", "Café ✓"}}},
         // The first tag wins; the second fills in.
         {"two",
          {{"title", "First"},

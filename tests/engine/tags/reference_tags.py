@@ -151,16 +151,18 @@ def sources(folder, cover):
     wv['Cover Art (Back)'] = APEValue(b'back.jpg\0' + image, BINARY)
     wv.save()
 
-    # RIFF INFO as older writers leave it: Latin-1, a whole date, an engineer.
-    path = folder + '/info.wav'
-    data = open(path, 'rb').read()
-    fields = b''
-    for cid, text in ((b'INAM', 'Café'), (b'ICRD', '2000-05-10'), (b'IENG', 'Engineer')):
-        value = text.encode('latin-1') + b'\0'
-        fields += cid + struct.pack('<I', len(value)) + value + (b'\0' if len(value) % 2 else b'')
-    info = b'LIST' + struct.pack('<I', 4 + len(fields)) + b'INFO' + fields
-    data = data + info
-    open(path, 'wb').write(data[:4] + struct.pack('<I', len(data) - 8) + data[8:])
+    # RIFF INFO as older writers leave it (Latin-1, a whole date, an engineer), and in UTF-8.
+    for name, encoding, texts in (('info.wav', 'latin-1', ((b'INAM', 'Café'), (b'ICRD', '2000-05-10'),
+                                                            (b'IENG', 'Engineer'))),
+                                  ('info-utf8.wav', 'utf-8', ((b'INAM', 'Café ✓'),))):
+        path = folder + '/' + name
+        data = open(path, 'rb').read()
+        fields = b''
+        for cid, text in texts:
+            value = text.encode(encoding) + b'\0'
+            fields += cid + struct.pack('<I', len(value)) + value + (b'\0' if len(value) % 2 else b'')
+        data = data + b'LIST' + struct.pack('<I', 4 + len(fields)) + b'INFO' + fields
+        open(path, 'wb').write(data[:4] + struct.pack('<I', len(data) - 8) + data[8:])
 
     # Two ID3v2 tags in a row, the second with fields the first lacks.
     path = folder + '/two.mp3'

@@ -911,7 +911,7 @@ void WriteAsf(TagLib::ASF::Tag* tag, const TagSet& set) {
     PropertyMap named;
     for (const auto& [key, values] : fields) {
         if (kAsfByTagLib.find(key.to8Bit(true)) != kAsfByTagLib.end()) continue;
-        if (KeyOfAsfName(AsfNameOf(key.to8Bit(true))).empty()) continue;
+        if (AsfNameOf(key.to8Bit(true)).empty()) continue;
         named.insert(key, values);
     }
     for (const auto& [key, values] : named) fields.erase(key);
@@ -919,7 +919,7 @@ void WriteAsf(TagLib::ASF::Tag* tag, const TagSet& set) {
     for (const auto& [key, values] : named) leftOver.insert(key, values);
     for (const auto& [key, values] : leftOver) {
         const std::string_view tableName = AsfNameOf(key.to8Bit(true));
-        const String name = KeyOfAsfName(tableName).empty() ? OwnName(set, key) : Text(tableName);
+        const String name = tableName.empty() ? OwnName(set, key) : Text(tableName);
         tag->removeItem(name);
         if (key == "COMPILATION") {
             if (!values.isEmpty()) tag->setAttribute(name, TagLib::ASF::Attribute(values.front() != "0"));

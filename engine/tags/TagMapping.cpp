@@ -200,7 +200,9 @@ std::string_view KeyOfInfoId(std::string_view id) {
 
 std::string_view AsfNameOf(std::string_view key) {
     const TagField* field = FieldOf(key);
-    return field ? field->asf : key;
+    // A cell that describes ("WM/PartOfSet (n/total)") names no attribute of its own.
+    const bool named = field && field->key.front() != '(' && field->asf.find(" (") == std::string_view::npos;
+    return named ? field->asf : std::string_view();
 }
 
 std::string_view KeyOfAsfName(std::string_view name) {

@@ -28,8 +28,7 @@ std::span<const TagField> TagFields();
 // The INFO id of a neutral name, or empty; and back.
 std::string_view InfoIdOf(std::string_view key);
 std::string_view KeyOfInfoId(std::string_view id);
-// The ASF attribute of a neutral name; a name not in the table is its own
-// attribute name.
+// The ASF attribute of a neutral name in the table, or empty.
 std::string_view AsfNameOf(std::string_view key);
 // The description of the ID3v2 "TXXX" frame of a neutral name, or empty
 // where the field has a frame of its own.

@@ -286,9 +286,11 @@ TagLib::ASF::AttributeList InWritersOrder(const TagLib::ASF::AttributeList& attr
     return ordered;
 }
 
-void TakeAsfExtras(TagLib::ASF::Tag* tag, TagLib::IOStream& stream, TagSet& set) {
+// stream (optional): the source, for the order of several values.
+void TakeAsfExtras(TagLib::ASF::Tag* tag, TagSet& set, TagLib::IOStream* stream = nullptr) {
     if (!tag) return;
-    const std::map<String, unsigned> contentCounts = AsfContentCountsFirst(stream);
+    const std::map<String, unsigned> contentCounts =
+        stream ? AsfContentCountsFirst(*stream) : std::map<String, unsigned>();
     for (const auto& [name, listed] : tag->attributeListMap()) {
         const TagLib::ASF::AttributeList attributes = InWritersOrder(listed, contentCounts, name);
         if (name == "WM/Picture") {
@@ -655,7 +657,7 @@ bool ReadSource(const std::string& path, TagSet& set) {
                 true);
         }
     } else if (auto* asf = dynamic_cast<TagLib::ASF::File*>(file)) {
-        TakeAsfExtras(asf->tag(), stream, set);
+        TakeAsfExtras(asf->tag(), set, &stream);
     } else if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
         TakeFlacPictures(flac->pictureList(), set);
         if (set.pictures.empty() && flac->hasXiphComment()) TakeFlacPictures(flac->xiphComment()->pictureList(), set);

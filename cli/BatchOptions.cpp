@@ -8,10 +8,15 @@ const char* const kBatchUsage =
     R"(      --flat             a folder source's files all go straight into DIR; by default
                          each keeps its folders below the SOURCE folder, below DIR
       --dry-run          print the plan, one line per file: SOURCE -> DESTINATION, with
-                         why it is not converted if it is not; convert nothing
+                         why it is not converted if it is not, or a note (copied, or
+                         lossy to lossy: quality is lost); convert nothing
       --report FILE      write one JSON object per file to FILE ("-": standard output)
       --shard K/N        convert only the files of share K of N (K from 0 to N-1)
       --merge-reports REPORT...  combine reports into one on standard output and exit
+                         (exit 1 when two converted rows name one destination)
+      --plan-out FILE    with --dry-run: also write the whole batch's plan to FILE
+      --plan FILE        take the files and their destinations from a plan FILE
+                         instead of SOURCE arguments (none may be given, nor -o)
 )";
 
 namespace {
@@ -23,6 +28,19 @@ bool ParseNumber(const std::string& text, std::uint64_t& value) {
 }
 
 }  // namespace
+
+bool CheckPlanOptions(const BatchOptions& batch, bool sourcesGiven, bool outputFolderGiven, std::string& error) {
+    if (!batch.planOutPath.empty() && !batch.dryRun) {
+        error = "--plan-out writes the plan of a dry run: add --dry-run";
+    } else if (!batch.planPath.empty() && sourcesGiven) {
+        error = "--plan takes its files from the plan: no SOURCE may be given with it";
+    } else if (!batch.planPath.empty() && outputFolderGiven) {
+        error = "--plan holds the destinations: -o may not be given with it";
+    } else {
+        return true;
+    }
+    return false;
+}
 
 bool ParseShard(const std::string& text, std::uint64_t& index, std::uint64_t& count) {
     const std::size_t slash = text.find('/');
@@ -53,6 +71,13 @@ OptionMatch ParseBatchOption(const std::string& arg, const std::function<bool(st
         ok = value(batch.reportPath);
         if (ok && batch.reportPath.empty()) {
             error = "empty file name for --report";
+            ok = false;
+        }
+    } else if (arg == "--plan" || arg == "--plan-out") {
+        std::string& path = arg == "--plan" ? batch.planPath : batch.planOutPath;
+        ok = value(path);
+        if (ok && path.empty()) {
+            error = "empty file name for " + arg;
             ok = false;
         }
     } else if (arg == "--shard") {

@@ -16,6 +16,8 @@ struct BatchOptions {
     std::uint64_t shardIndex = 0;
     std::uint64_t shardCount = 0;  // 0: no sharding
     bool mergeReports = false;     // the SOURCE arguments are reports to merge onto standard output
+    std::string planOutPath;       // with dryRun: the whole batch's plan is written here
+    std::string planPath;          // the rows come from this plan file instead of a scan
 };
 
 enum class OptionMatch { kNotMine, kTaken, kBad };
@@ -23,6 +25,9 @@ enum class OptionMatch { kNotMine, kTaken, kBad };
 // One option of the batch block: value() takes its value, flag() checks that it has none.
 OptionMatch ParseBatchOption(const std::string& arg, const std::function<bool(std::string&)>& value,
                              const std::function<bool(bool&)>& flag, BatchOptions& batch, std::string& error);
+
+// The rules of --plan and --plan-out among the other arguments; false with the message.
+bool CheckPlanOptions(const BatchOptions& batch, bool sourcesGiven, bool outputFolderGiven, std::string& error);
 
 // "K/N" with 0 <= K < N.
 bool ParseShard(const std::string& text, std::uint64_t& index, std::uint64_t& count);

@@ -1,10 +1,14 @@
 #include "cli/BatchPlan.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "app/batch/FolderScan.h"
 #include "app/batch/OutputFreshness.h"
+#include "app/batch/OwnOutputs.h"
 #include "app/batch/RowProblemText.h"
+#include "cli/CopySame.h"
+#include "engine/formats/TargetFormats.h"
 #include "support/Paths.h"
 
 namespace kestrov {
@@ -15,11 +19,42 @@ std::string AbsolutePath(const std::string& path) {
     return error ? path : absolute.lexically_normal().string();
 }
 
+namespace {
+
+// Files an earlier run wrote beside their sources, when those sources are rows too.
+void LeaveOutEarlierOutputs(SourceListing& listing) {
+    const std::vector<std::string> outputs = OutputsOfOtherRows(listing.sources, listing.baseFolders);
+    SourceListing kept;
+    kept.leftOut = std::move(listing.leftOut);
+    for (std::size_t row = 0; row < outputs.size(); ++row) {
+        if (!outputs[row].empty()) {
+            kept.leftOut.push_back("'" + listing.sources[row] + "' is left out: it was converted from '" +
+                                   outputs[row] + "'.");
+            continue;
+        }
+        kept.sources.push_back(std::move(listing.sources[row]));
+        kept.baseFolders.push_back(std::move(listing.baseFolders[row]));
+        kept.relatives.push_back(std::move(listing.relatives[row]));
+    }
+    listing = std::move(kept);
+}
+
+}  // namespace
+
 SourceListing ListSources(const CliOptions& options, std::vector<std::string>& problems) {
     SourceListing listing;
     std::string base;
     FolderScan scan;
     scan.types = options.types;
+    // The run's own outputs are not its sources: -o DIR is not entered from a
+    // folder above it (a folder named as SOURCE is scanned as named).
+    const OutputFolder output(options.outputFolder.empty() ? std::string() : AbsolutePath(options.outputFolder));
+    bool baseInOutput = false;
+    scan.skipFolder = [&](const std::string& folder) {
+        if (baseInOutput || !output.Holds(folder)) return false;
+        listing.leftOut.push_back("'" + folder + "' is left out: it is the destination folder.");
+        return true;
+    };
     scan.addFile = [&](const std::string& path) {
         listing.sources.push_back(path);
         listing.baseFolders.push_back(base);
@@ -36,6 +71,7 @@ SourceListing ListSources(const CliOptions& options, std::vector<std::string>& p
         if (isFolder) {
             base = path;
             AppendSlash(base);
+            baseInOutput = output.Holds(base);
             scan.AddFolderFiles(base, options.recurse);
         } else if (scan.FirstSight(path)) {
             // A named file converts whatever --types says; the same path
@@ -45,6 +81,7 @@ SourceListing ListSources(const CliOptions& options, std::vector<std::string>& p
             listing.relatives.push_back(PathFileName(path));
         }
     }
+    LeaveOutEarlierOutputs(listing);
     return listing;
 }
 
@@ -67,31 +104,39 @@ RowProblem KeptDestination(PlannedJob& job, const CliOptions& options) {
     return RowProblem::kNone;
 }
 
-}  // namespace
-
-BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, const CliOptions& options) {
+// This share's rows of the plan, with what each will do. rule: the one the
+// destinations came from, for the notes of numbered rows; null for a plan file.
+BatchPlan PlanShare(const ConversionPlan& plan, const std::vector<std::string>& relatives, const DestinationRule* rule,
+                    const CliOptions& options) {
     const BatchOptions& batch = options.batch;
-    // The whole batch is planned in every share, so that a numbered name is
-    // the same whichever share converts the row.
-    ConversionPlan plan(listing.sources, listing.baseFolders, rule);
-    plan.NumberClashes();
-
     BatchPlan result;
+    result.whole.outputFormat = options.settings.outputFormat;
+    for (int row = 0; row < plan.Size(); ++row) {
+        const PlannedJob& job = plan.Job(row);
+        result.whole.rows.push_back(
+            {job.source, job.baseFolder, relatives[static_cast<std::size_t>(row)], job.destination});
+    }
     FolderCheck folders;
     SpaceTally space;
     for (int row = 0; row < plan.Size(); ++row) {
         const auto at = static_cast<std::size_t>(row);
-        if (batch.shardCount > 0 && ShardOf(listing.relatives[at], batch.shardCount) != batch.shardIndex) continue;
+        if (batch.shardCount > 0 && ShardOf(relatives[at], batch.shardCount) != batch.shardIndex) continue;
         BatchRow entry;
         entry.job = plan.Job(row);
         const PlannedJob& job = entry.job;
-        if (job.renamed)
+        if (job.renamed && rule != nullptr)
             entry.renaming = "'" + job.source + "' converts to '" + job.destination + "': '" +
-                rule.DestinationFor(job.source, job.baseFolder) + "' is taken by another file of the run.";
+                rule->DestinationFor(job.source, job.baseFolder) + "' is taken by another file of the run.";
         if (job.ownSource) {
             entry.fate = BatchRow::Fate::kSkipped;
             entry.reason = "it is its own source";
             entry.problem = RowProblemReport(RowProblem::kSkippedOwnSource, job.source, job.destination);
+        } else if (const RowProblemReport refusal = plan.Refusal(row); refusal.Found()) {
+            // Only a plan file's rows can still clash here: numbering settled the others.
+            entry.fate = BatchRow::Fate::kFailed;
+            entry.reason = refusal.problem == RowProblem::kReplacesOtherSource ? "it would replace another source"
+                                                                               : "another file converts to it too";
+            entry.problem = refusal;
         } else if (const RowProblem kept = KeptDestination(entry.job, options); kept != RowProblem::kNone) {
             entry.fate = BatchRow::Fate::kSkipped;
             entry.reason = kept == RowProblem::kSkippedUpToDate ? "it is up to date" : "it exists";
@@ -103,6 +148,7 @@ BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, c
             entry.problem.other = problem;
         } else {
             space.Add(PathFolder(job.destination), EstimatedOutputBytes(job.source, options.settings));
+            if (batch.dryRun) entry.codingNote = CodingNote(job.source, options.settings);
         }
         if (entry.problem.Found()) entry.line = RowProblemLine(entry.problem);
         result.rows.push_back(std::move(entry));
@@ -115,10 +161,46 @@ BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, c
     return result;
 }
 
+}  // namespace
+
+BatchPlan PlanBatch(const SourceListing& listing, const DestinationRule& rule, const CliOptions& options) {
+    // The whole batch is planned in every share, so that a numbered name is
+    // the same whichever share converts the row.
+    ConversionPlan plan(listing.sources, listing.baseFolders, rule);
+    plan.NumberClashes();
+    return PlanShare(plan, listing.relatives, &rule, options);
+}
+
+std::optional<BatchPlan> PlanFromFile(const CliOptions& options, std::string& problem) {
+    const std::optional<FrozenPlan> frozen = ReadPlanFile(options.batch.planPath, problem);
+    if (!frozen) return std::nullopt;
+    if (frozen->outputFormat != options.settings.outputFormat) {
+        const TargetFormat* planned = FindTarget(frozen->outputFormat);
+        const TargetFormat* asked = FindTarget(options.settings.outputFormat);
+        problem = "The plan '" + options.batch.planPath + "' converts to -t " + (planned ? planned->commandName : "?") +
+            ", not to -t " + (asked ? asked->commandName : "?") + ".";
+        return std::nullopt;
+    }
+    std::vector<PlannedJob> jobs;
+    std::vector<std::string> relatives;
+    jobs.reserve(frozen->rows.size());
+    for (const FrozenRow& row : frozen->rows) {
+        PlannedJob job;
+        job.source = row.source;
+        job.baseFolder = row.baseFolder;
+        job.destination = row.destination;
+        jobs.push_back(std::move(job));
+        relatives.push_back(row.relative);
+    }
+    return PlanShare(ConversionPlan(std::move(jobs)), relatives, nullptr, options);
+}
+
 std::string DryRunLine(const BatchRow& row) {
     std::string line = row.job.source + " -> " + row.job.destination;
     switch (row.fate) {
-    case BatchRow::Fate::kConvert: break;
+    case BatchRow::Fate::kConvert:
+        if (!row.codingNote.empty()) line += " (" + row.codingNote + ")";
+        break;
     case BatchRow::Fate::kSkipped: line += " (skipped: " + row.reason + ")"; break;
     case BatchRow::Fate::kFailed: line += " (not converted: " + row.reason + ")"; break;
     }

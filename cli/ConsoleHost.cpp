@@ -67,6 +67,7 @@ std::string ConsoleHost::RowDestination(int row) {
 }
 
 void ConsoleHost::RowFinished(int row, bool converted) {
+    const bool copied = converted && row == copiedRow_;
     if (row >= 0 && row < RowCount()) {
         const auto at = static_cast<std::size_t>(row);
         StartRow(row);
@@ -78,7 +79,10 @@ void ConsoleHost::RowFinished(int row, bool converted) {
             line.destination = jobs_[at].destination;
             // A row with a problem line failed on its own, also when the run was
             // cancelled before its end was reported.
-            line.status = converted ? "converted" : cancelled_ && rowProblems_.empty() ? "cancelled" : "failed";
+            line.status = copied                     ? "copied"
+                : converted                          ? "converted"
+                : cancelled_ && rowProblems_.empty() ? "cancelled"
+                                                     : "failed";
             line.problem = rowProblems_;
             line.reason = line.status == std::string_view("cancelled") ? kCancelledReason : rowReason_;
             line.seconds = rowSeconds_;
@@ -93,9 +97,19 @@ void ConsoleHost::RowFinished(int row, bool converted) {
     }
     if (!converted) return;
     ++converted_;
-    if (display_ != Display::Lines) return;
-    std::fprintf(out_, "Converted %d of %d: '%s'\n", converted_, RowCount(), RowDestination(row).c_str());
+    if (copied) ++copied_;
+    PrintFileLine(row, copied);
+}
+
+void ConsoleHost::PrintFileLine(int row, bool copied) {
+    if (display_ == Display::Quiet) return;
+    // On a terminal the line takes the progress line's place, which is drawn again below it.
+    if (lineShown_) std::fputs("\r\033[K", out_);
+    lineShown_ = false;
+    std::fprintf(out_, "%s %d of %d: '%s'\n", copied ? "Copied" : "Converted", converted_, RowCount(),
+                 RowDestination(row).c_str());
     std::fflush(out_);
+    if (display_ == Display::Terminal) Redraw();
 }
 
 void ConsoleHost::AddRowProblem(const RowProblemReport& problem) {
@@ -150,8 +164,10 @@ void ConsoleHost::SetRunningCount(int count) {
     Redraw();
 }
 
-void ConsoleHost::Redraw() {
-    if (display_ != Display::Terminal) return;
+void ConsoleHost::ShowProgressLine() {
+    // Every file skipped or refused by the plan: no run to show.
+    if (display_ != Display::Terminal || !lineChanged_ || jobs_.empty()) return;
+    lineChanged_ = false;
     std::string line = title_ + "  " + convertedCaption_;
     if (running_ > 0) line += "  " + std::to_string(running_) + " running";
     if (!timeRemaining_.empty()) line += "  " + timeRemaining_;
@@ -161,10 +177,13 @@ void ConsoleHost::Redraw() {
     if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 1) CutToColumns(line, size.ws_col - 1u);
     std::fprintf(out_, "\r\033[K%s", line.c_str());
     std::fflush(out_);
+    lineShown_ = true;
 }
 
 void ConsoleHost::EndDisplay() {
-    if (display_ == Display::Terminal) {
+    ShowProgressLine();
+    if (lineShown_) {
+        lineShown_ = false;
         std::fputs("\n", out_);
         std::fflush(out_);
     }

@@ -9,6 +9,9 @@
 
 #include "acm/WaveCodecs.h"
 #include "app/batch/TargetChoices.h"
+#include "cli/CopySame.h"
+#include "cli/Mp3ModeOptions.h"
+#include "cli/OpusMode.h"
 #include "cli/WaveFormatNames.h"
 #include "engine/formats/SourceFormats.h"
 #include "engine/formats/TargetFormats.h"
@@ -75,16 +78,16 @@ Converts audio files to {target-names}.
   -t, --to FORMAT        {targets} (default mp3)
   -o, --output-dir DIR   write into DIR, a folder SOURCE's files in its folders below DIR
                          (made as needed); default: beside each source
-      --wave-format F    the WAV target format, NAME:RATE:CHANNELS[:BITS], NAME one of
+{name-options}      --wave-format F    the WAV target format, NAME:RATE:CHANNELS[:BITS], NAME one of
                          {wave-names};
                          BITS for pcm only (8, 16, 24, 32); default pcm:44100:2:16
       --list-wave-formats  print the formats that F may name, one per line, and exit
       --mp3-bitrate KBPS {mp3-bitrates} (default {mp3-bitrate})
-      --mp3-rate HZ      {mp3-rates} (default {mp3-rate})
+{mp3-mode-options}      --mp3-rate HZ      {mp3-rates} (default {mp3-rate})
       --mono             one channel (MP3)
       --wma-quality ROW  0 to {wma-last} (default {wma-row}):
 {wma-rows}
-{target-options}      --no-tags          leave out the source's tags and pictures (copied by default)
+{target-options}{opus-mode}      --no-tags          leave out the source's tags and pictures (copied by default)
       --id3v2.3          MP3 and WAV tags as ID3v2.3, for older players (default 2.4)
       --embed-folder-art a source without a picture gets cover.jpg, folder.jpg or
                          front.png of its folder
@@ -97,14 +100,14 @@ Converts audio files to {target-names}.
       --normalize LUFS   no gain tags: bring each output to LUFS (-40 to -5, e.g. -16),
                          its true peak kept under -1 dBTP; reads each source twice.
                          The last of --replaygain and --normalize counts
-      --overwrite        replace existing destinations; without it they are skipped
+{copy-same}      --overwrite        replace existing destinations; without it they are skipped
                          (a file that appears during the run is never replaced)
 {update-options}      --no-recurse       a folder's own files only
   -j, --jobs N           convert N files at once, 1 to 64 (default: the cores this
                          process may use, here {jobs})
       --types LIST       which source types a folder scan takes: any of wav,mp3,wma,flac,
                          ogg (with opus),aac (m4a, mp4),other (aiff, wv, ape, ...) (default all)
-{batch-options}  -q, --quiet            print nothing but problems
+{batch-options}{preset-options}  -q, --quiet            print nothing but problems
   -h, --help             this text
       --version          the program's version
 
@@ -113,7 +116,18 @@ takes its name only when complete: a failed or cancelled file leaves nothing beh
 and a replaced file is untouched until then. A source is never replaced by its own
 conversion. When two sources convert to one name (song.wav and song.wma to
 song.mp3), or a name is that of another source, the later one is numbered:
-"song (2).mp3", with a note.
+"song (2).mp3", with a note. A number comes from the batch's sources alone: each
+output records its source, so a run again gives every source its earlier name, and
+a source added later takes a new number. A folder scan leaves out the -o folder
+(and what lies below it) and the files an earlier run wrote from the batch's other
+sources; --dry-run names them.
+
+Channels go to each target by speaker name: FLAC keeps any layout of up to 8
+channels, Ogg Vorbis and Opus their 1 to 8-channel layouts and up to 255 channels of
+any other (the speakers in a WAVEFORMATEXTENSIBLE_CHANNEL_MASK comment), M4A its
+channel configurations; another layout, and more than 8 channels in FLAC and M4A,
+is mixed down to the nearest layout the target has. WAV takes --wave-format's count,
+MP3 stereo or mono, WMA stereo: more channels are mixed down to those.
 
 Before the first file converts the whole plan is checked: a destination folder that
 cannot be made or written is named once and its files are not converted (the others
@@ -121,7 +135,7 @@ are); when the estimated outputs need more space than a file system has free, a
 warning gives the figures and the run goes on.
 
 The report (--report) holds one JSON object per line and file: source, destination,
-status (converted, skipped, failed, cancelled or pruned), problem (null or the line),
+status (converted, copied, skipped, failed, cancelled or pruned), problem (null or the line),
 reason (null or the first problem as one word, listed in kestrov-convert(1)),
 seconds, bytes_in, bytes_out, and loudness_lufs (the source's measured loudness,
 null for silence) when --replaygain or --normalize measured it. A name that is not valid UTF-8 is written with U+FFFD
@@ -131,7 +145,16 @@ destination_base64.
 --shard K/N takes the files whose path below their SOURCE argument (a file given
 alone: its name) has a 64-bit FNV-1a hash that is K modulo N; K counts from 0, as
 SLURM_ARRAY_TASK_ID of an array 0-(N-1) and JOB_COMPLETION_INDEX do. Every share
-plans the whole batch, so numbered names are the same in every share.
+plans the whole batch, so numbered names are the same in every share. For files
+that may arrive while the shares run, freeze the plan first:
+  kestrov-convert --dry-run --plan-out plan.jsonl -t mp3 -o DIR SOURCE...
+and give every share --plan plan.jsonl with the same -t and quality options
+(--flat, --no-recurse and --types count when the plan is written).
+
+Standard error gets a line for each converted file ("Converted 3 of 44: 'DEST'"); on
+a terminal they stand above one progress line, redrawn below them. Problems follow at
+the end, and a run that did not convert every file ends with its counts
+("3 converted, 40 skipped, 1 failed."); -q keeps back all but the problems.
 
 Exit status: 0 when every file converted, 1 when any problem was reported (a missing
 source is one problem, the others still convert), 2 for bad usage, 130 when cancelled
@@ -152,7 +175,12 @@ std::string UsageText() {
         {"{wma-row}", std::to_string(kWmaQualityDefaultRow)},
         {"{wma-rows}", WmaRowsText()},
         {"{batch-options}", kBatchUsage},
+        {"{mp3-mode-options}", kMp3ModeUsage},
+        {"{opus-mode}", kOpusModeUsage},
         {"{update-options}", kUpdateUsage},
+        {"{preset-options}", kPresetUsage},
+        {"{copy-same}", kCopySameUsage},
+        {"{name-options}", kNameUsage},
         {"{jobs}", std::to_string(DefaultFilesAtOnce())},
     };
     std::string text = kUsageTemplate;
@@ -209,18 +237,18 @@ bool ParseTargetOption(const TargetOption& option, const std::string& text, Conv
     return true;
 }
 
-}  // namespace
-
-const char* const kUsage = Usage().c_str();
-
-bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error) {
+void SetStartingValues(CliOptions& options) {
     options.settings.mp3Bitrate = kMp3BitrateRows[kMp3BitrateDefaultRow].kbps;
     options.settings.mp3SampleRate = kMp3RateRows[kMp3RateDefaultRow].rate;
     options.settings.wmaSampleRate = kWmaQualityRows[kWmaQualityDefaultRow].rate;
     options.settings.wmaBitrate = kWmaQualityRows[kWmaQualityDefaultRow].kbps;
+}
+
+// The quality options given, each with the target it belongs to, checked once the target is known.
+using QualityOptions = std::vector<std::pair<std::string, std::uint8_t>>;
+
+bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& qualityOptions, std::string& error) {
     bool onlySources = false;
-    // The quality options given, each with the target it belongs to, checked once the target is known.
-    std::vector<std::pair<std::string, std::uint8_t>> qualityOptions;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (onlySources || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -299,6 +327,7 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
                 return false;
             }
             options.settings.mp3Bitrate = number;
+            options.settings.mp3Mode = kMp3Constant;  // over a preset's mode too
         } else if (arg == "--mp3-rate") {
             qualityOptions.emplace_back(arg, kOutputMp3);
             if (!value(v)) return false;
@@ -352,6 +381,9 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             }
             options.settings.loudness.mode = LoudnessMode::kNormalise;
             options.settings.loudness.targetLufs = lufs;
+        } else if (arg == "--opus-mode") {
+            qualityOptions.emplace_back(arg, kOutputOpus);
+            if (!value(v) || !ParseOpusMode(v, options.settings.opusMode, error)) return false;
         } else if (const TargetFormat* target = TargetOfOption(arg)) {
             qualityOptions.emplace_back(arg, target->id);
             if (!value(v) || !ParseTargetOption(*target->option, v, options.settings, error)) return false;
@@ -367,13 +399,26 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
                 error = "invalid type list '" + v + "' for --types (any of wav,mp3,wma,flac,ogg,aac,other)";
                 return false;
             }
+        } else if (const OptionMatch mp3Mode = ParseMp3ModeOption(arg, value, options.settings, error);
+                   mp3Mode != OptionMatch::kNotMine) {
+            qualityOptions.emplace_back(arg, kOutputMp3);
+            if (mp3Mode == OptionMatch::kBad) return false;
         } else if (const UpdateOptionMatch update =
                        ParseUpdateOption(arg, hasInline ? &inlineValue : nullptr, options.update, error);
                    update != UpdateOptionMatch::kNotMine) {
             if (update == UpdateOptionMatch::kBad) return false;
+        } else if (const OptionMatch copy = ParseCopySameOption(arg, flag, options.settings);
+                   copy != OptionMatch::kNotMine) {
+            if (copy == OptionMatch::kBad) return false;
         } else if (const OptionMatch batch = ParseBatchOption(arg, value, flag, options.batch, error);
                    batch != OptionMatch::kNotMine) {
             if (batch == OptionMatch::kBad) return false;
+        } else if (const OptionMatch preset = ParsePresetOption(arg, value, flag, options, error);
+                   preset != OptionMatch::kNotMine) {
+            if (preset == OptionMatch::kBad) return false;
+        } else if (const OptionMatch names = ParseNameOption(arg, value, flag, options.names, error);
+                   names != OptionMatch::kNotMine) {
+            if (names == OptionMatch::kBad) return false;
         } else if (arg == "-j" || arg == "--jobs") {
             if (!value(v)) return false;
             if (!ParseUnsigned(v, number) || number < kMinFilesAtOnce || number > kMaxFilesAtOnce) {
@@ -393,6 +438,26 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             return false;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+const char* const kUsage = Usage().c_str();
+
+bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error) {
+    SetStartingValues(options);
+    QualityOptions qualityOptions;
+    if (!ParseArguments(argc, argv, options, qualityOptions, error)) return false;
+    if (!options.preset.name.empty()) {
+        // The preset gives the starting values: every option given beats it, wherever it stands.
+        CliOptions onPreset;
+        SetStartingValues(onPreset);
+        if (!ApplyPreset(options.preset.name, onPreset, error)) return false;
+        qualityOptions.clear();
+        if (!ParseArguments(argc, argv, onPreset, qualityOptions, error)) return false;
+        options = std::move(onPreset);
+    }
     // A quality option of another target would be ignored without a word.
     for (const auto& [name, format] : qualityOptions) {
         if (format == options.settings.outputFormat) continue;
@@ -402,9 +467,16 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             (chosen ? chosen->commandName : "?");
         return false;
     }
+    std::vector<std::string> given;
+    for (const auto& quality : qualityOptions) given.push_back(quality.first);
+    if (!CheckMp3BitrateChoice(given, error)) return false;
     if (!options.help && !options.version && !CheckUpdateOptions(options.update, options.outputFolder, error))
         return false;
-    if (!options.help && !options.version && !options.listWaveFormats && options.sources.empty()) {
+    if (!options.batch.mergeReports &&
+        !CheckPlanOptions(options.batch, !options.sources.empty(), !options.outputFolder.empty(), error))
+        return false;
+    if (!options.help && !options.version && !options.listWaveFormats && !options.preset.list &&
+        options.sources.empty() && options.batch.planPath.empty()) {
         error = "no SOURCE given";
         return false;
     }

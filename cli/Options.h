@@ -6,6 +6,8 @@
 
 #include "app/batch/FolderScan.h"
 #include "cli/BatchOptions.h"
+#include "cli/NameOptions.h"
+#include "cli/PresetOptions.h"
 #include "cli/UpdateOptions.h"
 #include "engine/run/ConversionSettings.h"
 
@@ -25,6 +27,8 @@ struct CliOptions {
     bool version = false;
     BatchOptions batch;
     UpdateOptions update;
+    PresetChoice preset;
+    NameOptions names;
 };
 
 // False with a message naming the bad option or value.

@@ -79,8 +79,9 @@ int OpenReportFile(const std::string& path, std::string& problem) {
     return fd;
 }
 
-// How deep objects and arrays nest in a line of JSON text, strings skipped.
-int NestingDepth(const std::string& text) {
+}  // namespace
+
+int JsonNestingDepth(const std::string& text) {
     int depth = 0;
     int deepest = 0;
     bool inString = false;
@@ -102,6 +103,8 @@ int NestingDepth(const std::string& text) {
     }
     return deepest;
 }
+
+namespace {
 
 // The first field of a row that is missing or of the wrong kind, as words; empty when none.
 std::string WrongField(const Json& row) {
@@ -230,8 +233,12 @@ RunReport::~RunReport() {
 }
 
 void RunReport::Add(const ReportRow& row) {
+    AddLine(ReportLine(row));
+}
+
+void RunReport::AddLine(const std::string& text) {
     if (fd_ < 0) return;
-    const std::string line = ReportLine(row) + "\n";
+    const std::string line = text + "\n";
     // Each row reaches the file whole as it ends, in one write: a report of a
     // killed run holds the rows done, each a complete line.
     const char* data = line.data();
@@ -268,7 +275,7 @@ bool MergeReports(const std::vector<std::string>& paths, std::FILE* out, std::st
             if (line.empty()) continue;
             const std::string notARow = "'" + path + "' line " + std::to_string(number) + " is not a row of a report";
             // Measured before parsing: a row is one object of plain values.
-            if (NestingDepth(line) > 1) {
+            if (JsonNestingDepth(line) > 1) {
                 error = notARow + ": it nests deeper than a row.";
                 return false;
             }
@@ -292,7 +299,22 @@ bool MergeReports(const std::vector<std::string>& paths, std::FILE* out, std::st
         }
     }
     for (const Json& row : rows) std::fprintf(out, "%s\n", Dump(row).c_str());
-    return std::fflush(out) == 0;
+    if (std::fflush(out) != 0) return false;
+    // Shares that planned apart may have converted two sources onto one name:
+    // the later output replaced the earlier, and the merge says so.
+    std::unordered_map<std::string, std::size_t> convertedTo;
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        const Json& row = rows[at];
+        if (row["status"] != "converted" && row["status"] != "copied") continue;
+        const std::string key = row.contains("destination_base64") ? "b:" + row["destination_base64"].get<std::string>()
+                                                                   : "s:" + row["destination"].get<std::string>();
+        const auto [earlier, fresh] = convertedTo.emplace(key, at);
+        if (fresh) continue;
+        if (!error.empty()) error += "\n";
+        error += "'" + row["destination"].get<std::string>() + "' is the destination of two converted files, '" +
+            rows[earlier->second]["source"].get<std::string>() + "' and '" + row["source"].get<std::string>() + "'.";
+    }
+    return error.empty();
 }
 
 }  // namespace kestrov

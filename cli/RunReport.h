@@ -33,6 +33,9 @@ inline constexpr const char* kCancelledReason = "cancelled";
 // The row as its line, without the line end.
 std::string ReportLine(const ReportRow& row);
 bool IsValidUtf8(const std::string& text);
+// How deep objects and arrays nest in a line of JSON text, strings skipped:
+// measured before a line is parsed.
+int JsonNestingDepth(const std::string& text);
 std::string Base64(const std::string& bytes);
 
 class RunReport {
@@ -49,6 +52,8 @@ public:
     // Why the file could not be made, as a line.
     const std::string& Problem() const { return problem_; }
     void Add(const ReportRow& row);
+    // A line of the file's own making (a plan file's), without its line end.
+    void AddLine(const std::string& line);
     // Whether every line reached the file.
     bool Close();
 
@@ -62,7 +67,8 @@ private:
 
 // The rows of the reports, each source once (a later report's row of a source
 // replaces an earlier one, in its place), onto out. False with a message
-// naming the file and line that is not a report row.
+// naming the file and line that is not a report row; or, after the rows are
+// written, with a line for each destination that two converted rows name.
 bool MergeReports(const std::vector<std::string>& paths, std::FILE* out, std::string& error);
 
 }  // namespace kestrov

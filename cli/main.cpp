@@ -3,6 +3,7 @@
 //
 // Thread model: the run works on its own thread; this main thread is its
 // host's main thread and carries out the run's hand-overs in the loop below.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -34,15 +35,6 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
-// "2 converted, 1 skipped, 3 failed." for a run that did not convert every file.
-std::string RunCountsLine(int converted, int skipped, int upToDate, int failed, bool problems) {
-    std::string line = std::to_string(converted) + " converted";
-    if (upToDate > 0) line += ", " + std::to_string(upToDate) + " up to date";
-    if (skipped > 0) line += ", " + std::to_string(skipped) + " skipped";
-    if (failed > 0) line += ", " + std::to_string(failed) + " failed";
-    return line + (problems ? "; the following problems were encountered:" : ".");
-}
-
 int Run(const CliOptions& options) {
     const auto display = options.quiet ? ConsoleHost::Display::Quiet
         : isatty(fileno(stderr)) != 0  ? ConsoleHost::Display::Terminal
@@ -53,12 +45,16 @@ int Run(const CliOptions& options) {
     };
     std::vector<std::string> problems;
 
-    const SourceListing listing = ListSources(options, problems);
+    // With --plan the rows come from the plan file, not from a scan.
+    const bool fromPlanFile = !options.batch.planPath.empty();
+    const SourceListing listing = fromPlanFile ? SourceListing() : ListSources(options, problems);
     const std::size_t listingProblems = problems.size();
 
     DestinationRule rule;
     rule.outputFormat = options.settings.outputFormat;
     rule.keepTree = !options.batch.flat;
+    rule.namePattern = options.names.pattern;
+    rule.safeNames = options.names.safeNames;
     if (!options.outputFolder.empty()) {
         rule.toThisFolder = true;
         rule.folder = AbsolutePath(options.outputFolder);
@@ -73,7 +69,14 @@ int Run(const CliOptions& options) {
     // Two rows never share a destination, and no row replaces a source: the
     // later one is numbered. A source is never replaced by its own conversion.
     // The whole plan is checked before the first row starts.
-    const BatchPlan batch = PlanBatch(listing, rule, options);
+    std::string planProblem;
+    const std::optional<BatchPlan> planned =
+        fromPlanFile ? PlanFromFile(options, planProblem) : PlanBatch(listing, rule, options);
+    if (!planned) {
+        std::fprintf(stderr, "kestrov-convert: %s\n", planProblem.c_str());
+        return 1;
+    }
+    const BatchPlan& batch = *planned;
     // A dry run writes no report: nothing in it would be true of files on disk.
     RunReport report(options.batch.dryRun ? std::string() : options.batch.reportPath);
     if (!report.IsOpen()) {
@@ -82,9 +85,8 @@ int Run(const CliOptions& options) {
     }
     std::vector<PlannedJob> jobs;
     std::int64_t totalBytes = 0;
-    int skippedRows = 0;
-    int upToDateRows = 0;
-    int refusedRows = 0;
+    // The rows the plan keeps out of the run; the run's own rows are counted as they end.
+    RunCounts counts;
     for (const BatchRow& row : batch.rows) {
         if (!row.renaming.empty()) note(row.renaming);
         if (row.fate == BatchRow::Fate::kConvert) {
@@ -94,7 +96,7 @@ int Run(const CliOptions& options) {
         }
         const bool upToDate = row.problem.problem == RowProblem::kSkippedUpToDate;
         // Up to date is the usual state of a library's rows: counted, not listed.
-        ++(upToDate ? upToDateRows : row.fate == BatchRow::Fate::kSkipped ? skippedRows : refusedRows);
+        ++(upToDate ? counts.upToDate : row.fate == BatchRow::Fate::kSkipped ? counts.skipped : counts.failed);
         if (row.fate == BatchRow::Fate::kSkipped && !upToDate) note(row.line);
         if (options.batch.dryRun) continue;
         ReportRow line;
@@ -118,6 +120,11 @@ int Run(const CliOptions& options) {
     std::string pruneFolder = rule.folder;
     AppendSlash(pruneFolder);
     if (options.batch.dryRun) {
+        for (const std::string& line : listing.leftOut) note(line);
+        if (!options.batch.planOutPath.empty() && !WritePlanFile(options.batch.planOutPath, batch.whole, planProblem)) {
+            std::fprintf(stderr, "kestrov-convert: %s\n", planProblem.c_str());
+            return 1;
+        }
         for (const BatchRow& row : batch.rows) std::printf("%s\n", DryRunLine(row).c_str());
         if (prunes)
             for (const OrphanedOutput& output : FindOrphanedOutputs(pruneFolder, PruneScopes(options.sources)))
@@ -139,11 +146,14 @@ int Run(const CliOptions& options) {
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     std::signal(SIGHUP, OnInterrupt);
+    // A file past the size limit (ulimit -f) fails its row as a write, not the whole run.
+    std::signal(SIGXFSZ, SIG_IGN);
     bool cancelled = false;
     {
         ConversionRun run(false, totalBytes, host, dispatcher, setup);
         while (run.Running()) {
             dispatcher.WaitAndProcess(25);
+            host.ShowProgressLine();
             if (cancelRequested && !cancelled) {
                 cancelled = true;
                 host.MarkCancelled();
@@ -176,13 +186,12 @@ int Run(const CliOptions& options) {
     const RunOutcome outcome(cancelled, host.Problems());
     if (outcome.Ending() == RunOutcome::End::kCancelled) {
         std::fprintf(stderr, "%s\n", outcome.Text());  // also with -q
-    } else if (skippedRows == 0 && upToDateRows == 0 && host.ConvertedCount() == host.RowCount() && refusedRows == 0) {
-        note(outcome.Text());
-        for (const std::string& line : outcome.Problems()) std::fprintf(stderr, "%s\n", line.c_str());
     } else {
-        // Not every file converted: the counts say what happened instead.
-        note(RunCountsLine(host.ConvertedCount(), skippedRows, upToDateRows,
-                           host.RowCount() - host.ConvertedCount() + refusedRows, !outcome.Problems().empty()));
+        counts.converted = host.ConvertedCount() - host.CopiedCount();
+        counts.copied = host.CopiedCount();
+        counts.failed += host.RowCount() - host.ConvertedCount();
+        // Not every file converted: the counts say what happened instead of the windows' text.
+        note(counts.AllConverted() ? outcome.Text() : RunCountsText(counts, !outcome.Problems().empty()));
         for (const std::string& line : outcome.Problems()) std::fprintf(stderr, "%s\n", line.c_str());
     }
     // A report that lost rows fails the run: a script reading it would miss files.
@@ -209,9 +218,15 @@ int main(int argc, char** argv) {
     if (options.batch.mergeReports) {
         std::string problem;
         if (MergeReports(options.sources, stdout, problem)) return 0;
-        std::fprintf(stderr, "kestrov-convert: %s\n", problem.c_str());
+        for (std::size_t start = 0; start <= problem.size();) {
+            const std::size_t end = std::min(problem.find('\n', start), problem.size());
+            std::fprintf(stderr, "kestrov-convert: %s\n", problem.substr(start, end - start).c_str());
+            start = end + 1;
+        }
         return 1;
     }
+    if (options.preset.list) return ListPresets(stdout, stderr);
+    for (const std::string& line : options.preset.problems) std::fprintf(stderr, "kestrov-convert: %s\n", line.c_str());
     if (options.listWaveFormats) {
         for (const std::string& line : ListWaveFormatNames()) std::printf("%s\n", line.c_str());
         return 0;

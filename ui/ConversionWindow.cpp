@@ -27,6 +27,8 @@
 #include <span>
 
 #include "acm/Acm.h"
+#include "app/batch/CoverScaler.h"
+#include "app/batch/Presets.h"
 #include "app/batch/TargetChoices.h"
 #include "ui/Addresses.h"
 #include "ui/Dialogs.h"
@@ -139,16 +141,19 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
                                    Dialogs& dialogs, ConversionWindowLinks links, QWidget* parent)
     : QDialog(parent), overwrite_(overwrite), errors_(errors), fileList_(fileList), dialogs_(dialogs),
       links_(std::move(links)), controller_(*this) {
+    // Pictures larger than the chosen limit are scaled with Qt's image reader.
+    controller_.Settings().tags.scalePicture = ScaleCoverPicture;
     setWindowTitle(Text(kApplicationTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     // The settings panel.
     settingsPanel_ = new QFrame(this);
+    QHBoxLayout* presetRow = BuildPresetRow();  // first: the focus goes from the top down
     BuildTargetButtons();
     BuildFormatPages();
     BuildDestinationPanel();
-    LayOutSettingsPanel(BuildRunChoices());
+    LayOutSettingsPanel(presetRow, BuildRunChoices());
     BuildProgressPanel();
     BuildButtonRow();
 
@@ -238,6 +243,10 @@ void ConversionWindow::BuildMp3Page() {
     bitrateList_ = FixedList(kMp3BitrateRows, mp3Page_);
     frequencyCaption_ = new QLabel(QStringLiteral("Freq"), mp3Page_);
     frequencyList_ = FixedList(kMp3RateRows, mp3Page_);
+    vbrOption_ = new QCheckBox(QStringLiteral("VBR"), mp3Page_);
+    vbrQualityList_ = new QComboBox(mp3Page_);
+    for (const char* caption : kMp3VbrQualityRows) vbrQualityList_->addItem(QString::fromLatin1(caption));
+    vbrQualityList_->setEnabled(false);
     auto* mp3Layout = new QGridLayout(mp3Page_);
     mp3Layout->setContentsMargins(0, 0, 0, 0);
     mp3Layout->addWidget(stereoPicture_, 0, 0);
@@ -250,8 +259,10 @@ void ConversionWindow::BuildMp3Page() {
     mp3Layout->addWidget(frequencyPicture_, 2, 0);
     mp3Layout->addWidget(frequencyCaption_, 2, 1);
     mp3Layout->addWidget(frequencyList_, 2, 2, 1, 3);
+    mp3Layout->addWidget(vbrOption_, 3, 1);
+    mp3Layout->addWidget(vbrQualityList_, 3, 2, 1, 3);
     mp3Layout->setColumnStretch(4, 1);
-    mp3Layout->setRowStretch(3, 1);
+    mp3Layout->setRowStretch(4, 1);
 }
 
 void ConversionWindow::BuildWmaPage() {
@@ -279,6 +290,12 @@ void ConversionWindow::BuildDestinationPanel() {
     folderEdit_->setMinimumWidth(folderEdit_->fontMetrics().averageCharWidth() * 28);
     browseButton_ = new QPushButton(QStringLiteral("Browse.."), destinationPanel_);
     keepTreeBox_ = new QCheckBox(QStringLiteral("Keep sub-folders"), destinationPanel_);
+    nameFromTagsBox_ = new QCheckBox(QStringLiteral("Name files from tags:"), destinationPanel_);
+    namePatternEdit_ = new QLineEdit(destinationPanel_);
+    namePatternEdit_->setToolTip(
+        QStringLiteral("Fields in braces: title, artist, album, albumartist, track, disc, year, genre, composer, "
+                       "folder, stem...; {albumartist|artist} takes the first that is not empty, {track:02} pads "
+                       "a number, \"/\" starts a folder."));
     copyTagsOption_ = new QCheckBox(QStringLiteral("Copy tags"), destinationPanel_);
     auto* destinationLayout = new QGridLayout(destinationPanel_);
     auto* heading = new QHBoxLayout;
@@ -298,6 +315,10 @@ void ConversionWindow::BuildDestinationPanel() {
     thisFolder->addWidget(folderEdit_, 0, 0);
     thisFolder->addWidget(browseButton_, 0, 1);
     thisFolder->addWidget(keepTreeBox_, 1, 0, 1, 2);
+    auto* nameFromTags = new QHBoxLayout;
+    nameFromTags->addWidget(nameFromTagsBox_);
+    nameFromTags->addWidget(namePatternEdit_, 1);
+    thisFolder->addLayout(nameFromTags, 2, 0, 1, 2);
     thisFolder->setColumnStretch(0, 1);
     destinationLayout->addLayout(thisFolder, 3, 0, 1, 2);
     destinationLayout->addWidget(copyTagsOption_, 4, 0, 1, 2);
@@ -321,6 +342,14 @@ QHBoxLayout* ConversionWindow::BuildRunChoices() {
     loudnessTargetBox_->setRange(static_cast<int>(kMinTargetLufs), static_cast<int>(kMaxTargetLufs));
     loudnessTargetBox_->setSuffix(QStringLiteral(" LUFS"));
     loudnessTargetBox_->setEnabled(false);
+    // The cover size limit of the tag copy.
+    coverSizeCaption_ = new QLabel(QStringLiteral("Covers at most"), settingsPanel_);
+    coverSizeBox_ = new QSpinBox(settingsPanel_);
+    coverSizeBox_->setRange(0, static_cast<int>(kMostArtSize));
+    coverSizeBox_->setSingleStep(100);
+    coverSizeBox_->setSpecialValueText(QStringLiteral("any size"));
+    coverSizeBox_->setSuffix(QStringLiteral(" px"));
+    coverSizeCaption_->setBuddy(coverSizeBox_);
     auto* runChoices = new QHBoxLayout;
     runChoices->addWidget(filesAtOnceCaption_);
     runChoices->addWidget(filesAtOnceBox_);
@@ -328,11 +357,14 @@ QHBoxLayout* ConversionWindow::BuildRunChoices() {
     runChoices->addWidget(loudnessCaption_);
     runChoices->addWidget(loudnessList_);
     runChoices->addWidget(loudnessTargetBox_);
+    runChoices->addSpacing(filesAtOnceCaption_->fontMetrics().averageCharWidth() * 3);
+    runChoices->addWidget(coverSizeCaption_);
+    runChoices->addWidget(coverSizeBox_);
     runChoices->addStretch(1);
     return runChoices;
 }
 
-void ConversionWindow::LayOutSettingsPanel(QHBoxLayout* runChoices) {
+void ConversionWindow::LayOutSettingsPanel(QHBoxLayout* presetRow, QHBoxLayout* runChoices) {
     auto* formats = new QHBoxLayout;
     formats->addWidget(wavButton_);
     formats->addWidget(mp3Button_);
@@ -342,6 +374,7 @@ void ConversionWindow::LayOutSettingsPanel(QHBoxLayout* runChoices) {
     formats->addWidget(listFilesButton_, 0, Qt::AlignBottom);
     auto* settingsLayout = new QVBoxLayout(settingsPanel_);
     settingsLayout->setContentsMargins(0, 0, 0, 0);
+    settingsLayout->addLayout(presetRow);
     settingsLayout->addWidget(formatHeading_);
     settingsLayout->addLayout(formats);
     settingsLayout->addWidget(selectedFormat_);
@@ -349,6 +382,78 @@ void ConversionWindow::LayOutSettingsPanel(QHBoxLayout* runChoices) {
     settingsLayout->addWidget(destinationPanel_);
     settingsLayout->addLayout(runChoices);
     settingsLayout->addStretch(1);
+}
+
+QHBoxLayout* ConversionWindow::BuildPresetRow() {
+    presetCaption_ = new QLabel(QStringLiteral("Preset:"), settingsPanel_);
+    presetList_ = new QComboBox(settingsPanel_);
+    presetList_->setEditable(false);
+    presetList_->setMinimumContentsLength(16);
+    presetCaption_->setBuddy(presetList_);
+    savePresetButton_ = new QPushButton(Text("Save Preset\u2026"), settingsPanel_);
+    FillPresetList({});
+    auto* row = new QHBoxLayout;
+    row->addWidget(presetCaption_);
+    row->addWidget(presetList_);
+    row->addWidget(savePresetButton_);
+    row->addStretch(1);
+    return row;
+}
+
+void ConversionWindow::FillPresetList(const std::string& shown) {
+    const PresetBook book(PresetsFilePath());
+    presetList_->clear();
+    presetList_->addItem(QString(), QString());
+    for (const Preset& preset : book.Presets()) {
+        presetList_->addItem(Text(preset.name), Text(preset.name));
+        presetList_->setItemData(presetList_->count() - 1, Text(PresetSummary(preset)), Qt::ToolTipRole);
+        if (preset.name == shown) presetList_->setCurrentIndex(presetList_->count() - 1);
+    }
+    QString problems;
+    for (const std::string& line : book.Problems()) problems += (problems.isEmpty() ? "" : "\n") + Text(line);
+    presetList_->setToolTip(problems);
+}
+
+void ConversionWindow::TellPresetProblems(const std::vector<std::string>& problems) {
+    if (problems.empty() || presetProblemsTold_) return;
+    presetProblemsTold_ = true;
+    std::string text;
+    for (const std::string& line : problems) text += (text.empty() ? "" : "\n") + line;
+    dialogs_.Inform(this, text, Dialogs::Icon::Error);
+}
+
+void ConversionWindow::ChoosePreset(const std::string& name) {
+    const PresetBook book(PresetsFilePath());
+    TellPresetProblems(book.Problems());
+    const Preset* preset = book.Find(name);
+    if (!preset) return;
+    controller_.ApplyPreset(*preset);
+    ShowChoices(controller_.Choices());
+    UpdateFolderControls();
+    UpdateFormatPanel();
+    presetList_->setCurrentIndex(std::max(0, presetList_->findData(Text(preset->name))));
+}
+
+void ConversionWindow::SaveAsPreset() {
+    std::string name = dialogs_.AskText(this, "Save Preset", "Name of the preset:", Utf8(presetList_->currentText()));
+    name = Utf8(Text(name).trimmed());
+    if (name.empty()) return;
+    if (!IsPresetName(name)) {
+        dialogs_.Inform(this, "A preset's name has 1 to 64 characters, none of them a control.", Dialogs::Icon::Error);
+        return;
+    }
+    const PresetBook book(PresetsFilePath());
+    const Preset* known = book.Find(name);
+    if (known && !known->shipped &&
+        !dialogs_.AskYesNo(this, "A preset named '" + known->name + "' exists. Replace it?", Dialogs::Icon::Question))
+        return;
+    ForwardChoices();
+    std::string problem;
+    if (!kestrov::SavePreset(PresetsFilePath(), controller_.PresetOfChoices(name), problem)) {
+        dialogs_.Inform(this, problem, Dialogs::Icon::Error);
+        return;
+    }
+    FillPresetList(name);
 }
 
 void ConversionWindow::BuildProgressPanel() {
@@ -437,6 +542,9 @@ void ConversionWindow::ConnectActions() {
     connect(listFilesButton_, &QPushButton::clicked, this, [this] { ShowFileList(); });
     connect(convertButton_, &QPushButton::clicked, this, [this] { Convert(); });
     connect(backButton_, &QPushButton::clicked, this, [this] { Cancel(); });
+    connect(presetList_, &QComboBox::activated, this,
+            [this](int row) { ChoosePreset(Utf8(presetList_->itemData(row).toString())); });
+    connect(savePresetButton_, &QPushButton::clicked, this, [this] { SaveAsPreset(); });
 }
 
 void ConversionWindow::ConnectChoiceForwarding() {
@@ -444,12 +552,21 @@ void ConversionWindow::ConnectChoiceForwarding() {
     connect(formatGroup_, &QButtonGroup::buttonToggled, this, [this] { ForwardChoices(); });
     for (QRadioButton* option : {sameFolderOption_, thisFolderOption_, stereoOption_, monoOption_})
         connect(option, &QRadioButton::toggled, this, [this] { ForwardChoices(); });
-    for (QComboBox* list : {frequencyList_, bitrateList_, wmaQualityList_})
+    for (QComboBox* list : {frequencyList_, bitrateList_, vbrQualityList_, wmaQualityList_})
         connect(list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
+    connect(vbrOption_, &QCheckBox::toggled, this, [this] {
+        UpdateMp3BitrateLists();
+        ForwardChoices();
+    });
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) connect(controls.list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
     connect(folderEdit_, &QLineEdit::textChanged, this, [this] { ForwardChoices(); });
     connect(keepTreeBox_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
+    connect(nameFromTagsBox_, &QCheckBox::toggled, this, [this] {
+        UpdateFolderControls();
+        ForwardChoices();
+    });
+    connect(namePatternEdit_, &QLineEdit::textChanged, this, [this] { ForwardChoices(); });
     connect(copyTagsOption_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
     connect(filesAtOnceBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
     connect(loudnessList_, &QComboBox::currentIndexChanged, this, [this] {
@@ -457,6 +574,7 @@ void ConversionWindow::ConnectChoiceForwarding() {
         ForwardChoices();
     });
     connect(loudnessTargetBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
+    connect(coverSizeBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
 }
 
 ConversionWindow::~ConversionWindow() {
@@ -479,8 +597,13 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     (choices.toThisFolder ? thisFolderOption_ : sameFolderOption_)->setChecked(true);
     SetThisFolderPath(choices.folder);
     keepTreeBox_->setChecked(choices.keepTree);
+    nameFromTagsBox_->setChecked(choices.nameFromTags);
+    namePatternEdit_->setText(Text(choices.namePattern));
     frequencyList_->setCurrentIndex(choices.mp3RateRow);
     bitrateList_->setCurrentIndex(choices.mp3BitrateRow);
+    vbrOption_->setChecked(choices.mp3Vbr);
+    vbrQualityList_->setCurrentIndex(choices.mp3VbrRow);
+    UpdateMp3BitrateLists();
     (choices.mono ? monoOption_ : stereoOption_)->setChecked(true);
     wmaQualityList_->setCurrentIndex(choices.wmaQualityRow);
     copyTagsOption_->setChecked(choices.copyTags);
@@ -488,6 +611,7 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     loudnessList_->setCurrentIndex(std::clamp(choices.loudness, kLoudnessNone, kLoudnessNormalise));
     loudnessTargetBox_->setValue(choices.loudnessTarget);
     loudnessTargetBox_->setEnabled(loudnessList_->currentIndex() == kLoudnessNormalise);
+    coverSizeBox_->setValue(static_cast<int>(choices.maxArtSize));
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) ChooseOptionValue(controls.target->id, choices.OptionValue(controls.target->id));
     showingChoices_ = false;
@@ -502,14 +626,19 @@ void ConversionWindow::ForwardChoices() {
     choices.toThisFolder = thisFolderOption_->isChecked();
     choices.folder = ThisFolderPath();
     choices.keepTree = keepTreeBox_->isChecked();
+    choices.nameFromTags = nameFromTagsBox_->isChecked();
+    choices.namePattern = Utf8(namePatternEdit_->text());
     choices.mp3RateRow = frequencyList_->currentIndex();
     choices.mp3BitrateRow = bitrateList_->currentIndex();
+    choices.mp3Vbr = vbrOption_->isChecked();
+    choices.mp3VbrRow = vbrQualityList_->currentIndex();
     choices.mono = monoOption_->isChecked();
     choices.wmaQualityRow = wmaQualityList_->currentIndex();
     choices.copyTags = copyTagsOption_->isChecked();
     choices.filesAtOnce = filesAtOnceBox_->value();
     choices.loudness = loudnessList_->currentIndex();
     choices.loudnessTarget = loudnessTargetBox_->value();
+    choices.maxArtSize = static_cast<std::uint32_t>(coverSizeBox_->value());
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) choices.optionValues[controls.target->id] = OptionValue(controls);
     controller_.SetChoices(choices);
@@ -557,12 +686,33 @@ void ConversionWindow::ChooseKeepTree(bool keep) {
     keepTreeBox_->setChecked(keep);
 }
 
+void ConversionWindow::ChooseNameFromTags(bool on) {
+    nameFromTagsBox_->setChecked(on);
+}
+
+void ConversionWindow::TypeNamePattern(const std::string& pattern) {
+    namePatternEdit_->setText(Text(pattern));
+}
+
 void ConversionWindow::ChooseMp3Rate(int row) {
     frequencyList_->setCurrentIndex(row);
 }
 
 void ConversionWindow::ChooseMp3Bitrate(int row) {
     bitrateList_->setCurrentIndex(row);
+}
+
+void ConversionWindow::ChooseMp3Vbr(bool vbr) {
+    vbrOption_->setChecked(vbr);
+}
+
+void ConversionWindow::ChooseMp3VbrQuality(int row) {
+    vbrQualityList_->setCurrentIndex(row);
+}
+
+void ConversionWindow::UpdateMp3BitrateLists() {
+    bitrateList_->setEnabled(!vbrOption_->isChecked());
+    vbrQualityList_->setEnabled(vbrOption_->isChecked());
 }
 
 void ConversionWindow::ChooseMono(bool mono) {
@@ -585,6 +735,9 @@ void ConversionWindow::ChooseLoudness(int choice) {
 void ConversionWindow::ChooseLoudnessTarget(int lufs) {
     loudnessTargetBox_->setValue(lufs);
 }
+void ConversionWindow::ChooseMaxArtSize(int pixels) {
+    coverSizeBox_->setValue(pixels);
+}
 
 // The settings panel.
 
@@ -593,6 +746,8 @@ void ConversionWindow::UpdateFolderControls() {
     folderEdit_->setEnabled(thisFolder);
     browseButton_->setEnabled(thisFolder);
     keepTreeBox_->setEnabled(thisFolder);
+    nameFromTagsBox_->setEnabled(thisFolder);
+    namePatternEdit_->setEnabled(thisFolder && nameFromTagsBox_->isChecked());
 }
 
 void ConversionWindow::UpdateFormatPanel() {
@@ -679,8 +834,9 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     ShownState shown;
     shown.target = ChosenTarget();
     shown.wavControlsShown = allShown({waveFormatName_, waveFormatDescription_, changeWaveFormatButton_});
-    shown.mp3ControlsShown = allShown({stereoOption_, monoOption_, bitrateList_, frequencyList_, stereoPicture_,
-                                       monoPicture_, bitratePicture_, frequencyPicture_});
+    shown.mp3ControlsShown =
+        allShown({stereoOption_, monoOption_, bitrateList_, frequencyList_, vbrOption_, vbrQualityList_, stereoPicture_,
+                  monoPicture_, bitratePicture_, frequencyPicture_});
     shown.wmaControlsShown = allShown({wmaQualityCaption_, wmaQualityList_});
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) shown.optionControlsShown[controls.target->id] = allShown({controls.caption, controls.list});
@@ -692,10 +848,19 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.folderEditable = folderEdit_->isEnabled() && browseButton_->isEnabled();
     shown.keepTree = keepTreeBox_->isChecked();
     shown.keepTreeEnabled = keepTreeBox_->isEnabled();
+    shown.nameFromTags = nameFromTagsBox_->isChecked();
+    shown.nameFromTagsEnabled = nameFromTagsBox_->isEnabled();
+    shown.namePattern = Utf8(namePatternEdit_->text());
+    shown.namePatternEditable = namePatternEdit_->isEnabled();
     shown.mp3RateRow = frequencyList_->currentIndex();
     shown.mp3Rate = Utf8(frequencyList_->currentText());
     shown.mp3BitrateRow = bitrateList_->currentIndex();
     shown.mp3Bitrate = Utf8(bitrateList_->currentText());
+    shown.mp3BitrateEnabled = bitrateList_->isEnabled();
+    shown.mp3Vbr = vbrOption_->isChecked();
+    shown.mp3VbrRow = vbrQualityList_->currentIndex();
+    shown.mp3VbrQuality = Utf8(vbrQualityList_->currentText());
+    shown.mp3VbrQualityEnabled = vbrQualityList_->isEnabled();
     shown.mono = monoOption_->isChecked();
     shown.wmaQualityRow = wmaQualityList_->currentIndex();
     shown.copyTags = copyTagsOption_->isChecked();
@@ -704,6 +869,9 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.loudnessText = Utf8(loudnessList_->currentText());
     shown.loudnessTarget = loudnessTargetBox_->value();
     shown.loudnessTargetEnabled = loudnessTargetBox_->isEnabled();
+    shown.maxArtSize = coverSizeBox_->value();
+    for (int row = 1; row < presetList_->count(); ++row) shown.presetNames.push_back(Utf8(presetList_->itemText(row)));
+    shown.preset = Utf8(presetList_->currentText());
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) shown.optionValues[controls.target->id] = OptionValue(controls);
     shown.progressPanelShown = panels_->currentWidget() == progressPanel_;

@@ -94,8 +94,14 @@ public:
     void TypeFolder(const std::string& text);
     // "Keep sub-folders" below "This Folder".
     void ChooseKeepTree(bool keep);
+    // "Name files from tags:" below "This Folder", and the text of its pattern.
+    void ChooseNameFromTags(bool on);
+    void TypeNamePattern(const std::string& pattern);
     void ChooseMp3Rate(int row);
     void ChooseMp3Bitrate(int row);
+    // "VBR": the quality list chooses the bitrate in place of the bitrate list.
+    void ChooseMp3Vbr(bool vbr);
+    void ChooseMp3VbrQuality(int row);
     void ChooseMono(bool mono);
     void ChooseWmaQuality(int row);
     void ChooseCopyTags(bool copy);
@@ -103,6 +109,12 @@ public:
     // kLoudnessNone, kLoudnessTags or kLoudnessNormalise; the target in LUFS.
     void ChooseLoudness(int choice);
     void ChooseLoudnessTarget(int lufs);
+    // The largest side of a copied picture in pixels; 0: any size.
+    void ChooseMaxArtSize(int pixels);
+    // "Preset:": the named preset's values into the controls.
+    void ChoosePreset(const std::string& name);
+    // "Save Preset…": the controls' values under a name the user gives.
+    void SaveAsPreset();
     // The value of a target's quality option (the FLAC level, the Vorbis
     // quality, the Opus and AAC bitrates in kbit/s); a value the list does not
     // offer changes nothing.
@@ -134,10 +146,19 @@ public:
         bool folderEditable = false;  // the box and Browse..
         bool keepTree = false;        // "Keep sub-folders" is ticked
         bool keepTreeEnabled = false;
+        bool nameFromTags = false;  // "Name files from tags:" is ticked
+        bool nameFromTagsEnabled = false;
+        std::string namePattern;
+        bool namePatternEditable = false;
         int mp3RateRow = -1;
         std::string mp3Rate;
         int mp3BitrateRow = -1;
         std::string mp3Bitrate;
+        bool mp3BitrateEnabled = false;
+        bool mp3Vbr = false;  // "VBR" is ticked
+        int mp3VbrRow = -1;
+        std::string mp3VbrQuality;
+        bool mp3VbrQualityEnabled = false;
         bool mono = false;
         int wmaQualityRow = -1;
         bool copyTags = false;
@@ -147,6 +168,9 @@ public:
         int loudnessTarget = 0;
         bool loudnessTargetEnabled = false;
         std::map<std::uint8_t, int> optionValues;  // each list's value, by target
+        int maxArtSize = 0;
+        std::vector<std::string> presetNames;  // the "Preset:" list, its blank first row left out
+        std::string preset;                    // the one it shows
         bool progressPanelShown = false;
         bool convertEnabled = false;
         std::string title;
@@ -193,7 +217,11 @@ private:
     void BuildDestinationPanel();
     // "Files at once" and the loudness choice, as one row.
     QHBoxLayout* BuildRunChoices();
-    void LayOutSettingsPanel(QHBoxLayout* runChoices);
+    void LayOutSettingsPanel(QHBoxLayout* presetRow, QHBoxLayout* runChoices);
+    // "Preset:" and "Save Preset…", as one row; the list filled from the presets file.
+    QHBoxLayout* BuildPresetRow();
+    void FillPresetList(const std::string& shown);
+    void TellPresetProblems(const std::vector<std::string>& problems);
     void BuildProgressPanel();
     void BuildButtonRow();
     // The buttons' actions, and every control's change into the controller's choices.
@@ -205,6 +233,8 @@ private:
     void ForwardChoices();
     void UpdateFolderControls();
     void UpdateFormatPanel();
+    // The one of the two MP3 bitrate lists that "VBR" leaves in use is enabled.
+    void UpdateMp3BitrateLists();
     void UpdateWaveFormatLabels();
     void ShowSettingsPanel();
     OutputFormat ChosenTarget() const;
@@ -258,6 +288,8 @@ private:
     QComboBox* bitrateList_;
     QLabel* frequencyCaption_;
     QComboBox* frequencyList_;
+    QCheckBox* vbrOption_;
+    QComboBox* vbrQualityList_;
     QLabel* stereoPicture_;
     QLabel* monoPicture_;
     QLabel* bitratePicture_;
@@ -272,12 +304,20 @@ private:
     QLineEdit* folderEdit_;
     QPushButton* browseButton_;
     QCheckBox* keepTreeBox_;
+    QCheckBox* nameFromTagsBox_;
+    QLineEdit* namePatternEdit_;
     QCheckBox* copyTagsOption_;
     QLabel* filesAtOnceCaption_;
     QSpinBox* filesAtOnceBox_;
     QLabel* loudnessCaption_;
     QComboBox* loudnessList_;
     QSpinBox* loudnessTargetBox_;
+    QLabel* coverSizeCaption_;
+    QSpinBox* coverSizeBox_;  // 0 shows "any size"
+    QLabel* presetCaption_;
+    QComboBox* presetList_;  // each item's data is its preset's name; the first is blank
+    QPushButton* savePresetButton_;
+    bool presetProblemsTold_ = false;  // the presets file's problems are told once
 
     QFrame* progressPanel_;
     QLabel* convertingHeading_;

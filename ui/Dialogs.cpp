@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 #include <algorithm>
@@ -98,6 +100,14 @@ void QtDialogs::OpenAddress(const std::string& address) {
     if (QDesktopServices::openUrl(QUrl(Text(address)))) return;
     Inform(QApplication::activeWindow(), "No web browser or mail program could be started to open '" + address + "'.",
            Icon::Error);
+}
+
+std::string QtDialogs::AskText(QWidget* owner, const std::string& title, const std::string& label,
+                               const std::string& start) {
+    bool accepted = false;
+    const QString text =
+        QInputDialog::getText(owner, Text(title), Text(label), QLineEdit::Normal, Text(start), &accepted);
+    return accepted ? Utf8(text) : std::string();
 }
 
 }  // namespace kestrov

@@ -30,6 +30,16 @@ public:
     virtual std::string ChooseFolder(QWidget* owner, const std::string& title, const std::string& start) = 0;
     // A web page or a "mailto:" address, opened by the desktop.
     virtual void OpenAddress(const std::string& address) = 0;
+    // A line the user typed into a box that first holds start; empty when
+    // cancelled, as it is where no user can answer.
+    virtual std::string AskText(QWidget* owner, const std::string& title, const std::string& label,
+                                const std::string& start) {
+        (void)owner;
+        (void)title;
+        (void)label;
+        (void)start;
+        return {};
+    }
 };
 
 // Real boxes and dialogs.
@@ -40,6 +50,8 @@ public:
     int RunModal(QDialog& dialog) override;
     std::string ChooseFolder(QWidget* owner, const std::string& title, const std::string& start) override;
     void OpenAddress(const std::string& address) override;
+    std::string AskText(QWidget* owner, const std::string& title, const std::string& label,
+                        const std::string& start) override;
 };
 
 // Texts: our strings are UTF-8 bytes.

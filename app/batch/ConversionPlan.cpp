@@ -3,12 +3,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
+#include "engine/run/OutputRecord.h"
 #include "support/Paths.h"
+#include "support/SFind.h"
 
 namespace kestrov {
 
@@ -91,6 +95,10 @@ ConversionPlan::ConversionPlan(const std::vector<std::string>& sources, const st
     FindObstacles();
 }
 
+ConversionPlan::ConversionPlan(std::vector<PlannedJob> jobs) : jobs_(std::move(jobs)) {
+    FindObstacles();
+}
+
 void ConversionPlan::Rename(int row, const std::string& destination) {
     PlannedJob& job = jobs_.at(static_cast<std::size_t>(row));
     job.destination = destination;
@@ -130,23 +138,127 @@ void ConversionPlan::FindObstacles() {
     }
 }
 
+namespace {
+
+// "stem (N).ext" of a destination; N = 1 is the destination itself.
+std::string NumberedName(const std::string& destination, int number) {
+    if (number == 1) return destination;
+    const std::string stem = PathWithoutExtension(destination);
+    return stem + " (" + std::to_string(number) + ")" + destination.substr(stem.size());
+}
+
+// The entries of the folders the numbering looks into, each folder listed once.
+class FolderEntries {
+public:
+    const std::vector<std::string>& Of(const std::string& folder) {
+        const auto [at, fresh] = entries_.try_emplace(folder);
+        if (fresh) {
+            SFind find("*", folder);
+            while (find.Next())
+                if (!find.IsFolder()) at->second.push_back(find.EntryName());
+        }
+        return at->second;
+    }
+
+private:
+    std::map<std::string, std::vector<std::string>> entries_;
+};
+
+// The names of destination's numbering that exist, by number.
+std::map<int, std::string> NumberedNamesOnDisk(const std::string& destination, FolderEntries& folders) {
+    constexpr int kMostNumber = 1'000'000;
+    std::map<int, std::string> names;
+    if (PathExists(destination)) names.emplace(1, destination);
+    const std::string folder = PathFolder(destination);
+    const std::string stem = PathFileName(PathWithoutExtension(destination));
+    const std::string extension = destination.substr(PathWithoutExtension(destination).size());
+    const std::vector<std::string>& entries = folders.Of(folder);
+    // Entries come in name order: the numbered names follow "stem (".
+    const std::string prefix = stem + " (";
+    for (auto at = std::lower_bound(entries.begin(), entries.end(), prefix);
+         at != entries.end() && at->starts_with(prefix); ++at) {
+        const std::string& name = *at;
+        if (name.size() < prefix.size() + extension.size() + 2 || !name.ends_with(")" + extension)) continue;
+        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - extension.size() - 1);
+        int number = 0;
+        const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (error != std::errc() || stop != digits.data() + digits.size() || digits[0] == '0' || number < 2 ||
+            number > kMostNumber)
+            continue;
+        names.emplace(number, folder + name);
+    }
+    return names;
+}
+
+}  // namespace
+
 void ConversionPlan::NumberClashes() {
     if (std::none_of(jobs_.begin(), jobs_.end(), [](const PlannedJob& job) { return job.clashesWith >= 0; })) return;
-    std::set<std::string> taken;
-    for (const PlannedJob& job : jobs_) {
-        taken.insert(KeyOf(job.source).path);
-        taken.insert(KeyOf(job.destination).path);
+    PathIndex sources;
+    std::vector<std::string> destinationKeys;
+    for (int row = 0; row < Size(); ++row) {
+        sources.Add(KeyOf(jobs_[static_cast<std::size_t>(row)].source), row);
+        destinationKeys.push_back(KeyOf(jobs_[static_cast<std::size_t>(row)].destination).path);
     }
-    for (PlannedJob& job : jobs_) {
-        if (job.clashesWith < 0) continue;
-        const std::string stem = PathWithoutExtension(job.destination);
-        const std::string extension = job.destination.substr(stem.size());
-        for (int n = 2;; ++n) {
-            const std::string candidate = stem + " (" + std::to_string(n) + ")" + extension;
-            if (PathExists(candidate) || !taken.insert(KeyOf(candidate).path).second) continue;
-            job.destination = candidate;
+    // The rows of each destination that a row clashes on, in plan order.
+    std::set<std::string> clashing;
+    for (int row = 0; row < Size(); ++row)
+        if (jobs_[static_cast<std::size_t>(row)].clashesWith >= 0)
+            clashing.insert(destinationKeys[static_cast<std::size_t>(row)]);
+    std::vector<std::vector<int>> groups;
+    std::map<std::string, std::size_t> groupOf;
+    // Names no group hands out: the sources, and the destinations of the rows outside the groups.
+    std::set<std::string> taken;
+    for (int row = 0; row < Size(); ++row) {
+        const PlannedJob& job = jobs_[static_cast<std::size_t>(row)];
+        const std::string& key = destinationKeys[static_cast<std::size_t>(row)];
+        taken.insert(KeyOf(job.source).path);
+        if (job.ownSource || !clashing.contains(key)) {
+            taken.insert(key);
+            continue;
+        }
+        const auto [at, fresh] = groupOf.emplace(key, groups.size());
+        if (fresh) groups.emplace_back();
+        groups[at->second].push_back(row);
+    }
+    auto isTaken = [&](const std::string& name) {
+        const PathKey key = KeyOf(name);
+        return taken.contains(key.path) || sources.Find(key, -1) >= 0;
+    };
+    // A number depends on the plan's sources alone: a name on disk counts only
+    // when its record names a source of the plan. Such a name stays that
+    // source's, so a row keeps its earlier output and a source added later
+    // never takes another's; any other file at a name is an existing destination.
+    FolderEntries folders;
+    for (const std::vector<int>& group : groups) {
+        const std::string destination = jobs_[static_cast<std::size_t>(group.front())].destination;
+        std::map<int, int> heldBy;  // number -> the row whose earlier output it holds
+        for (const auto& [number, path] : NumberedNamesOnDisk(destination, folders))
+            if (const std::optional<OutputRecord> record = ReadOutputRecord(path))
+                if (const int row = sources.Find(KeyOf(record->source), -1); row >= 0) heldBy.emplace(number, row);
+        std::map<int, int> numberOf;  // row -> number
+        std::set<int> given;
+        for (const auto& [number, row] : heldBy)
+            if (std::find(group.begin(), group.end(), row) != group.end() && !numberOf.contains(row) &&
+                !isTaken(NumberedName(destination, number))) {
+                numberOf.emplace(row, number);
+                given.insert(number);
+            }
+        for (const int row : group) {
+            if (numberOf.contains(row)) continue;
+            int number = 1;
+            while (given.contains(number) || heldBy.contains(number) || isTaken(NumberedName(destination, number)))
+                ++number;
+            numberOf.emplace(row, number);
+            given.insert(number);
+        }
+        for (const auto& [row, number] : numberOf) {
+            PlannedJob& job = jobs_[static_cast<std::size_t>(row)];
+            const std::string name = NumberedName(destination, number);
+            taken.insert(KeyOf(name).path);
+            if (name == job.destination) continue;
+            job.destination = name;
             job.renamed = true;
-            break;
         }
     }
     FindObstacles();

@@ -32,6 +32,10 @@ public:
     ConversionPlan(const std::vector<std::string>& sources, const std::vector<std::string>& baseFolders,
                    const DestinationRule& rule);
 
+    // Rows whose destinations were planned before (a plan kept in a file):
+    // the obstacles are found anew.
+    explicit ConversionPlan(std::vector<PlannedJob> jobs);
+
     const std::vector<PlannedJob>& Jobs() const { return jobs_; }
     const PlannedJob& Job(int row) const { return jobs_.at(static_cast<std::size_t>(row)); }
     int Size() const { return static_cast<int>(jobs_.size()); }
@@ -39,8 +43,13 @@ public:
     // Gives a row a destination of the front end's choice; the obstacles are found anew.
     void Rename(int row, const std::string& destination);
     void AllowReplacing(int row, bool allowed) { jobs_.at(static_cast<std::size_t>(row)).mayReplace = allowed; }
-    // Each clashing row gets the first free "name (N).ext" (N from 2) beside
-    // its destination: free of files and of the other rows' destinations and sources.
+    // The rows that share a destination (or whose destination is another
+    // row's source) get "name (N).ext" beside it (N from 2), by the plan's
+    // sources alone: a row whose name holds its own earlier output (by the
+    // output's record) keeps it, a name holding another source's earlier
+    // output is not given to this row, and the others are handed out in row
+    // order, free of the other rows' destinations and sources. Any other file
+    // at a name is an existing destination, as at a plain name.
     void NumberClashes();
 
     // Why a row is not converted, as its report line; empty when it may be.

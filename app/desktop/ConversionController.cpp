@@ -6,7 +6,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
+#include "app/batch/OwnOutputs.h"
 #include "app/batch/PlanCheck.h"
 #include "app/batch/RowProblemText.h"
 #include "app/batch/TargetChoices.h"
@@ -68,6 +70,9 @@ void ConversionController::LoadChoices() {
     choices_.toThisFolder = ReadSettingNumber(setting::kConvToLocOpt) != 0;
     choices_.folder = ReadSettingText(setting::kConvToFolder);
     choices_.keepTree = ReadSettingNumber(setting::kConvKeepTree) != 0;
+    choices_.nameFromTags = ReadSettingNumber(setting::kConvNameFromTags) != 0;
+    choices_.namePattern = ReadSettingText(setting::kConvNamePattern);
+    if (choices_.namePattern.empty()) choices_.namePattern = kStandardNamePattern;
     if (choices_.folder.empty()) {
         // The home folder, as a folder path.
         choices_.folder = QDir::homePath().toStdString();
@@ -80,11 +85,17 @@ void ConversionController::LoadChoices() {
     choices_.mp3BitrateRow =
         StoredRow(bit != 0 ? std::int64_t{bit} - 1 : std::int64_t{kMp3BitrateDefaultRow}, kMp3BitrateRows.size());
     choices_.mono = ReadSettingNumber(setting::kConvMono) != 0;
+    choices_.mp3Vbr = ReadSettingNumber(setting::kConvMp3Vbr) != 0;
+    const std::uint32_t vbrRow = ReadSettingNumber(setting::kConvMp3VbrQual);
+    choices_.mp3VbrRow = vbrRow != 0 && vbrRow <= kMp3VbrQualityRows.size() ? static_cast<int>(vbrRow) - 1
+                                                                            : static_cast<int>(kMp3VbrDefaultRow);
     choices_.wmaQualityRow = StoredRow(ReadSettingNumber(setting::kConvWmaQual), kWmaQualityRows.size());
     choices_.copyTags = ReadSettingNumber(setting::kConvNoTags) == 0;
     choices_.id3v23 = ReadSettingNumber(setting::kConvId3v23) != 0;
     choices_.embedFolderArt = ReadSettingNumber(setting::kConvFolderArt) != 0;
     choices_.noArt = ReadSettingNumber(setting::kConvNoArt) != 0;
+    const std::uint32_t maxArt = ReadSettingNumber(setting::kConvMaxArt);
+    choices_.maxArtSize = maxArt >= kLeastArtSize && maxArt <= kMostArtSize ? maxArt : 0;
     const std::uint32_t filesAtOnce = ReadSettingNumber(setting::kFilesAtOnce);
     choices_.filesAtOnce = filesAtOnce >= static_cast<std::uint32_t>(kMinFilesAtOnce) &&
             filesAtOnce <= static_cast<std::uint32_t>(kMaxFilesAtOnce)
@@ -125,15 +136,20 @@ void ConversionController::SaveSettings() const {
     WriteSettingNumber(setting::kConvToLocOpt, choices_.toThisFolder ? 1 : 0);
     WriteSettingText(setting::kConvToFolder, choices_.folder);
     WriteSettingNumber(setting::kConvKeepTree, choices_.keepTree ? 1 : 0);
+    WriteSettingNumber(setting::kConvNameFromTags, choices_.nameFromTags ? 1 : 0);
+    WriteSettingText(setting::kConvNamePattern, choices_.namePattern);
     WriteSettingNumber(setting::kConvMp3Freq, static_cast<std::uint32_t>(choices_.mp3RateRow + 1));
     WriteSettingNumber(setting::kConvMp3Bit, static_cast<std::uint32_t>(choices_.mp3BitrateRow + 1));
     WriteSettingNumber(setting::kConvMono, choices_.mono ? 1 : 0);
+    WriteSettingNumber(setting::kConvMp3Vbr, choices_.mp3Vbr ? 1 : 0);
+    WriteSettingNumber(setting::kConvMp3VbrQual, static_cast<std::uint32_t>(choices_.mp3VbrRow + 1));
     // No row is -1, stored as its 32-bit two's complement.
     WriteSettingNumber(setting::kConvWmaQual, static_cast<std::uint32_t>(choices_.wmaQualityRow));
     WriteSettingNumber(setting::kConvNoTags, choices_.copyTags ? 0 : 1);
     WriteSettingNumber(setting::kConvId3v23, choices_.id3v23 ? 1 : 0);
     WriteSettingNumber(setting::kConvFolderArt, choices_.embedFolderArt ? 1 : 0);
     WriteSettingNumber(setting::kConvNoArt, choices_.noArt ? 1 : 0);
+    WriteSettingNumber(setting::kConvMaxArt, choices_.maxArtSize);
     WriteSettingNumber(setting::kFilesAtOnce, static_cast<std::uint32_t>(choices_.filesAtOnce));
     WriteSettingNumber(setting::kConvLoudness, static_cast<std::uint32_t>(choices_.loudness));
     WriteSettingNumber(setting::kConvLoudTarget, static_cast<std::uint32_t>(-choices_.loudnessTarget));
@@ -143,10 +159,77 @@ void ConversionController::SaveSettings() const {
                                static_cast<std::uint32_t>(choices_.OptionValue(row.id) + option->storedOffset));
 }
 
+// Presets.
+
+void ConversionController::ApplyPreset(const Preset& preset) {
+    choices_.target = preset.target;
+    if (preset.target == kOutputMp3) {
+        choices_.mp3Vbr = false;  // a preset's MP3 quality is a bitrate
+        for (std::size_t row = 0; row < kMp3BitrateRows.size(); ++row)
+            if (kMp3BitrateRows[row].kbps == static_cast<std::uint32_t>(preset.quality))
+                choices_.mp3BitrateRow = static_cast<int>(row);
+    } else if (preset.target == kOutputWma) {
+        choices_.wmaQualityRow = StoredRow(preset.quality, kWmaQualityRows.size());
+    } else if (const TargetFormat* target = FindTarget(preset.target); target && target->option) {
+        if (target->option->scale.Holds(preset.quality)) choices_.optionValues[preset.target] = preset.quality;
+    }
+    choices_.keepTree = preset.keepTree;
+    choices_.maxArtSize = preset.maxArtSize;
+    // A preset without a pattern names files like their sources.
+    choices_.nameFromTags = !preset.namePattern.empty();
+    if (choices_.nameFromTags) choices_.namePattern = preset.namePattern;
+}
+
+Preset ConversionController::PresetOfChoices(const std::string& name) const {
+    Preset preset;
+    preset.name = name;
+    preset.target = choices_.target;
+    if (choices_.target == kOutputMp3) {
+        const int row = choices_.mp3BitrateRow >= 0 ? choices_.mp3BitrateRow : static_cast<int>(kMp3BitrateDefaultRow);
+        preset.quality = static_cast<std::int32_t>(kMp3BitrateRows[static_cast<std::size_t>(row)].kbps);
+    } else if (choices_.target == kOutputWma) {
+        preset.quality = choices_.wmaQualityRow >= 0 ? choices_.wmaQualityRow : static_cast<int>(kWmaQualityDefaultRow);
+    } else {
+        preset.quality = choices_.OptionValue(choices_.target);
+    }
+    preset.keepTree = choices_.keepTree;
+    preset.maxArtSize = choices_.maxArtSize;
+    if (choices_.nameFromTags) preset.namePattern = choices_.namePattern;
+    return preset;
+}
+
 // The rows and the plan.
 
 std::string ConversionController::RowSourcePath(int row) {
-    return row >= 0 && row < RowCount() ? sources_[static_cast<std::size_t>(row)] : std::string();
+    if (row < 0 || row >= RowCount()) return {};
+    return runInProgress_ ? plan_.Job(row).source : sources_[static_cast<std::size_t>(row)];
+}
+
+int ConversionController::ListRow(int row) const {
+    return runInProgress_ && row >= 0 && row < static_cast<int>(planRows_.size())
+        ? planRows_[static_cast<std::size_t>(row)]
+        : row;
+}
+
+std::vector<int> ConversionController::RowsToPlan() const {
+    const std::vector<std::string> outputs = OutputsOfOtherRows(sources_, baseFolders_);
+    std::optional<OutputFolder> chosen;
+    if (choices_.toThisFolder) chosen.emplace(choices_.folder);
+    // Rows share folders: each is examined once.
+    std::map<std::string, bool> inChosen;
+    auto holds = [&](const std::string& folder) {
+        const auto [at, fresh] = inChosen.emplace(folder, false);
+        if (fresh) at->second = chosen->Holds(folder);
+        return at->second;
+    };
+    std::vector<int> rows;
+    for (std::size_t row = 0; row < sources_.size(); ++row) {
+        if (!outputs[row].empty()) continue;
+        const std::string& base = baseFolders_[row];
+        if (chosen && !base.empty() && holds(PathFolder(sources_[row])) && !holds(base)) continue;
+        rows.push_back(static_cast<int>(row));
+    }
+    return rows;
 }
 
 DestinationRule ConversionController::CurrentDestinationRule() const {
@@ -155,6 +238,12 @@ DestinationRule ConversionController::CurrentDestinationRule() const {
     rule.folder = choices_.folder;
     rule.outputFormat = choices_.target;
     rule.keepTree = choices_.keepTree;
+    // A pattern that does not parse names nothing; Convert says what is wrong with it first.
+    if (choices_.toThisFolder && choices_.nameFromTags) {
+        auto pattern = std::make_shared<NamePattern>();
+        std::string problem;
+        if (pattern->Parse(choices_.namePattern, problem)) rule.namePattern = std::move(pattern);
+    }
     return rule;
 }
 
@@ -257,9 +346,19 @@ bool ConversionController::OverwritePass() {
                      ConversionView::BoxIcon::kError);
         return false;
     }
+    if (choices_.toThisFolder && choices_.nameFromTags) {
+        NamePattern pattern;
+        std::string problem;
+        if (!pattern.Parse(choices_.namePattern, problem)) {
+            view_.Inform("Unable to name the files from their tags: " + problem + ". Please correct the pattern.",
+                         ConversionView::BoxIcon::kError);
+            return false;
+        }
+    }
+    const DestinationRule rule = CurrentDestinationRule();
     for (std::size_t row = 0; row < sources_.size(); ++row) {
         const std::string& source = sources_[row];
-        if (PathTooLong(CurrentDestinationRule().DestinationFor(source, baseFolders_[row]))) {
+        if (PathTooLong(rule.DestinationFor(source, baseFolders_[row]))) {
             view_.Inform("The converted file of '" + source + "' would have a path longer than a path may be (" +
                              std::to_string(kMaxPathLength) + " bytes). Please choose a shorter folder.",
                          ConversionView::BoxIcon::kError);
@@ -276,7 +375,13 @@ bool ConversionController::OverwritePass() {
             return false;
         }
     }
-    plan_ = ConversionPlan(sources_, baseFolders_, CurrentDestinationRule());
+    planRows_ = RowsToPlan();
+    std::vector<std::string> sources, baseFolders;
+    for (const int row : planRows_) {
+        sources.push_back(sources_[static_cast<std::size_t>(row)]);
+        baseFolders.push_back(baseFolders_[static_cast<std::size_t>(row)]);
+    }
+    plan_ = ConversionPlan(sources, baseFolders, CurrentDestinationRule());
     if (!FolderCheckPass()) return false;
 
     std::vector<OverwriteOffer> offers;
@@ -284,17 +389,18 @@ bool ConversionController::OverwritePass() {
         const PlannedJob& job = plan_.Job(row);
         // A source never replaces itself: such a row is not offered, and the run reports it.
         if (job.ownSource) continue;
+        const int listRow = planRows_[static_cast<std::size_t>(row)];
         if (job.clashesWith >= 0) {
-            offers.push_back({job.destination, row, true});
+            offers.push_back({job.destination, listRow, true});
         } else if (job.existed) {
-            offers.push_back({job.destination, row, false});
+            offers.push_back({job.destination, listRow, false});
         }
     }
     if (!view_.ConfirmOverwrites(offers)) return false;
 
     for (int row = 0; row < plan_.Size(); ++row) {
         const std::string& destination = plan_.Job(row).destination;
-        const std::string renamed = view_.RenamedDestination(destination, row);
+        const std::string renamed = view_.RenamedDestination(destination, planRows_[static_cast<std::size_t>(row)]);
         if (renamed != destination) plan_.Rename(row, renamed);
     }
     // Replacing is agreed for the listed existing files that kept their names;
@@ -323,8 +429,7 @@ bool ConversionController::SpaceCheckPass() {
     // The outputs as the run will write them: the chosen target at its chosen bitrate.
     ConversionSettings target = settings_;
     target.outputFormat = choices_.target;
-    if (choices_.mp3BitrateRow >= 0)
-        target.mp3Bitrate = kMp3BitrateRows[static_cast<std::size_t>(choices_.mp3BitrateRow)].kbps;
+    TakeMp3BitrateChoice(target);
     if (choices_.wmaQualityRow >= 0)
         target.wmaBitrate = kWmaQualityRows[static_cast<std::size_t>(choices_.wmaQualityRow)].kbps;
     SpaceTally space;
@@ -347,8 +452,7 @@ void ConversionController::TakeQualityChoices() {
         settings_.mp3Stereo = choices_.mono ? 0 : 1;
         if (choices_.mp3RateRow >= 0)
             settings_.mp3SampleRate = kMp3RateRows[static_cast<std::size_t>(choices_.mp3RateRow)].rate;
-        if (choices_.mp3BitrateRow >= 0)
-            settings_.mp3Bitrate = kMp3BitrateRows[static_cast<std::size_t>(choices_.mp3BitrateRow)].kbps;
+        TakeMp3BitrateChoice(settings_);
     }
     if (settings_.outputFormat == kOutputWma && choices_.wmaQualityRow >= 0) {
         const QualityRow& quality = kWmaQualityRows[static_cast<std::size_t>(choices_.wmaQualityRow)];
@@ -357,11 +461,21 @@ void ConversionController::TakeQualityChoices() {
     }
 }
 
+void ConversionController::TakeMp3BitrateChoice(ConversionSettings& settings) const {
+    if (choices_.mp3BitrateRow >= 0)
+        settings.mp3Bitrate = kMp3BitrateRows[static_cast<std::size_t>(choices_.mp3BitrateRow)].kbps;
+    const bool vbr =
+        choices_.mp3Vbr && choices_.mp3VbrRow >= 0 && choices_.mp3VbrRow < static_cast<int>(kMp3VbrQualityRows.size());
+    settings.mp3Mode = vbr ? kMp3Variable : kMp3Constant;
+    if (vbr) settings.mp3VbrQuality = static_cast<std::uint32_t>(choices_.mp3VbrRow);
+}
+
 void ConversionController::TakeTagChoices() {
     settings_.tags.copyTags = choices_.copyTags;
     settings_.tags.id3v23 = choices_.id3v23;
     settings_.tags.embedFolderArt = choices_.embedFolderArt;
     settings_.tags.noArt = choices_.noArt;
+    settings_.tags.maxArtSize = choices_.maxArtSize;
     settings_.loudness.mode = choices_.loudness == kLoudnessTags ? LoudnessMode::kAlbumTags
         : choices_.loudness == kLoudnessNormalise                ? LoudnessMode::kNormalise
                                                                  : LoudnessMode::kNone;

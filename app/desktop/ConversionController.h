@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "app/batch/ConversionPlan.h"
+#include "app/batch/Presets.h"
 #include "app/batch/RunOutcome.h"
+#include "app/batch/TargetChoices.h"
 #include "app/desktop/ConversionView.h"
 #include "app/desktop/EventLoopDispatcher.h"
 #include "engine/formats/TargetFormats.h"
@@ -33,14 +35,22 @@ inline constexpr int kLoudnessNone = 0;
 inline constexpr int kLoudnessTags = 1;
 inline constexpr int kLoudnessNormalise = 2;
 
+// The pattern "Name files from tags:" starts with.
+inline constexpr char kStandardNamePattern[] = "{albumartist|artist}/{album}/{track:02} - {title}";
+
 // What the user chose in the conversion window, as the settings store keeps it.
 struct ConversionChoices {
     std::uint8_t target = kOutputWav;
     bool toThisFolder = false;
     std::string folder;     // the "This Folder" path as the file system's bytes
     bool keepTree = false;  // "Keep sub-folders": the folders below the marked folder are kept
-    int mp3RateRow = -1;    // -1: no row
+    // "Name files from tags:" below "This Folder", with its pattern (NamePattern).
+    bool nameFromTags = false;
+    std::string namePattern = kStandardNamePattern;
+    int mp3RateRow = -1;  // -1: no row
     int mp3BitrateRow = -1;
+    bool mp3Vbr = false;                                  // a VBR quality instead of the bitrate row
+    int mp3VbrRow = static_cast<int>(kMp3VbrDefaultRow);  // the quality, 0 to 9
     bool mono = false;
     int wmaQualityRow = -1;
     // The tag copy; only the first has a control.
@@ -48,7 +58,8 @@ struct ConversionChoices {
     bool id3v23 = false;
     bool embedFolderArt = false;
     bool noArt = false;
-    int filesAtOnce = 1;  // rows that convert at once, 1..64
+    std::uint32_t maxArtSize = 0;  // pixels a side of a copied picture; 0: any size
+    int filesAtOnce = 1;           // rows that convert at once, 1..64
     // Loudness: kLoudness* below; the normalising target in whole LUFS.
     int loudness = 0;
     int loudnessTarget = -16;
@@ -76,6 +87,10 @@ public:
     const ConversionSettings& Settings() const { return settings_; }
     // Both saved files at once: the wave format file and the settings.
     void SaveChoices() const;
+    // A preset's target, quality, tree and cover size become the choices; the
+    // choices as a preset of that name.
+    void ApplyPreset(const Preset& preset);
+    Preset PresetOfChoices(const std::string& name) const;
     // The range of "Files at once" a run accepts.
     static int FewestFilesAtOnce();
     static int MostFilesAtOnce();
@@ -109,10 +124,12 @@ public:
     const std::optional<RunOutcome>& LastOutcome() const { return lastOutcome_; }
 
     // ConversionHost: called on the main thread by the run.
-    int RowCount() override { return static_cast<int>(sources_.size()); }
+    // The conversion list's rows; during a run, the plan's rows (the list's
+    // less the run's own outputs, see RowsToPlan).
+    int RowCount() override { return runInProgress_ ? plan_.Size() : static_cast<int>(sources_.size()); }
     std::string RowSourcePath(int row) override;
-    void SelectRow(int row) override { view_.SelectRow(row); }
-    void RowLoudnessMeasured(int row, double lufs) override { view_.ShowRowLoudness(row, lufs); }
+    void SelectRow(int row) override { view_.SelectRow(ListRow(row)); }
+    void RowLoudnessMeasured(int row, double lufs) override { view_.ShowRowLoudness(ListRow(row), lufs); }
     std::string DestinationFor(const std::string& sourcePath) override;
     std::string ApplyRename(const std::string& destinationPath) override;
     // The rows as the plan of the last Convert has them.
@@ -135,6 +152,13 @@ private:
     void SaveWaveFormat() const;
     void SaveSettings() const;
     DestinationRule CurrentDestinationRule() const;
+    // The list rows the plan takes: a file that a marked folder brought in
+    // from inside "This Folder" (when the marked folder is not itself there),
+    // or that an earlier run wrote from another row's source, is an output of
+    // ours and no source. A file marked alone is always taken.
+    std::vector<int> RowsToPlan() const;
+    // The list row of a row of the run.
+    int ListRow(int row) const;
     // Steps before the run; false when it must not start. The overwrite pass
     // plans the rows: a row that is its own destination is never listed or
     // converted, rows with one destination are listed for a new name.
@@ -145,6 +169,8 @@ private:
     bool FolderCheckPass();
     bool SpaceCheckPass();
     void TakeQualityChoices();
+    // The MP3 bitrate choice into settings.
+    void TakeMp3BitrateChoice(ConversionSettings& settings) const;
     void TakeTagChoices();
     void RunConversion(std::int64_t totalBytes);
     void ShowRunEnd();
@@ -156,6 +182,7 @@ private:
     std::vector<std::string> sources_;
     std::vector<std::string> baseFolders_;
     ConversionPlan plan_;
+    std::vector<int> planRows_;  // the list row of each row of plan_
     std::vector<std::string> problems_;
     std::optional<RunOutcome> lastOutcome_;
     std::string applicationTitle_;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/formats/SourceCoding.h"
 #include "engine/readers/AvFileReader.h"
 #include "engine/tags/AvTags.h"
 #include "engine/writers/AacWriter.h"
@@ -27,4 +28,5 @@
       (ConversionContext & context, const WaveFormat* inputFormat, bool& opened), (context, inputFormat, opened),   \
       (opened = false, nullptr))                                                                                    \
     X(bool, ReadAvTags, (const std::string& path, std::vector<std::pair<std::string, std::string>>& tags),          \
-      (path, tags), false)
+      (path, tags), false)                                                                                          \
+    X(bool, ReadAvAudioFacts, (const std::string& path, AvAudioFacts& facts), (path, facts), false)

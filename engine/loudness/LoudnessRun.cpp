@@ -119,6 +119,26 @@ void LoudnessRun::BeginRow(RowLoudness& row, ConversionContext& context, const R
     row.pass_ = RowLoudness::Pass::kApply;
 }
 
+void LoudnessRun::MeasureCopiedRow(RowLoudness& row, const ConversionContext& context, const ReaderTable& readers,
+                                   const std::string& sourcePath, const std::function<bool()>& cancelled) {
+    if (row.pass_ != RowLoudness::Pass::kMeasure) return;
+    row.pass_ = RowLoudness::Pass::kScan;
+    {
+        ConversionContext scan(context.settings, context.writers);
+        scan.loudness = &row;
+        scan.cancelled = cancelled;
+        ConvertError code = ConvertError::kOk;
+        std::unique_ptr<Reader> reader = CreateReader(readers, sourcePath, scan, code);
+        if (reader && code == ConvertError::kOk)
+            while (!cancelled() && reader->ProcessNextBlock()) {
+            }
+        reader.reset();
+        // A source that fails to read part-way is measured by none of it.
+        if (scan.failures.Has(RowProblem::kReadFailed)) row.meter_.reset();
+    }
+    row.pass_ = RowLoudness::Pass::kMeasure;
+}
+
 void LoudnessRun::EndRow(RowLoudness& row, const std::string& sourcePath, const std::string& destinationPath,
                          bool converted, std::vector<RowProblemReport>& problems) {
     if (options_.mode != LoudnessMode::kAlbumTags) return;

@@ -52,6 +52,8 @@ class LoudnessRun {
 public:
     LoudnessRun(const LoudnessOptions& options, const TagOptions& tags) : options_(options), tags_(tags) {}
 
+    // Whether the run writes album gain, and so needs ExpectAlbums.
+    bool CountsAlbums() const { return options_.mode == LoudnessMode::kAlbumTags; }
     // Main thread, before the first row: how many rows each album has.
     void ExpectAlbums(ConversionHost& host);
     // Worker, before the row's reader: the row joins the context. Normalising,
@@ -60,6 +62,11 @@ public:
     // itself then reports the source).
     void BeginRow(RowLoudness& row, ConversionContext& context, const ReaderTable& readers,
                   const std::string& sourcePath, const std::function<bool()>& cancelled);
+    // Worker, for a row whose source is copied as it is, after BeginRow:
+    // measuring, the source is read once into the meter alone, so that the
+    // copy gets the gains a converted row would.
+    void MeasureCopiedRow(RowLoudness& row, const ConversionContext& context, const ReaderTable& readers,
+                          const std::string& sourcePath, const std::function<bool()>& cancelled);
     // Row thread, once per row, after it ended (converted or not). The last
     // row of an album writes the album's gain into every placed output of it;
     // what could not be written goes to problems.

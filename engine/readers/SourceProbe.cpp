@@ -131,6 +131,10 @@ SourceFamily Probe(const ReadAt& read) {
 
 }  // namespace
 
+std::uint64_t Id3v2TagLength(std::span<const std::uint8_t> bytes) {
+    return Id3v2Length(bytes);
+}
+
 SourceFamily FamilyOfHead(std::span<const std::uint8_t> head) {
     return Probe([head](std::uint64_t offset, std::span<std::uint8_t> into) -> std::size_t {
         if (offset >= head.size()) return 0;

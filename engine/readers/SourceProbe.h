@@ -31,6 +31,10 @@ inline constexpr std::size_t kProbeBytes = 64;
 // head are stepped over, and one that reaches past it counts as MPEG audio.
 SourceFamily FamilyOfHead(std::span<const std::uint8_t> head);
 
+// The whole length of an ID3v2 tag that starts the bytes (header, body and
+// footer); 0 when they do not start with one.
+std::uint64_t Id3v2TagLength(std::span<const std::uint8_t> bytes);
+
 // The same for the file at path, reading past ID3v2 tags of any length.
 // kUnknown for what is not a regular file or cannot be read.
 SourceFamily FamilyOfFile(const std::string& path);

@@ -546,4 +546,22 @@ std::unique_ptr<Reader> CreateWaveReader(const std::string& sourcePath, Conversi
     return std::make_unique<WavReader>(sourcePath, context, code);
 }
 
+bool ReadPlainWaveRecord(const std::string& sourcePath, std::vector<std::uint8_t>& record) {
+    record.clear();
+    SFile file(sourcePath, SFile::kRead, SFile::kOpenExisting, false);
+    if (!file.IsOpen()) return false;
+    std::uint8_t sizeFailed = 0;
+    const std::uint64_t fileSize = HandleFileSize(file.Handle(), &sizeFailed);
+    std::uint8_t headBytes[4];
+    std::size_t got = 0;
+    if (sizeFailed || !ReadAt(file.Handle(), 0, headBytes, sizeof headBytes, got)) return false;
+    if (!ByteCursor(headBytes, got).NextIs("RIFF")) return false;
+    WaveLayout layout;
+    bool readError = false;
+    if (!WalkChunks(file.Handle(), fileSize, layout, readError) || !layout.dataSizeKnown || IsBroken(*layout.Format()))
+        return false;
+    record = std::move(layout.format);
+    return true;
+}
+
 }  // namespace kestrov

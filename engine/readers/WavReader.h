@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/pipeline/AcmCalls.h"
 #include "engine/pipeline/OutputStage.h"
@@ -89,5 +90,10 @@ private:
 
 // The source table's factory for this reader.
 std::unique_ptr<Reader> CreateWaveReader(const std::string& sourcePath, ConversionContext& context, ConvertError& code);
+
+// The format record of a little-endian RIFF/WAVE file (not RIFX, RF64 or
+// BW64) whose data chunk's size is as declared, as this reader takes it;
+// false for any other file.
+bool ReadPlainWaveRecord(const std::string& sourcePath, std::vector<std::uint8_t>& record);
 
 }  // namespace kestrov

@@ -46,6 +46,9 @@ public:
         (void)row;
         (void)converted;
     }
+    // The row's output is its source's bytes as they are, its tags rewritten
+    // (a copy, not a conversion); told just before RowFinished(row, true).
+    virtual void RowCopied(int row) { (void)row; }
     // How long the row took from its start to its end, told just before RowFinished;
     // a row fetched ahead waits before it starts, and is reported after it ends.
     virtual void RowSeconds(int row, double seconds) {

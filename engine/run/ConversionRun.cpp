@@ -1,6 +1,7 @@
 #include "engine/run/ConversionRun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/formats/SourceCoding.h"
 #include "engine/readers/TagCount.h"
 #include "engine/run/OutputRecord.h"
 #include "engine/run/Progress.h"
@@ -66,14 +68,24 @@ bool IsFolder(const std::string& path) {
     return PathExists(path, &isFolder) && isFolder;
 }
 
-// A write that failed where (next to) nothing is left for this process
-// failed for want of space: the row's unfinished file still holds its part.
-RowProblem WriteProblem(const std::string& destinationPath) {
+// Why a write failed: what the failing call said, else what its file system
+// shows: (next to) nothing left for this process, so the row's unfinished
+// file still holds its part, or mounted read-only.
+struct WriteCause {
+    RowProblem problem = RowProblem::kWriteFailed;
+    int error = 0;
+};
+
+WriteCause WriteProblem(const std::string& destinationPath, int error = 0) {
     constexpr std::uint64_t kNearlyFull = 1u << 20;
+    if (error == ENOSPC) return {RowProblem::kNoSpace, 0};
+    if (error != 0) return {RowProblem::kWriteFailed, error};
     struct statvfs info {};
-    if (::statvfs(PathFolder(destinationPath).c_str(), &info) != 0) return RowProblem::kWriteFailed;
+    if (::statvfs(PathFolder(destinationPath).c_str(), &info) != 0) return {};
     const std::uint64_t blocks = ::geteuid() == 0 ? info.f_bfree : info.f_bavail;
-    return blocks * info.f_frsize < kNearlyFull ? RowProblem::kNoSpace : RowProblem::kWriteFailed;
+    if (blocks * info.f_frsize < kNearlyFull) return {RowProblem::kNoSpace, 0};
+    if ((info.f_flag & ST_RDONLY) != 0) return {RowProblem::kWriteFailed, EROFS};
+    return {};
 }
 
 std::uint64_t PackProgress(const std::uint32_t progress[2]) {
@@ -150,7 +162,8 @@ void ConversionRun::RunRows(RunPosition& position) {
     position.startTick = TickCount();
     position.lastTick = position.startTick;
     position.lastHandOver = position.startTick - kShowIntervalMs;
-    Synchronize([this] { loudness_.ExpectAlbums(host_); });
+    // Only album gain asks the host before the first fetch: a hand-over less for every other run.
+    if (loudness_.CountsAlbums()) Synchronize([this] { loudness_.ExpectAlbums(host_); });
     for (;;) {
         {
             std::lock_guard lock(mutex_);
@@ -251,6 +264,8 @@ bool ConversionRun::WantsFetch() const {
 
 bool ConversionRun::HandOverDue(const RunPosition& position, std::uint32_t now) const {
     if (WantsFetch()) return true;
+    // The last rows' ends wait for nothing: the run ends as soon as they are done.
+    if (!rows_.empty() && AllRowsDone()) return true;
     const bool showDue = oneAtATime_ || now - position.lastHandOver >= kShowIntervalMs;
     if (!rows_.empty() && rows_.front()->state == Row::State::Done && showDue) return true;
     if (rows_.empty()) return !oneAtATime_ && exhausted_ && position.shownRow != position.nextRow && !Terminated();
@@ -331,6 +346,7 @@ void ConversionRun::ReportRow(Row& row, RunPosition& position) {
     for (std::size_t i = row.problemsBeforeEnd; i < row.problems.size(); ++i) host_.AddRowProblem(row.problems[i]);
     if (row.loudness.Measured()) host_.RowLoudnessMeasured(row.index, row.loudness.Lufs());
     host_.RowSeconds(row.index, row.seconds);
+    if (row.copied && row.converted) host_.RowCopied(row.index);
     host_.RowFinished(row.index, row.converted);
     position.lastRow = row.index;
     position.lastWriting = refused ? std::string() : "Writing '" + row.job.destinationPath + "'";
@@ -373,6 +389,11 @@ void ConversionRun::ShowOldest(RunPosition& position) {
         if (!oldest.job.refusal.Found()) host_.SetWritingCaption("Writing '" + oldest.job.destinationPath + "'");
     }
     ShowRunningCount(position);
+}
+
+bool ConversionRun::AllRowsDone() const {
+    if (!exhausted_ && !Terminated()) return false;
+    return std::all_of(rows_.begin(), rows_.end(), [](const auto& row) { return row->state == Row::State::Done; });
 }
 
 int ConversionRun::ConvertedCount(const RunPosition& position) const {
@@ -465,6 +486,9 @@ bool ConversionRun::ConvertJob(Row& row) {
     auto ReportProblem = [&row, &job](RowProblem problem) -> RowProblemReport& {
         return row.problems.emplace_back(problem, job.sourcePath, job.destinationPath);
     };
+    auto ReportWriteProblem = [&ReportProblem](const WriteCause& cause) {
+        ReportProblem(cause.problem).error = cause.error;
+    };
     ConversionContext context(setup_.settings, *setup_.writers);
     context.cancelled = [this] { return Terminated(); };
     // Declared before the reader, so that the output file is closed before
@@ -503,7 +527,9 @@ bool ConversionRun::ConvertJob(Row& row) {
                 pending = std::make_unique<SPendingFile>(destinationPath);
             }
             if (!pending->IsOpen()) {
-                ReportProblem(RowProblem::kCannotCreateFile).folder = pending->RefusingFolder();
+                RowProblemReport& refused = ReportProblem(RowProblem::kCannotCreateFile);
+                refused.folder = pending->RefusingFolder();
+                refused.error = pending->RefusalError();
             } else {
                 RemoveLeftoversOnce(PathFolder(pending->Name()));
                 // The source as it is before it is read: one changed while
@@ -513,14 +539,29 @@ bool ConversionRun::ConvertJob(Row& row) {
                 fileSize = static_cast<std::int64_t>(PathFileSize(sourcePath));
                 row.fileSize.store(fileSize);
                 loudness_.BeginRow(row.loudness, context, *setup_.readers, sourcePath, [this] { return Terminated(); });
-                ConvertError code = ConvertError::kOk;
-                reader = CreateReader(*setup_.readers, sourcePath, context, code);
-                if (!reader || code != ConvertError::kOk) {
-                    RowProblemReport& refused = ReportProblem(ReaderProblem(reader != nullptr, code));
-                    if (refused.problem == RowProblem::kTooManyTags) refused.count = kMostTags;
+                if (setup_.settings.copySame && CopiesAsTarget(InspectSourceCoding(sourcePath), setup_.settings)) {
+                    // Already what the target writes: its bytes, not a second encoding.
+                    row.copied = true;
+                    loudness_.MeasureCopiedRow(row.loudness, context, *setup_.readers, sourcePath,
+                                               [this] { return Terminated(); });
+                    const RowProblem failure = CopySource(sourcePath, pending->WriterPath(), row);
+                    if (failure == RowProblem::kWriteFailed) {
+                        ReportWriteProblem(WriteProblem(destinationPath));
+                    } else if (failure != RowProblem::kNone) {
+                        ReportProblem(failure);
+                    } else {
+                        fileDone = true;
+                    }
                 } else {
-                    DriveReader(*reader, row);
-                    fileDone = true;
+                    ConvertError code = ConvertError::kOk;
+                    reader = CreateReader(*setup_.readers, sourcePath, context, code);
+                    if (!reader || code != ConvertError::kOk) {
+                        RowProblemReport& refused = ReportProblem(ReaderProblem(reader != nullptr, code));
+                        if (refused.problem == RowProblem::kTooManyTags) refused.count = kMostTags;
+                    } else {
+                        DriveReader(*reader, row);
+                        fileDone = true;
+                    }
                 }
             }
         }
@@ -537,7 +578,7 @@ bool ConversionRun::ConvertJob(Row& row) {
 
     // The end of the output, on every path: cancelled and failed rows close
     // their file too before it is removed.
-    bool finished = false;
+    bool finished = row.copied;  // a copy has no stage to finish
     try {
         if (OutputStage* stage = context.outputStage.load()) finished = stage->Finish();
     } catch (...) {
@@ -547,18 +588,26 @@ bool ConversionRun::ConvertJob(Row& row) {
 
     if (Terminated() || !fileDone) return false;
     // What the chain raised; an output the stage could not finish is one not written.
-    if (RowProblem failure = context.failures.Reported(); failure != RowProblem::kNone || !finished) {
+    if (const RowProblem failure = context.failures.Reported(); failure != RowProblem::kNone || !finished) {
         if (failure == RowProblem::kNone || failure == RowProblem::kWriteFailed)
-            failure = WriteProblem(destinationPath);
-        ReportProblem(failure);
+            ReportWriteProblem(WriteProblem(destinationPath, context.failures.WriteError()));
+        else
+            ReportProblem(failure);
         return false;
     }
     bool outputDamaged = false;
     std::size_t sourcePictures = 0;
-    if (!CopyTags(sourcePath, pending->WriterPath(), PathExtension(destinationPath), setup_.settings.tags,
-                  row.loudness.Tags(PathExtension(destinationPath)), &outputDamaged, &sourcePictures)) {
+    // A copy holds the source's own tags: they go, so that it gets those a converted row gets.
+    if (row.copied && !StripTags(pending->WriterPath(), PathExtension(destinationPath), &outputDamaged)) {
         if (outputDamaged) {
-            ReportProblem(WriteProblem(destinationPath));
+            ReportWriteProblem(WriteProblem(destinationPath));
+            return false;
+        }
+        ReportProblem(RowProblem::kTagsNotCopied);
+    } else if (!CopyTags(sourcePath, pending->WriterPath(), PathExtension(destinationPath), setup_.settings.tags,
+                         row.loudness.Tags(PathExtension(destinationPath)), &outputDamaged, &sourcePictures)) {
+        if (outputDamaged) {
+            ReportWriteProblem(WriteProblem(destinationPath));
             return false;
         }
         ReportProblem(RowProblem::kTagsNotCopied);
@@ -580,13 +629,47 @@ bool ConversionRun::ConvertJob(Row& row) {
     case SPendingFile::Placing::Refused: ReportProblem(RowProblem::kOtherUsersDestination); return false;
     case SPendingFile::Placing::Failed: break;
     }
-    ReportProblem(WriteProblem(destinationPath));
+    ReportWriteProblem(WriteProblem(destinationPath));
     return false;
 }
 
 void ConversionRun::RemoveLeftoversOnce(const std::string& folder) {
     std::unique_lock sweeping(folderSweep_);
     if (cleanedFolders_.insert(folder).second) RemoveLeftoverPendingFiles(folder);
+}
+
+RowProblem ConversionRun::CopySource(const std::string& sourcePath, const std::string& outputPath, Row& row) {
+    constexpr std::uint32_t kCopyBlockBytes = 1u << 20;
+    SFile source(sourcePath, SFile::kRead, SFile::kOpenExisting, false);
+    if (!source.IsOpen()) return RowProblem::kReadFailed;
+    std::uint8_t sizeFailed = 0;
+    const std::uint64_t total = HandleFileSize(source.Handle(), &sizeFailed);
+    if (sizeFailed) return RowProblem::kReadFailed;
+    SFile output(outputPath, SFile::kWrite, SFile::kCreateAlways, false);
+    if (!output.IsOpen()) return RowProblem::kWriteFailed;
+    // Progress in units of 2^shift bytes, so that it fits 32 bits.
+    unsigned shift = 0;
+    while ((total >> shift) > 0xFFFFFFFFu) ++shift;
+    {
+        std::lock_guard lock(mutex_);
+        row.driving.store(true);
+        rowsChanged_ = true;
+    }
+    changed_.notify_one();
+    std::vector<std::uint8_t> block(kCopyBlockBytes);
+    std::uint64_t done = 0;
+    while (!Terminated()) {
+        std::uint8_t readFailed = 0;
+        const std::uint32_t got = source.Read(block.data(), kCopyBlockBytes, kSeekCurrent, &readFailed);
+        if (readFailed) return RowProblem::kReadFailed;
+        if (got == 0) break;
+        if (!output.Write(block.data(), got, kSeekCurrent)) return RowProblem::kWriteFailed;
+        done += got;
+        const std::uint32_t progress[2] = {static_cast<std::uint32_t>(total >> shift),
+                                           static_cast<std::uint32_t>(std::min(done, total) >> shift)};
+        row.progress.store(PackProgress(progress), std::memory_order_relaxed);
+    }
+    return RowProblem::kNone;
 }
 
 void ConversionRun::DriveReader(Reader& reader, Row& row) {

@@ -110,7 +110,8 @@ private:
         std::vector<RowProblemReport> problems;
         std::size_t problemsBeforeEnd = 0;  // problems reported before the row's closing bars
         bool converted = false;
-        double seconds = 0;  // from the row's start to its end
+        bool copied = false;  // the output is the source's bytes, not a conversion
+        double seconds = 0;   // from the row's start to its end
         // Published by the row thread while it runs.
         std::atomic<std::int64_t> fileSize{0};
         std::atomic<bool> driving{false};        // the reader is built and driven
@@ -149,6 +150,8 @@ private:
     void HostStep(RunPosition& position, std::uint32_t now);
     void ReportRow(Row& row, RunPosition& position);
     void ShowOldest(RunPosition& position);
+    // No row is left to fetch or start, and every row fetched is done.
+    bool AllRowsDone() const;
     // Rows converted: those reported and those ended but not yet reported.
     int ConvertedCount(const RunPosition& position) const;
     void ShowRunningCount(RunPosition& position);
@@ -162,6 +165,9 @@ private:
     // Each folder written into is cleared of a killed run's temporary files once.
     void RemoveLeftoversOnce(const std::string& folder);
     void DriveReader(Reader& reader, Row& row);
+    // The source's bytes into the row's temporary file, as its progress;
+    // kNone when all of them are there or the run was cancelled.
+    RowProblem CopySource(const std::string& sourcePath, const std::string& outputPath, Row& row);
 
     // The host's side of a fetch: the row's plan, or none when the list is
     // exhausted. show: the row becomes the one the captions follow.

@@ -507,7 +507,7 @@ void SplitCount(PropertyMap& fields, std::string_view numberKey, std::string_vie
 }
 
 // Into the neutral form: totals apart, empty values and the source's encoder
-// (which the output does not share) left out.
+// and speakers (which the output does not share: its writer names its own) left out.
 void Normalise(PropertyMap& fields) {
     SplitCount(fields, kTrackNumber, kTrackTotal, "TOTALTRACKS");
     SplitCount(fields, kDiscNumber, kDiscTotal, "TOTALDISCS");
@@ -605,14 +605,20 @@ std::unique_ptr<TagLib::File> FileForContent(SourceFamily family, TagLib::File* 
     }
 }
 
-bool ReadSource(const std::string& path, TagSet& set) {
-    TagLib::FileStream stream(path.c_str(), true);
-    if (!stream.isOpen()) return false;
+// The source's file as TagLib takes it apart, by its content; null when it cannot.
+TagLib::FileRef OpenSource(const std::string& path, TagLib::IOStream& stream) {
     TagLib::FileRef ref(&stream, false);
     if (std::unique_ptr<TagLib::File> byContent = FileForContent(FamilyOfFile(path), ref.file(), &stream)) {
         ref = TagLib::FileRef();  // the name's file lets go of the stream first
         ref = TagLib::FileRef(byContent.release());
     }
+    return ref;
+}
+
+bool ReadSource(const std::string& path, TagSet& set) {
+    TagLib::FileStream stream(path.c_str(), true);
+    if (!stream.isOpen()) return false;
+    TagLib::FileRef ref = OpenSource(path, stream);
     if (ref.isNull()) {
         // A file TagLib cannot take apart (a type it does not know, a header it
         // refuses) fails only when it plainly holds a tag.
@@ -1111,6 +1117,71 @@ bool WriteTags(TrackedStream& stream, Container container, const TagSet& set, co
     return true;
 }
 
+// Every tag of the output removed, opened as its target kind says.
+bool StripAll(TrackedStream& stream, Container container) {
+    TagLib::IOStream* const name = &stream;
+    TagLib::ID3v2::FrameFactory* const frames = TagLib::ID3v2::FrameFactory::instance();
+    switch (container) {
+    case Container::kMp3: {
+        TagLib::MPEG::File file(name, frames, false);
+        if (!file.isValid() || file.readOnly()) return false;
+        return file.strip(TagLib::MPEG::File::AllTags);
+    }
+    case Container::kWav: {
+        TagLib::RIFF::WAV::File file(name, false);
+        if (!file.isValid() || file.readOnly()) return false;
+        file.strip(TagLib::RIFF::WAV::File::AllTags);
+        return true;
+    }
+    case Container::kAsf: {
+        TagLib::ASF::File file(name, false);
+        if (!file.isValid() || file.readOnly()) return false;
+        TagLib::ASF::Tag* tag = file.tag();
+        std::vector<String> names;
+        for (const auto& [key, attributes] : tag->attributeListMap()) names.push_back(key);
+        for (const String& key : names) tag->removeItem(key);
+        tag->setTitle(String());
+        tag->setArtist(String());
+        tag->setCopyright(String());
+        tag->setComment(String());
+        tag->setRating(String());
+        return file.save();
+    }
+    case Container::kFlac: {
+        TagLib::FLAC::File file(name, frames, false);
+        if (!file.isValid() || file.readOnly()) return false;
+        file.strip(TagLib::FLAC::File::AllTags);
+        file.removePictures();
+        return file.save();
+    }
+    case Container::kVorbis:
+    case Container::kOpus: {
+        std::unique_ptr<TagLib::Ogg::File> file;
+        TagLib::Ogg::XiphComment* tag = nullptr;
+        if (container == Container::kVorbis) {
+            auto vorbis = std::make_unique<TagLib::Ogg::Vorbis::File>(name, false);
+            tag = vorbis->tag();
+            file = std::move(vorbis);
+        } else {
+            auto opus = std::make_unique<TagLib::Ogg::Opus::File>(name, false);
+            tag = opus->tag();
+            file = std::move(opus);
+        }
+        if (!file->isValid() || file->readOnly() || !tag) return false;
+        tag->removeAllFields();
+        tag->removeAllPictures();
+        return file->save();
+    }
+    case Container::kMp4: {
+        TagLib::MP4::File file(name, false);
+        if (!file.isValid() || file.readOnly()) return false;
+        return file.strip();
+    }
+    case Container::kNone: break;
+    }
+    return true;
+}
+
 // Front covers first, the others in the source's order, no more than an
 // output is given (thousands make a file our own reader refuses). The number
 // the source held when some were left out, else 0.
@@ -1120,6 +1191,23 @@ std::size_t CapPictures(std::vector<Picture>& pictures) {
     const std::size_t held = pictures.size();
     pictures.resize(kMostCopiedPictures);
     return held;
+}
+
+// A picture larger than the limit on either side, scaled down by the front
+// end's image code; one it cannot decode stays as it is.
+void LimitPictureSizes(std::vector<Picture>& pictures, const TagOptions& options) {
+    if (options.maxArtSize == 0 || !options.scalePicture) return;
+    for (Picture& picture : pictures) {
+        ScaledPicture scaled;
+        if (!options.scalePicture(BytesOf(picture.data), options.maxArtSize, scaled) || scaled.bytes.empty()) continue;
+        picture.data = ByteVector(reinterpret_cast<const char*>(scaled.bytes.data()),
+                                  static_cast<unsigned int>(scaled.bytes.size()));
+        picture.mimeType = Text(scaled.mimeType);
+        picture.width = scaled.width;
+        picture.height = scaled.height;
+        picture.colorDepth = scaled.colorDepth;
+        picture.colorCount = 0;
+    }
 }
 
 // The source's gains describe the source; measured ones replace them all.
@@ -1204,6 +1292,7 @@ bool CopyTags(const std::string& sourcePath, const std::string& outputPath, cons
         }
         const std::size_t held = CapPictures(set.pictures);
         if (sourcePictures) *sourcePictures = held;
+        LimitPictureSizes(set.pictures, options);
         if (set.fields.isEmpty() && set.pictures.empty()) return read && !set.damaged;
         bool damaged = false;
         const bool written = WriteTarget(outputPath, container, set, options, damaged);
@@ -1212,6 +1301,53 @@ bool CopyTags(const std::string& sourcePath, const std::string& outputPath, cons
     } catch (...) {
         return false;
     }
+}
+
+bool StripTags(const std::string& outputPath, const std::string& targetExtension, bool* outputDamaged) {
+    if (outputDamaged) *outputDamaged = false;
+    const TargetFormat* target = FindTargetByExtension(targetExtension);
+    const Container container = target ? target->tags : Container::kNone;
+    if (container == Container::kNone) return true;
+    try {
+        FillTagLibTablesOnce();
+        long expected = 0;
+        bool stripped = false;
+        {
+            TrackedStream stream(outputPath);
+            if (!stream.isOpen()) return false;
+            stripped = StripAll(stream, container);
+            expected = stream.ExpectedLength();
+        }
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(outputPath, error);
+        const bool damaged = error || size != static_cast<std::uintmax_t>(expected);
+        if (outputDamaged) *outputDamaged = damaged;
+        return stripped && !damaged;
+    } catch (...) {
+        return false;
+    }
+}
+
+TagFieldValues ReadSourceFields(const std::string& sourcePath) {
+    TagFieldValues values;
+    try {
+        TagLib::FileStream stream(sourcePath.c_str(), true);
+        if (!stream.isOpen()) return values;
+        TagSet set;
+        if (TagLib::FileRef ref = OpenSource(sourcePath, stream); !ref.isNull()) {
+            TagLib::File* file = ref.file();
+            set.fields = file->properties();
+            if (auto* asf = dynamic_cast<TagLib::ASF::File*>(file)) TakeAsfExtras(asf->tag(), set, &stream);
+            if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) TakeMp4Extras(mp4->tag(), set);
+        }
+        if (set.fields.isEmpty()) ReadLibraryTags(sourcePath, set);
+        Normalise(set.fields);
+        for (const auto& [key, list] : set.fields)
+            values.emplace_back(key.to8Bit(true), list.toString(", ").to8Bit(true));
+    } catch (...) {
+        values.clear();
+    }
+    return values;
 }
 
 }  // namespace kestrov

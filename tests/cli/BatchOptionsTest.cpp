@@ -90,6 +90,7 @@ TEST(RunReport, MergingKeepsEachSourceOnceWithItsLatestRow) {
     auto line = [](const std::string& source, const char* status) {
         ReportRow row;
         row.source = source;
+        row.destination = "/out" + source;  // each its own: two converted rows on one would fail the merge
         row.status = status;
         return ReportLine(row) + "\n";
     };

@@ -106,11 +106,17 @@ public:
         return folderAnswer;
     }
     void OpenAddress(const std::string& address) override { opened.push_back(address); }
+    std::string AskText(QWidget*, const std::string& title, const std::string&, const std::string&) override {
+        textTitles.push_back(title);
+        return textAnswer;
+    }
 
     bool answerYes = true;
     std::function<void()> whileAsking;  // what goes on while the question is open
     std::function<int(QDialog&)> modal;
     std::string folderAnswer;
+    std::string textAnswer;  // what the user types; empty: cancelled
+    std::vector<std::string> textTitles;
     std::vector<std::string> informed;
     std::vector<std::string> asked;
     std::vector<QDialog*> shownModally;

@@ -9,6 +9,7 @@
 
 #include "app/batch/RowProblemText.h"
 #include "engine/run/ConversionSettings.h"
+#include "engine/run/OutputRecord.h"
 #include "tests/support/TestFolder.h"
 
 namespace kestrov::test {
@@ -71,26 +72,70 @@ TEST(ConversionPlan, HardLinkedDestinationIsItsOwnSource) {
     EXPECT_EQ(RowProblemLine(plan.Refusal(0)), "'" + source + "' was not converted: it would replace itself.");
 }
 
-TEST(ConversionPlan, NumberingSkipsTakenNames) {
-    TestFolder folder;
-    for (const char* name : {"in1/01.wav", "in2/01.wav", "in3/01.wav"}) {
-        std::filesystem::create_directories(std::filesystem::path(folder / name).parent_path());
-        folder.WriteFile(name, "x");
+// Numbers come from the plan's sources: a name on disk counts only when its
+// record names a source of the plan, and then it stays that source's.
+TEST(ConversionPlan, NumberingFollowsTheSourcesNotTheFilesOnDisk) {
+    struct OnDisk {
+        std::string name;
+        int recordOf;  // the row whose earlier output it is; -1 no record; -2 a source outside the plan
+    };
+    struct Case {
+        std::string what;
+        std::vector<OnDisk> files;
+        std::vector<std::string> destinations;
+        std::vector<bool> existed;
+    };
+    const std::vector<Case> cases = {
+        {"nothing on disk", {}, {"01.mp3", "01 (2).mp3", "01 (3).mp3"}, {false, false, false}},
+        {"a file without a record is an existing destination",
+         {{"01 (2).mp3", -1}},
+         {"01.mp3", "01 (2).mp3", "01 (3).mp3"},
+         {false, true, false}},
+        {"an earlier output keeps its name",
+         {{"01 (4).mp3", 1}},
+         {"01.mp3", "01 (4).mp3", "01 (2).mp3"},
+         {false, true, false}},
+        {"another source's output is not taken over, also at the plain name",
+         {{"01.mp3", 2}, {"01 (2).mp3", 1}},
+         {"01 (3).mp3", "01 (2).mp3", "01.mp3"},
+         {false, true, true}},
+        {"an output of a source outside the plan counts as a file",
+         {{"01.mp3", -2}},
+         {"01.mp3", "01 (2).mp3", "01 (3).mp3"},
+         {true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder folder;
+        std::vector<std::string> sources;
+        for (const char* name : {"in1/01.wav", "in2/01.wav", "in3/01.wav", "elsewhere/01.wav"}) {
+            std::filesystem::create_directories(std::filesystem::path(folder / name).parent_path());
+            sources.push_back(folder.WriteFile(name, "x"));
+        }
+        const std::string outside = sources.back();
+        sources.pop_back();
+        folder.MakeFolder("out");
+        for (const OnDisk& file : c.files) {
+            const std::string path = folder.WriteFile("out/" + file.name, "earlier");
+            if (file.recordOf == -1) continue;
+            const std::string& source =
+                file.recordOf == -2 ? outside : sources[static_cast<std::size_t>(file.recordOf)];
+            ASSERT_TRUE(WriteOutputRecord(path, *RecordOfSource(source, ConversionSettings())));
+        }
+        DestinationRule rule = Beside(kOutputMp3);
+        rule.toThisFolder = true;
+        rule.folder = folder / "out";
+        ConversionPlan plan(sources, rule);
+        EXPECT_EQ(plan.Job(2).clashesWith, 0);
+        plan.NumberClashes();
+        for (int row = 0; row < 3; ++row) {
+            const auto at = static_cast<std::size_t>(row);
+            EXPECT_EQ(plan.Job(row).destination, folder / ("out/" + c.destinations[at])) << row;
+            EXPECT_EQ(plan.Job(row).existed, c.existed[at]) << row;
+            EXPECT_EQ(plan.Job(row).renamed, c.destinations[at] != "01.mp3") << row;
+            EXPECT_FALSE(plan.Refusal(row).Found()) << row;
+        }
     }
-    folder.MakeFolder("out");
-    folder.WriteFile("out/01 (2).mp3", "someone's file");
-    DestinationRule rule = Beside(kOutputMp3);
-    rule.toThisFolder = true;
-    rule.folder = folder / "out";
-    ConversionPlan plan({folder / "in1/01.wav", folder / "in2/01.wav", folder / "in3/01.wav"}, rule);
-    EXPECT_EQ(plan.Job(2).clashesWith, 0);
-    plan.NumberClashes();
-    EXPECT_EQ(plan.Job(0).destination, folder / "out/01.mp3");
-    EXPECT_EQ(plan.Job(1).destination, folder / "out/01 (3).mp3");
-    EXPECT_EQ(plan.Job(2).destination, folder / "out/01 (4).mp3");
-    for (int row = 0; row < 3; ++row) EXPECT_FALSE(plan.Refusal(row).Found()) << row;
-    EXPECT_FALSE(plan.Job(0).renamed);
-    EXPECT_TRUE(plan.Job(1).renamed);
 }
 
 TEST(ConversionPlan, RenamingARowResolvesItsClash) {

@@ -262,6 +262,37 @@ TEST_F(ConversionControllerTest, AProgramEndDuringARunEndsWithoutAWord) {
     EXPECT_FALSE(std::filesystem::exists(Out("long.mp3")));
 }
 
+// "This Folder" inside a marked folder, named through a link: what the
+// folder's expansion brought in from there is an earlier output and is not
+// planned; a file marked alone there is converted.
+TEST_F(ConversionControllerTest, AFileBelowThisFolderIsNotPlanned) {
+    Tone(Music("a.wav"), 0.3);
+    Tone(Music("_mp3/old.wav"), 0.2);
+    Tone(Music("_mp3/alone.wav"), 0.2);
+    const std::string link = home.Root().string() + "/to-mp3";
+    std::filesystem::create_directory_symlink(Music("_mp3"), link);
+    ConversionController controller(view);
+    controller.AddRow(Music("a.wav"), Music(""));
+    controller.AddRow(Music("_mp3/old.wav"), Music(""));
+    controller.AddRow(Music("_mp3/alone.wav"));
+    ConversionChoices choices = controller.Choices();
+    choices.target = kOutputMp3;
+    choices.toThisFolder = true;
+    choices.folder = link + "/";
+    controller.SetChoices(choices);
+
+    controller.Convert();
+
+    EXPECT_TRUE(view.offers.empty());
+    EXPECT_TRUE(view.problems.empty());
+    EXPECT_EQ(view.converted.back(), "Converted 2 of 2");
+    EXPECT_EQ(view.selectedRows, (std::vector<int>{0, 2}));
+    EXPECT_EQ(Probe(Music("_mp3/a.mp3")), "mp3,44100,2");
+    EXPECT_EQ(Probe(Music("_mp3/alone.mp3")), "mp3,44100,2");
+    EXPECT_FALSE(std::filesystem::exists(Music("_mp3/old.mp3")));
+    EXPECT_EQ(controller.RowCount(), 3);
+}
+
 // The stored choices as the controller reads them, and written back.
 TEST_F(ConversionControllerTest, ChoicesComeFromTheSettingsAndGoBack) {
     WriteSettingNumber(setting::kConvTo, 2);

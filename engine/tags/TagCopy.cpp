@@ -1,6 +1,7 @@
 #include "engine/tags/TagCopy.h"
 
 #include <taglib/aifffile.h>
+#include <taglib/apefile.h>
 #include <taglib/apetag.h>
 #include <taglib/asffile.h>
 #include <taglib/attachedpictureframe.h>
@@ -11,6 +12,7 @@
 #include <taglib/infotag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mp4tag.h>
+#include <taglib/mpcfile.h>
 #include <taglib/mpegfile.h>
 #include <taglib/oggflacfile.h>
 #include <taglib/opusfile.h>
@@ -18,8 +20,10 @@
 #include <taglib/textidentificationframe.h>
 #include <taglib/tfilestream.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/unsynchronizedlyricsframe.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
+#include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
@@ -27,8 +31,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -63,7 +69,9 @@ struct Picture {
 };
 
 struct TagSet {
-    PropertyMap fields;  // by neutral name, totals apart from the numbers
+    PropertyMap fields;                 // by neutral name, totals apart from the numbers
+    std::map<String, String> ownNames;  // a free name's spelling in the source, by its neutral name
+    String lyricsDescription;
     std::vector<Picture> pictures;
     bool damaged = false;  // something of the source's tags could not be taken
 };
@@ -137,14 +145,14 @@ bool Id3v2Damaged(TagLib::IOStream& stream, long offset, long room) {
 // until it returns true; a body that runs past the file's end is cut at it.
 // True when a visit did.
 template <typename Visit>
-bool ForEachWavChunk(TagLib::IOStream& stream, Visit visit) {
+bool ForEachWavChunk(TagLib::IOStream& stream, Visit visit, bool bigEndian = false) {
     const long length = stream.length();
     for (long pos = 12; length - pos >= 8;) {
         stream.seek(pos);
         const ByteVector headBytes = stream.readBlock(8);
         ByteCursor head(BytesOf(headBytes));
         const std::span<const std::uint8_t> id = head.Take(4);
-        const std::uint32_t size = head.Le32();
+        const std::uint32_t size = bigEndian ? head.Be32() : head.Le32();
         if (head.Failed()) return false;
         const long body = pos + 8;
         const std::string_view name(reinterpret_cast<const char*>(id.data()), id.size());
@@ -220,9 +228,71 @@ String AsfText(const TagLib::ASF::Attribute& attribute) {
 
 // The attributes TagLib's property map leaves out: pictures, the table's own
 // names and free names (ours are written without a "/").
-void TakeAsfExtras(TagLib::ASF::Tag* tag, TagSet& set) {
+// How many values of each name the extended content description holds,
+// when the header extension (with the metadata library) comes before it in
+// the file. TagLib lists a name's values in the order of the objects; the
+// writers and readers of ASF put the content description's first (a second
+// artist or picture is in the library): empty where the orders agree.
+std::map<String, unsigned> AsfContentCountsFirst(TagLib::IOStream& stream) {
+    static constexpr std::uint8_t kContent[] = {0x40, 0xA4, 0xD0, 0xD2, 0x07, 0xE3, 0xD2, 0x11,
+                                                0x97, 0xF0, 0x00, 0xA0, 0xC9, 0x5E, 0xA8, 0x50};
+    static constexpr std::uint8_t kExtension[] = {0xB5, 0x03, 0xBF, 0x5F, 0x2E, 0xA9, 0xCF, 0x11,
+                                                  0x8E, 0xE3, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+    constexpr std::uint64_t kMostHeaderBytes = 64u << 20;
+    std::map<String, unsigned> counts;
+    stream.seek(0);
+    const ByteVector headBytes = stream.readBlock(30);
+    ByteCursor head(BytesOf(headBytes));
+    head.Skip(16);
+    const std::uint64_t headerSize = head.Le64();
+    if (head.Failed() || headerSize < 30 || headerSize > kMostHeaderBytes) return counts;
+    const ByteVector headerBytes = stream.readBlock(static_cast<unsigned long>(headerSize - 30));
+    ByteCursor objects(BytesOf(headerBytes));
+    bool extensionSeen = false;
+    while (objects.Has(24)) {
+        const std::span<const std::uint8_t> guid = objects.Take(16);
+        const std::uint64_t size = objects.Le64();
+        if (objects.Failed() || size < 24) break;
+        ByteCursor body = objects.Slice(size - 24);
+        if (objects.Failed()) break;
+        if (std::equal(guid.begin(), guid.end(), kExtension)) extensionSeen = true;
+        if (!std::equal(guid.begin(), guid.end(), kContent)) continue;
+        if (!extensionSeen) return counts;
+        const unsigned descriptors = body.Le16();
+        for (unsigned i = 0; i < descriptors && !body.Failed(); ++i) {
+            const std::span<const std::uint8_t> name = body.Take(body.Le16());
+            body.Skip(2);  // the value's type
+            body.Skip(body.Le16());
+            if (body.Failed()) break;
+            String text(ByteVector(reinterpret_cast<const char*>(name.data()), static_cast<unsigned>(name.size())),
+                        String::UTF16LE);
+            while (!text.isEmpty() && text[text.size() - 1] == 0) text = text.substr(0, text.size() - 1);
+            ++counts[text];
+        }
+        return counts;
+    }
+    return counts;
+}
+
+// The values of a name in the order its writer gave them (see above).
+TagLib::ASF::AttributeList InWritersOrder(const TagLib::ASF::AttributeList& attributes,
+                                          const std::map<String, unsigned>& contentCounts, const String& name) {
+    const auto count = contentCounts.find(name);
+    if (count == contentCounts.end() || count->second >= attributes.size()) return attributes;
+    std::vector<TagLib::ASF::Attribute> values(attributes.begin(), attributes.end());
+    std::rotate(values.begin(), values.end() - count->second, values.end());
+    TagLib::ASF::AttributeList ordered;
+    for (const TagLib::ASF::Attribute& value : values) ordered.append(value);
+    return ordered;
+}
+
+// stream (optional): the source, for the order of several values.
+void TakeAsfExtras(TagLib::ASF::Tag* tag, TagSet& set, TagLib::IOStream* stream = nullptr) {
     if (!tag) return;
-    for (const auto& [name, attributes] : tag->attributeListMap()) {
+    const std::map<String, unsigned> contentCounts =
+        stream ? AsfContentCountsFirst(*stream) : std::map<String, unsigned>();
+    for (const auto& [name, listed] : tag->attributeListMap()) {
+        const TagLib::ASF::AttributeList attributes = InWritersOrder(listed, contentCounts, name);
         if (name == "WM/Picture") {
             for (const TagLib::ASF::Attribute& attribute : attributes) {
                 const TagLib::ASF::Picture asf = attribute.toPicture();
@@ -239,29 +309,109 @@ void TakeAsfExtras(TagLib::ASF::Tag* tag, TagSet& set) {
             }
             continue;
         }
+        // The table's names in place of TagLib's (which has the original date
+        // as a year and no names with a "/" of its own); free names with a "/"
+        // are the format's own bookkeeping.
         const std::string ownName = name.to8Bit(true);
         String key = Text(KeyOfAsfName(ownName));
-        if (key.isEmpty() && ownName.find('/') == std::string::npos) key = name.upper();
-        if (key.isEmpty() || set.fields.contains(key)) continue;
+        const bool tableName = !key.isEmpty();
+        if (!tableName && ownName.find('/') == std::string::npos) key = name.upper();
+        if (key.isEmpty() || (!tableName && set.fields.contains(key))) continue;
         StringList values;
         for (const TagLib::ASF::Attribute& attribute : attributes) {
             const String value = AsfText(attribute);
             if (!value.isEmpty()) values.append(value);
         }
-        if (!values.isEmpty()) set.fields.insert(key, values);
+        if (values.isEmpty()) continue;
+        set.fields.replace(key, values);
+        if (!tableName && name != key) set.ownNames[key] = name;
+    }
+}
+
+// APEv2 covers: binary items "Cover Art (...)", a file name, a zero byte and
+// the image.
+void TakeApePictures(TagLib::APE::Tag* tag, TagSet& set) {
+    if (!tag) return;
+    for (const auto& [key, item] : tag->itemListMap()) {
+        if (item.type() != TagLib::APE::Item::Binary || !key.upper().startsWith("COVER ART")) continue;
+        const ByteVector value = item.binaryData();
+        const int zero = value.find('\0');
+        if (zero < 0) {
+            set.damaged = true;
+            continue;
+        }
+        Picture picture;
+        picture.description = String(value.mid(0, static_cast<unsigned>(zero)), String::UTF8);
+        picture.data = value.mid(static_cast<unsigned>(zero) + 1);
+        picture.type = key.upper() == "COVER ART (FRONT)" ? 3 : key.upper() == "COVER ART (BACK)" ? 4 : 0;
+        if (picture.data.startsWith("\x89PNG")) {
+            picture.mimeType = "image/png";
+        } else if (picture.data.startsWith("GIF8")) {
+            picture.mimeType = "image/gif";
+        } else if (picture.data.startsWith("BM")) {
+            picture.mimeType = "image/bmp";
+        } else {
+            picture.mimeType = "image/jpeg";
+        }
+        AddPicture(set, std::move(picture));
+    }
+}
+
+void TakeId3v2Names(TagLib::ID3v2::Tag* tag, TagSet& set);
+
+// A further ID3v2 tag of a source, merged in: the first tag's fields and
+// pictures win, the others' fill in what it lacks.
+void MergeId3v2(TagLib::File* file, TagLib::IOStream& stream, long offset, TagSet& set) {
+    if (Id3v2Damaged(stream, offset, stream.length() - offset)) set.damaged = true;
+    const TagLib::ID3v2::Tag tag(file, offset);
+    TagSet more;
+    more.fields = tag.properties();
+    TakeId3v2Pictures(const_cast<TagLib::ID3v2::Tag*>(&tag), more);
+    TakeId3v2Names(const_cast<TagLib::ID3v2::Tag*>(&tag), more);
+    for (const auto& [key, values] : more.fields)
+        if (!set.fields.contains(key)) set.fields.insert(key, values);
+    for (const auto& [key, name] : more.ownNames) set.ownNames.emplace(key, name);
+    if (set.lyricsDescription.isEmpty()) set.lyricsDescription = more.lyricsDescription;
+    if (set.pictures.empty()) set.pictures = std::move(more.pictures);
+    set.damaged = set.damaged || more.damaged;
+}
+
+// The ID3v2 tags that follow one another from offset (TagLib reads the first only).
+void MergeFollowingId3v2(TagLib::File* file, TagLib::IOStream& stream, long offset, TagSet& set) {
+    for (int tags = 0; tags < 8; ++tags) {
+        stream.seek(offset);
+        const ByteVector headerBytes = stream.readBlock(10);
+        ByteCursor header(BytesOf(headerBytes));
+        if (!header.NextIs("ID3") || !header.Skip(5)) return;
+        const unsigned flags = header.U8();
+        const long size = header.SyncSafe32();
+        if (header.Failed()) return;
+        if (tags > 0) MergeId3v2(file, stream, offset, set);
+        offset += 10 + size + ((flags & 0x10) != 0 ? 10 : 0);
     }
 }
 
 constexpr char kItunesFreeForm[] = "----:com.apple.iTunes:";
 
-// Covers, and the free-form atoms of one word TagLib's map leaves out.
+// The free-form atoms that describe the encoded file, not the music.
+bool Mp4FileField(const String& own) {
+    for (const char* name : {"iTunSMPB", "iTunNORM", "Encoding Params", "iTunes_CDDB_IDs"})
+        if (own == name) return true;
+    return false;
+}
+
+// Covers, and the free-form atoms by their own names (TagLib's map leaves
+// out those it does not know and upper-cases the rest).
 void TakeMp4Extras(TagLib::MP4::Tag* tag, TagSet& set) {
     if (!tag) return;
+    set.fields.erase("ENCODEDBY");  // the encoding tool
     for (const auto& [name, item] : tag->itemMap()) {
         if (name == "covr") {
+            // MP4 keeps no picture type: the first cover is the front, the others stay unnamed.
             for (const TagLib::MP4::CoverArt& cover : item.toCoverArtList()) {
                 Picture picture;
                 picture.data = cover.data();
+                picture.type = set.pictures.empty() ? 3 : 0;
                 switch (cover.format()) {
                 case TagLib::MP4::CoverArt::PNG: picture.mimeType = "image/png"; break;
                 case TagLib::MP4::CoverArt::BMP: picture.mimeType = "image/bmp"; break;
@@ -274,11 +424,62 @@ void TakeMp4Extras(TagLib::MP4::Tag* tag, TagSet& set) {
         }
         if (!name.startsWith(kItunesFreeForm)) continue;
         const String own = name.substr(sizeof kItunesFreeForm - 1);
-        if (own.isEmpty() || own.find(" ") >= 0) continue;
-        const String key = own.upper();
-        if (set.fields.contains(key)) continue;
+        if (own.isEmpty() || Mp4FileField(own)) continue;
+        String key = Text(KeyOfMp4FreeForm(own.to8Bit(true)));
+        const bool tableName = !key.isEmpty();
+        if (!tableName) key = own.upper();
         const StringList values = item.toStringList();
-        if (!values.isEmpty()) set.fields.insert(key, values);
+        if (values.isEmpty()) continue;
+        // TagLib's own key for a name it upper-cases is that name.
+        set.fields.erase(own.upper());
+        set.fields.replace(key, values);
+        if (!tableName && own != key) set.ownNames[key] = own;
+    }
+}
+
+// The described text frames by the table's names, and the source's spelling
+// of the others; the lyrics under one name with their description.
+void TakeId3v2Names(TagLib::ID3v2::Tag* tag, TagSet& set) {
+    if (!tag) return;
+    for (TagLib::ID3v2::Frame* frame : tag->frameList("TXXX")) {
+        const auto* text = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
+        if (!text) continue;
+        const String description = text->description();
+        const String taglibKey = description.upper();
+        const String key = Text(KeyOfId3Description(description.to8Bit(true)));
+        if (key.isEmpty()) {
+            if (description != taglibKey) set.ownNames[taglibKey] = description;
+            continue;
+        }
+        if (key != taglibKey && set.fields.contains(taglibKey)) {
+            if (!set.fields.contains(key)) set.fields.insert(key, set.fields[taglibKey]);
+            set.fields.erase(taglibKey);
+        }
+    }
+    for (TagLib::ID3v2::Frame* frame : tag->frameList("USLT")) {
+        const auto* lyrics = dynamic_cast<TagLib::ID3v2::UnsynchronizedLyricsFrame*>(frame);
+        if (!lyrics) continue;
+        const String description = lyrics->description();
+        if (!description.isEmpty()) {
+            const String taglibKey = "LYRICS:" + description.upper();
+            if (set.fields.contains(taglibKey)) {
+                if (!set.fields.contains("LYRICS")) set.fields.insert("LYRICS", set.fields[taglibKey]);
+                set.fields.erase(taglibKey);
+            }
+        }
+        set.lyricsDescription = description;
+        break;
+    }
+}
+
+// The INFO list by the table's ids: whole dates, and the fields TagLib's
+// map of INFO leaves out. Without an ID3v2 tag INFO is all there is.
+void TakeInfo(TagLib::RIFF::Info::Tag* tag, bool hasId3v2, TagSet& set) {
+    if (!tag) return;
+    for (const auto& [id, value] : tag->fieldListMap()) {
+        const String key = Text(KeyOfInfoId(std::string_view(id.data(), id.size())));
+        if (key.isEmpty() || value.isEmpty()) continue;
+        if (!hasId3v2 || !set.fields.contains(key)) set.fields.replace(key, StringList(value));
     }
 }
 
@@ -310,9 +511,10 @@ void SplitCount(PropertyMap& fields, std::string_view numberKey, std::string_vie
 void Normalise(PropertyMap& fields) {
     SplitCount(fields, kTrackNumber, kTrackTotal, "TOTALTRACKS");
     SplitCount(fields, kDiscNumber, kDiscTotal, "TOTALDISCS");
-    fields.erase("ENCODING");
-    fields.erase("ENCODER");
-    fields.erase("WAVEFORMATEXTENSIBLE_CHANNEL_MASK");
+    // What describes the source file rather than the music.
+    for (const char* fileField : {"ENCODING", "ENCODER", "ENCODERSETTINGS", "LENGTH", "ITUNSMPB", "ITUNNORM",
+                                  "WAVEFORMATEXTENSIBLE_CHANNEL_MASK"})
+        fields.erase(fileField);
     PropertyMap kept;
     for (const auto& [key, values] : fields) {
         StringList nonEmpty;
@@ -434,17 +636,48 @@ bool ReadSource(const std::string& path, TagSet& set) {
         if (mpeg->hasID3v2Tag()) {
             if (Id3v2Damaged(stream, 0, stream.length())) set.damaged = true;
             TakeId3v2Pictures(mpeg->ID3v2Tag(), set);
+            TakeId3v2Names(mpeg->ID3v2Tag(), set);
+            MergeFollowingId3v2(mpeg, stream, 0, set);
         }
+        if (mpeg->hasAPETag() && set.pictures.empty()) TakeApePictures(mpeg->APETag(), set);
     } else if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) {
         if (WavId3Damaged(stream)) set.damaged = true;
-        if (wav->hasID3v2Tag()) TakeId3v2Pictures(wav->ID3v2Tag(), set);
+        if (wav->hasID3v2Tag()) {
+            TakeId3v2Pictures(wav->ID3v2Tag(), set);
+            TakeId3v2Names(wav->ID3v2Tag(), set);
+        }
+        if (wav->hasInfoTag()) TakeInfo(wav->InfoTag(), wav->hasID3v2Tag(), set);
     } else if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(file)) {
-        if (aiff->hasID3v2Tag()) TakeId3v2Pictures(aiff->tag(), set);
+        if (aiff->hasID3v2Tag()) {
+            TakeId3v2Pictures(aiff->tag(), set);
+            TakeId3v2Names(aiff->tag(), set);
+            // TagLib reads the first ID3 chunk; the others fill in.
+            int chunks = 0;
+            ForEachWavChunk(
+                stream,
+                [&](std::string_view id, long body, long) {
+                    if (id != "ID3 " && id != "id3 ") return false;
+                    if (chunks++ > 0) MergeId3v2(aiff, stream, body, set);
+                    return chunks > 8;
+                },
+                true);
+        }
     } else if (auto* asf = dynamic_cast<TagLib::ASF::File*>(file)) {
-        TakeAsfExtras(asf->tag(), set);
+        TakeAsfExtras(asf->tag(), set, &stream);
     } else if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
         TakeFlacPictures(flac->pictureList(), set);
         if (set.pictures.empty() && flac->hasXiphComment()) TakeFlacPictures(flac->xiphComment()->pictureList(), set);
+        // An ID3v2 tag in front of the stream fills in what the comment lacks.
+        if (flac->hasID3v2Tag()) {
+            stream.seek(0);
+            if (stream.readBlock(3) == "ID3") MergeId3v2(flac, stream, 0, set);
+        }
+    } else if (auto* wavPack = dynamic_cast<TagLib::WavPack::File*>(file)) {
+        TakeApePictures(wavPack->APETag(), set);
+    } else if (auto* monkey = dynamic_cast<TagLib::APE::File*>(file)) {
+        TakeApePictures(monkey->APETag(), set);
+    } else if (auto* musepack = dynamic_cast<TagLib::MPC::File*>(file)) {
+        TakeApePictures(musepack->APETag(), set);
     } else if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) {
         TakeMp4Extras(mp4->tag(), set);
     } else if (auto* xiph = dynamic_cast<TagLib::Ogg::XiphComment*>(file->tag())) {
@@ -499,29 +732,106 @@ PropertyMap JoinedCounts(const PropertyMap& neutral) {
 
 // Fields TagLib keeps in frames that ID3v2.3 lacks and drops as it saves a
 // 2.3 tag; they go into described text frames of their own name instead.
-constexpr const char* kId3v24Only[] = {"MOOD",        "ALBUMSORT",      "TITLESORT",    "ARTISTSORT", "DISCSUBTITLE",
-                                       "RELEASEDATE", "PRODUCEDNOTICE", "ENCODINGTIME", "TAGGINGDATE"};
+constexpr const char* kId3v24Only[] = {"MOOD",           "DISCSUBTITLE", "RELEASEDATE",
+                                       "PRODUCEDNOTICE", "ENCODINGTIME", "TAGGINGDATE"};
+
+// The sort frames taggers write in 2.3 tags too, which TagLib drops from a
+// 2.3 tag: they are written under a stand-in id that TagLib keeps, given
+// their own id once the tag is saved (RestoreSortFrames).
+struct SortFrame {
+    const char* key;
+    const char* id;
+    const char* standIn;
+};
+constexpr SortFrame kSortFrames[] = {
+    {"ALBUMSORT", "TSOA", "XSOA"}, {"TITLESORT", "TSOT", "XSOT"}, {"ARTISTSORT", "TSOP", "XSOP"}};
+
+// Gives the stand-in frames of the 2.3 tag at offset their own ids; each keeps its size.
+void RestoreSortFrames(TagLib::IOStream& stream, long offset) {
+    stream.seek(offset);
+    const ByteVector headerBytes = stream.readBlock(10);
+    ByteCursor header(BytesOf(headerBytes));
+    if (!header.NextIs("ID3") || !header.Skip(3) || header.U8() != 3) return;
+    header.Skip(1);
+    const unsigned flags = header.U8();
+    const long size = header.SyncSafe32();
+    if (header.Failed() || (flags & 0xC0) != 0) return;  // TagLib writes neither
+    const ByteVector bodyBytes = stream.readBlock(static_cast<unsigned long>(size));
+    ByteCursor body(BytesOf(bodyBytes));
+    while (body.Has(10) && body.PeekU8() != 0) {
+        const std::size_t at = body.Position();
+        const std::span<const std::uint8_t> id = body.Take(4);
+        const std::uint32_t frameSize = body.Be32();
+        const std::string_view name(reinterpret_cast<const char*>(id.data()), id.size());
+        for (const SortFrame& frame : kSortFrames) {
+            if (name != frame.standIn) continue;
+            stream.seek(offset + 10 + static_cast<long>(at));
+            stream.writeBlock(ByteVector(frame.id, 4));
+        }
+        if (!body.Skip(2) || !body.Skip(frameSize)) return;
+    }
+}
+
+// Fields by names of exact case.
+using NamedValues = std::vector<std::pair<String, StringList>>;
+
+// The name a free field is written under: the source's spelling, else its neutral name.
+String OwnName(const TagSet& set, const String& key) {
+    const auto own = set.ownNames.find(key);
+    return own == set.ownNames.end() ? key : own->second;
+}
 
 void WriteId3v2(TagLib::ID3v2::Tag* tag, const TagSet& set, TagLib::ID3v2::Version version) {
     PropertyMap fields = JoinedCounts(set.fields);
-    PropertyMap described;
+    // The described frames are written by the table's names: TagLib's map
+    // would upper-case them ("MUSICBRAINZ ALBUM ID"), which taggers miss.
+    // (A PropertyMap upper-cases its keys too.)
+    NamedValues described;
+    NamedValues standIns;
+    for (const auto& [key, values] : set.fields) {
+        const std::string_view description = Id3DescriptionOf(key.to8Bit(true));
+        if (description.empty()) continue;
+        described.emplace_back(Text(description), values);
+        fields.erase(key);
+    }
     if (version == TagLib::ID3v2::v3) {
         // 2.3 frames hold one value: several are joined by "/", as 2.3 has it.
-        for (const auto& [key, values] : set.fields)
-            if (values.size() > 1 && fields.contains(key)) fields.replace(key, StringList(values.toString("/")));
+        const PropertyMap several = fields;
+        for (const auto& [key, values] : several)
+            if (values.size() > 1) fields.replace(key, StringList(values.toString("/")));
+        for (auto& [description, values] : described)
+            if (values.size() > 1) values = StringList(values.toString("/"));
         for (const char* key : kId3v24Only) {
             if (!fields.contains(key)) continue;
-            described.insert(key, fields[key]);
+            described.emplace_back(key, fields[key]);
             fields.erase(key);
+        }
+        for (const SortFrame& sort : kSortFrames) {
+            if (!fields.contains(sort.key)) continue;
+            standIns.emplace_back(sort.standIn, fields[sort.key]);
+            fields.erase(sort.key);
         }
     }
     tag->setProperties(fields);
-    for (const auto& [key, values] : described) {
-        auto* frame = new TagLib::ID3v2::UserTextIdentificationFrame(String::UTF16);
-        frame->setDescription(key);
+    for (const auto& [id, values] : standIns) {
+        auto* frame = new TagLib::ID3v2::TextIdentificationFrame(id.data(String::Latin1), String::UTF16);
         frame->setText(values);
         tag->addFrame(frame);
     }
+    const String::Type encoding = version == TagLib::ID3v2::v3 ? String::UTF16 : String::UTF8;
+    for (TagLib::ID3v2::Frame* frame : tag->frameList("TXXX"))
+        if (auto* text = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame))
+            text->setDescription(OwnName(set, text->description()));
+    for (const auto& [description, values] : described) {
+        auto* frame = new TagLib::ID3v2::UserTextIdentificationFrame(encoding);
+        frame->setDescription(description);
+        frame->setText(values);
+        tag->addFrame(frame);
+    }
+    // TagLib names the lyrics "LYRICS"; taggers write an empty description.
+    for (TagLib::ID3v2::Frame* frame : tag->frameList("USLT"))
+        if (auto* lyrics = dynamic_cast<TagLib::ID3v2::UnsynchronizedLyricsFrame*>(frame))
+            lyrics->setDescription(set.lyricsDescription);
     tag->removeFrames("APIC");
     for (const Picture& picture : set.pictures) {
         auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
@@ -531,6 +841,31 @@ void WriteId3v2(TagLib::ID3v2::Tag* tag, const TagSet& set, TagLib::ID3v2::Versi
         frame->setType(static_cast<TagLib::ID3v2::AttachedPictureFrame::Type>(picture.type));
         tag->addFrame(frame);
     }
+}
+
+// ffmpeg reads a WAV's ID3 chunk only where there is no INFO list, and INFO
+// has no album artist and no gains: an output with either gets its ID3 chunk
+// alone, so that players built on ffmpeg find them.
+bool InfoSaysEnough(const TagSet& set) {
+    for (const auto& [key, values] : set.fields)
+        if (key == "ALBUMARTIST" || key.startsWith("REPLAYGAIN_") || key.startsWith("R128_")) return false;
+    return true;
+}
+
+// TagLib names the chunk "ID3 "; exiftool reads "id3 " only (ffmpeg takes
+// either). Renamed in place: the chunk keeps its size and place. The offset
+// of the chunk's body, or -1 without one.
+long LowerCaseId3Chunk(TagLib::IOStream& stream) {
+    long at = -1;
+    ForEachWavChunk(stream, [&](std::string_view id, long body, long) {
+        if (id != "ID3 " && id != "id3 ") return false;
+        at = body;
+        return true;
+    });
+    if (at < 0) return -1;
+    stream.seek(at - 8);
+    stream.writeBlock(ByteVector("id3 ", 4));
+    return at;
 }
 
 // INFO holds one value a field: several are joined as "a; b".
@@ -563,6 +898,11 @@ void WriteXiph(TagLib::Ogg::XiphComment* tag, const TagSet& set) {
     for (const Picture& picture : set.pictures) tag->addPicture(FlacPicture(picture));
 }
 
+// The fields TagLib's ASF map writes as the table has them (the content
+// description, and the numbers it stores as numbers).
+const std::set<std::string_view> kAsfByTagLib = {"TITLE",       "ARTIST",     "COMMENT",     "COPYRIGHT",
+                                                 "TRACKNUMBER", "DISCNUMBER", "COMPILATION", "BPM"};
+
 void WriteAsf(TagLib::ASF::Tag* tag, const TagSet& set) {
     PropertyMap fields = JoinedCounts(set.fields);
     // The track number stays a number; its total goes into an attribute of its own.
@@ -574,9 +914,20 @@ void WriteAsf(TagLib::ASF::Tag* tag, const TagSet& set) {
     for (const char* single : {"TITLE", "ARTIST", "COMMENT", "COPYRIGHT"})
         if (fields.contains(single) && fields[single].size() > 1)
             fields.replace(single, StringList(fields[single].toString("; ")));
-    const PropertyMap leftOver = tag->setProperties(fields);
+    // The table's attributes are written by their names: TagLib's map has
+    // other names for some (a year for the original date) and none for others.
+    PropertyMap named;
+    for (const auto& [key, values] : fields) {
+        if (kAsfByTagLib.find(key.to8Bit(true)) != kAsfByTagLib.end()) continue;
+        if (AsfNameOf(key.to8Bit(true)).empty()) continue;
+        named.insert(key, values);
+    }
+    for (const auto& [key, values] : named) fields.erase(key);
+    PropertyMap leftOver = tag->setProperties(fields);
+    for (const auto& [key, values] : named) leftOver.insert(key, values);
     for (const auto& [key, values] : leftOver) {
-        const String name = Text(AsfNameOf(key.to8Bit(true)));
+        const std::string_view tableName = AsfNameOf(key.to8Bit(true));
+        const String name = tableName.empty() ? OwnName(set, key) : Text(tableName);
         tag->removeItem(name);
         if (key == "COMPILATION") {
             if (!values.isEmpty()) tag->setAttribute(name, TagLib::ASF::Attribute(values.front() != "0"));
@@ -609,12 +960,27 @@ void WriteMp4(TagLib::MP4::Tag* tag, const TagSet& set) {
     for (const std::string_view key : {kTrackNumber, kTrackTotal, kDiscNumber, kDiscTotal})
         if (counted.contains(Text(key)) && (counted[Text(key)].isEmpty() || !IsMp4Count(counted[Text(key)].front())))
             counted.erase(Text(key));
-    // Players read the first value of an atom only: several are joined as "a; b".
+    // The free-form atoms are written by the table's names (TagLib's map
+    // upper-cases some) and keep several values; players read the first value
+    // of the other atoms only: several are joined as "a; b".
     PropertyMap fields = JoinedCounts(counted);
-    for (const auto& [key, values] : counted)
-        if (values.size() > 1) fields.replace(key, StringList(values.toString("; ")));
+    NamedValues freeForm;
+    for (const auto& [key, values] : counted) {
+        if (!Mp4Carries(key.to8Bit(true))) {
+            fields.erase(key);
+            continue;
+        }
+        const std::string_view own = Mp4FreeFormOf(key.to8Bit(true));
+        if (!own.empty()) {
+            freeForm.emplace_back(Text(own), values);
+            fields.erase(key);
+        } else if (values.size() > 1) {
+            fields.replace(key, StringList(values.toString("; ")));
+        }
+    }
     const PropertyMap leftOver = tag->setProperties(fields);
-    for (const auto& [key, values] : leftOver) tag->setItem(kItunesFreeForm + key, TagLib::MP4::Item(values));
+    for (const auto& [key, values] : leftOver) freeForm.emplace_back(OwnName(set, key), values);
+    for (const auto& [name, values] : freeForm) tag->setItem(kItunesFreeForm + name, TagLib::MP4::Item(values));
     // MP4 holds JPEG, PNG, BMP and GIF covers without type or description.
     TagLib::MP4::CoverArtList covers;
     for (const Picture& picture : set.pictures) {
@@ -689,17 +1055,30 @@ bool WriteTags(TrackedStream& stream, Container container, const TagSet& set, co
     TagLib::ID3v2::FrameFactory* const frames = TagLib::ID3v2::FrameFactory::instance();
     switch (container) {
     case Container::kMp3: {
-        TagLib::MPEG::File file(name, frames, false);
-        if (!file.isValid() || file.readOnly()) return false;
-        WriteId3v2(file.ID3v2Tag(true), set, version);
-        return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, version);
+        bool saved = false;
+        {
+            TagLib::MPEG::File file(name, frames, false);
+            if (!file.isValid() || file.readOnly()) return false;
+            WriteId3v2(file.ID3v2Tag(true), set, version);
+            saved = file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, version);
+        }
+        if (saved && version == TagLib::ID3v2::v3) RestoreSortFrames(stream, 0);
+        return saved;
     }
     case Container::kWav: {
-        TagLib::RIFF::WAV::File file(name, false);
-        if (!file.isValid() || file.readOnly()) return false;
-        WriteId3v2(file.ID3v2Tag(), set, version);
-        WriteInfo(file.InfoTag(), set);
-        return file.save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripOthers, version);
+        bool saved = false;
+        {
+            TagLib::RIFF::WAV::File file(name, false);
+            if (!file.isValid() || file.readOnly()) return false;
+            WriteId3v2(file.ID3v2Tag(), set, version);
+            const bool info = InfoSaysEnough(set);
+            if (info) WriteInfo(file.InfoTag(), set);
+            saved = file.save(info ? TagLib::RIFF::WAV::File::AllTags : TagLib::RIFF::WAV::File::ID3v2,
+                              TagLib::File::StripOthers, version);
+        }
+        const long id3 = saved ? LowerCaseId3Chunk(stream) : -1;
+        if (id3 >= 0 && version == TagLib::ID3v2::v3) RestoreSortFrames(stream, id3);
+        return saved;
     }
     case Container::kAsf: {
         TagLib::ASF::File file(name, false);
@@ -863,9 +1242,26 @@ bool WriteTarget(const std::string& path, Container container, const TagSet& set
 // table. Rows that write tags at the same moment would fill one together and
 // tear it (a run that spins for ever, a crash, a tag under another name), so
 // they are filled once, before any row's tags, and only read from then on.
+// INFO text is written as UTF-8, which ffmpeg reads (it shows Latin-1 bytes
+// as replacement characters, and reads nothing else of a WAV that has INFO);
+// a source's INFO that is no UTF-8 is read as Latin-1, as older writers
+// wrote it.
+class InfoText : public TagLib::RIFF::Info::StringHandler {
+public:
+    String parse(const ByteVector& data) const override {
+        ByteVector text = data;  // with the zero bytes that end it, which String leaves out
+        while (!text.isEmpty() && text[text.size() - 1] == '\0') text.resize(text.size() - 1);
+        const String utf8(text, String::UTF8);
+        return utf8.data(String::UTF8) == text ? utf8 : String(text, String::Latin1);
+    }
+    ByteVector render(const String& text) const override { return text.data(String::UTF8); }
+};
+
 void FillTagLibTablesOnce() {
     static std::once_flag filled;
+    static const InfoText infoText;
     std::call_once(filled, [] {
+        TagLib::RIFF::Info::Tag::setStringHandler(&infoText);
         TagLib::ID3v2::TextIdentificationFrame::involvedPeopleMap();
         TagLib::ASF::Tag().setProperties(PropertyMap());
         TagLib::MP4::Tag().setProperties(PropertyMap());
@@ -941,7 +1337,7 @@ TagFieldValues ReadSourceFields(const std::string& sourcePath) {
         if (TagLib::FileRef ref = OpenSource(sourcePath, stream); !ref.isNull()) {
             TagLib::File* file = ref.file();
             set.fields = file->properties();
-            if (auto* asf = dynamic_cast<TagLib::ASF::File*>(file)) TakeAsfExtras(asf->tag(), set);
+            if (auto* asf = dynamic_cast<TagLib::ASF::File*>(file)) TakeAsfExtras(asf->tag(), set, &stream);
             if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) TakeMp4Extras(mp4->tag(), set);
         }
         if (set.fields.isEmpty()) ReadLibraryTags(sourcePath, set);

@@ -310,6 +310,23 @@ std::vector<HostileCase> Cases() {
          },
          "could not be copied.",
          {"odd.flac"}},
+        // A second ID3v2 tag, read beside the first, with a frame without a
+        // frame id; an APEv2 cover without the zero byte after its file name.
+        {"DamagedSecondId3v2Tag",
+         [](const std::string& f) {
+             InFolder(f, TagMaker("open('odd.mp3', 'wb').write(id3(title) + id3(b'ti+2' + b'\\0' * 16) + mp3)"));
+         },
+         "could not be copied.",
+         {"odd.flac"}},
+        {"ApeCoverWithoutItsFileName",
+         [](const std::string& f) {
+             InFolder(f, TagMaker(R"(item = b'\xff\xd8\xff\xe0 no name'
+data = struct.pack('<II', len(item), 2) + b'Cover Art (Front)\0' + item
+edge = lambda flags: b'APETAGEX' + struct.pack('<IIII', 2000, len(data) + 32, 1, flags) + b'\0' * 8
+open('odd.mp3', 'wb').write(mp3 + edge(0xA0000000) + data + edge(0x80000000)))"));
+         },
+         "could not be copied.",
+         {"odd.flac"}},
         // The format chunk's header ends the plan's 4 KB look at the file: its
         // rate lies past what the length estimate read.
         {"FormatChunkAtTheEndOfTheEstimatesHead",

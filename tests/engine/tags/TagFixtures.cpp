@@ -256,6 +256,7 @@ Fields ReadFields(const std::string& path, const Kind& kind) {
         for (const auto& [name, attributes] : file.tag()->attributeListMap()) {
             if (name == "WM/IsCompilation")
                 map.insert("COMPILATION", StringList(attributes.front().toBool() ? "1" : "0"));
+            if (name == "WM/OriginalReleaseTime") map.replace("ORIGINALDATE", attributes.front().toString());
             if (name.find("/") >= 0) continue;
             StringList values;
             for (const auto& attribute : attributes) values.append(attribute.toString());
@@ -385,16 +386,15 @@ void ExpectFixedTags(const std::string& output, const Kind& target, const std::s
     EXPECT_EQ(probed["album"], "Ålbum");
     EXPECT_EQ(probed["genre"], "Folk");
     EXPECT_NE(probed["artist"].find("Ärne Ñ"), std::string::npos) << probed["artist"];
-    // ffmpeg reads the first of an ID3v2.4 frame's values only.
-    if (target != "mp3") {
+    // ffmpeg reads the first of an ID3v2.4 frame's values only (a WAV's too:
+    // with an album artist it has no INFO list, whose artist would be joined).
+    if (target != "mp3" && target != "wav") {
         EXPECT_NE(probed["artist"].find("Zoë"), std::string::npos) << probed["artist"];
     }
     EXPECT_EQ(probed["track"].substr(0, 1), "3") << probed["track"];
-    if (target != "wav") {
-        // WAV's INFO list has no disc or ReplayGain; ffprobe reads the id3 chunk's only without one.
-        EXPECT_EQ(probed["disc"].substr(0, 1), "1") << probed["disc"];
-        EXPECT_EQ(probed["replaygain_track_gain"], "-7.25 dB");
-    }
+    EXPECT_EQ(probed["disc"].substr(0, 1), "1") << probed["disc"];
+    EXPECT_EQ(probed["album_artist"], "Ünïted");
+    EXPECT_EQ(probed["replaygain_track_gain"], "-7.25 dB");
     // ffmpeg reads ASF pictures of the content description only, which holds up
     // to 64 KB; larger ones are in the metadata library, where TagLib finds them.
     if (target == "wma" && cover.size() > 65535) return;

@@ -99,8 +99,10 @@ TEST_F(TagRoundTrip, AWaveTargetKeepsItsDataAndHeaderExact) {
         std::uint32_t riffSize = 0;
         std::memcpy(&riffSize, with.data() + 4, 4);
         EXPECT_EQ(riffSize, with.size() - 8);
-        EXPECT_NE(with.find("LIST", without.size()), std::string::npos);
-        EXPECT_NE(with.find("INFO", without.size()), std::string::npos);
+        // The set has an album artist and gains: the id3 chunk goes alone, as
+        // exiftool and ffmpeg read it.
+        EXPECT_NE(with.find("id3 ", without.size()), std::string::npos);
+        EXPECT_EQ(with.find("LIST", without.size()), std::string::npos);
         // ffmpeg decodes it as before, and the program reads it again.
         EXPECT_NEAR(Duration(tagged + name), Duration(plain + name), 1e-6);
         const std::string again = folder.MakeFolder("again-" + kind);

@@ -249,11 +249,13 @@ TEST_F(RowsAtOnce, TheRunEndsWithItsLastRowWithoutWaitingForTheClock) {
             }
         });
         EXPECT_FALSE(waitedForTheClock);
-        EXPECT_EQ(host.titles.back(), "XRQ 100% Converted");
         if (c.cancel) {
+            // A cancelled run keeps the share it reached.
+            EXPECT_NE(host.titles.back(), "XRQ 100% Converted");
             EXPECT_TRUE(host.convertedRows.empty());
             continue;
         }
+        EXPECT_EQ(host.titles.back(), "XRQ 100% Converted");
         EXPECT_EQ(static_cast<int>(host.convertedRows.size()), c.rows);
         EXPECT_EQ(host.convertedCaptions.back(),
                   "Converted " + std::to_string(c.rows) + " of " + std::to_string(c.rows));

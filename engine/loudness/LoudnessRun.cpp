@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/formats/TargetFormats.h"
+#include "engine/pipeline/TargetPcm.h"
 #include "engine/readers/Readers.h"
 #include "engine/run/ConversionContext.h"
 #include "engine/run/ConversionHost.h"
@@ -59,9 +60,19 @@ void AddAlbumFields(TagFieldValues& fields, const std::string& targetExtension, 
     fields.emplace_back("REPLAYGAIN_ALBUM_PEAK", Fixed(albumPeak, 6));
 }
 
-LoudnessMeter* RowLoudness::OpenMeter(const WaveFormat* decodedFormat) {
+std::uint16_t HeardChannels(const ConversionSettings& settings, const WaveFormat* decodedFormat) {
+    switch (settings.outputFormat) {
+    case kOutputWav: return settings.WaveFormatRecord()->channels;
+    case kOutputMp3: return settings.mp3Stereo ? 2 : 1;
+    case kOutputWma: return static_cast<std::uint16_t>(settings.wmaChannels);
+    default: return decodedFormat ? KeepLayout(decodedFormat).channels : 0;
+    }
+}
+
+LoudnessMeter* RowLoudness::OpenMeter(const WaveFormat* decodedFormat, const ConversionSettings& settings) {
     if (pass_ != Pass::kMeasure && pass_ != Pass::kScan) return nullptr;
-    meter_ = std::make_unique<LoudnessMeter>(decodedFormat);
+    const std::uint16_t heard = heardAsDecoded_ ? 0 : HeardChannels(settings, decodedFormat);
+    meter_ = std::make_unique<LoudnessMeter>(decodedFormat, heard, peak_);
     return meter_->Measuring() ? meter_.get() : nullptr;
 }
 
@@ -79,8 +90,14 @@ double RowLoudness::Lufs() const {
 }
 
 const TagFieldValues* RowLoudness::Tags(const std::string& targetExtension) {
+    if (pass_ == Pass::kApply) {
+        // The output is no longer the source's loudness: what it is now, or nothing.
+        tags_.clear();
+        if (normalised_ && Measured()) tags_ = GainFields(targetExtension, Lufs() + gainDb_, outputPeak_);
+        return &tags_;
+    }
     if (pass_ != Pass::kMeasure || !Measured()) return nullptr;
-    tags_ = GainFields(targetExtension, meter_->IntegratedLufs(), meter_->TruePeak());
+    tags_ = GainFields(targetExtension, meter_->IntegratedLufs(), meter_->Peak());
     return tags_.empty() ? nullptr : &tags_;
 }
 
@@ -102,7 +119,9 @@ void LoudnessRun::BeginRow(RowLoudness& row, ConversionContext& context, const R
     }
     // Decoding twice costs less than holding a float copy of the whole file
     // (a 10-minute stereo file is 200 MB of it) and writes nothing extra.
+    // Only the ceiling needs the true peak.
     row.pass_ = RowLoudness::Pass::kScan;
+    row.peak_ = PeakKind::kTrue;
     {
         ConversionContext scan(context.settings, context.writers);
         scan.loudness = &row;
@@ -113,8 +132,11 @@ void LoudnessRun::BeginRow(RowLoudness& row, ConversionContext& context, const R
             while (!cancelled() && reader->ProcessNextBlock()) {
             }
         reader.reset();
-        if (!scan.failures.Has(RowProblem::kReadFailed) && row.Measured())
-            row.gainDb_ = NormalisingGainDb(row.meter_->IntegratedLufs(), row.meter_->TruePeak(), options_.targetLufs);
+        if (!scan.failures.Has(RowProblem::kReadFailed) && row.Measured()) {
+            row.gainDb_ = NormalisingGainDb(row.meter_->IntegratedLufs(), row.meter_->Peak(), options_.targetLufs);
+            row.outputPeak_ = row.meter_->Peak() * std::pow(10.0, row.gainDb_ / 20.0);
+            row.normalised_ = true;
+        }
     }
     row.pass_ = RowLoudness::Pass::kApply;
 }
@@ -123,6 +145,7 @@ void LoudnessRun::MeasureCopiedRow(RowLoudness& row, const ConversionContext& co
                                    const std::string& sourcePath, const std::function<bool()>& cancelled) {
     if (row.pass_ != RowLoudness::Pass::kMeasure) return;
     row.pass_ = RowLoudness::Pass::kScan;
+    row.heardAsDecoded_ = true;
     {
         ConversionContext scan(context.settings, context.writers);
         scan.loudness = &row;
@@ -149,7 +172,9 @@ void LoudnessRun::EndRow(RowLoudness& row, const std::string& sourcePath, const 
         if (found == albums_.end()) return;
         Album& album = found->second;
         ++album.ended;
-        if (converted && row.Measured() && std::isfinite(row.meter_->IntegratedLufs())) {
+        // A row too short or too quiet to gate still takes the album's gain.
+        if (converted && row.meter_ && row.meter_->Measuring()) {
+            row.meter_->KeepOnlyHistogram();
             row.keptLufs_ = row.meter_->IntegratedLufs();
             row.kept_ = true;
             album.members.push_back(Member{sourcePath, destinationPath, std::move(row.meter_)});
@@ -169,14 +194,15 @@ void LoudnessRun::WriteAlbum(const Album& album, std::vector<RowProblemReport>& 
     std::vector<ebur128_state*> states;
     double peak = 0;
     for (const Member& member : album.members) {
-        states.push_back(member.meter->State());
-        peak = std::max(peak, member.meter->TruePeak());
+        if (member.meter->State()) states.push_back(member.meter->State());
+        peak = std::max(peak, member.meter->Peak());
     }
+    if (states.empty()) return;
     double albumLufs = 0;
     if (ebur128_loudness_global_multiple(states.data(), states.size(), &albumLufs) != EBUR128_SUCCESS) return;
     for (const Member& member : album.members) {
         const std::string extension = PathExtension(member.destinationPath);
-        TagFieldValues fields = GainFields(extension, member.meter->IntegratedLufs(), member.meter->TruePeak());
+        TagFieldValues fields = GainFields(extension, member.meter->IntegratedLufs(), member.meter->Peak());
         AddAlbumFields(fields, extension, albumLufs, peak);
         if (!CopyTags(member.sourcePath, member.destinationPath, extension, tags_, &fields))
             problems.emplace_back(RowProblem::kAlbumGainNotWritten, member.sourcePath, member.destinationPath);

@@ -11,6 +11,7 @@
 
 #include "engine/loudness/LoudnessMeter.h"
 #include "engine/loudness/LoudnessOptions.h"
+#include "engine/run/ConversionSettings.h"
 #include "engine/run/RowProblem.h"
 #include "engine/tags/TagCopy.h"
 #include "engine/tags/TagOptions.h"
@@ -25,21 +26,28 @@ struct ReaderTable;
 // OpenMeter from its constructor, on the worker.
 class RowLoudness {
 public:
-    // The meter this pass feeds, or null when the pass measures nothing.
-    LoudnessMeter* OpenMeter(const WaveFormat* decodedFormat);
+    // The meter this pass feeds, or null when the pass measures nothing. It
+    // hears the channels the settings' target keeps of the decoded format.
+    LoudnessMeter* OpenMeter(const WaveFormat* decodedFormat, const ConversionSettings& settings);
     // The gain the output stage applies (1: none).
     double LinearGain() const;
     // The pass writes no output: it only measures.
     bool ScanOnly() const { return pass_ == Pass::kScan; }
     bool Measured() const;
     double Lufs() const;
-    // The fields the tag copy writes, null when the row writes none.
+    // The fields the tag copy writes in place of the source's gains, null
+    // when the source's stay. A normalised row gets what describes its
+    // output, or an empty list (the source's gains removed).
     const TagFieldValues* Tags(const std::string& targetExtension);
 
 private:
     friend class LoudnessRun;
     enum class Pass { kNone, kMeasure, kScan, kApply };
     Pass pass_ = Pass::kNone;
+    PeakKind peak_ = PeakKind::kSample;
+    bool heardAsDecoded_ = false;  // a copied source: the output is the source
+    bool normalised_ = false;
+    double outputPeak_ = 0;  // normalised: the peak after the gain
     std::unique_ptr<LoudnessMeter> meter_;
     // What the meter read, kept when its album takes the meter.
     bool kept_ = false;
@@ -72,6 +80,7 @@ public:
                 std::vector<RowProblemReport>& problems);
 
 private:
+    // A measured row of an album: its meter keeps only the histogram.
     struct Member {
         std::string sourcePath;
         std::string destinationPath;
@@ -89,6 +98,9 @@ private:
     std::mutex mutex_;
     std::map<std::string, Album> albums_;  // by source folder
 };
+
+// The channels an output of the settings' target keeps of a decoded format.
+std::uint16_t HeardChannels(const ConversionSettings& settings, const WaveFormat* decodedFormat);
 
 // The tag fields of a measurement for the target kind (".opus" gets R128
 // gains, the others ReplayGain); none for silence.

@@ -96,6 +96,7 @@ int Run(const CliOptions& options) {
     int skippedRows = 0;
     int upToDateRows = 0;
     int refusedRows = 0;
+    std::vector<KeptOutput> keptOutputs;
     for (const BatchRow& row : batch.rows) {
         if (!row.renaming.empty()) note(row.renaming);
         if (row.fate == BatchRow::Fate::kConvert) {
@@ -104,6 +105,8 @@ int Run(const CliOptions& options) {
             continue;
         }
         const bool upToDate = row.problem.problem == RowProblem::kSkippedUpToDate;
+        if (upToDate || row.problem.problem == RowProblem::kSkippedExists)
+            keptOutputs.push_back({row.job.source, row.job.destination});
         // Up to date is the usual state of a library's rows: counted, not listed.
         ++(upToDate ? upToDateRows : row.fate == BatchRow::Fate::kSkipped ? skippedRows : refusedRows);
         if (row.fate == BatchRow::Fate::kSkipped && !upToDate) note(row.line);
@@ -145,6 +148,7 @@ int Run(const CliOptions& options) {
 
     ConsoleHost host(std::move(jobs), options.overwrite, display, stderr);
     host.SetReport(&report);
+    host.SetKeptOutputs(std::move(keptOutputs));
     for (const std::string& line : problems) host.AddProblemLine(line);
     QueuedDispatcher dispatcher;
     ConversionSetup setup;

@@ -4,13 +4,18 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 
 #include "engine/formats/TargetFormats.h"
 #include "engine/pipeline/TargetPcm.h"
 #include "engine/readers/Readers.h"
 #include "engine/run/ConversionContext.h"
 #include "engine/run/ConversionHost.h"
+#include "engine/run/OutputRecord.h"
+#include "support/FileReplace.h"
 #include "support/Paths.h"
+#include "support/SFile.h"
 
 namespace kestrov {
 
@@ -101,12 +106,31 @@ const TagFieldValues* RowLoudness::Tags(const std::string& targetExtension) {
     return tags_.empty() ? nullptr : &tags_;
 }
 
-void LoudnessRun::ExpectAlbums(ConversionHost& host) {
+void LoudnessRun::ExpectAlbums(ConversionHost& host, Sources sources) {
     if (options_.mode != LoudnessMode::kAlbumTags) return;
     std::lock_guard lock(mutex_);
+    sources_ = std::make_unique<Sources>(std::move(sources));
     const int rows = host.RowCount();
     for (int i = 0; i < rows; ++i)
         if (!host.RowRefusal(i).Found()) ++albums_[PathFolder(host.RowSourcePath(i))].expected;
+    // An album none of whose files converts keeps the gains it has.
+    for (KeptOutput& kept : host.KeptOutputs())
+        if (const auto found = albums_.find(PathFolder(kept.sourcePath)); found != albums_.end())
+            found->second.kept.push_back(std::move(kept));
+}
+
+bool LoudnessRun::ScanSource(RowLoudness& row, const ConversionContext& like, const ReaderTable& readers,
+                             const std::string& sourcePath, const std::function<bool()>& cancelled) {
+    ConversionContext scan(like.settings, like.writers);
+    scan.loudness = &row;
+    scan.cancelled = cancelled;
+    ConvertError code = ConvertError::kOk;
+    std::unique_ptr<Reader> reader = CreateReader(readers, sourcePath, scan, code);
+    if (reader && code == ConvertError::kOk)
+        while (!cancelled() && reader->ProcessNextBlock()) {
+        }
+    reader.reset();
+    return code == ConvertError::kOk && !scan.failures.Has(RowProblem::kReadFailed) && !cancelled();
 }
 
 void LoudnessRun::BeginRow(RowLoudness& row, ConversionContext& context, const ReaderTable& readers,
@@ -122,21 +146,10 @@ void LoudnessRun::BeginRow(RowLoudness& row, ConversionContext& context, const R
     // Only the ceiling needs the true peak.
     row.pass_ = RowLoudness::Pass::kScan;
     row.peak_ = PeakKind::kTrue;
-    {
-        ConversionContext scan(context.settings, context.writers);
-        scan.loudness = &row;
-        scan.cancelled = cancelled;
-        ConvertError code = ConvertError::kOk;
-        std::unique_ptr<Reader> reader = CreateReader(readers, sourcePath, scan, code);
-        if (reader && code == ConvertError::kOk)
-            while (!cancelled() && reader->ProcessNextBlock()) {
-            }
-        reader.reset();
-        if (!scan.failures.Has(RowProblem::kReadFailed) && row.Measured()) {
-            row.gainDb_ = NormalisingGainDb(row.meter_->IntegratedLufs(), row.meter_->Peak(), options_.targetLufs);
-            row.outputPeak_ = row.meter_->Peak() * std::pow(10.0, row.gainDb_ / 20.0);
-            row.normalised_ = true;
-        }
+    if (ScanSource(row, context, readers, sourcePath, cancelled) && row.Measured()) {
+        row.gainDb_ = NormalisingGainDb(row.meter_->IntegratedLufs(), row.meter_->Peak(), options_.targetLufs);
+        row.outputPeak_ = row.meter_->Peak() * std::pow(10.0, row.gainDb_ / 20.0);
+        row.normalised_ = true;
     }
     row.pass_ = RowLoudness::Pass::kApply;
 }
@@ -146,19 +159,8 @@ void LoudnessRun::MeasureCopiedRow(RowLoudness& row, const ConversionContext& co
     if (row.pass_ != RowLoudness::Pass::kMeasure) return;
     row.pass_ = RowLoudness::Pass::kScan;
     row.heardAsDecoded_ = true;
-    {
-        ConversionContext scan(context.settings, context.writers);
-        scan.loudness = &row;
-        scan.cancelled = cancelled;
-        ConvertError code = ConvertError::kOk;
-        std::unique_ptr<Reader> reader = CreateReader(readers, sourcePath, scan, code);
-        if (reader && code == ConvertError::kOk)
-            while (!cancelled() && reader->ProcessNextBlock()) {
-            }
-        reader.reset();
-        // A source that fails to read part-way is measured by none of it.
-        if (scan.failures.Has(RowProblem::kReadFailed)) row.meter_.reset();
-    }
+    // A source that fails to read part-way is measured by none of it.
+    if (!ScanSource(row, context, readers, sourcePath, cancelled)) row.meter_.reset();
     row.pass_ = RowLoudness::Pass::kMeasure;
 }
 
@@ -187,10 +189,63 @@ void LoudnessRun::EndRow(RowLoudness& row, const std::string& sourcePath, const 
     WriteAlbum(done, problems);
 }
 
-// The outputs are in place by now: their tags are written again in place,
-// which rewrites tags only, never the audio.
-void LoudnessRun::WriteAlbum(const Album& album, std::vector<RowProblemReport>& problems) {
-    if (album.members.empty()) return;
+bool LoudnessRun::MeasureKept(Album& album) {
+    if (!sources_) return true;
+    const ConversionContext like(sources_->settings, sources_->writers);
+    for (const KeptOutput& kept : album.kept) {
+        if (sources_->cancelled()) return false;
+        RowLoudness row;
+        row.pass_ = RowLoudness::Pass::kScan;
+        const bool read = ScanSource(row, like, sources_->readers, kept.sourcePath, sources_->cancelled);
+        if (sources_->cancelled()) return false;
+        // A source that no longer reads leaves its output as it is.
+        if (!read || !row.meter_ || !row.meter_->Measuring()) continue;
+        row.meter_->KeepOnlyHistogram();
+        album.members.push_back(Member{kept.sourcePath, kept.destinationPath, std::move(row.meter_), true});
+    }
+    return true;
+}
+
+namespace {
+
+// A kept output with new tags: a copy of it, tagged, takes its place whole,
+// so that a failure part-way leaves the old file as it was. Its record (how
+// it was made) goes with it. A link is left alone: what it points at is not
+// this run's.
+bool RewriteKeptOutput(const std::string& sourcePath, const std::string& destinationPath, const TagOptions& tags,
+                       const TagFieldValues& fields) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(destinationPath, error) || error) return false;
+    SPendingFile pending(destinationPath);
+    if (!pending.IsOpen()) return false;
+    {
+        SFile from(destinationPath, SFile::kRead, SFile::kOpenExisting, false);
+        SFile to(pending.WriterPath(), SFile::kWrite, SFile::kCreateAlways, false);
+        if (!from.IsOpen() || !to.IsOpen()) return false;
+        constexpr std::uint32_t kBlockBytes = 1u << 20;
+        std::vector<std::uint8_t> block(kBlockBytes);
+        for (;;) {
+            std::uint8_t readFailed = 0;
+            const std::uint32_t got = from.Read(block.data(), kBlockBytes, kSeekCurrent, &readFailed);
+            if (readFailed) return false;
+            if (got == 0) break;
+            if (!to.Write(block.data(), got, kSeekCurrent)) return false;
+        }
+    }
+    const std::string extension = PathExtension(destinationPath);
+    bool damaged = false;
+    if (!CopyTags(sourcePath, pending.WriterPath(), extension, tags, &fields, &damaged) || damaged) return false;
+    if (const std::optional<OutputRecord> record = ReadOutputRecord(destinationPath))
+        WriteOutputRecord(pending.WriterPath(), *record);
+    return pending.Place(true) == SPendingFile::Placing::Done;
+}
+
+}  // namespace
+
+// The outputs of this run are in place by now: their tags are written again
+// in place, which rewrites tags only, never the audio.
+void LoudnessRun::WriteAlbum(Album& album, std::vector<RowProblemReport>& problems) {
+    if (album.members.empty() || !MeasureKept(album)) return;
     std::vector<ebur128_state*> states;
     double peak = 0;
     for (const Member& member : album.members) {
@@ -204,7 +259,10 @@ void LoudnessRun::WriteAlbum(const Album& album, std::vector<RowProblemReport>& 
         const std::string extension = PathExtension(member.destinationPath);
         TagFieldValues fields = GainFields(extension, member.meter->IntegratedLufs(), member.meter->Peak());
         AddAlbumFields(fields, extension, albumLufs, peak);
-        if (!CopyTags(member.sourcePath, member.destinationPath, extension, tags_, &fields))
+        const bool written = member.kept
+            ? RewriteKeptOutput(member.sourcePath, member.destinationPath, tags_, fields)
+            : CopyTags(member.sourcePath, member.destinationPath, extension, tags_, &fields);
+        if (!written)
             problems.emplace_back(RowProblem::kAlbumGainNotWritten, member.sourcePath, member.destinationPath);
     }
 }

@@ -11,6 +11,7 @@
 
 #include "engine/loudness/LoudnessMeter.h"
 #include "engine/loudness/LoudnessOptions.h"
+#include "engine/run/ConversionHost.h"
 #include "engine/run/ConversionSettings.h"
 #include "engine/run/RowProblem.h"
 #include "engine/tags/TagCopy.h"
@@ -21,6 +22,7 @@ namespace kestrov {
 class ConversionHost;
 struct ConversionContext;
 struct ReaderTable;
+struct WriterTable;
 
 // One row's part. Threads: the row's worker; the output stage calls
 // OpenMeter from its constructor, on the worker.
@@ -60,8 +62,17 @@ class LoudnessRun {
 public:
     LoudnessRun(const LoudnessOptions& options, const TagOptions& tags) : options_(options), tags_(tags) {}
 
-    // Main thread, before the first row: how many rows each album has.
-    void ExpectAlbums(ConversionHost& host);
+    // What measuring a source on its own needs; the same for the whole run.
+    struct Sources {
+        const ConversionSettings& settings;
+        const WriterTable& writers;
+        const ReaderTable& readers;
+        std::function<bool()> cancelled;
+    };
+
+    // Main thread, before the first row: how many rows each album has, and
+    // the kept outputs of the albums that have rows.
+    void ExpectAlbums(ConversionHost& host, Sources sources);
     // Worker, before the row's reader: the row joins the context. Normalising,
     // the source is read once into the meter alone and the gain found; a
     // first pass that cannot read leaves the gain at 0 dB (the conversion
@@ -85,16 +96,24 @@ private:
         std::string sourcePath;
         std::string destinationPath;
         std::unique_ptr<LoudnessMeter> meter;
+        bool kept = false;  // an output of an earlier run: rewritten whole, not in place
     };
     struct Album {
         int expected = 0;
         int ended = 0;
         std::vector<Member> members;
+        std::vector<KeptOutput> kept;
     };
-    void WriteAlbum(const Album& album, std::vector<RowProblemReport>& problems);
+    // Reads the source once into the row's meter alone; false when it could not be read to its end.
+    static bool ScanSource(RowLoudness& row, const ConversionContext& like, const ReaderTable& readers,
+                           const std::string& sourcePath, const std::function<bool()>& cancelled);
+    // The kept outputs join their album, measured from their sources; false when cancelled.
+    bool MeasureKept(Album& album);
+    void WriteAlbum(Album& album, std::vector<RowProblemReport>& problems);
 
     const LoudnessOptions& options_;
     const TagOptions& tags_;
+    std::unique_ptr<Sources> sources_;  // set by ExpectAlbums
     std::mutex mutex_;
     std::map<std::string, Album> albums_;  // by source folder
 };

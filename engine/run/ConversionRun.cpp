@@ -151,7 +151,10 @@ void ConversionRun::RunRows(RunPosition& position) {
     position.startTick = TickCount();
     position.lastTick = position.startTick;
     position.lastHandOver = position.startTick - kShowIntervalMs;
-    Synchronize([this] { loudness_.ExpectAlbums(host_); });
+    Synchronize([this] {
+        loudness_.ExpectAlbums(host_,
+                               {setup_.settings, *setup_.writers, *setup_.readers, [this] { return Terminated(); }});
+    });
     for (;;) {
         {
             std::lock_guard lock(mutex_);

@@ -357,6 +357,59 @@ TEST(LoudnessTags, AlbumGainIsThatOfTheTracksTogether) {
     EXPECT_EQ(test::ProbeTags(folder / "out-opus/1.opus").count("r128_album_gain"), 1u);
 }
 
+// One album, one gain, however the runs go: a track added later converts
+// while the others are kept, a track too short to gate joins, and shares of
+// a run take the folder whole. Every output ends with the album gain of the
+// whole folder, as ffprobe reads it; a kept output's audio is untouched.
+TEST(LoudnessAlbum, EveryFileEndsWithTheGainOfTheWholeFolder) {
+    test::TestFolder folder;
+    const std::vector<std::string> album = {
+        MakeWav(folder, "in/album/1.wav", PinkNoise(0.05, 6, 1)),
+        MakeWav(folder, "in/album/2.wav", PinkNoise(0.4, 9, 2)),
+    };
+    const std::string out = folder / "out";
+    const std::string in = folder / "in";
+    ASSERT_EQ(Convert("-q -j 2 --replaygain album -t flac -o " + ShellQuote(out) + " " + ShellQuote(in)).status, 0);
+    const auto AudioHash = [](const std::string& path) {
+        return Shell("ffmpeg -nostdin -v error -i " + ShellQuote(path) + " -map 0:a -f md5 -").output;
+    };
+    const std::string firstAudio = AudioHash(out + "/album/1.flac");
+    // Later: one more track, and one too short to gate.
+    std::vector<std::string> whole = album;
+    whole.push_back(MakeWav(folder, "in/album/3.wav", PinkNoise(0.15, 5, 3)));
+    whole.push_back(MakeWav(folder, "in/album/4.wav", PinkNoise(0.3, 0.2, 4)));
+    const auto again = Convert("-j 2 --replaygain album -t flac -o " + ShellQuote(out) + " " + ShellQuote(in));
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_THAT(again.output, HasSubstr("2 skipped"));
+    const double together = CombinedLoudness(whole);
+    ASSERT_TRUE(std::isfinite(together));
+
+    const auto ExpectOneAlbum = [&](const std::string& outputs) {
+        std::string peak;
+        for (const char* name : {"1", "2", "3", "4"}) {
+            SCOPED_TRACE(outputs + " " + name);
+            const auto tags = test::ProbeTags(outputs + "/album/" + name + ".flac");
+            ASSERT_TRUE(tags.count("replaygain_album_gain"));
+            ASSERT_TRUE(tags.count("replaygain_album_peak"));
+            EXPECT_NEAR(GainDb(tags.at("replaygain_album_gain")), -18.0 - together, 0.02);
+            if (peak.empty()) peak = tags.at("replaygain_album_peak");
+            EXPECT_EQ(tags.at("replaygain_album_peak"), peak);
+        }
+    };
+    ExpectOneAlbum(out);
+    EXPECT_EQ(AudioHash(out + "/album/1.flac"), firstAudio);
+    EXPECT_FALSE(test::ProbeTags(out + "/album/4.flac").count("replaygain_track_gain"));
+
+    // Two shares of one run: the album stays in one of them.
+    const std::string shared = folder / "shared";
+    for (const char* share : {"0/2", "1/2"})
+        ASSERT_EQ(Convert("-q -j 2 --replaygain album --shard " + std::string(share) + " -t flac -o " +
+                          ShellQuote(shared) + " " + ShellQuote(in))
+                      .status,
+                  0);
+    ExpectOneAlbum(shared);
+}
+
 // Normalised outputs reach the target within 0.2 LU while the peak allows it,
 // and never pass -1 dBFS when decoded; a target the peak does not allow is
 // given up, never reached by clipping. A lossy codec's own change of loudness

@@ -165,7 +165,7 @@ void LoudnessRun::MeasureCopiedRow(RowLoudness& row, const ConversionContext& co
 }
 
 void LoudnessRun::EndRow(RowLoudness& row, const std::string& sourcePath, const std::string& destinationPath,
-                         bool converted, std::vector<RowProblemReport>& problems) {
+                         bool converted, bool keptDestination, std::vector<RowProblemReport>& problems) {
     if (options_.mode != LoudnessMode::kAlbumTags) return;
     Album done;
     {
@@ -181,6 +181,7 @@ void LoudnessRun::EndRow(RowLoudness& row, const std::string& sourcePath, const 
             row.kept_ = true;
             album.members.push_back(Member{sourcePath, destinationPath, std::move(row.meter_)});
         }
+        if (keptDestination) album.kept.push_back({sourcePath, destinationPath});
         if (album.ended < album.expected) return;
         done = std::move(album);
         albums_.erase(found);
@@ -210,12 +211,15 @@ namespace {
 
 // A kept output with new tags: a copy of it, tagged, takes its place whole,
 // so that a failure part-way leaves the old file as it was. Its record (how
-// it was made) goes with it. A link is left alone: what it points at is not
-// this run's.
+// it was made) goes with it. Only a file recorded as made of this source is
+// ours to rewrite (else it is left as it is); a link is left alone: what it
+// points at is not this run's.
 bool RewriteKeptOutput(const std::string& sourcePath, const std::string& destinationPath, const TagOptions& tags,
                        const TagFieldValues& fields) {
     std::error_code error;
-    if (std::filesystem::is_symlink(destinationPath, error) || error) return false;
+    if (std::filesystem::is_symlink(destinationPath, error) || error) return true;
+    const std::optional<OutputRecord> record = ReadOutputRecord(destinationPath);
+    if (!record || record->source != sourcePath) return true;
     SPendingFile pending(destinationPath);
     if (!pending.IsOpen()) return false;
     {
@@ -235,8 +239,7 @@ bool RewriteKeptOutput(const std::string& sourcePath, const std::string& destina
     const std::string extension = PathExtension(destinationPath);
     bool damaged = false;
     if (!CopyTags(sourcePath, pending.WriterPath(), extension, tags, &fields, &damaged) || damaged) return false;
-    if (const std::optional<OutputRecord> record = ReadOutputRecord(destinationPath))
-        WriteOutputRecord(pending.WriterPath(), *record);
+    WriteOutputRecord(pending.WriterPath(), *record);
     return pending.Place(true) == SPendingFile::Placing::Done;
 }
 

@@ -87,8 +87,9 @@ public:
     // Row thread, once per row, after it ended (converted or not). The last
     // row of an album writes the album's gain into every placed output of it;
     // what could not be written goes to problems.
+    // A row that kept an existing destination joins its album as a kept output.
     void EndRow(RowLoudness& row, const std::string& sourcePath, const std::string& destinationPath, bool converted,
-                std::vector<RowProblemReport>& problems);
+                bool keptDestination, std::vector<RowProblemReport>& problems);
 
 private:
     // A measured row of an album: its meter keeps only the histogram.

@@ -446,8 +446,12 @@ void ConversionRun::ConvertOnThread(Row& row) {
     const auto start = std::chrono::steady_clock::now();
     try {
         converted = ConvertJob(row);
-        if (!Terminated())
-            loudness_.EndRow(row.loudness, row.job.sourcePath, row.job.destinationPath, converted, row.problems);
+        if (!Terminated()) {
+            const bool kept = !converted && std::any_of(row.problems.begin(), row.problems.end(), [](const auto& p) {
+                return p.problem == RowProblem::kExists;
+            });
+            loudness_.EndRow(row.loudness, row.job.sourcePath, row.job.destinationPath, converted, kept, row.problems);
+        }
     } catch (...) {
         converted = false;
     }

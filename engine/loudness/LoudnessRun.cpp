@@ -66,11 +66,16 @@ void AddAlbumFields(TagFieldValues& fields, const std::string& targetExtension, 
 }
 
 std::uint16_t HeardChannels(const ConversionSettings& settings, const WaveFormat* decodedFormat) {
+    if (decodedFormat == nullptr) return 0;
     switch (settings.outputFormat) {
     case kOutputWav: return settings.WaveFormatRecord()->channels;
     case kOutputMp3: return settings.mp3Stereo ? 2 : 1;
     case kOutputWma: return static_cast<std::uint16_t>(settings.wmaChannels);
-    default: return decodedFormat ? KeepLayout(decodedFormat).channels : 0;
+    case kOutputFlac: return PlanChannels(decodedFormat, FlacChannels()).channels;
+    case kOutputVorbis:
+    case kOutputOpus: return PlanChannels(decodedFormat, OggChannels()).channels;
+    case kOutputAac: return PlanChannels(decodedFormat, AacChannels()).channels;
+    default: return 0;
     }
 }
 

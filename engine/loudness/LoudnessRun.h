@@ -70,6 +70,8 @@ public:
         std::function<bool()> cancelled;
     };
 
+    // Whether the run writes album gain, and so needs ExpectAlbums.
+    bool CountsAlbums() const { return options_.mode == LoudnessMode::kAlbumTags; }
     // Main thread, before the first row: how many rows each album has, and
     // the kept outputs of the albums that have rows.
     void ExpectAlbums(ConversionHost& host, Sources sources);

@@ -104,6 +104,14 @@ RowProblem KeptDestination(PlannedJob& job, const CliOptions& options) {
     return RowProblem::kNone;
 }
 
+// What decides a row's share: its path, or with album gain its folder, so
+// that an album is measured whole in one share.
+std::string ShardKey(const std::string& relative, const CliOptions& options) {
+    if (options.settings.loudness.mode != LoudnessMode::kAlbumTags) return relative;
+    const std::size_t slash = relative.rfind('/');
+    return slash == std::string::npos ? std::string() : relative.substr(0, slash);
+}
+
 // This share's rows of the plan, with what each will do. rule: the one the
 // destinations came from, for the notes of numbered rows; null for a plan file.
 BatchPlan PlanShare(const ConversionPlan& plan, const std::vector<std::string>& relatives, const DestinationRule* rule,
@@ -120,7 +128,8 @@ BatchPlan PlanShare(const ConversionPlan& plan, const std::vector<std::string>& 
     SpaceTally space;
     for (int row = 0; row < plan.Size(); ++row) {
         const auto at = static_cast<std::size_t>(row);
-        if (batch.shardCount > 0 && ShardOf(relatives[at], batch.shardCount) != batch.shardIndex) continue;
+        if (batch.shardCount > 0 && ShardOf(ShardKey(relatives[at], options), batch.shardCount) != batch.shardIndex)
+            continue;
         BatchRow entry;
         entry.job = plan.Job(row);
         const PlannedJob& job = entry.job;

@@ -32,6 +32,9 @@ public:
     std::string RowDestination(int row) override;
     // Makes the row's destination folder as the row starts; a folder that cannot be made refuses it.
     RowProblemReport RowRefusal(int row) override;
+    // The plan's rows that keep their destination, for album gain.
+    void SetKeptOutputs(std::vector<KeptOutput> kept) { kept_ = std::move(kept); }
+    std::vector<KeptOutput> KeptOutputs() override { return kept_; }
     // --overwrite, or a row that --update converts again.
     bool MayReplace(int row) override { return overwrite_ || jobs_.at(static_cast<std::size_t>(row)).mayReplace; }
     void RowSeconds(int, double seconds) override { rowSeconds_ = seconds; }
@@ -68,6 +71,7 @@ public:
     void ReportUnfinishedRows();
 
 private:
+    std::vector<KeptOutput> kept_;
     void Redraw() { lineChanged_ = true; }
     void StartRow(int row);
     // One line per converted file: above the progress line on a terminal.

@@ -93,13 +93,15 @@ Converts audio files to {target-names}.
                          front.png of its folder
       --no-art           leave out pictures
       --replaygain track|album
-                         measure each file as it converts (EBU R128) and write its
-                         ReplayGain 2 gain and peak as tags, in place of the source's
-                         (Opus: R128_TRACK_GAIN); album: the files of one source folder
-                         are an album, whose gain and peak are written too
-      --normalize LUFS   no gain tags: bring each output to LUFS (-40 to -5, e.g. -16),
-                         its true peak kept under -1 dBTP; reads each source twice.
-                         The last of --replaygain and --normalize counts
+                         measure each output's audio as it converts (EBU R128) and write
+                         its ReplayGain 2 gain and sample peak as tags, in place of the
+                         source's (Opus: R128_TRACK_GAIN); album: all the files of one
+                         source folder are an album (also those kept because they exist,
+                         measured from their sources), whose gain and peak go into each
+      --normalize LUFS   bring each output to LUFS (-40 to -5, e.g. -16), its true peak
+                         kept under -1 dBTP; reads each source twice; its gain tags then
+                         describe the output. The last of --replaygain and --normalize
+                         counts
 {copy-same}      --overwrite        replace existing destinations; without it they are skipped
                          (a file that appears during the run is never replaced)
 {update-options}      --no-recurse       a folder's own files only

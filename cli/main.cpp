@@ -87,6 +87,7 @@ int Run(const CliOptions& options) {
     std::int64_t totalBytes = 0;
     // The rows the plan keeps out of the run; the run's own rows are counted as they end.
     RunCounts counts;
+    std::vector<KeptOutput> keptOutputs;
     for (const BatchRow& row : batch.rows) {
         if (!row.renaming.empty()) note(row.renaming);
         if (row.fate == BatchRow::Fate::kConvert) {
@@ -95,6 +96,8 @@ int Run(const CliOptions& options) {
             continue;
         }
         const bool upToDate = row.problem.problem == RowProblem::kSkippedUpToDate;
+        if (upToDate || row.problem.problem == RowProblem::kSkippedExists)
+            keptOutputs.push_back({row.job.source, row.job.destination});
         // Up to date is the usual state of a library's rows: counted, not listed.
         ++(upToDate ? counts.upToDate : row.fate == BatchRow::Fate::kSkipped ? counts.skipped : counts.failed);
         if (row.fate == BatchRow::Fate::kSkipped && !upToDate) note(row.line);
@@ -136,6 +139,7 @@ int Run(const CliOptions& options) {
 
     ConsoleHost host(std::move(jobs), options.overwrite, display, stderr);
     host.SetReport(&report);
+    host.SetKeptOutputs(std::move(keptOutputs));
     for (const std::string& line : problems) host.AddProblemLine(line);
     QueuedDispatcher dispatcher;
     ConversionSetup setup;

@@ -124,15 +124,26 @@ SampleKind SampleKindOf(const WaveFormat* format) {
 namespace {
 // Blocks queued before Add waits for the meter: a few hundred KB.
 constexpr std::size_t kMaxQueuedBlocks = 32;
+constexpr unsigned long kSmallestRate = 1000;
 }  // namespace
 
-LoudnessMeter::LoudnessMeter(const WaveFormat* format) : kind_(SampleKindOf(format)) {
+LoudnessMeter::LoudnessMeter(const WaveFormat* format, std::uint16_t heardChannels, PeakKind peak)
+    : peakKind_(peak), kind_(SampleKindOf(format)) {
     if (kind_ == SampleKind::kNone || format->samplesPerSec == 0) return;
     channels_ = format->channels;
+    if (heardChannels != 0 && heardChannels != channels_) {
+        // The output's own mix, at the source's rate: the rate changes nothing one hears.
+        const WaveFormat heard = MakePcmFormat(format->samplesPerSec, heardChannels, 16);
+        bool failed = false;
+        mix_ = std::make_unique<FormatConverter>(format, &heard, failed);
+        if (failed) return;
+        kind_ = SampleKind::kS16;
+        channels_ = heardChannels;
+    }
     frameBytes_ = channels_ * BytesOf(kind_);
     // The histogram keeps the state's size fixed however long the file.
-    state_ = ebur128_init(channels_, format->samplesPerSec,
-                          EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM);
+    const int peakMode = peak == PeakKind::kTrue ? EBUR128_MODE_TRUE_PEAK : EBUR128_MODE_SAMPLE_PEAK;
+    state_ = ebur128_init(channels_, format->samplesPerSec, EBUR128_MODE_I | peakMode | EBUR128_MODE_HISTOGRAM);
     if (!state_) return;
     // A mono file plays on both speakers.
     if (channels_ == 1) ebur128_set_channel(state_, 0, EBUR128_DUAL_MONO);
@@ -163,7 +174,14 @@ void LoudnessMeter::Close() {
         closing_ = true;
     }
     changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    if (!thread_.joinable()) return;
+    thread_.join();
+    // The mix's last partial block, now that the thread is done.
+    if (mix_ && state_) {
+        std::uint32_t length = 0;
+        const auto tail = mix_->Finish(length);
+        if (tail && length) FeedHeard(tail.get(), length);
+    }
 }
 
 void LoudnessMeter::Measure() {
@@ -182,7 +200,18 @@ void LoudnessMeter::Measure() {
 }
 
 void LoudnessMeter::Feed(const std::vector<std::uint8_t>& block) {
-    TakeFrames(carry_, block.data(), static_cast<std::uint32_t>(block.size()), frameBytes_, whole_);
+    const auto length = static_cast<std::uint32_t>(block.size());
+    if (!mix_) {
+        FeedHeard(block.data(), length);
+        return;
+    }
+    std::uint32_t mixedLength = length;
+    const auto mixed = mix_->Convert(block.data(), length, mixedLength);
+    FeedHeard(mixed ? mixed.get() : block.data(), mixedLength);
+}
+
+void LoudnessMeter::FeedHeard(const std::uint8_t* data, std::uint32_t length) {
+    TakeFrames(carry_, data, length, frameBytes_, whole_);
     const std::size_t frames = whole_.size() / frameBytes_;
     if (frames == 0) return;
     // The widths libebur128 reads itself go in as they are.
@@ -207,19 +236,42 @@ void LoudnessMeter::Feed(const std::vector<std::uint8_t>& block) {
 }
 
 double LoudnessMeter::IntegratedLufs() const {
+    if (reduced_) return keptLufs_;
     double lufs = -std::numeric_limits<double>::infinity();
     if (state_ && ebur128_loudness_global(state_, &lufs) != EBUR128_SUCCESS)
         return -std::numeric_limits<double>::infinity();
     return lufs;
 }
 
-double LoudnessMeter::TruePeak() const {
+double LoudnessMeter::Peak() const {
+    if (reduced_) return keptPeak_;
     double peak = 0;
     for (unsigned c = 0; state_ && c < channels_; ++c) {
         double channel = 0;
-        if (ebur128_true_peak(state_, c, &channel) == EBUR128_SUCCESS) peak = std::max(peak, channel);
+        const int result = peakKind_ == PeakKind::kTrue ? ebur128_true_peak(state_, c, &channel)
+                                                        : ebur128_sample_peak(state_, c, &channel);
+        if (result == EBUR128_SUCCESS) peak = std::max(peak, channel);
     }
     return peak;
+}
+
+void LoudnessMeter::KeepOnlyHistogram() {
+    if (reduced_) return;
+    Close();
+    keptLufs_ = IntegratedLufs();
+    keptPeak_ = Peak();
+    reduced_ = true;
+    mix_.reset();
+    std::vector<std::uint8_t>().swap(carry_);
+    std::vector<std::uint8_t>().swap(whole_);
+    std::vector<float>().swap(scratch_);
+    std::deque<std::vector<std::uint8_t>>().swap(queue_);
+    // The smallest stream the library takes: its block buffers shrink to a
+    // few KB, while the gating histogram (what the album's figure reads) stays.
+    if (state_) {
+        const int result = ebur128_change_parameters(state_, 1, kSmallestRate);
+        if (result != EBUR128_SUCCESS && result != EBUR128_ERROR_NO_CHANGE) ebur128_destroy(&state_);
+    }
 }
 
 PcmGain::PcmGain(const WaveFormat* format, double linearGain) : kind_(SampleKindOf(format)), gain_(linearGain) {

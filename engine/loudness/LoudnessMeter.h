@@ -5,11 +5,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "acm/WaveFormat.h"
+#include "engine/pipeline/FormatConverter.h"
 
 #include <ebur128.h>
 
@@ -19,15 +21,23 @@ namespace kestrov {
 enum class SampleKind : std::uint8_t { kNone, kU8, kS16, kS24, kS32, kF32, kF64 };
 SampleKind SampleKindOf(const WaveFormat* format);
 
-// One file's measurement. The measuring (its true peak above all) runs on a
-// thread of the meter's own beside the conversion, so that it adds next to
-// nothing to a row's time. Threads: made on the worker; Add on the
-// delivering thread under the output stage's lock; Close on the worker, at
-// the end of the output; the results once closed.
+// Which peak a meter finds: the highest sample (what ReplayGain's peak
+// fields take), or the true peak between the samples (normalising's ceiling,
+// four times the work).
+enum class PeakKind : std::uint8_t { kSample, kTrue };
+
+// One file's measurement, of what the listener hears: the decoded blocks are
+// mixed to the channels the output keeps (heardChannels; 0: as decoded)
+// before they are measured, and one channel is measured as dual mono, as it
+// plays on both speakers. The mixing and measuring run on a thread of the
+// meter's own beside the conversion, so that they add next to nothing to a
+// row's time. Threads: made on the worker; Add on the delivering thread
+// under the output stage's lock; Close on the worker, at the end of the
+// output; the results once closed.
 class LoudnessMeter {
 public:
     // A format the meter cannot read leaves it not Measuring.
-    explicit LoudnessMeter(const WaveFormat* format);
+    LoudnessMeter(const WaveFormat* format, std::uint16_t heardChannels, PeakKind peak);
     ~LoudnessMeter();
     LoudnessMeter(const LoudnessMeter&) = delete;
     LoudnessMeter& operator=(const LoudnessMeter&) = delete;
@@ -39,15 +49,25 @@ public:
     void Close();
     // LUFS; -infinity for silence (and for a meter not measuring). After Close.
     double IntegratedLufs() const;
-    // Linear, the highest of the channels; 0 when not measuring. After Close.
-    double TruePeak() const;
+    // Linear, the highest of the channels (sample or true peak, as made);
+    // 0 when not measuring. After Close.
+    double Peak() const;
+    // After Close: frees the buffers and keeps only what an album's figure
+    // needs (the gating histogram, the results above).
+    void KeepOnlyHistogram();
     ebur128_state* State() const { return state_; }
 
 private:
     void Measure();  // the meter's thread
     void Feed(const std::vector<std::uint8_t>& block);
+    void FeedHeard(const std::uint8_t* data, std::uint32_t length);
 
     ebur128_state* state_ = nullptr;
+    PeakKind peakKind_ = PeakKind::kSample;
+    std::unique_ptr<FormatConverter> mix_;  // to the heard channels; null when decoded is heard
+    bool reduced_ = false;                  // KeepOnlyHistogram ran: the results are kept here
+    double keptLufs_ = 0;
+    double keptPeak_ = 0;
     SampleKind kind_ = SampleKind::kNone;
     unsigned channels_ = 0;
     unsigned frameBytes_ = 0;

@@ -4,12 +4,18 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 
 #include "engine/formats/TargetFormats.h"
+#include "engine/pipeline/TargetPcm.h"
 #include "engine/readers/Readers.h"
 #include "engine/run/ConversionContext.h"
 #include "engine/run/ConversionHost.h"
+#include "engine/run/OutputRecord.h"
+#include "support/FileReplace.h"
 #include "support/Paths.h"
+#include "support/SFile.h"
 
 namespace kestrov {
 
@@ -59,9 +65,24 @@ void AddAlbumFields(TagFieldValues& fields, const std::string& targetExtension, 
     fields.emplace_back("REPLAYGAIN_ALBUM_PEAK", Fixed(albumPeak, 6));
 }
 
-LoudnessMeter* RowLoudness::OpenMeter(const WaveFormat* decodedFormat) {
+std::uint16_t HeardChannels(const ConversionSettings& settings, const WaveFormat* decodedFormat) {
+    if (decodedFormat == nullptr) return 0;
+    switch (settings.outputFormat) {
+    case kOutputWav: return settings.WaveFormatRecord()->channels;
+    case kOutputMp3: return settings.mp3Stereo ? 2 : 1;
+    case kOutputWma: return static_cast<std::uint16_t>(settings.wmaChannels);
+    case kOutputFlac: return PlanChannels(decodedFormat, FlacChannels()).channels;
+    case kOutputVorbis:
+    case kOutputOpus: return PlanChannels(decodedFormat, OggChannels()).channels;
+    case kOutputAac: return PlanChannels(decodedFormat, AacChannels()).channels;
+    default: return 0;
+    }
+}
+
+LoudnessMeter* RowLoudness::OpenMeter(const WaveFormat* decodedFormat, const ConversionSettings& settings) {
     if (pass_ != Pass::kMeasure && pass_ != Pass::kScan) return nullptr;
-    meter_ = std::make_unique<LoudnessMeter>(decodedFormat);
+    const std::uint16_t heard = heardAsDecoded_ ? 0 : HeardChannels(settings, decodedFormat);
+    meter_ = std::make_unique<LoudnessMeter>(decodedFormat, heard, peak_);
     return meter_->Measuring() ? meter_.get() : nullptr;
 }
 
@@ -79,17 +100,42 @@ double RowLoudness::Lufs() const {
 }
 
 const TagFieldValues* RowLoudness::Tags(const std::string& targetExtension) {
+    if (pass_ == Pass::kApply) {
+        // The output is no longer the source's loudness: what it is now, or nothing.
+        tags_.clear();
+        if (normalised_ && Measured()) tags_ = GainFields(targetExtension, Lufs() + gainDb_, outputPeak_);
+        return &tags_;
+    }
     if (pass_ != Pass::kMeasure || !Measured()) return nullptr;
-    tags_ = GainFields(targetExtension, meter_->IntegratedLufs(), meter_->TruePeak());
+    tags_ = GainFields(targetExtension, meter_->IntegratedLufs(), meter_->Peak());
     return tags_.empty() ? nullptr : &tags_;
 }
 
-void LoudnessRun::ExpectAlbums(ConversionHost& host) {
+void LoudnessRun::ExpectAlbums(ConversionHost& host, Sources sources) {
     if (options_.mode != LoudnessMode::kAlbumTags) return;
     std::lock_guard lock(mutex_);
+    sources_ = std::make_unique<Sources>(std::move(sources));
     const int rows = host.RowCount();
     for (int i = 0; i < rows; ++i)
         if (!host.RowRefusal(i).Found()) ++albums_[PathFolder(host.RowSourcePath(i))].expected;
+    // An album none of whose files converts keeps the gains it has.
+    for (KeptOutput& kept : host.KeptOutputs())
+        if (const auto found = albums_.find(PathFolder(kept.sourcePath)); found != albums_.end())
+            found->second.kept.push_back(std::move(kept));
+}
+
+bool LoudnessRun::ScanSource(RowLoudness& row, const ConversionContext& like, const ReaderTable& readers,
+                             const std::string& sourcePath, const std::function<bool()>& cancelled) {
+    ConversionContext scan(like.settings, like.writers);
+    scan.loudness = &row;
+    scan.cancelled = cancelled;
+    ConvertError code = ConvertError::kOk;
+    std::unique_ptr<Reader> reader = CreateReader(readers, sourcePath, scan, code);
+    if (reader && code == ConvertError::kOk)
+        while (!cancelled() && reader->ProcessNextBlock()) {
+        }
+    reader.reset();
+    return code == ConvertError::kOk && !scan.failures.Has(RowProblem::kReadFailed) && !cancelled();
 }
 
 void LoudnessRun::BeginRow(RowLoudness& row, ConversionContext& context, const ReaderTable& readers,
@@ -102,19 +148,13 @@ void LoudnessRun::BeginRow(RowLoudness& row, ConversionContext& context, const R
     }
     // Decoding twice costs less than holding a float copy of the whole file
     // (a 10-minute stereo file is 200 MB of it) and writes nothing extra.
+    // Only the ceiling needs the true peak.
     row.pass_ = RowLoudness::Pass::kScan;
-    {
-        ConversionContext scan(context.settings, context.writers);
-        scan.loudness = &row;
-        scan.cancelled = cancelled;
-        ConvertError code = ConvertError::kOk;
-        std::unique_ptr<Reader> reader = CreateReader(readers, sourcePath, scan, code);
-        if (reader && code == ConvertError::kOk)
-            while (!cancelled() && reader->ProcessNextBlock()) {
-            }
-        reader.reset();
-        if (!scan.failures.Has(RowProblem::kReadFailed) && row.Measured())
-            row.gainDb_ = NormalisingGainDb(row.meter_->IntegratedLufs(), row.meter_->TruePeak(), options_.targetLufs);
+    row.peak_ = PeakKind::kTrue;
+    if (ScanSource(row, context, readers, sourcePath, cancelled) && row.Measured()) {
+        row.gainDb_ = NormalisingGainDb(row.meter_->IntegratedLufs(), row.meter_->Peak(), options_.targetLufs);
+        row.outputPeak_ = row.meter_->Peak() * std::pow(10.0, row.gainDb_ / 20.0);
+        row.normalised_ = true;
     }
     row.pass_ = RowLoudness::Pass::kApply;
 }
@@ -123,24 +163,14 @@ void LoudnessRun::MeasureCopiedRow(RowLoudness& row, const ConversionContext& co
                                    const std::string& sourcePath, const std::function<bool()>& cancelled) {
     if (row.pass_ != RowLoudness::Pass::kMeasure) return;
     row.pass_ = RowLoudness::Pass::kScan;
-    {
-        ConversionContext scan(context.settings, context.writers);
-        scan.loudness = &row;
-        scan.cancelled = cancelled;
-        ConvertError code = ConvertError::kOk;
-        std::unique_ptr<Reader> reader = CreateReader(readers, sourcePath, scan, code);
-        if (reader && code == ConvertError::kOk)
-            while (!cancelled() && reader->ProcessNextBlock()) {
-            }
-        reader.reset();
-        // A source that fails to read part-way is measured by none of it.
-        if (scan.failures.Has(RowProblem::kReadFailed)) row.meter_.reset();
-    }
+    row.heardAsDecoded_ = true;
+    // A source that fails to read part-way is measured by none of it.
+    if (!ScanSource(row, context, readers, sourcePath, cancelled)) row.meter_.reset();
     row.pass_ = RowLoudness::Pass::kMeasure;
 }
 
 void LoudnessRun::EndRow(RowLoudness& row, const std::string& sourcePath, const std::string& destinationPath,
-                         bool converted, std::vector<RowProblemReport>& problems) {
+                         bool converted, bool keptDestination, std::vector<RowProblemReport>& problems) {
     if (options_.mode != LoudnessMode::kAlbumTags) return;
     Album done;
     {
@@ -149,11 +179,14 @@ void LoudnessRun::EndRow(RowLoudness& row, const std::string& sourcePath, const 
         if (found == albums_.end()) return;
         Album& album = found->second;
         ++album.ended;
-        if (converted && row.Measured() && std::isfinite(row.meter_->IntegratedLufs())) {
+        // A row too short or too quiet to gate still takes the album's gain.
+        if (converted && row.meter_ && row.meter_->Measuring()) {
+            row.meter_->KeepOnlyHistogram();
             row.keptLufs_ = row.meter_->IntegratedLufs();
             row.kept_ = true;
             album.members.push_back(Member{sourcePath, destinationPath, std::move(row.meter_)});
         }
+        if (keptDestination) album.kept.push_back({sourcePath, destinationPath});
         if (album.ended < album.expected) return;
         done = std::move(album);
         albums_.erase(found);
@@ -162,23 +195,82 @@ void LoudnessRun::EndRow(RowLoudness& row, const std::string& sourcePath, const 
     WriteAlbum(done, problems);
 }
 
-// The outputs are in place by now: their tags are written again in place,
-// which rewrites tags only, never the audio.
-void LoudnessRun::WriteAlbum(const Album& album, std::vector<RowProblemReport>& problems) {
-    if (album.members.empty()) return;
+bool LoudnessRun::MeasureKept(Album& album) {
+    if (!sources_) return true;
+    const ConversionContext like(sources_->settings, sources_->writers);
+    for (const KeptOutput& kept : album.kept) {
+        if (sources_->cancelled()) return false;
+        RowLoudness row;
+        row.pass_ = RowLoudness::Pass::kScan;
+        const bool read = ScanSource(row, like, sources_->readers, kept.sourcePath, sources_->cancelled);
+        if (sources_->cancelled()) return false;
+        // A source that no longer reads leaves its output as it is.
+        if (!read || !row.meter_ || !row.meter_->Measuring()) continue;
+        row.meter_->KeepOnlyHistogram();
+        album.members.push_back(Member{kept.sourcePath, kept.destinationPath, std::move(row.meter_), true});
+    }
+    return true;
+}
+
+namespace {
+
+// A kept output with new tags: a copy of it, tagged, takes its place whole,
+// so that a failure part-way leaves the old file as it was. Its record (how
+// it was made) goes with it. Only a file recorded as made of this source is
+// ours to rewrite (else it is left as it is); a link is left alone: what it
+// points at is not this run's.
+bool RewriteKeptOutput(const std::string& sourcePath, const std::string& destinationPath, const TagOptions& tags,
+                       const TagFieldValues& fields) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(destinationPath, error) || error) return true;
+    const std::optional<OutputRecord> record = ReadOutputRecord(destinationPath);
+    if (!record || record->source != sourcePath) return true;
+    SPendingFile pending(destinationPath);
+    if (!pending.IsOpen()) return false;
+    {
+        SFile from(destinationPath, SFile::kRead, SFile::kOpenExisting, false);
+        SFile to(pending.WriterPath(), SFile::kWrite, SFile::kCreateAlways, false);
+        if (!from.IsOpen() || !to.IsOpen()) return false;
+        constexpr std::uint32_t kBlockBytes = 1u << 20;
+        std::vector<std::uint8_t> block(kBlockBytes);
+        for (;;) {
+            std::uint8_t readFailed = 0;
+            const std::uint32_t got = from.Read(block.data(), kBlockBytes, kSeekCurrent, &readFailed);
+            if (readFailed) return false;
+            if (got == 0) break;
+            if (!to.Write(block.data(), got, kSeekCurrent)) return false;
+        }
+    }
+    const std::string extension = PathExtension(destinationPath);
+    bool damaged = false;
+    if (!CopyTags(sourcePath, pending.WriterPath(), extension, tags, &fields, &damaged) || damaged) return false;
+    WriteOutputRecord(pending.WriterPath(), *record);
+    return pending.Place(true) == SPendingFile::Placing::Done;
+}
+
+}  // namespace
+
+// The outputs of this run are in place by now: their tags are written again
+// in place, which rewrites tags only, never the audio.
+void LoudnessRun::WriteAlbum(Album& album, std::vector<RowProblemReport>& problems) {
+    if (album.members.empty() || !MeasureKept(album)) return;
     std::vector<ebur128_state*> states;
     double peak = 0;
     for (const Member& member : album.members) {
-        states.push_back(member.meter->State());
-        peak = std::max(peak, member.meter->TruePeak());
+        if (member.meter->State()) states.push_back(member.meter->State());
+        peak = std::max(peak, member.meter->Peak());
     }
+    if (states.empty()) return;
     double albumLufs = 0;
     if (ebur128_loudness_global_multiple(states.data(), states.size(), &albumLufs) != EBUR128_SUCCESS) return;
     for (const Member& member : album.members) {
         const std::string extension = PathExtension(member.destinationPath);
-        TagFieldValues fields = GainFields(extension, member.meter->IntegratedLufs(), member.meter->TruePeak());
+        TagFieldValues fields = GainFields(extension, member.meter->IntegratedLufs(), member.meter->Peak());
         AddAlbumFields(fields, extension, albumLufs, peak);
-        if (!CopyTags(member.sourcePath, member.destinationPath, extension, tags_, &fields))
+        const bool written = member.kept
+            ? RewriteKeptOutput(member.sourcePath, member.destinationPath, tags_, fields)
+            : CopyTags(member.sourcePath, member.destinationPath, extension, tags_, &fields);
+        if (!written)
             problems.emplace_back(RowProblem::kAlbumGainNotWritten, member.sourcePath, member.destinationPath);
     }
 }

@@ -11,6 +11,8 @@
 
 #include "engine/loudness/LoudnessMeter.h"
 #include "engine/loudness/LoudnessOptions.h"
+#include "engine/run/ConversionHost.h"
+#include "engine/run/ConversionSettings.h"
 #include "engine/run/RowProblem.h"
 #include "engine/tags/TagCopy.h"
 #include "engine/tags/TagOptions.h"
@@ -20,26 +22,34 @@ namespace kestrov {
 class ConversionHost;
 struct ConversionContext;
 struct ReaderTable;
+struct WriterTable;
 
 // One row's part. Threads: the row's worker; the output stage calls
 // OpenMeter from its constructor, on the worker.
 class RowLoudness {
 public:
-    // The meter this pass feeds, or null when the pass measures nothing.
-    LoudnessMeter* OpenMeter(const WaveFormat* decodedFormat);
+    // The meter this pass feeds, or null when the pass measures nothing. It
+    // hears the channels the settings' target keeps of the decoded format.
+    LoudnessMeter* OpenMeter(const WaveFormat* decodedFormat, const ConversionSettings& settings);
     // The gain the output stage applies (1: none).
     double LinearGain() const;
     // The pass writes no output: it only measures.
     bool ScanOnly() const { return pass_ == Pass::kScan; }
     bool Measured() const;
     double Lufs() const;
-    // The fields the tag copy writes, null when the row writes none.
+    // The fields the tag copy writes in place of the source's gains, null
+    // when the source's stay. A normalised row gets what describes its
+    // output, or an empty list (the source's gains removed).
     const TagFieldValues* Tags(const std::string& targetExtension);
 
 private:
     friend class LoudnessRun;
     enum class Pass { kNone, kMeasure, kScan, kApply };
     Pass pass_ = Pass::kNone;
+    PeakKind peak_ = PeakKind::kSample;
+    bool heardAsDecoded_ = false;  // a copied source: the output is the source
+    bool normalised_ = false;
+    double outputPeak_ = 0;  // normalised: the peak after the gain
     std::unique_ptr<LoudnessMeter> meter_;
     // What the meter read, kept when its album takes the meter.
     bool kept_ = false;
@@ -52,10 +62,19 @@ class LoudnessRun {
 public:
     LoudnessRun(const LoudnessOptions& options, const TagOptions& tags) : options_(options), tags_(tags) {}
 
+    // What measuring a source on its own needs; the same for the whole run.
+    struct Sources {
+        const ConversionSettings& settings;
+        const WriterTable& writers;
+        const ReaderTable& readers;
+        std::function<bool()> cancelled;
+    };
+
     // Whether the run writes album gain, and so needs ExpectAlbums.
     bool CountsAlbums() const { return options_.mode == LoudnessMode::kAlbumTags; }
-    // Main thread, before the first row: how many rows each album has.
-    void ExpectAlbums(ConversionHost& host);
+    // Main thread, before the first row: how many rows each album has, and
+    // the kept outputs of the albums that have rows.
+    void ExpectAlbums(ConversionHost& host, Sources sources);
     // Worker, before the row's reader: the row joins the context. Normalising,
     // the source is read once into the meter alone and the gain found; a
     // first pass that cannot read leaves the gain at 0 dB (the conversion
@@ -70,27 +89,40 @@ public:
     // Row thread, once per row, after it ended (converted or not). The last
     // row of an album writes the album's gain into every placed output of it;
     // what could not be written goes to problems.
+    // A row that kept an existing destination joins its album as a kept output.
     void EndRow(RowLoudness& row, const std::string& sourcePath, const std::string& destinationPath, bool converted,
-                std::vector<RowProblemReport>& problems);
+                bool keptDestination, std::vector<RowProblemReport>& problems);
 
 private:
+    // A measured row of an album: its meter keeps only the histogram.
     struct Member {
         std::string sourcePath;
         std::string destinationPath;
         std::unique_ptr<LoudnessMeter> meter;
+        bool kept = false;  // an output of an earlier run: rewritten whole, not in place
     };
     struct Album {
         int expected = 0;
         int ended = 0;
         std::vector<Member> members;
+        std::vector<KeptOutput> kept;
     };
-    void WriteAlbum(const Album& album, std::vector<RowProblemReport>& problems);
+    // Reads the source once into the row's meter alone; false when it could not be read to its end.
+    static bool ScanSource(RowLoudness& row, const ConversionContext& like, const ReaderTable& readers,
+                           const std::string& sourcePath, const std::function<bool()>& cancelled);
+    // The kept outputs join their album, measured from their sources; false when cancelled.
+    bool MeasureKept(Album& album);
+    void WriteAlbum(Album& album, std::vector<RowProblemReport>& problems);
 
     const LoudnessOptions& options_;
     const TagOptions& tags_;
+    std::unique_ptr<Sources> sources_;  // set by ExpectAlbums
     std::mutex mutex_;
     std::map<std::string, Album> albums_;  // by source folder
 };
+
+// The channels an output of the settings' target keeps of a decoded format.
+std::uint16_t HeardChannels(const ConversionSettings& settings, const WaveFormat* decodedFormat);
 
 // The tag fields of a measurement for the target kind (".opus" gets R128
 // gains, the others ReplayGain); none for silence.

@@ -24,7 +24,7 @@ OutputStage::OutputStage(ConversionContext& context, const WaveFormat* decodedFo
     : context_(context) {
     opened = false;
     if (RowLoudness* loudness = context.loudness) {
-        meter_ = loudness->OpenMeter(decodedFormat);
+        meter_ = loudness->OpenMeter(decodedFormat, context.settings);
         scanOnly_ = loudness->ScanOnly();
         if (const double gain = loudness->LinearGain(); gain != 1.0) {
             gain_ = std::make_unique<PcmGain>(decodedFormat, gain);

@@ -85,7 +85,7 @@ public:
 private:
     ConversionContext& context_;
     std::unique_ptr<Writer> writer_;
-    LoudnessMeter* meter_ = nullptr;  // the row's, fed before the format conversion
+    LoudnessMeter* meter_ = nullptr;  // the row's; it mixes as the writer does
     std::unique_ptr<PcmGain> gain_;   // normalising
     bool scanOnly_ = false;           // a measuring pass: no writer
     std::mutex mutex_;

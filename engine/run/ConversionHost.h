@@ -6,10 +6,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/run/RowProblem.h"
 
 namespace kestrov {
+
+// An output the run keeps as it is (it exists, or is up to date).
+struct KeptOutput {
+    std::string sourcePath;
+    std::string destinationPath;
+};
 
 class ConversionHost {
 public:
@@ -35,6 +42,9 @@ public:
         (void)row;
         return {};
     }
+    // The outputs of sources the run does not convert because they are kept;
+    // album gain measures them from their sources and rewrites their tags.
+    virtual std::vector<KeptOutput> KeptOutputs() { return {}; }
     // Whether a file at the row's destination may be replaced. Without it an
     // existing destination, also one that appears during the row, is kept.
     virtual bool MayReplace(int row) {

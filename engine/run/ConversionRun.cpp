@@ -164,7 +164,11 @@ void ConversionRun::RunRows(RunPosition& position) {
     position.lastTick = position.startTick;
     position.lastHandOver = position.startTick - kShowIntervalMs;
     // Only album gain asks the host before the first fetch: a hand-over less for every other run.
-    if (loudness_.CountsAlbums()) Synchronize([this] { loudness_.ExpectAlbums(host_); });
+    if (loudness_.CountsAlbums())
+        Synchronize([this] {
+            loudness_.ExpectAlbums(
+                host_, {setup_.settings, *setup_.writers, *setup_.readers, [this] { return Terminated(); }});
+        });
     for (;;) {
         {
             std::lock_guard lock(mutex_);
@@ -463,8 +467,12 @@ void ConversionRun::ConvertOnThread(Row& row) {
     const auto start = std::chrono::steady_clock::now();
     try {
         converted = ConvertJob(row);
-        if (!Terminated())
-            loudness_.EndRow(row.loudness, row.job.sourcePath, row.job.destinationPath, converted, row.problems);
+        if (!Terminated()) {
+            const bool kept = !converted && std::any_of(row.problems.begin(), row.problems.end(), [](const auto& p) {
+                return p.problem == RowProblem::kExists;
+            });
+            loudness_.EndRow(row.loudness, row.job.sourcePath, row.job.destinationPath, converted, kept, row.problems);
+        }
     } catch (...) {
         converted = false;
     }

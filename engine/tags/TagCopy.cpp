@@ -1210,6 +1210,13 @@ void LimitPictureSizes(std::vector<Picture>& pictures, const TagOptions& options
     }
 }
 
+void DropReplayGain(PropertyMap& fields) {
+    PropertyMap kept;
+    for (const auto& [key, values] : fields)
+        if (!key.startsWith("REPLAYGAIN_")) kept.insert(key, values);
+    fields = kept;
+}
+
 // The source's gains describe the source; measured ones replace them all.
 void ReplaceGains(PropertyMap& fields, const TagFieldValues& measured) {
     PropertyMap kept;
@@ -1284,6 +1291,8 @@ bool CopyTags(const std::string& sourcePath, const std::string& outputPath, cons
         TagSet set;
         const bool read = !options.copyTags || ReadSource(sourcePath, set);
         if (measured) ReplaceGains(set.fields, *measured);
+        // Opus's players take the R128 gains only; a ReplayGain figure would be applied twice.
+        if (target->gains == GainTags::kR128) DropReplayGain(set.fields);
         if (!options.copyTags || options.noArt || !target->pictures) {
             set.pictures.clear();
         } else if (set.pictures.empty() && options.embedFolderArt) {

@@ -56,6 +56,12 @@ TEST(LoudnessWindow, TagsOrNormalisesAsChosenAndKeepsTheChoice) {
     form.ChooseLoudnessTarget(-20);
     form.Convert();
     EXPECT_NEAR(IntegratedLoudness(fixture.Out("tone.flac")), -20.0, 0.2);
+    // Its gain tag says what it is now: -20 LUFS is +2 dB against -18.
+    const std::string normalised = Capture(
+        "ffprobe -v error -show_entries format_tags=REPLAYGAIN_TRACK_GAIN -of "
+        "csv=p=0 '" +
+        fixture.Out("tone.flac") + "'");
+    EXPECT_NEAR(std::atof(normalised.c_str()), 2.0, 0.05) << normalised;
 
     fixture.DestroyWindows();
     EXPECT_EQ(ReadSettingNumber(setting::kConvLoudness), 2u);

@@ -161,7 +161,8 @@ TEST(LoudnessTags, TrackGainAndPeakMatchFfmpegInEveryTarget) {
     const Measured reference = FfmpegLoudness(source);
     ASSERT_TRUE(std::isfinite(reference.integrated));
     const double expectedGain = -18.0 - reference.integrated;
-    const double expectedPeakDb = reference.truePeak;
+    // ReplayGain's peak is the sample peak.
+    const double expectedPeakDb = reference.samplePeak;
 
     for (const std::string kind : {"mp3", "flac", "m4a", "opus", "wav", "ogg", "wma"}) {
         SCOPED_TRACE(kind);
@@ -192,6 +193,100 @@ TEST(LoudnessTags, TrackGainAndPeakMatchFfmpegInEveryTarget) {
         EXPECT_EQ(probed.count("replaygain_track_gain") ? probed.at("replaygain_track_gain") : "",
                   fields.at("REPLAYGAIN_TRACK_GAIN"));
     }
+}
+
+// What ffmpeg's ebur128 filter reads of an output as it plays: one channel as dual mono.
+double HeardLoudness(const std::string& path) {
+    const auto channels =
+        Shell("ffprobe -v error -select_streams a:0 -show_entries stream=channels -of csv=p=0 " + ShellQuote(path));
+    const bool mono = channels.output.rfind('1', 0) == 0;
+    const auto r = Shell("ffmpeg -nostdin -nostats -i " + ShellQuote(path) + " -af ebur128" +
+                         (mono ? "=dualmono=true" : "") + " -f null - 2>&1 | sed -n '/Summary:/,$p'");
+    std::smatch match;
+    if (std::regex_search(r.output, match, std::regex(R"(I:\s+(-?[0-9.]+) LUFS)"))) return std::stod(match[1]);
+    return NAN;
+}
+
+// The written gain is that of what the output plays: a 5.1 source mixed to
+// stereo, a stereo one folded to mono, a mono one on both speakers, each
+// agreeing with ffmpeg's reading of the output itself within 0.5 dB (the
+// encoders' own shift included).
+TEST(LoudnessTags, GainIsThatOfTheOutputsChannels) {
+    test::TestFolder folder;
+    // -23 dBFS, 1 kHz.
+    const std::string sine = "sine=f=1000:r=48000:d=6,volume=" + std::to_string(std::pow(10.0, -5.0 / 20));
+    MakeWav(folder, "in/stereo.wav", sine + ",aformat=channel_layouts=stereo");
+    MakeWav(folder, "in/mono.wav", sine + ",aformat=channel_layouts=mono");
+    MakeWav(folder, "in/surround.wav", sine + ",aformat=channel_layouts=5.1");
+    struct Target {
+        const char* name;
+        const char* arguments;
+        const char* extension;
+    };
+    const Target targets[] = {
+        {"mp3", "-t mp3", "mp3"},
+        {"mp3-mono", "-t mp3 --mono", "mp3"},
+        {"flac", "-t flac", "flac"},
+        {"opus", "-t opus", "opus"},
+        {"wav-mono", "-t wav --wave-format pcm:48000:1:16", "wav"},
+    };
+    for (const Target& target : targets) {
+        const std::string out = folder / ("out-" + std::string(target.name));
+        const auto r = Convert("-q -j 3 --replaygain track " + std::string(target.arguments) + " -o " +
+                               ShellQuote(out) + " " + ShellQuote(folder / "in"));
+        ASSERT_EQ(r.status, 0) << target.name << r.output;
+        for (const char* source : {"stereo", "mono", "surround"}) {
+            SCOPED_TRACE(std::string(source) + " to " + target.name);
+            const std::string output = out + "/" + source + "." + target.extension;
+            const double heard = HeardLoudness(output);
+            ASSERT_TRUE(std::isfinite(heard));
+            const test::Fields fields = test::ReadFields(output, target.extension);
+            if (std::string(target.extension) == "opus") {
+                ASSERT_TRUE(fields.count("R128_TRACK_GAIN"));
+                EXPECT_NEAR(std::stoi(fields.at("R128_TRACK_GAIN")) / 256.0, -23.0 - heard, 0.5);
+            } else {
+                ASSERT_TRUE(fields.count("REPLAYGAIN_TRACK_GAIN"));
+                EXPECT_NEAR(GainDb(fields.at("REPLAYGAIN_TRACK_GAIN")), -18.0 - heard, 0.5);
+            }
+        }
+    }
+}
+
+// A normalised output never carries the source's gains: it says what it is
+// now (-16 LUFS is -2 dB against ReplayGain's -18), in every gain kind, and a
+// ReplayGain figure never reaches an Opus file.
+TEST(LoudnessNormalise, OutputsCarryTheirOwnGainsNotTheSources) {
+    test::TestFolder folder;
+    const std::string source = MakeWav(folder, "noise.wav", PinkNoise(0.1, 8, 3));
+    const std::string tagged = folder / "in/tagged.flac";
+    std::filesystem::create_directories(folder / "in");
+    ASSERT_EQ(Shell("ffmpeg -nostdin -v error -i " + ShellQuote(source) +
+                    " -metadata REPLAYGAIN_TRACK_GAIN='-15.10 dB' -metadata REPLAYGAIN_TRACK_PEAK=0.98 "
+                    "-metadata REPLAYGAIN_ALBUM_GAIN='-15.00 dB' -metadata R128_TRACK_GAIN=-3000 " +
+                    ShellQuote(tagged))
+                  .status,
+              0);
+    for (const std::string kind : {"mp3", "flac", "opus"}) {
+        SCOPED_TRACE(kind);
+        const std::string out = folder / ("norm-" + kind);
+        const auto r = Convert("-q --normalize -16 -t " + kind + " -o " + ShellQuote(out) + " " + ShellQuote(tagged));
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::map<std::string, std::string> probed = test::ProbeTags(out + "/tagged." + kind);
+        EXPECT_FALSE(probed.count("replaygain_album_gain"));
+        if (kind == "opus") {
+            ASSERT_TRUE(probed.count("r128_track_gain"));
+            EXPECT_NEAR(std::stoi(probed.at("r128_track_gain")) / 256.0, -7.0, 0.05);
+            EXPECT_FALSE(probed.count("replaygain_track_gain"));
+            continue;
+        }
+        ASSERT_TRUE(probed.count("replaygain_track_gain"));
+        EXPECT_NEAR(GainDb(probed.at("replaygain_track_gain")), -2.0, 0.05);
+        ASSERT_TRUE(probed.count("replaygain_track_peak"));
+        EXPECT_LT(std::stod(probed.at("replaygain_track_peak")), 0.9);
+    }
+    // Not measuring, an Opus output keeps no ReplayGain field of its source.
+    ASSERT_EQ(Convert("-q -t opus -o " + ShellQuote(folder / "plain") + " " + ShellQuote(tagged)).status, 0);
+    EXPECT_FALSE(test::ProbeTags(folder / "plain/tagged.opus").count("replaygain_track_gain"));
 }
 
 // libebur128's loudness of several files together, from ffmpeg's float decode.
@@ -262,6 +357,59 @@ TEST(LoudnessTags, AlbumGainIsThatOfTheTracksTogether) {
     EXPECT_EQ(test::ProbeTags(folder / "out-opus/1.opus").count("r128_album_gain"), 1u);
 }
 
+// One album, one gain, however the runs go: a track added later converts
+// while the others are kept, a track too short to gate joins, and shares of
+// a run take the folder whole. Every output ends with the album gain of the
+// whole folder, as ffprobe reads it; a kept output's audio is untouched.
+TEST(LoudnessAlbum, EveryFileEndsWithTheGainOfTheWholeFolder) {
+    test::TestFolder folder;
+    const std::vector<std::string> album = {
+        MakeWav(folder, "in/album/1.wav", PinkNoise(0.05, 6, 1)),
+        MakeWav(folder, "in/album/2.wav", PinkNoise(0.4, 9, 2)),
+    };
+    const std::string out = folder / "out";
+    const std::string in = folder / "in";
+    ASSERT_EQ(Convert("-q -j 2 --replaygain album -t flac -o " + ShellQuote(out) + " " + ShellQuote(in)).status, 0);
+    const auto AudioHash = [](const std::string& path) {
+        return Shell("ffmpeg -nostdin -v error -i " + ShellQuote(path) + " -map 0:a -f md5 -").output;
+    };
+    const std::string firstAudio = AudioHash(out + "/album/1.flac");
+    // Later: one more track, and one too short to gate.
+    std::vector<std::string> whole = album;
+    whole.push_back(MakeWav(folder, "in/album/3.wav", PinkNoise(0.15, 5, 3)));
+    whole.push_back(MakeWav(folder, "in/album/4.wav", PinkNoise(0.3, 0.2, 4)));
+    const auto again = Convert("-j 2 --replaygain album -t flac -o " + ShellQuote(out) + " " + ShellQuote(in));
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_THAT(again.output, HasSubstr("2 skipped"));
+    const double together = CombinedLoudness(whole);
+    ASSERT_TRUE(std::isfinite(together));
+
+    const auto ExpectOneAlbum = [&](const std::string& outputs) {
+        std::string peak;
+        for (const char* name : {"1", "2", "3", "4"}) {
+            SCOPED_TRACE(outputs + " " + name);
+            const auto tags = test::ProbeTags(outputs + "/album/" + name + ".flac");
+            ASSERT_TRUE(tags.count("replaygain_album_gain"));
+            ASSERT_TRUE(tags.count("replaygain_album_peak"));
+            EXPECT_NEAR(GainDb(tags.at("replaygain_album_gain")), -18.0 - together, 0.02);
+            if (peak.empty()) peak = tags.at("replaygain_album_peak");
+            EXPECT_EQ(tags.at("replaygain_album_peak"), peak);
+        }
+    };
+    ExpectOneAlbum(out);
+    EXPECT_EQ(AudioHash(out + "/album/1.flac"), firstAudio);
+    EXPECT_FALSE(test::ProbeTags(out + "/album/4.flac").count("replaygain_track_gain"));
+
+    // Two shares of one run: the album stays in one of them.
+    const std::string shared = folder / "shared";
+    for (const char* share : {"0/2", "1/2"})
+        ASSERT_EQ(Convert("-q -j 2 --replaygain album --shard " + std::string(share) + " -t flac -o " +
+                          ShellQuote(shared) + " " + ShellQuote(in))
+                      .status,
+                  0);
+    ExpectOneAlbum(shared);
+}
+
 // Normalised outputs reach the target within 0.2 LU while the peak allows it,
 // and never pass -1 dBFS when decoded; a target the peak does not allow is
 // given up, never reached by clipping. A lossy codec's own change of loudness
@@ -312,9 +460,16 @@ TEST(LoudnessNormalise, OutputsReachTheTargetAndStayUnderTheCeiling) {
         if (c.kind != "mp3" && c.kind != "opus") {
             EXPECT_LE(DecodedSamplePeak(output), -1.0);
         }
-        // Normalising writes no gain tags.
+        // The gain tags describe the normalised output, not the source.
         const test::Fields fields = test::ReadFields(output, c.kind);
-        EXPECT_FALSE(fields.count("REPLAYGAIN_TRACK_GAIN"));
+        if (c.kind == "opus") {
+            ASSERT_TRUE(fields.count("R128_TRACK_GAIN"));
+            EXPECT_NEAR(std::stoi(fields.at("R128_TRACK_GAIN")) / 256.0, -23.0 - m.integrated, 0.5);
+        } else {
+            ASSERT_TRUE(fields.count("REPLAYGAIN_TRACK_GAIN"));
+            EXPECT_NEAR(GainDb(fields.at("REPLAYGAIN_TRACK_GAIN")), -18.0 - m.integrated, 0.5);
+            EXPECT_NEAR(20 * std::log10(std::stod(fields.at("REPLAYGAIN_TRACK_PEAK"))), m.truePeak, 0.5);
+        }
     }
 }
 

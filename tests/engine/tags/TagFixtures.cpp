@@ -371,8 +371,14 @@ std::string ProbePicture(const std::string& path) {
 
 void ExpectFixedTags(const std::string& output, const Kind& target, const std::string& cover, const Fields& expected) {
     const Fields read = ReadFields(output, target);
+    // Opus files carry R128 gains only: a ReplayGain figure would be applied on top of them.
+    const bool r128Only = target == "opus";
     for (const auto& [key, value] : expected) {
         const auto it = read.find(key);
+        if (r128Only && key.rfind("REPLAYGAIN_", 0) == 0) {
+            EXPECT_TRUE(it == read.end()) << key << " reached an Opus file";
+            continue;
+        }
         EXPECT_TRUE(it != read.end() && it->second == value)
             << key << ": '" << (it == read.end() ? std::string("(none)") : it->second) << "', not '" << value << "'";
     }
@@ -394,7 +400,7 @@ void ExpectFixedTags(const std::string& output, const Kind& target, const std::s
     EXPECT_EQ(probed["track"].substr(0, 1), "3") << probed["track"];
     EXPECT_EQ(probed["disc"].substr(0, 1), "1") << probed["disc"];
     EXPECT_EQ(probed["album_artist"], "Ünïted");
-    EXPECT_EQ(probed["replaygain_track_gain"], "-7.25 dB");
+    EXPECT_EQ(probed["replaygain_track_gain"], r128Only ? "" : "-7.25 dB");
     // ffmpeg reads ASF pictures of the content description only, which holds up
     // to 64 KB; larger ones are in the metadata library, where TagLib finds them.
     if (target == "wma" && cover.size() > 65535) return;

@@ -229,7 +229,9 @@ TEST_F(TagRoundTrip, Id3v1AndApeTagsOfMp3SourcesAreRead) {
         EXPECT_EQ(fields.at("TITLE"), "Ápe ✓");
         EXPECT_EQ(fields.at("TRACKNUMBER"), "3");
         EXPECT_EQ(fields.at("TRACKTOTAL"), "12");
-        EXPECT_EQ(fields.at("REPLAYGAIN_TRACK_GAIN"), "-7.25 dB");
+        // Opus takes R128 gains only.
+        EXPECT_EQ(fields.count("REPLAYGAIN_TRACK_GAIN") ? fields.at("REPLAYGAIN_TRACK_GAIN") : "",
+                  target == "opus" ? "" : "-7.25 dB");
     }
 }
 

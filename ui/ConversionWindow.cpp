@@ -31,6 +31,7 @@
 #include "app/batch/Presets.h"
 #include "app/batch/TargetChoices.h"
 #include "ui/Addresses.h"
+#include "ui/Contrast.h"
 #include "ui/Dialogs.h"
 #include "ui/ElidedLabel.h"
 #include "ui/ErrorReportWindow.h"
@@ -49,8 +50,9 @@ constexpr int kProgressScale = 259;
 
 QLabel* Heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    // Navy where the theme's background lets it read, else a lighter shade of it.
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));  // navy
+    palette.setColor(QPalette::WindowText, ReadableAccent(QColor(0x00, 0x00, 0x80), palette));
     label->setPalette(palette);
     QFont font = label->font();
     font.setBold(true);
@@ -206,6 +208,7 @@ void ConversionWindow::BuildFormatPages() {
         if (const TargetOption* option = controls.target->option) {
             controls.caption = new QLabel(Caption(option->listCaption), page);
             controls.list = OptionList(*option, page);
+            controls.caption->setBuddy(controls.list);
             pageLayout->addWidget(controls.caption, 0, 0);
             pageLayout->addWidget(controls.list, 0, 1);
         }
@@ -243,6 +246,8 @@ void ConversionWindow::BuildMp3Page() {
     bitrateList_ = FixedList(kMp3BitrateRows, mp3Page_);
     frequencyCaption_ = new QLabel(QStringLiteral("Freq"), mp3Page_);
     frequencyList_ = FixedList(kMp3RateRows, mp3Page_);
+    bitrateCaption_->setBuddy(bitrateList_);
+    frequencyCaption_->setBuddy(frequencyList_);
     auto* mp3Layout = new QGridLayout(mp3Page_);
     mp3Layout->setContentsMargins(0, 0, 0, 0);
     mp3Layout->addWidget(stereoPicture_, 0, 0);
@@ -263,6 +268,7 @@ void ConversionWindow::BuildWmaPage() {
     wmaPage_ = new QWidget(formatPages_);
     wmaQualityCaption_ = new QLabel(QStringLiteral("Quality"), wmaPage_);
     wmaQualityList_ = FixedList(kWmaQualityRows, wmaPage_);
+    wmaQualityCaption_->setBuddy(wmaQualityList_);
     auto* wmaLayout = new QGridLayout(wmaPage_);
     wmaLayout->setContentsMargins(0, 0, 0, 0);
     wmaLayout->addWidget(wmaQualityCaption_, 0, 0);
@@ -282,6 +288,7 @@ void ConversionWindow::BuildDestinationPanel() {
     thisFolderOption_ = new QRadioButton(QStringLiteral("This Folder"), destinationPanel_);
     folderEdit_ = new QLineEdit(destinationPanel_);
     folderEdit_->setMinimumWidth(folderEdit_->fontMetrics().averageCharWidth() * 28);
+    folderEdit_->setAccessibleName(QStringLiteral("Destination folder"));
     browseButton_ = new QPushButton(QStringLiteral("Browse.."), destinationPanel_);
     keepTreeBox_ = new QCheckBox(QStringLiteral("Keep sub-folders"), destinationPanel_);
     copyTagsOption_ = new QCheckBox(QStringLiteral("Copy tags"), destinationPanel_);
@@ -365,7 +372,24 @@ void ConversionWindow::LayOutSettingsPanel(QHBoxLayout* presetRow, QHBoxLayout* 
     settingsLayout->addWidget(formatPages_);
     settingsLayout->addWidget(destinationPanel_);
     settingsLayout->addLayout(runChoices);
+    settingsLayout->addLayout(BuildTagChoices());
     settingsLayout->addStretch(1);
+}
+
+QHBoxLayout* ConversionWindow::BuildTagChoices() {
+    // How the tag copy writes: for older players, covers from the folder, or no pictures at all.
+    id3v23Box_ = new QCheckBox(QStringLiteral("ID3v2.3 tags"), settingsPanel_);
+    id3v23Box_->setToolTip(QStringLiteral("MP3 and WAV tags as ID3v2.3, for older players"));
+    folderArtBox_ = new QCheckBox(QStringLiteral("Cover from the folder"), settingsPanel_);
+    folderArtBox_->setToolTip(
+        QStringLiteral("A source without a picture gets cover.jpg, folder.jpg or front.png beside it"));
+    noArtBox_ = new QCheckBox(QStringLiteral("No pictures"), settingsPanel_);
+    auto* row = new QHBoxLayout;
+    row->addWidget(id3v23Box_);
+    row->addWidget(folderArtBox_);
+    row->addWidget(noArtBox_);
+    row->addStretch(1);
+    return row;
 }
 
 QHBoxLayout* ConversionWindow::BuildPresetRow() {
@@ -457,6 +481,7 @@ void ConversionWindow::BuildProgressPanel() {
     conversionRows_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     conversionRows_->setTextElideMode(Qt::ElideMiddle);  // the file name stays readable
     conversionRows_->setMinimumHeight(conversionRows_->fontMetrics().height() * 8);
+    conversionRows_->setAccessibleName(QStringLiteral("Files to convert"));
     convertedCount_ = new QLabel(progressPanel_);
     convertedCount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     writingLine_ = new ElidedLabel(QStringLiteral("To"), progressPanel_);
@@ -464,6 +489,8 @@ void ConversionWindow::BuildProgressPanel() {
     writingLine_->setFrameShadow(QFrame::Sunken);
     fileBar_ = new QProgressBar(progressPanel_);
     totalBar_ = new QProgressBar(progressPanel_);
+    fileBar_->setAccessibleName(QStringLiteral("File progress"));
+    totalBar_->setAccessibleName(QStringLiteral("Total progress"));
     for (QProgressBar* bar : {fileBar_, totalBar_}) {
         bar->setRange(0, kProgressScale);
         bar->setValue(0);
@@ -550,6 +577,9 @@ void ConversionWindow::ConnectChoiceForwarding() {
     });
     connect(loudnessTargetBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
     connect(coverSizeBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
+    for (QCheckBox* box : {id3v23Box_, folderArtBox_, noArtBox_})
+        connect(box, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
+    connect(noArtBox_, &QCheckBox::toggled, folderArtBox_, &QWidget::setDisabled);
 }
 
 ConversionWindow::~ConversionWindow() {
@@ -582,6 +612,10 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     loudnessTargetBox_->setValue(choices.loudnessTarget);
     loudnessTargetBox_->setEnabled(loudnessList_->currentIndex() == kLoudnessNormalise);
     coverSizeBox_->setValue(static_cast<int>(choices.maxArtSize));
+    id3v23Box_->setChecked(choices.id3v23);
+    folderArtBox_->setChecked(choices.embedFolderArt);
+    noArtBox_->setChecked(choices.noArt);
+    folderArtBox_->setDisabled(choices.noArt);
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) ChooseOptionValue(controls.target->id, choices.OptionValue(controls.target->id));
     showingChoices_ = false;
@@ -605,6 +639,9 @@ void ConversionWindow::ForwardChoices() {
     choices.loudness = loudnessList_->currentIndex();
     choices.loudnessTarget = loudnessTargetBox_->value();
     choices.maxArtSize = static_cast<std::uint32_t>(coverSizeBox_->value());
+    choices.id3v23 = id3v23Box_->isChecked();
+    choices.embedFolderArt = folderArtBox_->isChecked();
+    choices.noArt = noArtBox_->isChecked();
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) choices.optionValues[controls.target->id] = OptionValue(controls);
     controller_.SetChoices(choices);
@@ -803,6 +840,9 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.loudnessTarget = loudnessTargetBox_->value();
     shown.loudnessTargetEnabled = loudnessTargetBox_->isEnabled();
     shown.maxArtSize = coverSizeBox_->value();
+    shown.id3v23 = id3v23Box_->isChecked();
+    shown.embedFolderArt = folderArtBox_->isChecked();
+    shown.noArt = noArtBox_->isChecked();
     for (int row = 1; row < presetList_->count(); ++row) shown.presetNames.push_back(Utf8(presetList_->itemText(row)));
     shown.preset = Utf8(presetList_->currentText());
     for (const TargetControls& controls : otherTargets_)

@@ -154,6 +154,9 @@ public:
         bool loudnessTargetEnabled = false;
         std::map<std::uint8_t, int> optionValues;  // each list's value, by target
         int maxArtSize = 0;
+        bool id3v23 = false;  // the tag copy's check boxes
+        bool embedFolderArt = false;
+        bool noArt = false;
         std::vector<std::string> presetNames;  // the "Preset:" list, its blank first row left out
         std::string preset;                    // the one it shows
         bool progressPanelShown = false;
@@ -205,6 +208,8 @@ private:
     void LayOutSettingsPanel(QHBoxLayout* presetRow, QHBoxLayout* runChoices);
     // "Preset:" and "Save Preset…", as one row; the list filled from the presets file.
     QHBoxLayout* BuildPresetRow();
+    // "ID3v2.3 tags", "Cover from the folder" and "No pictures", as one row.
+    QHBoxLayout* BuildTagChoices();
     void FillPresetList(const std::string& shown);
     void TellPresetProblems(const std::vector<std::string>& problems);
     void BuildProgressPanel();
@@ -293,6 +298,9 @@ private:
     QSpinBox* loudnessTargetBox_;
     QLabel* coverSizeCaption_;
     QSpinBox* coverSizeBox_;  // 0 shows "any size"
+    QCheckBox* id3v23Box_;
+    QCheckBox* folderArtBox_;
+    QCheckBox* noArtBox_;
     QLabel* presetCaption_;
     QComboBox* presetList_;  // each item's data is its preset's name; the first is blank
     QPushButton* savePresetButton_;

@@ -74,9 +74,24 @@ Qt::CheckState MarkCheckState(int value) {
     }
 }
 
-void SetMark(QTreeWidgetItem* item, int value) {
+// The key's words for each mark.
+constexpr std::pair<int, const char*> kMarkMeanings[6] = {
+    {mark::kFolderOnPath, "To Selected Files and Folders"},
+    {mark::kFolderHasFiles, "Contains Files to be Converted"},
+    {mark::kFolderFully, "Convert All Files in Folder (inc Sub-folders)"},
+    {mark::kFolderJustFiles, "Convert All Files in Folder (exc sub-folders)"},
+    {mark::kFileConverted, "This File will be Converted"},
+    {mark::kFileSkipped, "File Will not be Converted"}};
+
+// The mark's picture, its check state and its meaning, which a screen
+// reader says after the name (an unmarked folder has none).
+void SetMark(QTreeWidgetItem* item, int value, bool folder) {
     item->setData(0, kMarkRole, value);
     item->setData(0, Qt::CheckStateRole, MarkCheckState(value));
+    QString meaning;
+    for (const auto& [shown, words] : kMarkMeanings)
+        if (shown == value && !(folder && value == mark::kFolderNone)) meaning = QString::fromLatin1(words);
+    item->setData(0, Qt::AccessibleDescriptionRole, meaning);
 }
 
 // Draws column 0's mark picture, and the rest of the cell after it. The
@@ -549,13 +564,7 @@ void SelectorWindow::BuildKey() {
     key->setContentsMargins(8, 3, 8, 3);
     key->setVerticalSpacing(1);
     key->addWidget(new QLabel(QStringLiteral("Key:"), keyPanel), 0, 0, 2, 1, Qt::AlignTop);
-    const std::pair<int, const char*> entries[6] = {
-        {mark::kFolderOnPath, "To Selected Files and Folders"},
-        {mark::kFolderHasFiles, "Contains Files to be Converted"},
-        {mark::kFolderFully, "Convert All Files in Folder (inc Sub-folders)"},
-        {mark::kFolderJustFiles, "Convert All Files in Folder (exc sub-folders)"},
-        {mark::kFileConverted, "This File will be Converted"},
-        {mark::kFileSkipped, "File Will not be Converted"}};
+    const auto& entries = kMarkMeanings;
     for (int i = 0; i < 6; ++i) {
         auto* image = new QLabel(keyPanel);
         image->setPixmap(picture::MarkPicture(entries[i].first));
@@ -615,7 +624,7 @@ void SelectorWindow::AddTopLevelNodes() {
     for (const TopLevelFolder& folder : TopLevelFolders()) {
         auto* node = new QTreeWidgetItem(folderTree, QStringList{folder.text});
         node->setData(0, kPathRole, Bytes(folder.path));
-        SetMark(node, mark::kFolderNone);
+        SetMark(node, mark::kFolderNone, true);
         node->setIcon(0, folder.icon);
         // The expand button shows before anything is read.
         node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -681,7 +690,7 @@ void SelectorWindow::ReadSubFolders(QTreeWidgetItem* node) {
     }
     folderTree->setUpdatesEnabled(false);
     node->addChildren(children);
-    for (QTreeWidgetItem* child : children) SetMark(child, selection_.NodeStateFor(*this, child));
+    for (QTreeWidgetItem* child : children) SetMark(child, selection_.NodeStateFor(*this, child), true);
     // A folder found to hold no sub-folders loses its button.
     node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     folderTree->setUpdatesEnabled(true);
@@ -928,7 +937,7 @@ int SelectorWindow::NodeMark(Node node) const {
     return Item(node)->data(0, kMarkRole).toInt();
 }
 void SelectorWindow::SetNodeMark(Node node, int value) {
-    SetMark(Item(node), value);
+    SetMark(Item(node), value, true);
 }
 
 bool SelectorWindow::HasChildrenFlag(Node node) const {
@@ -972,7 +981,7 @@ int SelectorWindow::RowMark(std::size_t row) const {
 }
 
 void SelectorWindow::SetRowMark(std::size_t row, int value) {
-    SetMark(fileList->topLevelItem(static_cast<int>(row)), value);
+    SetMark(fileList->topLevelItem(static_cast<int>(row)), value, false);
 }
 
 bool SelectorWindow::IsRowSelected(std::size_t row) const {

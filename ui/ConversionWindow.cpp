@@ -147,7 +147,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     controller_.Settings().tags.scalePicture = ScaleCoverPicture;
     setWindowTitle(Text(kApplicationTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
 
     // The settings panel.
     settingsPanel_ = new QFrame(this);
@@ -469,13 +469,18 @@ void ConversionWindow::BuildProgressPanel() {
     convertingHeading_ = Heading(QStringLiteral("Converting"), progressPanel_);
     timeRemaining_ = new QLabel(progressPanel_);
     timeRemaining_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    runningCount_ = new QLabel(progressPanel_);
     conversionRows_ = new QTreeWidget(progressPanel_);
     conversionRows_->setRootIsDecorated(false);
-    conversionRows_->setColumnCount(2);
-    conversionRows_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type")});
+    conversionRows_->setColumnCount(3);
+    conversionRows_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("State")});
     conversionRows_->header()->setSectionsClickable(false);
     conversionRows_->setColumnWidth(0, 190);
     conversionRows_->setColumnWidth(1, 100);
+    conversionRows_->setColumnWidth(2, 120);
+    // A wider window widens the names; the reason of a failed row shows in full when pointed at.
+    conversionRows_->header()->setStretchLastSection(false);
+    conversionRows_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     conversionRows_->setSelectionMode(QAbstractItemView::SingleSelection);
     conversionRows_->setSelectionBehavior(QAbstractItemView::SelectRows);
     conversionRows_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -499,6 +504,8 @@ void ConversionWindow::BuildProgressPanel() {
     }
     auto* converting = new QHBoxLayout;
     converting->addWidget(convertingHeading_);
+    converting->addSpacing(12);
+    converting->addWidget(runningCount_);
     converting->addStretch(1);
     converting->addWidget(timeRemaining_);
     auto* bars = new QGridLayout;
@@ -536,7 +543,8 @@ void ConversionWindow::BuildButtonRow() {
     layout->addWidget(panels_, 1);
     layout->addWidget(separator);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The design's size is the smallest; the window may grow, the lists with it.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 void ConversionWindow::ConnectActions() {
@@ -850,8 +858,11 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.progressPanelShown = panels_->currentWidget() == progressPanel_;
     shown.convertEnabled = convertButton_->isEnabled();
     shown.title = Utf8(windowTitle());
-    for (int row = 0; row < conversionRows_->topLevelItemCount(); ++row)
+    for (int row = 0; row < conversionRows_->topLevelItemCount(); ++row) {
         shown.rowCaptions.push_back(Utf8(conversionRows_->topLevelItem(row)->text(0)));
+        shown.rowStates.push_back(Utf8(conversionRows_->topLevelItem(row)->text(2)));
+    }
+    shown.runningCount = Utf8(runningCount_->text());
     shown.selectedRow = conversionRows_->indexOfTopLevelItem(conversionRows_->currentItem());
     return shown;
 }
@@ -884,6 +895,17 @@ void ConversionWindow::SelectRow(int row) {
 void ConversionWindow::ShowRowLoudness(int row, double lufs) {
     fileList_.SetRowLoudness(row,
                              std::isfinite(lufs) ? QString::number(lufs, 'f', 1).toStdString() + " LUFS" : "silent");
+}
+
+void ConversionWindow::ShowRowState(int row, const std::string& state) {
+    QTreeWidgetItem* item = conversionRows_->topLevelItem(row);
+    if (item == nullptr) return;
+    item->setText(2, Text(state));
+    item->setToolTip(2, Text(state));
+}
+
+void ConversionWindow::ShowRunningCount(int count) {
+    runningCount_->setText(count > 1 ? QStringLiteral("%1 at once").arg(count) : QString());
 }
 
 void ConversionWindow::ShowFileBar(int position) {
@@ -961,6 +983,7 @@ void ConversionWindow::ShowSettingsPanel() {
 void ConversionWindow::ShowProgressPanel() {
     backButton_->setEnabled(true);
     convertedCount_->clear();
+    runningCount_->clear();
     panels_->setCurrentWidget(progressPanel_);
     convertButton_->setEnabled(false);
     fileBar_->setValue(0);

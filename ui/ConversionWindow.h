@@ -163,6 +163,8 @@ public:
         bool convertEnabled = false;
         std::string title;
         std::vector<std::string> rowCaptions;
+        std::vector<std::string> rowStates;  // the list's State column
+        std::string runningCount;            // "4 at once" while several run
         int selectedRow = -1;
     };
     ShownState Shown() const;
@@ -177,6 +179,8 @@ protected:
     // ConversionView: what the controller shows.
     void ShowFileBar(int position) override;
     void ShowRowLoudness(int row, double lufs) override;
+    void ShowRowState(int row, const std::string& state) override;
+    void ShowRunningCount(int count) override;
     void ShowTotalBar(int position) override;
     void ShowTitle(const std::string& title) override;
     void ShowConvertedCaption(const std::string& caption) override;
@@ -309,6 +313,7 @@ private:
     QFrame* progressPanel_;
     QLabel* convertingHeading_;
     QLabel* timeRemaining_;
+    QLabel* runningCount_;
     QTreeWidget* conversionRows_;
     QLabel* convertedCount_;
     ElidedLabel* writingLine_;

@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 #include <span>
@@ -32,6 +33,7 @@
 #include "app/batch/TargetChoices.h"
 #include "ui/Addresses.h"
 #include "ui/Contrast.h"
+#include "ui/DesktopNotification.h"
 #include "ui/Dialogs.h"
 #include "ui/ElidedLabel.h"
 #include "ui/ErrorReportWindow.h"
@@ -992,6 +994,22 @@ void ConversionWindow::ShowProgressPanel() {
 
 void ConversionWindow::ShowRunStopped() {
     closeHandled_ = true;
+    // Told on the desktop too when the user works in another window.
+    if (!isActiveWindow() && controller_.LastOutcome())
+        NotifyDesktop(Text(kApplicationTitle),
+                      Text(std::string(controller_.LastOutcome()->Text()) + "\n" + RowCountsText()));
+}
+
+std::string ConversionWindow::RowCountsText() const {
+    const ConversionController::RowCounts& counts = controller_.LastRowCounts();
+    return std::to_string(counts.converted) + " converted, " + std::to_string(counts.skipped) + " skipped, " +
+        std::to_string(counts.failed) + " failed.";
+}
+
+void ConversionWindow::InformRunEnd(const std::string& text) {
+    const std::string folder = controller_.FirstOutputFolder();
+    if (dialogs_.InformRunEnd(this, text, RowCountsText(), !folder.empty()))
+        dialogs_.OpenAddress(QUrl::fromLocalFile(Text(folder)).toString().toStdString());
 }
 
 void ConversionWindow::showEvent(QShowEvent* event) {

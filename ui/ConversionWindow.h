@@ -193,10 +193,13 @@ protected:
     void Inform(const std::string& text, BoxIcon icon) override;
     bool AskYesNo(const std::string& text, BoxIcon icon) override;
     void OpenDownloadPage() override;
+    void InformRunEnd(const std::string& text) override;
     bool ConfirmOverwrites(const std::vector<OverwriteOffer>& offers) override;
     std::string RenamedDestination(const std::string& destination, int row) override;
     void ShowProgressPanel() override;
     void ShowRunStopped() override;
+    // "6 converted, 1 skipped, 2 failed."
+    std::string RowCountsText() const;
     void EndProgram() override;
 
 private:

@@ -558,7 +558,7 @@ void ConversionController::ShowRunEnd() {
     }
     switch (lastOutcome_->Ending()) {
     case RunOutcome::End::kCancelled:
-        view_.Inform(lastOutcome_->Text(), ConversionView::BoxIcon::kInformation);
+        view_.InformRunEnd(lastOutcome_->Text());
         view_.ReturnToSelector();
         break;
     case RunOutcome::End::kProblems:
@@ -566,7 +566,7 @@ void ConversionController::ShowRunEnd() {
         view_.ReturnToSelector();
         break;
     case RunOutcome::End::kAllConverted:
-        view_.Inform(lastOutcome_->Text(), ConversionView::BoxIcon::kInformation);
+        view_.InformRunEnd(lastOutcome_->Text());
         view_.EndProgram();
         break;
     }

@@ -56,6 +56,8 @@ public:
     virtual void Inform(const std::string& text, BoxIcon icon) = 0;
     virtual bool AskYesNo(const std::string& text, BoxIcon icon) = 0;
     virtual void OpenDownloadPage() = 0;
+    // The message that ends a run that converted or was cancelled.
+    virtual void InformRunEnd(const std::string& text) { Inform(text, BoxIcon::kInformation); }
 
     // The overwrite list, emptied and filled with the offers; asked only when
     // there are some. False: the user declined, and nothing starts.

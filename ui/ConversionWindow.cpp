@@ -943,6 +943,10 @@ void ConversionWindow::AddProblemLine(const std::string& line) {
 }
 
 void ConversionWindow::ShowProblemReport() {
+    std::function<void()> open;
+    if (const std::string folder = controller_.FirstOutputFolder(); !folder.empty())
+        open = [this, folder] { dialogs_.OpenAddress(QUrl::fromLocalFile(Text(folder)).toString().toStdString()); };
+    errors_.ShowRunEnd(RowCountsText(), std::move(open));
     dialogs_.RunModal(errors_);
 }
 

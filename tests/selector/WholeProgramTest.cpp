@@ -394,6 +394,10 @@ TEST_F(ProgramInItsLoop, EightRowsFourAtOnceEachShowTheirStateToTheEnd) {
     EXPECT_EQ(counts.converted, 6);
     EXPECT_EQ(counts.skipped, 0);
     EXPECT_EQ(counts.failed, 2);
+    // The report that ended the run said so beside its OK, with the destination a press away.
+    ASSERT_EQ(answerer_.reports.size(), 1u);
+    EXPECT_EQ(windows_.Errors().runCounts->text().toStdString(), "6 converted, 0 skipped, 2 failed.");
+    EXPECT_FALSE(windows_.Errors().openFolderButton->isHidden());
 }
 
 }  // namespace

@@ -20,6 +20,5 @@
       (const AvEncoding& encoding, const CodecFormat& codec, const PcmLayout& pcm, std::unique_ptr<Stream>& stream), \
       (encoding, codec, pcm, stream), kAcmNotPossible)                                                               \
     X(const AVCodec*, FindAvEncoder, (const AvEncoding& encoding), (encoding), nullptr)                              \
-    X(std::uint32_t, DefaultChannelMask, (int channels), (channels), 0u)                                             \
-    X(bool, StandardDownMix, (std::uint32_t sourceMask, int from, int to, std::vector<double>& gain),                \
-      (sourceMask, from, to, gain), false)
+    X(bool, StandardDownMix, (std::uint32_t sourceMask, std::uint32_t targetMask, std::vector<double> & gain),       \
+      (sourceMask, targetMask, gain), false)

@@ -41,7 +41,7 @@ public:
     // Rates and channel counts the stream accepts on either side.
     static constexpr std::uint32_t kMinRate = 1000;
     static constexpr std::uint32_t kMaxRate = 768000;
-    static constexpr std::uint16_t kMaxChannels = 64;
+    static constexpr std::uint16_t kMaxChannels = 255;  // as many as an Ogg Vorbis or Opus stream carries
 
     // kAcmOk and a stream, kAcmNotPossible for layouts outside the limits
     // above, kAcmError when the resampler cannot be made.

@@ -11,11 +11,17 @@
 #   5. start-up: kestrov-convert --version against lame --version
 #   6. the windows (offscreen, kestrov-window-batch) on the 200-file folder
 #      against kestrov-convert on it
+# and first, one process per file, as a file manager or a shell loop runs it:
+#   a. 99 one-second WAV files -> MP3 128k in a shell loop, kestrov-convert at
+#      its default files at once against lame --quiet (goal >= 0.9)
+#   b. a 0.1 s file at the default files at once against -j 1 (goal: within 10 ms)
+#   c. a second run over 2,000 converted files, all skipped (goal < 1 s)
 # A kestrov-convert without --jobs runs its rows one at a time: the script
 # says so and leaves out what needs N. Ratios are theirs / ours (above 1:
 # ours is faster). Builds nothing (scripts/run builds build/release).
 #
-#   bench/batch.sh        KESTROV_BIN: the programs' folder; RUNS: best of (3)
+#   bench/batch.sh [loop]  KESTROV_BIN: the programs' folder; RUNS: best of (3);
+#                          loop: only a to c
 #
 # What is compared runs in turns, RUNS of them, each command once per turn.
 set -euo pipefail
@@ -51,6 +57,41 @@ in_turns() {
   clean
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# One process per file. The loops run in turns, ours then lame, RUNS times.
+loop_runs=$(( runs < 5 ? 5 : runs ))
+mkdir -p "$work/loop" "$work/small"
+sox -n -r 44100 -b 16 -c 2 "$work/one.wav" synth 1 sine 440 pinknoise gain -6
+for (( i = 0; i < 99; ++i )); do cp "$work/one.wav" "$work/loop/$(printf 'f%02d' "$i").wav"; done
+sox -n -r 44100 -b 16 -c 2 "$work/tenth.wav" synth 0.1 sine 440 gain -6
+rm -f "$work/one.wav"
+loop_clean() { rm -rf "$work/out" && mkdir -p "$work/out"; rm -f "$work/loop/"*.mp3; }
+ours_loop() { local f; for f in "$work/loop/"*.wav; do "$convert" -q -t mp3 --mp3-bitrate 128 -o "$work/out" "$f"; done; }
+lame_loop() { local f; for f in "$work/loop/"*.wav; do lame --quiet "$f"; done; }
+loop_ours=(ours_loop) loop_lame=(lame_loop)
+best_in_turns "$loop_runs" loop_clean loop_ours loop_lame
+printf 'one process per file, 99 x 1 s WAV -> MP3 128k: kestrov-convert %6d, lame --quiet %6d | lame / ours %s (goal >= 0.90)\n' \
+  "${turn_ms[0]}" "${turn_ms[1]}" "$(ratio "${turn_ms[1]}" "${turn_ms[0]}")"
+
+# Ten runs at a time, so that the whole milliseconds of the clock tell tenths.
+tenth() { local i; for (( i = 0; i < 10; ++i )); do rm -rf "$work/out"; "$convert" -q "$@" -t mp3 -o "$work/out" "$work/tenth.wav"; done; }
+tenth_default=(tenth) tenth_serial=(tenth -j 1)
+best_in_turns "$loop_runs" : tenth_default tenth_serial
+printf 'a 0.1 s file, mean of 10 runs: default (-j %d) %s ms, -j 1 %s ms | difference %s ms (goal <= 10)\n' \
+  "$cores" "$(awk -v t="${turn_ms[0]}" 'BEGIN { printf "%.1f", t / 10 }')" \
+  "$(awk -v t="${turn_ms[1]}" 'BEGIN { printf "%.1f", t / 10 }')" \
+  "$(awk -v a="${turn_ms[0]}" -v b="${turn_ms[1]}" 'BEGIN { printf "%.1f", (a - b) / 10 }')"
+
+# 2,000 files converted once; the second run finds every destination there.
+sox -n -r 44100 -b 16 -c 2 "$work/small.wav" synth 0.05 sine 440 gain -6
+for (( i = 0; i < 2000; ++i )); do cp "$work/small.wav" "$work/small/$(printf 'f%04d' "$i").wav"; done
+rm -f "$work/small.wav"
+"$convert" -q -t mp3 -o "$work/small-out" "$work/small"
+again=("$convert" -t mp3 -o "$work/small-out" "$work/small")
+best_of "$runs" : "${again[@]}"
+printf 'a second run over 2,000 converted files, all skipped: %6d ms (goal < 1000)\n' "$best_ms"
+rm -rf "$work/loop" "$work/small" "$work/small-out" "$work/tenth.wav" "$work/out"
+[[ ${1:-} == loop ]] && exit 0
 
 # The folders: one file made by sox, copied.
 make_folder() {  # name count seconds

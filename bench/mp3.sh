@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2034  # the command arrays are read by name (bench/common.sh)
 # The MP3 writer against the encoder's command line (lame, the same LAME):
-#   1. one 10-minute 44.1 kHz stereo wave file to 192 kbit/s
+#   1. one 10-minute 44.1 kHz stereo wave file to 192 kbit/s, and to VBR
+#      quality 2 (lame -V2)
 #   2. a folder of 200 ten-second files (kestrov-convert only), against a
 #      shell loop of lame calls
 # kestrov-convert is timed when it is built; otherwise kestrov-mp3-encode,
@@ -47,6 +48,19 @@ time_both
 ours_ms=${turn_ms[0]} lame_ms=${turn_ms[1]}
 printf '%s min 44.1 kHz stereo -> 192 kbit/s: %s %d ms, lame %d ms, speed ratio %s (lame/ours; goal >= 0.97)\n' \
   "$minutes" "$ours_name" "$ours_ms" "$lame_ms" "$(ratio "$lame_ms" "$ours_ms")"
+
+if [[ -x $convert ]]; then
+  ours_run=("$convert" -q -t mp3 --mp3-vbr 2 -o "$work/out" "$work/long.wav")
+  lame_run=(lame --quiet -V2 "$work/long.wav" "$work/out/lame.mp3")
+  # Both outputs stay for their sizes: out/ is emptied before each turn only.
+  best_in_turns 3 fresh_turn ours_run lame_run
+  ours_ms=${turn_ms[0]} lame_ms=${turn_ms[1]}
+  ours_kb=$(out_kb "$work/out/long.mp3") lame_kb=$(out_kb "$work/out/lame.mp3")
+  printf '%s min 44.1 kHz stereo -> VBR V2: kestrov-convert %d ms %d KB, lame -V2 %d ms %d KB, speed ratio %s (lame/ours; goal >= 0.95)\n' \
+    "$minutes" "$ours_ms" "$ours_kb" "$lame_ms" "$lame_kb" "$(ratio "$lame_ms" "$ours_ms")"
+else
+  echo "VBR case skipped: kestrov-convert is not built"
+fi
 
 if [[ ! -x $convert ]]; then
   echo "folder case skipped: kestrov-convert is not built"

@@ -98,10 +98,18 @@ void ConsoleHost::RowFinished(int row, bool converted) {
     if (!converted) return;
     ++converted_;
     if (copied) ++copied_;
-    if (display_ != Display::Lines) return;
+    PrintFileLine(row, copied);
+}
+
+void ConsoleHost::PrintFileLine(int row, bool copied) {
+    if (display_ == Display::Quiet) return;
+    // On a terminal the line takes the progress line's place, which is drawn again below it.
+    if (lineShown_) std::fputs("\r\033[K", out_);
+    lineShown_ = false;
     std::fprintf(out_, "%s %d of %d: '%s'\n", copied ? "Copied" : "Converted", converted_, RowCount(),
                  RowDestination(row).c_str());
     std::fflush(out_);
+    if (display_ == Display::Terminal) Redraw();
 }
 
 void ConsoleHost::AddRowProblem(const RowProblemReport& problem) {
@@ -156,8 +164,10 @@ void ConsoleHost::SetRunningCount(int count) {
     Redraw();
 }
 
-void ConsoleHost::Redraw() {
-    if (display_ != Display::Terminal) return;
+void ConsoleHost::ShowProgressLine() {
+    // Every file skipped or refused by the plan: no run to show.
+    if (display_ != Display::Terminal || !lineChanged_ || jobs_.empty()) return;
+    lineChanged_ = false;
     std::string line = title_ + "  " + convertedCaption_;
     if (running_ > 0) line += "  " + std::to_string(running_) + " running";
     if (!timeRemaining_.empty()) line += "  " + timeRemaining_;
@@ -167,10 +177,13 @@ void ConsoleHost::Redraw() {
     if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 1) CutToColumns(line, size.ws_col - 1u);
     std::fprintf(out_, "\r\033[K%s", line.c_str());
     std::fflush(out_);
+    lineShown_ = true;
 }
 
 void ConsoleHost::EndDisplay() {
-    if (display_ == Display::Terminal) {
+    ShowProgressLine();
+    if (lineShown_) {
+        lineShown_ = false;
         std::fputs("\n", out_);
         std::fflush(out_);
     }

@@ -53,6 +53,10 @@ public:
     // Rows whose output is in place, copies among them.
     int ConvertedCount() const { return converted_; }
     int CopiedCount() const { return copied_; }
+    // On a terminal: draws the progress line when a hand-over changed it. The
+    // front end calls it once the hand-overs queued so far have run, so that
+    // the line never shows a count from one moment beside one from another.
+    void ShowProgressLine();
     // Ends the progress display before the summary.
     void EndDisplay();
 
@@ -64,8 +68,10 @@ public:
     void ReportUnfinishedRows();
 
 private:
-    void Redraw();
+    void Redraw() { lineChanged_ = true; }
     void StartRow(int row);
+    // One line per converted file: above the progress line on a terminal.
+    void PrintFileLine(int row, bool copied);
 
     std::vector<PlannedJob> jobs_;
     bool overwrite_;
@@ -75,11 +81,13 @@ private:
     int converted_ = 0;
     int copied_ = 0;
     int copiedRow_ = -1;  // the last row told copied
-    std::string title_;
+    std::string title_ = "0% Converted";
     std::string convertedCaption_;
     std::string writing_;
     std::string timeRemaining_;
     int running_ = 0;  // shown when several rows convert at once
+    bool lineChanged_ = false;
+    bool lineShown_ = false;  // the progress line is on the terminal's last line
     std::vector<std::string> problems_;
 
     // The report's view of the rows: whether each was fetched and has ended, the

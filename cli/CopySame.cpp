@@ -7,7 +7,8 @@ namespace kestrov {
 const char* const kCopySameUsage =
     R"(      --copy-same        a source already in the target's format is copied, not encoded
                          again, and gets the tags a converted file gets; judged by its
-                         content: MP3 with an average bit rate at or below --mp3-bitrate
+                         content: MP3 with an average bit rate at or below the one
+                         asked (--mp3-bitrate, --mp3-abr, or --mp3-vbr's typical mean)
                          (any sample rate; mono only with --mono), Opus, AAC (M4A) and
                          WMA at or below their bit rate (the stream's, else the file's
                          average), FLAC and Ogg Vorbis at any level or quality, WAV in

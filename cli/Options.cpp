@@ -10,6 +10,8 @@
 #include "acm/WaveCodecs.h"
 #include "app/batch/TargetChoices.h"
 #include "cli/CopySame.h"
+#include "cli/Mp3ModeOptions.h"
+#include "cli/OpusMode.h"
 #include "cli/WaveFormatNames.h"
 #include "engine/formats/SourceFormats.h"
 #include "engine/formats/TargetFormats.h"
@@ -76,16 +78,16 @@ Converts audio files to {target-names}.
   -t, --to FORMAT        {targets} (default mp3)
   -o, --output-dir DIR   write into DIR, a folder SOURCE's files in its folders below DIR
                          (made as needed); default: beside each source
-      --wave-format F    the WAV target format, NAME:RATE:CHANNELS[:BITS], NAME one of
+{name-options}      --wave-format F    the WAV target format, NAME:RATE:CHANNELS[:BITS], NAME one of
                          {wave-names};
                          BITS for pcm only (8, 16, 24, 32); default pcm:44100:2:16
       --list-wave-formats  print the formats that F may name, one per line, and exit
       --mp3-bitrate KBPS {mp3-bitrates} (default {mp3-bitrate})
-      --mp3-rate HZ      {mp3-rates} (default {mp3-rate})
+{mp3-mode-options}      --mp3-rate HZ      {mp3-rates} (default {mp3-rate})
       --mono             one channel (MP3)
       --wma-quality ROW  0 to {wma-last} (default {wma-row}):
 {wma-rows}
-{target-options}      --no-tags          leave out the source's tags and pictures (copied by default)
+{target-options}{opus-mode}      --no-tags          leave out the source's tags and pictures (copied by default)
       --id3v2.3          MP3 and WAV tags as ID3v2.3, for older players (default 2.4)
       --embed-folder-art a source without a picture gets cover.jpg, folder.jpg or
                          front.png of its folder
@@ -120,6 +122,13 @@ a source added later takes a new number. A folder scan leaves out the -o folder
 (and what lies below it) and the files an earlier run wrote from the batch's other
 sources; --dry-run names them.
 
+Channels go to each target by speaker name: FLAC keeps any layout of up to 8
+channels, Ogg Vorbis and Opus their 1 to 8-channel layouts and up to 255 channels of
+any other (the speakers in a WAVEFORMATEXTENSIBLE_CHANNEL_MASK comment), M4A its
+channel configurations; another layout, and more than 8 channels in FLAC and M4A,
+is mixed down to the nearest layout the target has. WAV takes --wave-format's count,
+MP3 stereo or mono, WMA stereo: more channels are mixed down to those.
+
 Before the first file converts the whole plan is checked: a destination folder that
 cannot be made or written is named once and its files are not converted (the others
 are); when the estimated outputs need more space than a file system has free, a
@@ -142,6 +151,11 @@ that may arrive while the shares run, freeze the plan first:
 and give every share --plan plan.jsonl with the same -t and quality options
 (--flat, --no-recurse and --types count when the plan is written).
 
+Standard error gets a line for each converted file ("Converted 3 of 44: 'DEST'"); on
+a terminal they stand above one progress line, redrawn below them. Problems follow at
+the end, and a run that did not convert every file ends with its counts
+("3 converted, 40 skipped, 1 failed."); -q keeps back all but the problems.
+
 Exit status: 0 when every file converted, 1 when any problem was reported (a missing
 source is one problem, the others still convert), 2 for bad usage, 130 when cancelled
 (Ctrl-C, SIGTERM or SIGHUP).
@@ -161,9 +175,12 @@ std::string UsageText() {
         {"{wma-row}", std::to_string(kWmaQualityDefaultRow)},
         {"{wma-rows}", WmaRowsText()},
         {"{batch-options}", kBatchUsage},
+        {"{mp3-mode-options}", kMp3ModeUsage},
+        {"{opus-mode}", kOpusModeUsage},
         {"{update-options}", kUpdateUsage},
         {"{preset-options}", kPresetUsage},
         {"{copy-same}", kCopySameUsage},
+        {"{name-options}", kNameUsage},
         {"{jobs}", std::to_string(DefaultFilesAtOnce())},
     };
     std::string text = kUsageTemplate;
@@ -310,6 +327,7 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
                 return false;
             }
             options.settings.mp3Bitrate = number;
+            options.settings.mp3Mode = kMp3Constant;  // over a preset's mode too
         } else if (arg == "--mp3-rate") {
             qualityOptions.emplace_back(arg, kOutputMp3);
             if (!value(v)) return false;
@@ -363,6 +381,9 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
             }
             options.settings.loudness.mode = LoudnessMode::kNormalise;
             options.settings.loudness.targetLufs = lufs;
+        } else if (arg == "--opus-mode") {
+            qualityOptions.emplace_back(arg, kOutputOpus);
+            if (!value(v) || !ParseOpusMode(v, options.settings.opusMode, error)) return false;
         } else if (const TargetFormat* target = TargetOfOption(arg)) {
             qualityOptions.emplace_back(arg, target->id);
             if (!value(v) || !ParseTargetOption(*target->option, v, options.settings, error)) return false;
@@ -378,6 +399,10 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
                 error = "invalid type list '" + v + "' for --types (any of wav,mp3,wma,flac,ogg,aac,other)";
                 return false;
             }
+        } else if (const OptionMatch mp3Mode = ParseMp3ModeOption(arg, value, options.settings, error);
+                   mp3Mode != OptionMatch::kNotMine) {
+            qualityOptions.emplace_back(arg, kOutputMp3);
+            if (mp3Mode == OptionMatch::kBad) return false;
         } else if (const UpdateOptionMatch update =
                        ParseUpdateOption(arg, hasInline ? &inlineValue : nullptr, options.update, error);
                    update != UpdateOptionMatch::kNotMine) {
@@ -391,6 +416,9 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
         } else if (const OptionMatch preset = ParsePresetOption(arg, value, flag, options, error);
                    preset != OptionMatch::kNotMine) {
             if (preset == OptionMatch::kBad) return false;
+        } else if (const OptionMatch names = ParseNameOption(arg, value, flag, options.names, error);
+                   names != OptionMatch::kNotMine) {
+            if (names == OptionMatch::kBad) return false;
         } else if (arg == "-j" || arg == "--jobs") {
             if (!value(v)) return false;
             if (!ParseUnsigned(v, number) || number < kMinFilesAtOnce || number > kMaxFilesAtOnce) {
@@ -439,6 +467,9 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
             (chosen ? chosen->commandName : "?");
         return false;
     }
+    std::vector<std::string> given;
+    for (const auto& quality : qualityOptions) given.push_back(quality.first);
+    if (!CheckMp3BitrateChoice(given, error)) return false;
     if (!options.help && !options.version && !CheckUpdateOptions(options.update, options.outputFolder, error))
         return false;
     if (!options.batch.mergeReports &&

@@ -6,8 +6,9 @@
 
 #include "app/batch/FolderScan.h"
 #include "cli/BatchOptions.h"
-#include "cli/UpdateOptions.h"
+#include "cli/NameOptions.h"
 #include "cli/PresetOptions.h"
+#include "cli/UpdateOptions.h"
 #include "engine/run/ConversionSettings.h"
 
 namespace kestrov {
@@ -27,6 +28,7 @@ struct CliOptions {
     BatchOptions batch;
     UpdateOptions update;
     PresetChoice preset;
+    NameOptions names;
 };
 
 // False with a message naming the bad option or value.

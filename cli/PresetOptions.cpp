@@ -1,8 +1,10 @@
 #include "cli/PresetOptions.h"
 
 #include <charconv>
+#include <memory>
 
 #include "app/batch/CoverScaler.h"
+#include "app/batch/NamePattern.h"
 #include "app/batch/Presets.h"
 #include "app/batch/TargetChoices.h"
 #include "cli/Options.h"
@@ -81,7 +83,15 @@ bool ApplyPreset(const std::string& name, CliOptions& options, std::string& erro
     }
     options.batch.flat = !preset->keepTree;
     if (preset->maxArtSize > 0) LimitArtSize(options, preset->maxArtSize);
-    // The name pattern waits for the option that names outputs from tags.
+    if (!preset->namePattern.empty()) {
+        auto pattern = std::make_shared<NamePattern>();
+        std::string problem;
+        if (!pattern->Parse(preset->namePattern, problem)) {
+            error = "the preset '" + preset->name + "' names files by a pattern that does not parse: " + problem;
+            return false;
+        }
+        options.names.pattern = std::move(pattern);
+    }
     return true;
 }
 

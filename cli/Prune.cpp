@@ -5,17 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
-#include <QString>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
+#include "app/batch/Trash.h"
 #include "cli/BatchPlan.h"
+#include "cli/RunReport.h"
 #include "engine/run/OutputRecord.h"
 #include "support/FileReplace.h"
 #include "support/Paths.h"
@@ -82,10 +81,18 @@ std::optional<OutputRecord> RecordOfEntry(int folderFd, const std::string& name,
     return ReadOutputRecord("/proc/self/fd/" + std::to_string(file.Get()));
 }
 
+// Where the user's data lives: $XDG_DATA_HOME, else ~/.local/share.
+std::string DataHome() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && dataHome[0] == '/') return dataHome;
+    const char* home = std::getenv("HOME");
+    return home && home[0] == '/' ? std::string(home) + "/.local/share" : std::string();
+}
+
 // The home Trash; a file system's own is named ".Trash" or ".Trash-UID".
 std::string HomeTrashFolder() {
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return dataHome.isEmpty() ? std::string() : QFile::encodeName(dataHome).toStdString() + "/Trash";
+    const std::string dataHome = DataHome();
+    return dataHome.empty() ? std::string() : dataHome + "/Trash";
 }
 
 struct Search {
@@ -141,8 +148,9 @@ void RemoveEmptiedFolders(const std::string& output, const std::string& folder) 
 // falls back to this one; without it the call would put the file below the
 // current folder.
 bool HomeTrashReady() {
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dataHome.isEmpty() || !QDir().mkpath(dataHome)) return false;
+    const std::string dataHome = DataHome();
+    if (dataHome.empty()) return false;
+    CreateFolderPath(dataHome);
     const std::string trash = HomeTrashFolder();
     for (const std::string& folder : {trash, trash + "/files", trash + "/info"}) {
         struct stat info {};
@@ -186,12 +194,17 @@ PruneResult PruneOutput(const OrphanedOutput& output, PruneMode mode, const std:
         info.st_ino != output.inode)
         return {false, failed + ": it changed during the run."};
     if (trash) {
-        // The call takes a text: a name that is not UTF-8 would come back as another name.
-        const QString name = QFile::decodeName(output.output.c_str());
-        if (QFile::encodeName(name).toStdString() != output.output)
+        // The Trash call takes a text: a name that is not UTF-8 would come back as another name.
+        if (!IsValidUtf8(output.output))
             return {false, failed + ": its name is not valid UTF-8 (--prune=delete deletes it)."};
         if (!HomeTrashReady()) return {false, failed + ": the Trash folder cannot be made."};
-        if (!QFile::moveToTrash(name)) return {false, failed + "."};
+        switch (MoveToTrash(output.output)) {
+        case TrashResult::kMoved: break;
+        case TrashResult::kNameNotUtf8:
+            return {false, failed + ": its name is not valid UTF-8 (--prune=delete deletes it)."};
+        case TrashResult::kUnavailable: return {false, failed + ": the program's Qt module is missing."};
+        case TrashResult::kFailed: return {false, failed + "."};
+        }
     } else if (::unlink(output.output.c_str()) != 0) {
         return {false, failed + ": " + CauseOf(errno) + "."};
     }

@@ -35,16 +35,6 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
-// "2 converted, 1 copied, 40 up to date, 1 skipped, 3 failed." for a run that did not convert every file.
-std::string RunCountsLine(int converted, int copied, int skipped, int upToDate, int failed, bool problems) {
-    std::string line = std::to_string(converted) + " converted";
-    if (copied > 0) line += ", " + std::to_string(copied) + " copied";
-    if (upToDate > 0) line += ", " + std::to_string(upToDate) + " up to date";
-    if (skipped > 0) line += ", " + std::to_string(skipped) + " skipped";
-    if (failed > 0) line += ", " + std::to_string(failed) + " failed";
-    return line + (problems ? "; the following problems were encountered:" : ".");
-}
-
 int Run(const CliOptions& options) {
     const auto display = options.quiet ? ConsoleHost::Display::Quiet
         : isatty(fileno(stderr)) != 0  ? ConsoleHost::Display::Terminal
@@ -63,6 +53,8 @@ int Run(const CliOptions& options) {
     DestinationRule rule;
     rule.outputFormat = options.settings.outputFormat;
     rule.keepTree = !options.batch.flat;
+    rule.namePattern = options.names.pattern;
+    rule.safeNames = options.names.safeNames;
     if (!options.outputFolder.empty()) {
         rule.toThisFolder = true;
         rule.folder = AbsolutePath(options.outputFolder);
@@ -93,9 +85,8 @@ int Run(const CliOptions& options) {
     }
     std::vector<PlannedJob> jobs;
     std::int64_t totalBytes = 0;
-    int skippedRows = 0;
-    int upToDateRows = 0;
-    int refusedRows = 0;
+    // The rows the plan keeps out of the run; the run's own rows are counted as they end.
+    RunCounts counts;
     for (const BatchRow& row : batch.rows) {
         if (!row.renaming.empty()) note(row.renaming);
         if (row.fate == BatchRow::Fate::kConvert) {
@@ -105,7 +96,7 @@ int Run(const CliOptions& options) {
         }
         const bool upToDate = row.problem.problem == RowProblem::kSkippedUpToDate;
         // Up to date is the usual state of a library's rows: counted, not listed.
-        ++(upToDate ? upToDateRows : row.fate == BatchRow::Fate::kSkipped ? skippedRows : refusedRows);
+        ++(upToDate ? counts.upToDate : row.fate == BatchRow::Fate::kSkipped ? counts.skipped : counts.failed);
         if (row.fate == BatchRow::Fate::kSkipped && !upToDate) note(row.line);
         if (options.batch.dryRun) continue;
         ReportRow line;
@@ -155,11 +146,14 @@ int Run(const CliOptions& options) {
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     std::signal(SIGHUP, OnInterrupt);
+    // A file past the size limit (ulimit -f) fails its row as a write, not the whole run.
+    std::signal(SIGXFSZ, SIG_IGN);
     bool cancelled = false;
     {
         ConversionRun run(false, totalBytes, host, dispatcher, setup);
         while (run.Running()) {
             dispatcher.WaitAndProcess(25);
+            host.ShowProgressLine();
             if (cancelRequested && !cancelled) {
                 cancelled = true;
                 host.MarkCancelled();
@@ -192,14 +186,12 @@ int Run(const CliOptions& options) {
     const RunOutcome outcome(cancelled, host.Problems());
     if (outcome.Ending() == RunOutcome::End::kCancelled) {
         std::fprintf(stderr, "%s\n", outcome.Text());  // also with -q
-    } else if (skippedRows == 0 && upToDateRows == 0 && host.ConvertedCount() == host.RowCount() && refusedRows == 0 &&
-               host.CopiedCount() == 0) {
-        note(outcome.Text());
-        for (const std::string& line : outcome.Problems()) std::fprintf(stderr, "%s\n", line.c_str());
     } else {
-        // Not every file converted, or some were copied: the counts say what happened instead.
-        note(RunCountsLine(host.ConvertedCount() - host.CopiedCount(), host.CopiedCount(), skippedRows, upToDateRows,
-                           host.RowCount() - host.ConvertedCount() + refusedRows, !outcome.Problems().empty()));
+        counts.converted = host.ConvertedCount() - host.CopiedCount();
+        counts.copied = host.CopiedCount();
+        counts.failed += host.RowCount() - host.ConvertedCount();
+        // Not every file converted: the counts say what happened instead of the windows' text.
+        note(counts.AllConverted() ? outcome.Text() : RunCountsText(counts, !outcome.Problems().empty()));
         for (const std::string& line : outcome.Problems()) std::fprintf(stderr, "%s\n", line.c_str());
     }
     // A report that lost rows fails the run: a script reading it would miss files.

@@ -213,6 +213,7 @@ SPendingFile::SPendingFile(const std::string& destination)
         return;
     }
     fd_ = CreateLockedAt(folderFd_, pendingName_);
+    refusalError_ = fd_ < 0 ? errno : 0;
     if (fd_ >= 0) {
         name_ = folder_ + pendingName_;
         // Opened later by path, the file is reached through the handle held
@@ -228,8 +229,10 @@ SPendingFile::SPendingFile(const std::string& destination)
         if (fd_ >= 0) {
             writerPath_ = HandlesHavePaths() ? HandlePath(fd_) : name_;
             copyAtEnd_ = true;
+            refusalError_ = 0;
             return;
         }
+        refusalError_ = errno;
         refusingFolder_ = TemporaryFolder();
     } else {
         refusingFolder_ = folder_;

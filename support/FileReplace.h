@@ -43,8 +43,10 @@ public:
     // the destination's path renamed or a link planted since the file was
     // made cannot send them elsewhere; else Name(). Never shown to the user.
     const std::string& WriterPath() const { return writerPath_; }
-    // The folder that could not hold the temporary file (when not open).
+    // The folder that could not hold the temporary file (when not open), and
+    // the errno of the create it refused (0 when unknown).
     const std::string& RefusingFolder() const { return refusingFolder_; }
+    int RefusalError() const { return refusalError_; }
 
     // Puts the complete file in place. Without mayReplace a destination that
     // exists (also one that appeared since the run began) is never replaced.
@@ -64,6 +66,7 @@ private:
     std::string writerPath_;
     int folderFd_ = -1;
     std::string refusingFolder_;
+    int refusalError_ = 0;
     int fd_ = -1;  // holds a lock that tells other runs the file is in use
     bool copyAtEnd_ = false;
     bool placed_ = false;

@@ -108,6 +108,7 @@ bool SFile::Write(const void* buffer, std::uint32_t count, std::uint8_t seekMode
         if (put > 0) {
             done += static_cast<std::uint32_t>(put);
         } else if (put == 0 || errno != EINTR) {
+            error_ = put == 0 ? EIO : errno;
             if (showErrors_) ShowMessageBox("Unable to write to '" + path_ + "'", "Disk Write Error");
             return false;
         }

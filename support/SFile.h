@@ -28,11 +28,14 @@ public:
     std::uint32_t Read(void* buffer, std::uint32_t count, std::uint8_t seekMode, std::uint8_t* errorFlag = nullptr);
     // True only when all count bytes were written.
     bool Write(const void* buffer, std::uint32_t count, std::uint8_t seekMode);
+    // The errno of the last write that failed; 0 before any.
+    int WriteError() const { return error_; }
 
 private:
     int fd_ = -1;
     std::string path_;
     bool showErrors_;
+    int error_ = 0;
 };
 
 // Size of an open file; 0 with *failed set when it cannot be asked.

@@ -248,6 +248,11 @@ void ConversionWindow::BuildMp3Page() {
     bitrateList_ = FixedList(kMp3BitrateRows, mp3Page_);
     frequencyCaption_ = new QLabel(QStringLiteral("Freq"), mp3Page_);
     frequencyList_ = FixedList(kMp3RateRows, mp3Page_);
+    vbrOption_ = new QCheckBox(QStringLiteral("VBR"), mp3Page_);
+    vbrQualityList_ = new QComboBox(mp3Page_);
+    for (const char* caption : kMp3VbrQualityRows) vbrQualityList_->addItem(QString::fromLatin1(caption));
+    vbrQualityList_->setEnabled(false);
+    vbrQualityList_->setAccessibleName(QStringLiteral("VBR quality"));  // its caption is the check box beside it
     bitrateCaption_->setBuddy(bitrateList_);
     frequencyCaption_->setBuddy(frequencyList_);
     auto* mp3Layout = new QGridLayout(mp3Page_);
@@ -262,8 +267,10 @@ void ConversionWindow::BuildMp3Page() {
     mp3Layout->addWidget(frequencyPicture_, 2, 0);
     mp3Layout->addWidget(frequencyCaption_, 2, 1);
     mp3Layout->addWidget(frequencyList_, 2, 2, 1, 3);
+    mp3Layout->addWidget(vbrOption_, 3, 1);
+    mp3Layout->addWidget(vbrQualityList_, 3, 2, 1, 3);
     mp3Layout->setColumnStretch(4, 1);
-    mp3Layout->setRowStretch(3, 1);
+    mp3Layout->setRowStretch(4, 1);
 }
 
 void ConversionWindow::BuildWmaPage() {
@@ -293,6 +300,12 @@ void ConversionWindow::BuildDestinationPanel() {
     folderEdit_->setAccessibleName(QStringLiteral("Destination folder"));
     browseButton_ = new QPushButton(QStringLiteral("Browse.."), destinationPanel_);
     keepTreeBox_ = new QCheckBox(QStringLiteral("Keep sub-folders"), destinationPanel_);
+    nameFromTagsBox_ = new QCheckBox(QStringLiteral("Name files from tags:"), destinationPanel_);
+    namePatternEdit_ = new QLineEdit(destinationPanel_);
+    namePatternEdit_->setToolTip(
+        QStringLiteral("Fields in braces: title, artist, album, albumartist, track, disc, year, genre, composer, "
+                       "folder, stem...; {albumartist|artist} takes the first that is not empty, {track:02} pads "
+                       "a number, \"/\" starts a folder."));
     copyTagsOption_ = new QCheckBox(QStringLiteral("Copy tags"), destinationPanel_);
     auto* destinationLayout = new QGridLayout(destinationPanel_);
     auto* heading = new QHBoxLayout;
@@ -312,6 +325,10 @@ void ConversionWindow::BuildDestinationPanel() {
     thisFolder->addWidget(folderEdit_, 0, 0);
     thisFolder->addWidget(browseButton_, 0, 1);
     thisFolder->addWidget(keepTreeBox_, 1, 0, 1, 2);
+    auto* nameFromTags = new QHBoxLayout;
+    nameFromTags->addWidget(nameFromTagsBox_);
+    nameFromTags->addWidget(namePatternEdit_, 1);
+    thisFolder->addLayout(nameFromTags, 2, 0, 1, 2);
     thisFolder->setColumnStretch(0, 1);
     destinationLayout->addLayout(thisFolder, 3, 0, 1, 2);
     destinationLayout->addWidget(copyTagsOption_, 4, 0, 1, 2);
@@ -573,12 +590,21 @@ void ConversionWindow::ConnectChoiceForwarding() {
     connect(formatGroup_, &QButtonGroup::buttonToggled, this, [this] { ForwardChoices(); });
     for (QRadioButton* option : {sameFolderOption_, thisFolderOption_, stereoOption_, monoOption_})
         connect(option, &QRadioButton::toggled, this, [this] { ForwardChoices(); });
-    for (QComboBox* list : {frequencyList_, bitrateList_, wmaQualityList_})
+    for (QComboBox* list : {frequencyList_, bitrateList_, vbrQualityList_, wmaQualityList_})
         connect(list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
+    connect(vbrOption_, &QCheckBox::toggled, this, [this] {
+        UpdateMp3BitrateLists();
+        ForwardChoices();
+    });
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) connect(controls.list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
     connect(folderEdit_, &QLineEdit::textChanged, this, [this] { ForwardChoices(); });
     connect(keepTreeBox_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
+    connect(nameFromTagsBox_, &QCheckBox::toggled, this, [this] {
+        UpdateFolderControls();
+        ForwardChoices();
+    });
+    connect(namePatternEdit_, &QLineEdit::textChanged, this, [this] { ForwardChoices(); });
     connect(copyTagsOption_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
     connect(filesAtOnceBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
     connect(loudnessList_, &QComboBox::currentIndexChanged, this, [this] {
@@ -612,8 +638,13 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     (choices.toThisFolder ? thisFolderOption_ : sameFolderOption_)->setChecked(true);
     SetThisFolderPath(choices.folder);
     keepTreeBox_->setChecked(choices.keepTree);
+    nameFromTagsBox_->setChecked(choices.nameFromTags);
+    namePatternEdit_->setText(Text(choices.namePattern));
     frequencyList_->setCurrentIndex(choices.mp3RateRow);
     bitrateList_->setCurrentIndex(choices.mp3BitrateRow);
+    vbrOption_->setChecked(choices.mp3Vbr);
+    vbrQualityList_->setCurrentIndex(choices.mp3VbrRow);
+    UpdateMp3BitrateLists();
     (choices.mono ? monoOption_ : stereoOption_)->setChecked(true);
     wmaQualityList_->setCurrentIndex(choices.wmaQualityRow);
     copyTagsOption_->setChecked(choices.copyTags);
@@ -640,8 +671,12 @@ void ConversionWindow::ForwardChoices() {
     choices.toThisFolder = thisFolderOption_->isChecked();
     choices.folder = ThisFolderPath();
     choices.keepTree = keepTreeBox_->isChecked();
+    choices.nameFromTags = nameFromTagsBox_->isChecked();
+    choices.namePattern = Utf8(namePatternEdit_->text());
     choices.mp3RateRow = frequencyList_->currentIndex();
     choices.mp3BitrateRow = bitrateList_->currentIndex();
+    choices.mp3Vbr = vbrOption_->isChecked();
+    choices.mp3VbrRow = vbrQualityList_->currentIndex();
     choices.mono = monoOption_->isChecked();
     choices.wmaQualityRow = wmaQualityList_->currentIndex();
     choices.copyTags = copyTagsOption_->isChecked();
@@ -699,12 +734,33 @@ void ConversionWindow::ChooseKeepTree(bool keep) {
     keepTreeBox_->setChecked(keep);
 }
 
+void ConversionWindow::ChooseNameFromTags(bool on) {
+    nameFromTagsBox_->setChecked(on);
+}
+
+void ConversionWindow::TypeNamePattern(const std::string& pattern) {
+    namePatternEdit_->setText(Text(pattern));
+}
+
 void ConversionWindow::ChooseMp3Rate(int row) {
     frequencyList_->setCurrentIndex(row);
 }
 
 void ConversionWindow::ChooseMp3Bitrate(int row) {
     bitrateList_->setCurrentIndex(row);
+}
+
+void ConversionWindow::ChooseMp3Vbr(bool vbr) {
+    vbrOption_->setChecked(vbr);
+}
+
+void ConversionWindow::ChooseMp3VbrQuality(int row) {
+    vbrQualityList_->setCurrentIndex(row);
+}
+
+void ConversionWindow::UpdateMp3BitrateLists() {
+    bitrateList_->setEnabled(!vbrOption_->isChecked());
+    vbrQualityList_->setEnabled(vbrOption_->isChecked());
 }
 
 void ConversionWindow::ChooseMono(bool mono) {
@@ -738,6 +794,8 @@ void ConversionWindow::UpdateFolderControls() {
     folderEdit_->setEnabled(thisFolder);
     browseButton_->setEnabled(thisFolder);
     keepTreeBox_->setEnabled(thisFolder);
+    nameFromTagsBox_->setEnabled(thisFolder);
+    namePatternEdit_->setEnabled(thisFolder && nameFromTagsBox_->isChecked());
 }
 
 void ConversionWindow::UpdateFormatPanel() {
@@ -824,8 +882,9 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     ShownState shown;
     shown.target = ChosenTarget();
     shown.wavControlsShown = allShown({waveFormatName_, waveFormatDescription_, changeWaveFormatButton_});
-    shown.mp3ControlsShown = allShown({stereoOption_, monoOption_, bitrateList_, frequencyList_, stereoPicture_,
-                                       monoPicture_, bitratePicture_, frequencyPicture_});
+    shown.mp3ControlsShown =
+        allShown({stereoOption_, monoOption_, bitrateList_, frequencyList_, vbrOption_, vbrQualityList_, stereoPicture_,
+                  monoPicture_, bitratePicture_, frequencyPicture_});
     shown.wmaControlsShown = allShown({wmaQualityCaption_, wmaQualityList_});
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) shown.optionControlsShown[controls.target->id] = allShown({controls.caption, controls.list});
@@ -837,10 +896,19 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.folderEditable = folderEdit_->isEnabled() && browseButton_->isEnabled();
     shown.keepTree = keepTreeBox_->isChecked();
     shown.keepTreeEnabled = keepTreeBox_->isEnabled();
+    shown.nameFromTags = nameFromTagsBox_->isChecked();
+    shown.nameFromTagsEnabled = nameFromTagsBox_->isEnabled();
+    shown.namePattern = Utf8(namePatternEdit_->text());
+    shown.namePatternEditable = namePatternEdit_->isEnabled();
     shown.mp3RateRow = frequencyList_->currentIndex();
     shown.mp3Rate = Utf8(frequencyList_->currentText());
     shown.mp3BitrateRow = bitrateList_->currentIndex();
     shown.mp3Bitrate = Utf8(bitrateList_->currentText());
+    shown.mp3BitrateEnabled = bitrateList_->isEnabled();
+    shown.mp3Vbr = vbrOption_->isChecked();
+    shown.mp3VbrRow = vbrQualityList_->currentIndex();
+    shown.mp3VbrQuality = Utf8(vbrQualityList_->currentText());
+    shown.mp3VbrQualityEnabled = vbrQualityList_->isEnabled();
     shown.mono = monoOption_->isChecked();
     shown.wmaQualityRow = wmaQualityList_->currentIndex();
     shown.copyTags = copyTagsOption_->isChecked();

@@ -94,8 +94,14 @@ public:
     void TypeFolder(const std::string& text);
     // "Keep sub-folders" below "This Folder".
     void ChooseKeepTree(bool keep);
+    // "Name files from tags:" below "This Folder", and the text of its pattern.
+    void ChooseNameFromTags(bool on);
+    void TypeNamePattern(const std::string& pattern);
     void ChooseMp3Rate(int row);
     void ChooseMp3Bitrate(int row);
+    // "VBR": the quality list chooses the bitrate in place of the bitrate list.
+    void ChooseMp3Vbr(bool vbr);
+    void ChooseMp3VbrQuality(int row);
     void ChooseMono(bool mono);
     void ChooseWmaQuality(int row);
     void ChooseCopyTags(bool copy);
@@ -140,10 +146,19 @@ public:
         bool folderEditable = false;  // the box and Browse..
         bool keepTree = false;        // "Keep sub-folders" is ticked
         bool keepTreeEnabled = false;
+        bool nameFromTags = false;  // "Name files from tags:" is ticked
+        bool nameFromTagsEnabled = false;
+        std::string namePattern;
+        bool namePatternEditable = false;
         int mp3RateRow = -1;
         std::string mp3Rate;
         int mp3BitrateRow = -1;
         std::string mp3Bitrate;
+        bool mp3BitrateEnabled = false;
+        bool mp3Vbr = false;  // "VBR" is ticked
+        int mp3VbrRow = -1;
+        std::string mp3VbrQuality;
+        bool mp3VbrQualityEnabled = false;
         bool mono = false;
         int wmaQualityRow = -1;
         bool copyTags = false;
@@ -230,6 +245,8 @@ private:
     void ForwardChoices();
     void UpdateFolderControls();
     void UpdateFormatPanel();
+    // The one of the two MP3 bitrate lists that "VBR" leaves in use is enabled.
+    void UpdateMp3BitrateLists();
     void UpdateWaveFormatLabels();
     void ShowSettingsPanel();
     OutputFormat ChosenTarget() const;
@@ -283,6 +300,8 @@ private:
     QComboBox* bitrateList_;
     QLabel* frequencyCaption_;
     QComboBox* frequencyList_;
+    QCheckBox* vbrOption_;
+    QComboBox* vbrQualityList_;
     QLabel* stereoPicture_;
     QLabel* monoPicture_;
     QLabel* bitratePicture_;
@@ -297,6 +316,8 @@ private:
     QLineEdit* folderEdit_;
     QPushButton* browseButton_;
     QCheckBox* keepTreeBox_;
+    QCheckBox* nameFromTagsBox_;
+    QLineEdit* namePatternEdit_;
     QCheckBox* copyTagsOption_;
     QLabel* filesAtOnceCaption_;
     QSpinBox* filesAtOnceBox_;

@@ -1,56 +1,15 @@
 #include "app/batch/CoverScaler.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
-#include <algorithm>
+#include "app/batch/QtModule.h"
 
 namespace kestrov {
 
-namespace {
-
-constexpr int kJpegQuality = 90;
-
-}  // namespace
-
 bool ScaleCoverPicture(std::span<const std::uint8_t> picture, std::uint32_t most, ScaledPicture& scaled) {
+    using Entry = bool (*)(const std::uint8_t* data, std::size_t size, std::uint32_t most, ScaledPicture* scaled);
     if (picture.empty() || most == 0) return false;
-    // The bytes are only read, and outlive the reader.
-    const QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(picture.data()), static_cast<qsizetype>(picture.size()));
-    QBuffer source;
-    source.setData(bytes);
-    if (!source.open(QIODevice::ReadOnly)) return false;
-    QImageReader reader(&source);
-    reader.setAutoTransform(true);
-    const QByteArray kind = reader.format();
-    const QSize size = reader.size();  // from the header: nothing is decoded for a picture that fits
-    if (kind.isEmpty() || !size.isValid()) return false;
-    const auto limit = static_cast<int>(std::min<std::uint32_t>(most, 1u << 20));
-    if (size.width() <= limit && size.height() <= limit) return false;
-    QSize fitted = size.scaled(limit, limit, Qt::KeepAspectRatio);
-    fitted = fitted.expandedTo(QSize(1, 1));
-    reader.setScaledSize(fitted);
-    QImage image = reader.read();
-    if (image.isNull()) return false;
-
-    const bool png = kind == "png" || image.hasAlphaChannel();
-    if (!png && image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
-    QByteArray encoded;
-    QBuffer target(&encoded);
-    if (!target.open(QIODevice::WriteOnly)) return false;
-    QImageWriter writer(&target, png ? "png" : "jpeg");
-    if (!png) writer.setQuality(kJpegQuality);
-    if (!writer.write(image) || encoded.isEmpty()) return false;
-
-    scaled.bytes.assign(encoded.begin(), encoded.end());
-    scaled.mimeType = png ? "image/png" : "image/jpeg";
-    scaled.width = image.width();
-    scaled.height = image.height();
-    scaled.colorDepth = png && image.hasAlphaChannel() ? 32 : 24;
-    return true;
+    // Without the module, pictures are copied as they are.
+    const auto scale = reinterpret_cast<Entry>(QtModuleEntry("KestrovScaleCoverPicture"));
+    return scale != nullptr && scale(picture.data(), picture.size(), most, &scaled);
 }
 
 }  // namespace kestrov

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "app/batch/NamePattern.h"
 
 namespace kestrov {
 
@@ -17,6 +20,11 @@ struct DestinationRule {
     // With toThisFolder: a source keeps, below the chosen folder, the folders
     // it lies in below the folder that brought it into the batch.
     bool keepTree = false;
+    // With a pattern the path below the chosen folder (or the source's folder)
+    // is made of the source's tags instead, keepTree or not.
+    std::shared_ptr<const NamePattern> namePattern{};
+    // Names a FAT or NTFS stick takes, for every component below that folder.
+    bool safeNames = false;
 
     // The source's folder (or the chosen folder), its name without the
     // extension, and the target's extension.
@@ -24,6 +32,10 @@ struct DestinationRule {
     // The same, with the folder that brought the source in (ending in "/"; empty
     // for a file given alone): with keepTree the source's folders below it are kept.
     std::string DestinationFor(const std::string& sourcePath, const std::string& baseFolder) const;
+
+private:
+    // The destination by the pattern or with safe names.
+    std::string NamedDestinationFor(const std::string& sourcePath, const std::string& baseFolder) const;
 };
 
 }  // namespace kestrov

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <unordered_set>
 
@@ -14,6 +15,7 @@
 #include "support/Paths.h"
 #include "support/RegularFile.h"
 #include "support/SFile.h"
+#include "support/SystemError.h"
 
 namespace kestrov {
 
@@ -58,7 +60,7 @@ const FolderCheck::Entry& FolderCheck::Examine(const std::string& folderPath) {
         if (!S_ISDIR(info.st_mode)) {
             problem = "Unable to create the folder '" + folder + "': a file of that name is in the way.";
         } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-            problem = "Unable to write to the folder '" + folder + "'.";
+            problem = "Unable to write to the folder '" + folder + "': " + SystemErrorText(errno) + ".";
             entry.existsUnwritable = true;
         }
     } else {
@@ -72,7 +74,8 @@ const FolderCheck::Entry& FolderCheck::Examine(const std::string& folderPath) {
             problem =
                 "Unable to create the folder '" + folder + "': '" + above.substr(0, above.size() - 1) + "' is a file.";
         } else if (::access(above.c_str(), W_OK | X_OK) != 0) {
-            problem = "Unable to create the folder '" + folder + "': '" + above + "' is not writable.";
+            problem = "Unable to create the folder '" + folder + "': '" + above + "' is not writable (" +
+                SystemErrorText(errno) + ").";
         }
     }
     return entries_.emplace(folder, std::move(entry)).first->second;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "support/Paths.h"
+#include "support/SystemError.h"
 
 namespace kestrov {
 
@@ -13,7 +14,8 @@ struct RowProblemEntry {
     RowProblem problem;
     const char* reason;
     // {source}, {destination}, {folder}, {other}, {extension} (the source's),
-    // {count} and {limit} stand for the report's fields; {time} is count (ms) as "m:ss.t".
+    // {count} and {limit} stand for the report's fields; {time} is count (ms) as "m:ss.t";
+    // {cause} is ": " and what the system said, where it said something.
     const char* line;
 };
 
@@ -32,8 +34,8 @@ constexpr RowProblemEntry kRowProblems[] = {
     {RowProblem::kOtherUsersDestination, "other_users_destination",
      "'{destination}' was not replaced: it belongs to another user in a shared folder."},
     {RowProblem::kReadOnly, "read_only", "Unable to write to '{destination}': it is read-only."},
-    {RowProblem::kCannotCreateFile, "cannot_create_file", "Unable to create a file in '{folder}'."},
-    {RowProblem::kCannotCreateFolder, "cannot_create_folder", "Unable to create the folder '{folder}'."},
+    {RowProblem::kCannotCreateFile, "cannot_create_file", "Unable to create a file in '{folder}'{cause}."},
+    {RowProblem::kCannotCreateFolder, "cannot_create_folder", "Unable to create the folder '{folder}'{cause}."},
     {RowProblem::kUnsupported, "unsupported",
      "'{extension}' file type is not supported. Error whilst converting '{source}'."},
     {RowProblem::kCodecUnavailable, "codec_unavailable", "Unable to load CODEC to convert '{source}'."},
@@ -49,7 +51,7 @@ constexpr RowProblemEntry kRowProblems[] = {
     {RowProblem::kChecksumFailed, "checksum_failed",
      "'{source}' does not match its own checksum: its audio may be damaged. It was converted as it reads."},
     {RowProblem::kWavTooLarge, "too_large", "'{destination}' was not written: a WAV file cannot hold more than 4 GB."},
-    {RowProblem::kWriteFailed, "write_failed", "Unable to write to '{destination}'."},
+    {RowProblem::kWriteFailed, "write_failed", "Unable to write to '{destination}'{cause}."},
     {RowProblem::kNoSpace, "no_space", "Unable to write to '{destination}': no space left on the device."},
     {RowProblem::kTagsNotCopied, "tags_not_copied", "Tags of '{source}' could not be copied."},
     {RowProblem::kPicturesLeftOut, "pictures_left_out",
@@ -106,6 +108,8 @@ bool FieldText(const RowProblemReport& report, std::string_view name, std::strin
         text = std::to_string(report.limit);
     else if (name == "time")
         text = PlayTime(report.count);
+    else if (name == "cause")
+        text = report.error == 0 ? std::string() : ": " + SystemErrorText(report.error);
     else
         return false;
     return true;

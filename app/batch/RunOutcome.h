@@ -14,6 +14,22 @@ inline constexpr char kAllConvertedText[] = "All files have now been converted."
 inline constexpr char kProblemsHeadingText[] =
     "All files have now been converted, however the following problems were encountered:";
 
+// How the files of a run ended. A run that did not convert every file ends
+// with these counts instead of the all-converted text.
+struct RunCounts {
+    int converted = 0;
+    int copied = 0;    // already in the target's format: copied, not converted
+    int upToDate = 0;  // a destination kept because it is newer than its source
+    int skipped = 0;   // a destination kept because it exists, or a file that is its own source
+    int failed = 0;
+
+    bool AllConverted() const { return copied == 0 && upToDate == 0 && skipped == 0 && failed == 0; }
+};
+
+// "3 converted, 40 skipped, 1 failed.": converted always, the others when
+// not 0; with problems the sentence leads into their lines instead.
+std::string RunCountsText(const RunCounts& counts, bool problems);
+
 class RunOutcome {
 public:
     enum class End { kCancelled, kProblems, kAllConverted };

@@ -29,6 +29,20 @@ constexpr std::array<QualityRow, 8> kMp3BitrateRows = {{
     {"  56 Kbps", 0, 56},
 }};
 
+// The MP3 VBR quality list: row N is the encoder's quality N.
+constexpr std::array<const char*, 10> kMp3VbrQualityRows = {{
+    "V0 (best)",
+    "V1",
+    "V2 (recommended)",
+    "V3",
+    "V4",
+    "V5",
+    "V6",
+    "V7",
+    "V8",
+    "V9 (smallest)",
+}};
+
 // The MP3 frequency list.
 constexpr std::array<QualityRow, 3> kMp3RateRows = {{
     {"48Khz 320kbs", 48000, 0},
@@ -51,6 +65,7 @@ constexpr std::array<QualityRow, 8> kWmaQualityRows = {{
 // The rows chosen where the settings hold none.
 constexpr std::size_t kMp3BitrateDefaultRow = 2;  // 192 Kbps
 constexpr std::size_t kMp3RateDefaultRow = 1;     // 44.1 kHz
+constexpr std::size_t kMp3VbrDefaultRow = 2;      // V2
 constexpr std::size_t kWmaQualityDefaultRow = 0;  // 44100 Hz 160 kbit/s
 
 // The row whose `field` is `value`, or null.

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "app/batch/OwnOutputs.h"
 #include "app/batch/PlanCheck.h"
@@ -69,6 +70,9 @@ void ConversionController::LoadChoices() {
     choices_.toThisFolder = ReadSettingNumber(setting::kConvToLocOpt) != 0;
     choices_.folder = ReadSettingText(setting::kConvToFolder);
     choices_.keepTree = ReadSettingNumber(setting::kConvKeepTree) != 0;
+    choices_.nameFromTags = ReadSettingNumber(setting::kConvNameFromTags) != 0;
+    choices_.namePattern = ReadSettingText(setting::kConvNamePattern);
+    if (choices_.namePattern.empty()) choices_.namePattern = kStandardNamePattern;
     if (choices_.folder.empty()) {
         // The home folder, as a folder path.
         choices_.folder = QDir::homePath().toStdString();
@@ -81,6 +85,10 @@ void ConversionController::LoadChoices() {
     choices_.mp3BitrateRow =
         StoredRow(bit != 0 ? std::int64_t{bit} - 1 : std::int64_t{kMp3BitrateDefaultRow}, kMp3BitrateRows.size());
     choices_.mono = ReadSettingNumber(setting::kConvMono) != 0;
+    choices_.mp3Vbr = ReadSettingNumber(setting::kConvMp3Vbr) != 0;
+    const std::uint32_t vbrRow = ReadSettingNumber(setting::kConvMp3VbrQual);
+    choices_.mp3VbrRow = vbrRow != 0 && vbrRow <= kMp3VbrQualityRows.size() ? static_cast<int>(vbrRow) - 1
+                                                                            : static_cast<int>(kMp3VbrDefaultRow);
     choices_.wmaQualityRow = StoredRow(ReadSettingNumber(setting::kConvWmaQual), kWmaQualityRows.size());
     choices_.copyTags = ReadSettingNumber(setting::kConvNoTags) == 0;
     choices_.id3v23 = ReadSettingNumber(setting::kConvId3v23) != 0;
@@ -128,9 +136,13 @@ void ConversionController::SaveSettings() const {
     WriteSettingNumber(setting::kConvToLocOpt, choices_.toThisFolder ? 1 : 0);
     WriteSettingText(setting::kConvToFolder, choices_.folder);
     WriteSettingNumber(setting::kConvKeepTree, choices_.keepTree ? 1 : 0);
+    WriteSettingNumber(setting::kConvNameFromTags, choices_.nameFromTags ? 1 : 0);
+    WriteSettingText(setting::kConvNamePattern, choices_.namePattern);
     WriteSettingNumber(setting::kConvMp3Freq, static_cast<std::uint32_t>(choices_.mp3RateRow + 1));
     WriteSettingNumber(setting::kConvMp3Bit, static_cast<std::uint32_t>(choices_.mp3BitrateRow + 1));
     WriteSettingNumber(setting::kConvMono, choices_.mono ? 1 : 0);
+    WriteSettingNumber(setting::kConvMp3Vbr, choices_.mp3Vbr ? 1 : 0);
+    WriteSettingNumber(setting::kConvMp3VbrQual, static_cast<std::uint32_t>(choices_.mp3VbrRow + 1));
     // No row is -1, stored as its 32-bit two's complement.
     WriteSettingNumber(setting::kConvWmaQual, static_cast<std::uint32_t>(choices_.wmaQualityRow));
     WriteSettingNumber(setting::kConvNoTags, choices_.copyTags ? 0 : 1);
@@ -152,6 +164,7 @@ void ConversionController::SaveSettings() const {
 void ConversionController::ApplyPreset(const Preset& preset) {
     choices_.target = preset.target;
     if (preset.target == kOutputMp3) {
+        choices_.mp3Vbr = false;  // a preset's MP3 quality is a bitrate
         for (std::size_t row = 0; row < kMp3BitrateRows.size(); ++row)
             if (kMp3BitrateRows[row].kbps == static_cast<std::uint32_t>(preset.quality))
                 choices_.mp3BitrateRow = static_cast<int>(row);
@@ -162,7 +175,9 @@ void ConversionController::ApplyPreset(const Preset& preset) {
     }
     choices_.keepTree = preset.keepTree;
     choices_.maxArtSize = preset.maxArtSize;
-    // The name pattern waits for the window's naming from tags.
+    // A preset without a pattern names files like their sources.
+    choices_.nameFromTags = !preset.namePattern.empty();
+    if (choices_.nameFromTags) choices_.namePattern = preset.namePattern;
 }
 
 Preset ConversionController::PresetOfChoices(const std::string& name) const {
@@ -179,6 +194,7 @@ Preset ConversionController::PresetOfChoices(const std::string& name) const {
     }
     preset.keepTree = choices_.keepTree;
     preset.maxArtSize = choices_.maxArtSize;
+    if (choices_.nameFromTags) preset.namePattern = choices_.namePattern;
     return preset;
 }
 
@@ -222,6 +238,12 @@ DestinationRule ConversionController::CurrentDestinationRule() const {
     rule.folder = choices_.folder;
     rule.outputFormat = choices_.target;
     rule.keepTree = choices_.keepTree;
+    // A pattern that does not parse names nothing; Convert says what is wrong with it first.
+    if (choices_.toThisFolder && choices_.nameFromTags) {
+        auto pattern = std::make_shared<NamePattern>();
+        std::string problem;
+        if (pattern->Parse(choices_.namePattern, problem)) rule.namePattern = std::move(pattern);
+    }
     return rule;
 }
 
@@ -358,9 +380,19 @@ bool ConversionController::OverwritePass() {
                      ConversionView::BoxIcon::kError);
         return false;
     }
+    if (choices_.toThisFolder && choices_.nameFromTags) {
+        NamePattern pattern;
+        std::string problem;
+        if (!pattern.Parse(choices_.namePattern, problem)) {
+            view_.Inform("Unable to name the files from their tags: " + problem + ". Please correct the pattern.",
+                         ConversionView::BoxIcon::kError);
+            return false;
+        }
+    }
+    const DestinationRule rule = CurrentDestinationRule();
     for (std::size_t row = 0; row < sources_.size(); ++row) {
         const std::string& source = sources_[row];
-        if (PathTooLong(CurrentDestinationRule().DestinationFor(source, baseFolders_[row]))) {
+        if (PathTooLong(rule.DestinationFor(source, baseFolders_[row]))) {
             view_.Inform("The converted file of '" + source + "' would have a path longer than a path may be (" +
                              std::to_string(kMaxPathLength) + " bytes). Please choose a shorter folder.",
                          ConversionView::BoxIcon::kError);
@@ -431,8 +463,7 @@ bool ConversionController::SpaceCheckPass() {
     // The outputs as the run will write them: the chosen target at its chosen bitrate.
     ConversionSettings target = settings_;
     target.outputFormat = choices_.target;
-    if (choices_.mp3BitrateRow >= 0)
-        target.mp3Bitrate = kMp3BitrateRows[static_cast<std::size_t>(choices_.mp3BitrateRow)].kbps;
+    TakeMp3BitrateChoice(target);
     if (choices_.wmaQualityRow >= 0)
         target.wmaBitrate = kWmaQualityRows[static_cast<std::size_t>(choices_.wmaQualityRow)].kbps;
     SpaceTally space;
@@ -455,14 +486,22 @@ void ConversionController::TakeQualityChoices() {
         settings_.mp3Stereo = choices_.mono ? 0 : 1;
         if (choices_.mp3RateRow >= 0)
             settings_.mp3SampleRate = kMp3RateRows[static_cast<std::size_t>(choices_.mp3RateRow)].rate;
-        if (choices_.mp3BitrateRow >= 0)
-            settings_.mp3Bitrate = kMp3BitrateRows[static_cast<std::size_t>(choices_.mp3BitrateRow)].kbps;
+        TakeMp3BitrateChoice(settings_);
     }
     if (settings_.outputFormat == kOutputWma && choices_.wmaQualityRow >= 0) {
         const QualityRow& quality = kWmaQualityRows[static_cast<std::size_t>(choices_.wmaQualityRow)];
         settings_.wmaSampleRate = quality.rate;
         settings_.wmaBitrate = quality.kbps;
     }
+}
+
+void ConversionController::TakeMp3BitrateChoice(ConversionSettings& settings) const {
+    if (choices_.mp3BitrateRow >= 0)
+        settings.mp3Bitrate = kMp3BitrateRows[static_cast<std::size_t>(choices_.mp3BitrateRow)].kbps;
+    const bool vbr =
+        choices_.mp3Vbr && choices_.mp3VbrRow >= 0 && choices_.mp3VbrRow < static_cast<int>(kMp3VbrQualityRows.size());
+    settings.mp3Mode = vbr ? kMp3Variable : kMp3Constant;
+    if (vbr) settings.mp3VbrQuality = static_cast<std::uint32_t>(choices_.mp3VbrRow);
 }
 
 void ConversionController::TakeTagChoices() {

@@ -20,6 +20,7 @@
 #include "app/batch/ConversionPlan.h"
 #include "app/batch/Presets.h"
 #include "app/batch/RunOutcome.h"
+#include "app/batch/TargetChoices.h"
 #include "app/desktop/ConversionView.h"
 #include "app/desktop/EventLoopDispatcher.h"
 #include "engine/formats/TargetFormats.h"
@@ -34,14 +35,22 @@ inline constexpr int kLoudnessNone = 0;
 inline constexpr int kLoudnessTags = 1;
 inline constexpr int kLoudnessNormalise = 2;
 
+// The pattern "Name files from tags:" starts with.
+inline constexpr char kStandardNamePattern[] = "{albumartist|artist}/{album}/{track:02} - {title}";
+
 // What the user chose in the conversion window, as the settings store keeps it.
 struct ConversionChoices {
     std::uint8_t target = kOutputWav;
     bool toThisFolder = false;
     std::string folder;     // the "This Folder" path as the file system's bytes
     bool keepTree = false;  // "Keep sub-folders": the folders below the marked folder are kept
-    int mp3RateRow = -1;    // -1: no row
+    // "Name files from tags:" below "This Folder", with its pattern (NamePattern).
+    bool nameFromTags = false;
+    std::string namePattern = kStandardNamePattern;
+    int mp3RateRow = -1;  // -1: no row
     int mp3BitrateRow = -1;
+    bool mp3Vbr = false;                                  // a VBR quality instead of the bitrate row
+    int mp3VbrRow = static_cast<int>(kMp3VbrDefaultRow);  // the quality, 0 to 9
     bool mono = false;
     int wmaQualityRow = -1;
     // The tag copy; only the first has a control.
@@ -171,6 +180,8 @@ private:
     bool FolderCheckPass();
     bool SpaceCheckPass();
     void TakeQualityChoices();
+    // The MP3 bitrate choice into settings.
+    void TakeMp3BitrateChoice(ConversionSettings& settings) const;
     void TakeTagChoices();
     void RunConversion(std::int64_t totalBytes);
     void ShowRunEnd();

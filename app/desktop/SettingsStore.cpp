@@ -10,10 +10,6 @@
 #include "support/Library.h"
 #include "support/Paths.h"
 
-#ifndef KESTROV_INSTALLED_DATA_FOLDER
-#define KESTROV_INSTALLED_DATA_FOLDER "/usr/local/share/kestrov/"
-#endif
-
 namespace kestrov {
 
 namespace {
@@ -24,11 +20,6 @@ QString ToQString(const std::string& text) {
 
 std::string ToStdString(const QString& text) {
     return text.toUtf8().toStdString();
-}
-
-bool IsFolder(const std::string& path) {
-    bool isFolder = false;
-    return PathExists(path, &isFolder) && isFolder;
 }
 
 // One open of the settings file, closed (and written) by its destructor.
@@ -43,33 +34,6 @@ private:
 };
 
 }  // namespace
-
-std::string SettingsFilePath() {
-    std::string home = UserBaseFolder("XDG_CONFIG_HOME", "/.config");
-    if (home.empty()) home = "/tmp/";
-    return home + "Ostrana/Kestrov 3.conf";
-}
-
-std::string ProgramFolder() {
-    const std::string programFolder = ProgramFileFolder();
-    if (!programFolder.empty()) {
-        if (IsFolder(programFolder + "conv-help/")) return programFolder;
-        const std::string bin = "/bin/";
-        if (programFolder.size() > bin.size() &&
-            programFolder.compare(programFolder.size() - bin.size(), bin.size(), bin) == 0) {
-            const std::string installed =
-                programFolder.substr(0, programFolder.size() - bin.size()) + "/share/kestrov/";
-            if (IsFolder(installed + "conv-help/")) return installed;
-        }
-    }
-    return KESTROV_INSTALLED_DATA_FOLDER;
-}
-
-std::string WaveFormatFilePath() {
-    const std::string folder = PathFolder(SettingsFilePath());
-    CreateFolderPath(folder);
-    return folder + "DizaRoravode.bin";
-}
 
 std::uint32_t ReadSettingNumber(const std::string& valueName) {
     SettingsKey key;

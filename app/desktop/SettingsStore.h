@@ -17,16 +17,18 @@ namespace kestrov {
 // The values of the settings key. DWORD values are whole numbers stored as
 // text; a missing one reads as 0.
 namespace setting {
-inline constexpr char kConvTo[] = "KvConvTo";                // the target's TargetFormat::storedNumber; others WAV
-inline constexpr char kConvToLocOpt[] = "KvConvToLocOpt";    // non-zero: "This Folder"
-inline constexpr char kConvToFolder[] = "KvConvToFolder";    // string: the destination folder text
-inline constexpr char kConvMp3Freq[] = "KvConvMP3Freq";      // MP3 frequency row + 1; 0 none
-inline constexpr char kConvMp3Bit[] = "KvConvMP3Bit";        // MP3 bitrate row + 1; 0 none
-inline constexpr char kConvMono[] = "KvConvMono";            // non-zero: mono
-inline constexpr char kConvWmaQual[] = "KvConvWMAQual";      // WMA quality row; 0xFFFFFFFF no row
-inline constexpr char kConvKeepTree[] = "KvConvKeepTree";    // non-zero: "Keep sub-folders" below "This Folder"
-inline constexpr char kConvNoTags[] = "KvConvNoTags";        // non-zero: tags are not copied
-inline constexpr char kConvId3v23[] = "KvConvID3v23";        // non-zero: ID3v2.3 tags
+inline constexpr char kConvTo[] = "KvConvTo";              // the target's TargetFormat::storedNumber; others WAV
+inline constexpr char kConvToLocOpt[] = "KvConvToLocOpt";  // non-zero: "This Folder"
+inline constexpr char kConvToFolder[] = "KvConvToFolder";  // string: the destination folder text
+inline constexpr char kConvMp3Freq[] = "KvConvMP3Freq";    // MP3 frequency row + 1; 0 none
+inline constexpr char kConvMp3Bit[] = "KvConvMP3Bit";      // MP3 bitrate row + 1; 0 none
+inline constexpr char kConvMono[] = "KvConvMono";          // non-zero: mono
+inline constexpr char kConvWmaQual[] = "KvConvWMAQual";    // WMA quality row; 0xFFFFFFFF no row
+inline constexpr char kConvKeepTree[] = "KvConvKeepTree";  // non-zero: "Keep sub-folders" below "This Folder"
+inline constexpr char kConvNameFromTags[] = "KvConvNameFromTags";  // non-zero: "Name files from tags:" is ticked
+inline constexpr char kConvNamePattern[] = "KvConvNamePattern";    // string: its pattern; empty the standard one
+inline constexpr char kConvNoTags[] = "KvConvNoTags";              // non-zero: tags are not copied
+inline constexpr char kConvId3v23[] = "KvConvID3v23";              // non-zero: ID3v2.3 tags
 inline constexpr char kConvFolderArt[] = "KvConvFolderArt";  // non-zero: the folder's cover for a source without one
 inline constexpr char kConvNoArt[] = "KvConvNoArt";          // non-zero: pictures are not copied
 inline constexpr char kConvMaxArt[] = "KvConvMaxArt";        // pixels a side of copied pictures, 1..16384; others any
@@ -34,6 +36,11 @@ inline constexpr char kConvLoudness[] = "KvConvLoudness";    // 0 none, 1 Replay
 inline constexpr char kConvLoudTarget[] =
     "KvConvLoudTarget";  // the normalising target as -LUFS (16: -16 LUFS); 0 the default
 inline constexpr char kFilesAtOnce[] = "Files at once";  // 1..64; others read as the core count
+
+// The MP3 VBR choice: non-zero, a VBR quality in place of the bitrate row.
+inline constexpr char kConvMp3Vbr[] = "KvConvMP3VBR";
+inline constexpr char kConvMp3VbrQual[] = "KvConvMP3VBRQual";  // VBR quality row + 1; 0 the default
+
 // Also kept: each target's quality option under TargetOption::settingName,
 // and the selector's switches of the library-read source types under
 // SourceFormat::skipSetting (non-zero: off; all on at start).

@@ -16,10 +16,13 @@
 namespace {
 
 constexpr std::uint8_t kLibraryMajor = 1;
-constexpr std::uint8_t kLibraryMinor = 0;
+constexpr std::uint8_t kLibraryMinor = 1;  // 1: variable bitrate
 
 constexpr std::array<std::uint32_t, 3> kSampleRates{48000, 44100, 32000};
 constexpr std::array<std::uint16_t, 14> kBitrates{32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+constexpr std::uint8_t kWorstVbrQuality = 9;
+constexpr std::uint16_t kLeastMeanBitrate = 32;
+constexpr std::uint16_t kMostMeanBitrate = 320;
 
 template <typename T, std::size_t N>
 bool OneOf(const std::array<T, N>& values, T value) {
@@ -204,25 +207,68 @@ std::mutex& SetUpMutex() {
     return mutex;
 }
 
+// The fields both records share.
 BE_ERR CheckConfig(const BE_CONFIG& c) {
-    if (c.configKind != BE_CONFIG_MP3) return BE_ERR_INVALID_FORMAT;
     if (!OneOf(kSampleRates, c.sampleRate)) return BE_ERR_INVALID_FORMAT_PARAMETERS;
     if (c.mode != BE_MP3_MODE_STEREO && c.mode != BE_MP3_MODE_MONO) return BE_ERR_INVALID_FORMAT_PARAMETERS;
-    if (!OneOf(kBitrates, c.bitrate)) return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    if (c.configKind == BE_CONFIG_MP3 ? !OneOf(kBitrates, c.bitrate) : c.bitrate != 0)
+        return BE_ERR_INVALID_FORMAT_PARAMETERS;
     if (!IsFlag(c.privateBit) || !IsFlag(c.crc) || !IsFlag(c.copyright) || !IsFlag(c.original))
         return BE_ERR_INVALID_FORMAT_PARAMETERS;
     return BE_ERR_SUCCESSFUL;
 }
 
+BE_ERR CheckVbrConfig(const BE_CONFIG_VBR& v) {
+    if (const BE_ERR refused = CheckConfig(v.mp3)) return refused;
+    if (v.vbrMode == BE_MP3_VBR_QUALITY) {
+        if (v.vbrQuality > kWorstVbrQuality || v.meanBitrate != 0) return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    } else if (v.vbrMode == BE_MP3_VBR_AVERAGE) {
+        if (v.vbrQuality != 0 || v.meanBitrate < kLeastMeanBitrate || v.meanBitrate > kMostMeanBitrate)
+            return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    } else {
+        return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    }
+    const auto limit = [](std::uint16_t kbps) { return kbps == 0 || OneOf(kBitrates, kbps); };
+    if (!limit(v.minBitrate) || !limit(v.maxBitrate)) return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    if (v.minBitrate != 0 && v.maxBitrate != 0 && v.minBitrate > v.maxBitrate) return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    return BE_ERR_SUCCESSFUL;
+}
+
+// The record beInitStream was given, whichever kind it is; the VBR fields are
+// zero for a constant-bitrate one.
+BE_ERR ReadConfig(const BE_CONFIG* config, BE_CONFIG_VBR& v) {
+    v = BE_CONFIG_VBR{};
+    std::memcpy(&v.mp3, config, sizeof v.mp3);
+    if (v.mp3.configKind == BE_CONFIG_MP3) return CheckConfig(v.mp3);
+    if (v.mp3.configKind != BE_CONFIG_MP3_VBR) return BE_ERR_INVALID_FORMAT;
+    std::memcpy(&v, config, sizeof v);
+    return CheckVbrConfig(v);
+}
+
+// The bitrate settings as the encoder's command line makes them: -b N, -V N
+// or --abr N, with -b/-B/-F for the limits.
+bool SetBitrate(lame_t lame, const BE_CONFIG_VBR& v) {
+    if (v.mp3.configKind == BE_CONFIG_MP3)
+        return lame_set_VBR(lame, vbr_off) == 0 && lame_set_brate(lame, v.mp3.bitrate) == 0;
+    bool ok = v.vbrMode == BE_MP3_VBR_QUALITY
+        ? lame_set_VBR(lame, vbr_default) == 0 && lame_set_VBR_quality(lame, static_cast<float>(v.vbrQuality)) == 0
+        : lame_set_VBR(lame, vbr_abr) == 0 && lame_set_VBR_mean_bitrate_kbps(lame, v.meanBitrate) == 0;
+    if (v.minBitrate != 0)
+        ok = ok && lame_set_VBR_min_bitrate_kbps(lame, v.minBitrate) == 0 && lame_set_VBR_hard_min(lame, 1) == 0;
+    if (v.maxBitrate != 0) ok = ok && lame_set_VBR_max_bitrate_kbps(lame, v.maxBitrate) == 0;
+    return ok;
+}
+
 // A configured LAME context, or null.
-lame_t StartEncoder(const BE_CONFIG& c, int channels, bool encoderTag) {
+lame_t StartEncoder(const BE_CONFIG_VBR& v, int channels, bool encoderTag) {
+    const BE_CONFIG& c = v.mp3;
     const std::lock_guard<std::mutex> lock(SetUpMutex());
     lame_t lame = lame_init();
     if (lame == nullptr) return nullptr;
     const int rate = static_cast<int>(c.sampleRate);
     bool ok = lame_set_num_channels(lame, channels) == 0 && lame_set_in_samplerate(lame, rate) == 0 &&
-        lame_set_out_samplerate(lame, rate) == 0 && lame_set_VBR(lame, vbr_off) == 0 &&
-        lame_set_brate(lame, c.bitrate) == 0 && lame_set_mode(lame, channels == 1 ? MONO : JOINT_STEREO) == 0 &&
+        lame_set_out_samplerate(lame, rate) == 0 && SetBitrate(lame, v) &&
+        lame_set_mode(lame, channels == 1 ? MONO : JOINT_STEREO) == 0 &&
         lame_set_extension(lame, static_cast<int>(c.privateBit)) == 0 &&
         lame_set_error_protection(lame, static_cast<int>(c.crc)) == 0 &&
         lame_set_copyright(lame, static_cast<int>(c.copyright)) == 0 &&
@@ -248,13 +294,14 @@ extern "C" {
 BE_EXPORT BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samples, uint32_t* bufferSize, HBE_STREAM* stream) {
     if (config == nullptr || samples == nullptr || bufferSize == nullptr || stream == nullptr)
         return BE_ERR_INVALID_ARGUMENT;
-    BE_CONFIG c;
-    std::memcpy(&c, config, sizeof c);
-    if (const BE_ERR refused = CheckConfig(c)) return refused;
+    BE_CONFIG_VBR v;
+    if (const BE_ERR refused = ReadConfig(config, v)) return refused;
+    const BE_CONFIG& c = v.mp3;
 
     const std::uint32_t channels = c.mode == BE_MP3_MODE_MONO ? 1 : 2;
-    const bool ownTag = OwnInfoTag::Needed(c, channels);
-    lame_t lame = StartEncoder(c, static_cast<int>(channels), !ownTag);
+    // A variable-bitrate stream's tag frame is of the encoder's own choosing, large enough.
+    const bool ownTag = c.configKind == BE_CONFIG_MP3 && OwnInfoTag::Needed(c, channels);
+    lame_t lame = StartEncoder(v, static_cast<int>(channels), !ownTag);
     if (lame == nullptr) return BE_ERR_NO_MORE_HANDLES;
     try {
         auto s = std::make_unique<Stream>(lame, channels);

@@ -1,15 +1,18 @@
 /* libbladeenc: the MP3 encoder library that the program loads at run time.
  *
  * One stream turns interleaved 16-bit PCM into an MPEG-1 Layer III stream
- * at a constant bitrate, chunk by chunk. The encoder runs at its default
- * quality, so a stream is the same work and the same audio frames as the
- * encoder's own command line at that bitrate. The first frame of every
- * stream is an Info (LAME) tag that tells decoders the encoder delay and
- * padding (gapless playback); its final contents are known only once the
- * stream is flushed, see beGetInfoTag. Where the stream's frames are too
+ * at a constant bitrate (BE_CONFIG) or a variable one (BE_CONFIG_VBR), chunk
+ * by chunk. The encoder runs at its default quality, so a stream is the same
+ * work and the same audio frames as the encoder's own command line at that
+ * bitrate (-b N) or VBR quality (-V N, --abr N), told the same output rate.
+ * The first frame of every stream is an Info (LAME) tag that tells decoders
+ * the encoder delay and padding (gapless playback); its final contents are
+ * known only once the stream is flushed, see beGetInfoTag. Where the stream's frames are too
  * small to hold the tag (56 kbit/s and below at 44.1 and 48 kHz), the tag
  * frame alone is written at the smallest bitrate that holds it; the audio
- * frames stay as the configuration says.
+ * frames stay as the configuration says. The tag of a variable-bitrate
+ * stream also carries its frame count, byte count and a table of contents
+ * of 100 byte positions, so that players can seek in it and show its length.
  *
  * NOTE ON THREADS: every entry point may be called from any thread, and
  * any number of streams may be open at once in one process, each used by
@@ -48,7 +51,7 @@ extern "C" {
 /* Results: 0 is success, anything else a failure with no other effect. */
 typedef uint32_t BE_ERR;
 #define BE_ERR_SUCCESSFUL 0u
-#define BE_ERR_INVALID_FORMAT 1u            /* configKind is not BE_CONFIG_MP3 */
+#define BE_ERR_INVALID_FORMAT 1u            /* configKind is neither BE_CONFIG_MP3 nor BE_CONFIG_MP3_VBR */
 #define BE_ERR_INVALID_FORMAT_PARAMETERS 2u /* a field of the record is out of its range */
 #define BE_ERR_NO_MORE_HANDLES 3u           /* out of memory, or the encoder refused to start */
 #define BE_ERR_INVALID_HANDLE 4u            /* not an open stream */
@@ -63,7 +66,8 @@ typedef uint32_t HBE_STREAM;
 /* A 4-byte flag: 0 or 1. */
 typedef uint32_t BE_BOOL;
 
-#define BE_CONFIG_MP3 0u
+#define BE_CONFIG_MP3 0u     /* a BE_CONFIG: constant bitrate */
+#define BE_CONFIG_MP3_VBR 2u /* a BE_CONFIG_VBR: variable or average bitrate */
 
 #define BE_MP3_MODE_STEREO 0u /* two channels */
 #define BE_MP3_MODE_MONO 3u   /* one channel */
@@ -101,6 +105,43 @@ static_assert(sizeof(BE_CONFIG) == 27, "the record is byte-packed");
 _Static_assert(sizeof(BE_CONFIG) == 27, "the record is byte-packed");
 #endif
 
+#define BE_MP3_VBR_QUALITY 0u /* each frame as large as the quality needs */
+#define BE_MP3_VBR_AVERAGE 1u /* frames that average a mean bitrate over the stream (ABR) */
+
+/* The configuration of a variable-bitrate stream: byte-packed, 35 bytes. It
+ * begins with a whole BE_CONFIG, whose configKind BE_CONFIG_MP3_VBR tells
+ * beInitStream, which takes a pointer to that first part, to read the rest.
+ *
+ *   offset size field        range
+ *        0   27 mp3          configKind BE_CONFIG_MP3_VBR, bitrate 0, the other fields as in BE_CONFIG
+ *       27    1 vbrMode      BE_MP3_VBR_QUALITY or BE_MP3_VBR_AVERAGE
+ *       28    1 vbrQuality   BE_MP3_VBR_QUALITY: 0 (best, largest) to 9 (smallest), as the
+ *                            encoder's -V; BE_MP3_VBR_AVERAGE: 0
+ *       29    2 meanBitrate  BE_MP3_VBR_AVERAGE: 32 to 320 kbit/s, any whole number, as the
+ *                            encoder's --abr; BE_MP3_VBR_QUALITY: 0
+ *       31    2 minBitrate   0 (the encoder's choice) or a bitrate of BE_CONFIG's list: no audio
+ *                            frame is smaller, silence included
+ *       33    2 maxBitrate   0 (the encoder's choice) or a bitrate of BE_CONFIG's list, at least
+ *                            minBitrate: no audio frame is larger
+ *
+ * The Info tag frame is written at 128 kbit/s whatever the limits. */
+#pragma pack(push, 1)
+typedef struct BE_CONFIG_VBR {
+    BE_CONFIG mp3;
+    uint8_t vbrMode;
+    uint8_t vbrQuality;
+    uint16_t meanBitrate;
+    uint16_t minBitrate;
+    uint16_t maxBitrate;
+} BE_CONFIG_VBR;
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(BE_CONFIG_VBR) == 35, "the record is byte-packed");
+#else
+_Static_assert(sizeof(BE_CONFIG_VBR) == 35, "the record is byte-packed");
+#endif
+
 /* Library and encoder versions. */
 typedef struct BE_VERSION {
     uint8_t libraryMajor;
@@ -118,6 +159,8 @@ typedef struct BE_VERSION {
 
 /* Opens a stream.
  * When: once per stream, before any other call on it.
+ * config: a BE_CONFIG, or the first part of a BE_CONFIG_VBR when its
+ *   configKind says so (the whole 35 bytes must then be readable).
  * Blocks: briefly (sets up the encoder; serialised with other beInitStream calls).
  * samples: receives the chunk size in 16-bit sample values, all channels
  *   together: BE_FRAMES_PER_CHUNK x channels.
@@ -128,8 +171,7 @@ typedef struct BE_VERSION {
  * BE_ERR_INVALID_FORMAT_PARAMETERS for a record out of range,
  * BE_ERR_INVALID_ARGUMENT for a null pointer, BE_ERR_NO_MORE_HANDLES when the
  * encoder cannot start. On failure nothing is open and the outputs are untouched. */
-BE_EXPORT BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samples, uint32_t* bufferSize,
-                              HBE_STREAM* stream);
+BE_EXPORT BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samples, uint32_t* bufferSize, HBE_STREAM* stream);
 
 /* Encodes one chunk.
  * When: after beInitStream, any number of times, before beDeinitStream.

@@ -214,7 +214,7 @@ bool CopiesAsTarget(const SourceCoding& source, const ConversionSettings& settin
     const std::uint32_t kbps = source.kbps;
     switch (settings.outputFormat) {
     case kOutputMp3:
-        return source.coding == AudioCoding::kMp3 && kbps > 0 && kbps <= settings.mp3Bitrate &&
+        return source.coding == AudioCoding::kMp3 && kbps > 0 && kbps <= Mp3MeanKbps(settings) &&
             (settings.mp3Stereo != 0 || source.channels == 1);
     case kOutputWma:
         return source.coding == AudioCoding::kWma && inContainer && kbps > 0 && kbps <= settings.wmaBitrate;

@@ -49,7 +49,7 @@ constexpr TargetOption kVorbisQuality{.commandName = "--vorbis-quality",
 constexpr TargetOption kOpusBitrate{
     .commandName = "--opus-bitrate",
     .helpValue = "KBPS",
-    .helpText = "6 to 510, VBR (default 128)",
+    .helpText = "6 to 510 (default 128), spent as --opus-mode says",
     .what = "Opus bit rate",
     .settingName = "KvConvOpusBit",
     .storedOffset = 0,
@@ -81,7 +81,7 @@ double WaveBytesPerSecond(const ConversionSettings& s) {
     return s.WaveFormatRecord()->avgBytesPerSec;
 }
 double Mp3BytesPerSecond(const ConversionSettings& s) {
-    return s.mp3Bitrate * 125.0;
+    return Mp3MeanKbps(s) * 125.0;
 }
 double WmaBytesPerSecond(const ConversionSettings& s) {
     return s.wmaBitrate * 125.0;

@@ -52,6 +52,8 @@ class LoudnessRun {
 public:
     LoudnessRun(const LoudnessOptions& options, const TagOptions& tags) : options_(options), tags_(tags) {}
 
+    // Whether the run writes album gain, and so needs ExpectAlbums.
+    bool CountsAlbums() const { return options_.mode == LoudnessMode::kAlbumTags; }
     // Main thread, before the first row: how many rows each album has.
     void ExpectAlbums(ConversionHost& host);
     // Worker, before the row's reader: the row joins the context. Normalising,

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "acm/ChannelMix.h"
 #include "acm/PcmFormat.h"
 #include "acm/PcmStream.h"
 #include "engine/pipeline/OutputStage.h"
@@ -30,9 +31,6 @@ constexpr std::size_t kBlockBytes = 512 * 1024;
 constexpr std::uint32_t kProgressScale = 1u << 24;
 // FLAC's speakers for 1 to 8 channels, as WAVE masks.
 constexpr std::uint32_t kFlacMasks[9] = {0, 0x4, 0x3, 0x7, 0x33, 0x37, 0x3F, 0x70F, 0x63F};
-// The speakers the pipeline takes for a bare count of channels (the
-// library's default layouts): a FLAC mask other than these travels on.
-constexpr std::uint32_t kBareCountMasks[9] = {0, 0x4, 0x3, 0x7, 0x107, 0x37, 0x3F, 0x70F, 0x63F};
 constexpr std::string_view kMaskComment = "WAVEFORMATEXTENSIBLE_CHANNEL_MASK=";
 // The most metadata blocks walked, and the largest comment block read, for the mask.
 constexpr int kMostMetadataBlocks = 4096;
@@ -226,7 +224,8 @@ ConvertError FlacReader::SetUpOutput() {
     const std::uint32_t mask = mask_ != 0 && BitCount(mask_) == static_cast<int>(channels_)
         ? mask_
         : (channels_ < std::size(kFlacMasks) ? kFlacMasks[channels_] : 0);
-    if (channels_ > 2 && mask != 0 && (channels_ >= std::size(kBareCountMasks) || mask != kBareCountMasks[channels_]))
+    // (A bare count's speakers are acm::DefaultChannelMask's.)
+    if (channels_ > 2 && mask != 0 && mask != acm::DefaultChannelMask(static_cast<int>(channels_)))
         handed = acm::ExtensibleRecord(decoded, mask);
     bool opened = false;
     output_ = CreateOutputStage(context_, reinterpret_cast<const WaveFormat*>(handed.data()), opened);

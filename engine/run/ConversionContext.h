@@ -32,7 +32,18 @@ class RowLoudness;
 class ChainFailures {
 public:
     void Raise(RowProblem problem) { bits_.fetch_or(Bit(problem)); }
-    void Lower(RowProblem problem) { bits_.fetch_and(~Bit(problem)); }
+    // kWriteFailed with the errno the failing write gave (0: none known); the first is kept.
+    void RaiseWriteFailure(int error) {
+        int none = 0;
+        if (error != 0) writeError_.compare_exchange_strong(none, error);
+        Raise(RowProblem::kWriteFailed);
+    }
+    void Lower(RowProblem problem) {
+        bits_.fetch_and(~Bit(problem));
+        if (problem == RowProblem::kWriteFailed) writeError_.store(0);
+    }
+    // The errno of the first write failure that gave one; 0 when none did.
+    int WriteError() const { return writeError_.load(); }
     bool Has(RowProblem problem) const { return (bits_.load() & Bit(problem)) != 0; }
     // The one the row reports, whatever order they came in: the cause before
     // what it cut short (a failed read before the write it left unfinished);
@@ -49,6 +60,7 @@ private:
     static_assert(static_cast<unsigned>(RowProblem::kCount) <= 64);
 
     std::atomic<std::uint64_t> bits_{0};
+    std::atomic<int> writeError_{0};
 };
 
 struct ConversionContext {

@@ -1,6 +1,7 @@
 #include "engine/run/ConversionRun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -67,14 +68,24 @@ bool IsFolder(const std::string& path) {
     return PathExists(path, &isFolder) && isFolder;
 }
 
-// A write that failed where (next to) nothing is left for this process
-// failed for want of space: the row's unfinished file still holds its part.
-RowProblem WriteProblem(const std::string& destinationPath) {
+// Why a write failed: what the failing call said, else what its file system
+// shows: (next to) nothing left for this process, so the row's unfinished
+// file still holds its part, or mounted read-only.
+struct WriteCause {
+    RowProblem problem = RowProblem::kWriteFailed;
+    int error = 0;
+};
+
+WriteCause WriteProblem(const std::string& destinationPath, int error = 0) {
     constexpr std::uint64_t kNearlyFull = 1u << 20;
+    if (error == ENOSPC) return {RowProblem::kNoSpace, 0};
+    if (error != 0) return {RowProblem::kWriteFailed, error};
     struct statvfs info {};
-    if (::statvfs(PathFolder(destinationPath).c_str(), &info) != 0) return RowProblem::kWriteFailed;
+    if (::statvfs(PathFolder(destinationPath).c_str(), &info) != 0) return {};
     const std::uint64_t blocks = ::geteuid() == 0 ? info.f_bfree : info.f_bavail;
-    return blocks * info.f_frsize < kNearlyFull ? RowProblem::kNoSpace : RowProblem::kWriteFailed;
+    if (blocks * info.f_frsize < kNearlyFull) return {RowProblem::kNoSpace, 0};
+    if ((info.f_flag & ST_RDONLY) != 0) return {RowProblem::kWriteFailed, EROFS};
+    return {};
 }
 
 std::uint64_t PackProgress(const std::uint32_t progress[2]) {
@@ -151,7 +162,8 @@ void ConversionRun::RunRows(RunPosition& position) {
     position.startTick = TickCount();
     position.lastTick = position.startTick;
     position.lastHandOver = position.startTick - kShowIntervalMs;
-    Synchronize([this] { loudness_.ExpectAlbums(host_); });
+    // Only album gain asks the host before the first fetch: a hand-over less for every other run.
+    if (loudness_.CountsAlbums()) Synchronize([this] { loudness_.ExpectAlbums(host_); });
     for (;;) {
         {
             std::lock_guard lock(mutex_);
@@ -252,6 +264,8 @@ bool ConversionRun::WantsFetch() const {
 
 bool ConversionRun::HandOverDue(const RunPosition& position, std::uint32_t now) const {
     if (WantsFetch()) return true;
+    // The last rows' ends wait for nothing: the run ends as soon as they are done.
+    if (!rows_.empty() && AllRowsDone()) return true;
     const bool showDue = oneAtATime_ || now - position.lastHandOver >= kShowIntervalMs;
     if (!rows_.empty() && rows_.front()->state == Row::State::Done && showDue) return true;
     if (rows_.empty()) return !oneAtATime_ && exhausted_ && position.shownRow != position.nextRow && !Terminated();
@@ -377,6 +391,11 @@ void ConversionRun::ShowOldest(RunPosition& position) {
     ShowRunningCount(position);
 }
 
+bool ConversionRun::AllRowsDone() const {
+    if (!exhausted_ && !Terminated()) return false;
+    return std::all_of(rows_.begin(), rows_.end(), [](const auto& row) { return row->state == Row::State::Done; });
+}
+
 int ConversionRun::ConvertedCount(const RunPosition& position) const {
     int converted = position.convertedCount;
     for (const auto& row : rows_)
@@ -468,6 +487,9 @@ bool ConversionRun::ConvertJob(Row& row) {
     auto ReportProblem = [&row, &job](RowProblem problem) -> RowProblemReport& {
         return row.problems.emplace_back(problem, job.sourcePath, job.destinationPath);
     };
+    auto ReportWriteProblem = [&ReportProblem](const WriteCause& cause) {
+        ReportProblem(cause.problem).error = cause.error;
+    };
     ConversionContext context(setup_.settings, *setup_.writers);
     context.cancelled = [this] { return Terminated(); };
     // Declared before the reader, so that the output file is closed before
@@ -506,7 +528,9 @@ bool ConversionRun::ConvertJob(Row& row) {
                 pending = std::make_unique<SPendingFile>(destinationPath);
             }
             if (!pending->IsOpen()) {
-                ReportProblem(RowProblem::kCannotCreateFile).folder = pending->RefusingFolder();
+                RowProblemReport& refused = ReportProblem(RowProblem::kCannotCreateFile);
+                refused.folder = pending->RefusingFolder();
+                refused.error = pending->RefusalError();
             } else {
                 RemoveLeftoversOnce(PathFolder(pending->Name()));
                 // The source as it is before it is read: one changed while
@@ -523,7 +547,7 @@ bool ConversionRun::ConvertJob(Row& row) {
                                                [this] { return Terminated(); });
                     const RowProblem failure = CopySource(sourcePath, pending->WriterPath(), row);
                     if (failure == RowProblem::kWriteFailed) {
-                        ReportProblem(WriteProblem(destinationPath));
+                        ReportWriteProblem(WriteProblem(destinationPath));
                     } else if (failure != RowProblem::kNone) {
                         ReportProblem(failure);
                     } else {
@@ -565,10 +589,11 @@ bool ConversionRun::ConvertJob(Row& row) {
 
     if (Terminated() || !fileDone) return false;
     // What the chain raised; an output the stage could not finish is one not written.
-    if (RowProblem failure = context.failures.Reported(); failure != RowProblem::kNone || !finished) {
+    if (const RowProblem failure = context.failures.Reported(); failure != RowProblem::kNone || !finished) {
         if (failure == RowProblem::kNone || failure == RowProblem::kWriteFailed)
-            failure = WriteProblem(destinationPath);
-        ReportProblem(failure);
+            ReportWriteProblem(WriteProblem(destinationPath, context.failures.WriteError()));
+        else
+            ReportProblem(failure);
         return false;
     }
     bool outputDamaged = false;
@@ -576,14 +601,14 @@ bool ConversionRun::ConvertJob(Row& row) {
     // A copy holds the source's own tags: they go, so that it gets those a converted row gets.
     if (row.copied && !StripTags(pending->WriterPath(), PathExtension(destinationPath), &outputDamaged)) {
         if (outputDamaged) {
-            ReportProblem(WriteProblem(destinationPath));
+            ReportWriteProblem(WriteProblem(destinationPath));
             return false;
         }
         ReportProblem(RowProblem::kTagsNotCopied);
     } else if (!CopyTags(sourcePath, pending->WriterPath(), PathExtension(destinationPath), setup_.settings.tags,
                          row.loudness.Tags(PathExtension(destinationPath)), &outputDamaged, &sourcePictures)) {
         if (outputDamaged) {
-            ReportProblem(WriteProblem(destinationPath));
+            ReportWriteProblem(WriteProblem(destinationPath));
             return false;
         }
         ReportProblem(RowProblem::kTagsNotCopied);
@@ -605,7 +630,7 @@ bool ConversionRun::ConvertJob(Row& row) {
     case SPendingFile::Placing::Refused: ReportProblem(RowProblem::kOtherUsersDestination); return false;
     case SPendingFile::Placing::Failed: break;
     }
-    ReportProblem(WriteProblem(destinationPath));
+    ReportWriteProblem(WriteProblem(destinationPath));
     return false;
 }
 

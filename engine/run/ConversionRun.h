@@ -150,6 +150,8 @@ private:
     void HostStep(RunPosition& position, std::uint32_t now);
     void ReportRow(Row& row, RunPosition& position);
     void ShowOldest(RunPosition& position);
+    // No row is left to fetch or start, and every row fetched is done.
+    bool AllRowsDone() const;
     // Rows converted: those reported and those ended but not yet reported.
     int ConvertedCount(const RunPosition& position) const;
     void ShowRunningCount(RunPosition& position);

@@ -37,15 +37,28 @@ std::string QualityOf(const ConversionSettings& settings) {
         }
         return text;
     }
-    case kOutputMp3:
-        return "rate=" + std::to_string(settings.mp3SampleRate) + " stereo=" + std::to_string(settings.mp3Stereo) +
-            " kbps=" + std::to_string(settings.mp3Bitrate);
+    case kOutputMp3: {
+        // A constant-bitrate output keeps the text it always had.
+        const std::string common =
+            "rate=" + std::to_string(settings.mp3SampleRate) + " stereo=" + std::to_string(settings.mp3Stereo);
+        switch (settings.mp3Mode) {
+        case kMp3Constant: return common + " kbps=" + std::to_string(settings.mp3Bitrate);
+        case kMp3Variable: return common + " vbr=" + std::to_string(settings.mp3VbrQuality);
+        case kMp3Average: return common + " abr=" + std::to_string(settings.mp3AbrBitrate);
+        default: return common + " mode=" + std::to_string(settings.mp3Mode);
+        }
+    }
     case kOutputWma:
         return "rate=" + std::to_string(settings.wmaSampleRate) + " kbps=" + std::to_string(settings.wmaBitrate) +
             " channels=" + std::to_string(settings.wmaChannels);
     case kOutputFlac: return "level=" + std::to_string(settings.flacLevel);
     case kOutputVorbis: return "quality=" + std::to_string(settings.vorbisQuality);
-    case kOutputOpus: return "kbps=" + std::to_string(settings.opusBitrate);
+    case kOutputOpus: {
+        // The mode is named always: outputs of before it, constrained VBR, convert again.
+        static constexpr const char* kModes[] = {"vbr", "cvbr", "cbr"};
+        const auto mode = static_cast<std::size_t>(settings.opusMode);
+        return "kbps=" + std::to_string(settings.opusBitrate) + " mode=" + (mode < 3 ? kModes[mode] : "?");
+    }
     case kOutputAac: return "kbps=" + std::to_string(settings.aacBitrate);
     default: return {};
     }

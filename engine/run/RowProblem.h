@@ -21,8 +21,8 @@ enum class RowProblem {
     kDestinationIsFolder,
     kOtherUsersDestination,
     kReadOnly,
-    kCannotCreateFile,    // folder: the folder that refused it
-    kCannotCreateFolder,  // folder
+    kCannotCreateFile,    // folder: the folder that refused it; error
+    kCannotCreateFolder,  // folder; error
     kUnsupported,         // no reader takes the source's type
     kCodecUnavailable,
     kOutputFailed,
@@ -36,8 +36,8 @@ enum class RowProblem {
     kDamagedKept,     // count: where audio was first lost, in ms; the rest was converted
     kChecksumFailed,  // read whole, but its audio does not match its own checksum; converted
     kWavTooLarge,
-    kWriteFailed,
-    kNoSpace,  // a write failed with the destination's file system full
+    kWriteFailed,  // error
+    kNoSpace,      // a write failed with the destination's file system full
     kTagsNotCopied,
     kPicturesLeftOut,  // count: the source's pictures; limit: those copied
     kAppeared,
@@ -64,6 +64,7 @@ struct RowProblemReport {
     std::string other;
     std::size_t count = 0;
     std::size_t limit = 0;
+    int error = 0;  // the errno of the call that failed, where the system gave one
 
     bool Found() const { return problem != RowProblem::kNone; }
 };

@@ -306,12 +306,13 @@ void SplitCount(PropertyMap& fields, std::string_view numberKey, std::string_vie
 }
 
 // Into the neutral form: totals apart, empty values and the source's encoder
-// (which the output does not share) left out.
+// and speakers (which the output does not share: its writer names its own) left out.
 void Normalise(PropertyMap& fields) {
     SplitCount(fields, kTrackNumber, kTrackTotal, "TOTALTRACKS");
     SplitCount(fields, kDiscNumber, kDiscTotal, "TOTALDISCS");
     fields.erase("ENCODING");
     fields.erase("ENCODER");
+    fields.erase("WAVEFORMATEXTENSIBLE_CHANNEL_MASK");
     PropertyMap kept;
     for (const auto& [key, values] : fields) {
         StringList nonEmpty;
@@ -402,14 +403,20 @@ std::unique_ptr<TagLib::File> FileForContent(SourceFamily family, TagLib::File* 
     }
 }
 
-bool ReadSource(const std::string& path, TagSet& set) {
-    TagLib::FileStream stream(path.c_str(), true);
-    if (!stream.isOpen()) return false;
+// The source's file as TagLib takes it apart, by its content; null when it cannot.
+TagLib::FileRef OpenSource(const std::string& path, TagLib::IOStream& stream) {
     TagLib::FileRef ref(&stream, false);
     if (std::unique_ptr<TagLib::File> byContent = FileForContent(FamilyOfFile(path), ref.file(), &stream)) {
         ref = TagLib::FileRef();  // the name's file lets go of the stream first
         ref = TagLib::FileRef(byContent.release());
     }
+    return ref;
+}
+
+bool ReadSource(const std::string& path, TagSet& set) {
+    TagLib::FileStream stream(path.c_str(), true);
+    if (!stream.isOpen()) return false;
+    TagLib::FileRef ref = OpenSource(path, stream);
     if (ref.isNull()) {
         // A file TagLib cannot take apart (a type it does not know, a header it
         // refuses) fails only when it plainly holds a tag.
@@ -923,6 +930,28 @@ bool StripTags(const std::string& outputPath, const std::string& targetExtension
     } catch (...) {
         return false;
     }
+}
+
+TagFieldValues ReadSourceFields(const std::string& sourcePath) {
+    TagFieldValues values;
+    try {
+        TagLib::FileStream stream(sourcePath.c_str(), true);
+        if (!stream.isOpen()) return values;
+        TagSet set;
+        if (TagLib::FileRef ref = OpenSource(sourcePath, stream); !ref.isNull()) {
+            TagLib::File* file = ref.file();
+            set.fields = file->properties();
+            if (auto* asf = dynamic_cast<TagLib::ASF::File*>(file)) TakeAsfExtras(asf->tag(), set);
+            if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) TakeMp4Extras(mp4->tag(), set);
+        }
+        if (set.fields.isEmpty()) ReadLibraryTags(sourcePath, set);
+        Normalise(set.fields);
+        for (const auto& [key, list] : set.fields)
+            values.emplace_back(key.to8Bit(true), list.toString(", ").to8Bit(true));
+    } catch (...) {
+        values.clear();
+    }
+    return values;
 }
 
 }  // namespace kestrov

@@ -36,4 +36,10 @@ bool CopyTags(const std::string& sourcePath, const std::string& outputPath, cons
 // not be removed; *outputDamaged (optional) as for CopyTags. Never throws.
 bool StripTags(const std::string& outputPath, const std::string& targetExtension, bool* outputDamaged = nullptr);
 
+// The source's text fields by neutral name, read as the copy reads them (track
+// and disc numbers apart from their totals), several values of a field joined
+// by ", ". Tags only, no audio properties: quick enough for a whole library at
+// plan time. A file whose tags cannot be read gives none. Never throws.
+TagFieldValues ReadSourceFields(const std::string& sourcePath);
+
 }  // namespace kestrov

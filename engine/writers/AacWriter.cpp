@@ -8,9 +8,9 @@
 // is in this file.
 //
 // Channels: the AAC layouts with a channel configuration of their own (mono,
-// stereo, 3.0, 4.0, 5.0, 5.1 and 7.1), the source's speakers matched onto
-// them; seven channels, which have none, keep the source's layout through a
-// program config element.
+// stereo, 3.0, 4.0, 5.0, 5.1 and 7.1), the source's speakers placed on them
+// by name; any other layout is mixed to the nearest of them, as decoders name
+// the speakers of no other.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -28,30 +28,14 @@ namespace kestrov {
 
 namespace {
 
-// The layouts with a channel configuration, by channel count; 0 where there is none.
-constexpr std::uint64_t kAacMasks[kMostKeptChannels + 1] = {
-    0,
-    AV_CH_LAYOUT_MONO,
-    AV_CH_LAYOUT_STEREO,
-    AV_CH_LAYOUT_SURROUND,
-    AV_CH_LAYOUT_4POINT0,
-    AV_CH_LAYOUT_5POINT0_BACK,
-    AV_CH_LAYOUT_5POINT1_BACK,
-    0,
-    AV_CH_LAYOUT_7POINT1,
-};
+// The errno an FFmpeg error code carries (AVERROR(e) is -e); 0 for FFmpeg's own codes.
+int ErrnoOf(int result) {
+    return result < 0 && result > -4096 ? -result : 0;
+}
 
 std::uint32_t AacRate(std::uint32_t rate) {
     if (rate == 44100 || rate == 48000) return rate;
     return rate % 11025 == 0 ? 44100 : 48000;
-}
-
-// The speakers of a mask, bit by bit, as the slots of its (native) order.
-std::vector<std::uint32_t> Slots(std::uint64_t mask) {
-    std::vector<std::uint32_t> slots;
-    for (std::uint32_t bit = 1; bit != 0; bit <<= 1)
-        if (mask & bit) slots.push_back(bit);
-    return slots;
 }
 
 class AacWriter : public Writer {
@@ -80,7 +64,6 @@ private:
     bool headerWritten_ = false;
     bool failed_ = false;
     std::uint16_t channels_ = 0;
-    std::vector<std::uint16_t> order_;
     std::int64_t nextPts_ = 0;
 };
 
@@ -89,38 +72,16 @@ AacWriter::AacWriter(ConversionContext& context, const WaveFormat* inputFormat, 
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
 
-    const KeptLayout kept = KeepLayout(inputFormat);
-    channels_ = kept.channels;
+    const ChannelPlan plan = PlanChannels(inputFormat, AacChannels());
+    channels_ = plan.channels;
     const std::uint32_t rate = AacRate(inputFormat->samplesPerSec);
     const AVCodec* codec = avcodec_find_encoder_by_name("aac");
-    if (!codec) return;
-
-    // The configured layout when the source's speakers fill it, else the
-    // source's own layout, else the configured one whatever it gets.
-    const std::uint64_t configured = kAacMasks[channels_];
-    int matched = 0;
-    bool ready = false;
-    if (configured != 0) {
-        const std::vector<std::uint32_t> slots = Slots(configured);
-        order_ = SlotSources(kept.mask, channels_, slots.data(), &matched);
-        if (matched == channels_) ready = OpenEncoder(codec, rate, configured);
-    }
-    if (!ready && kept.mask != 0) {
-        order_.resize(channels_);
-        for (std::uint16_t c = 0; c < channels_; ++c) order_[c] = c;
-        ready = OpenEncoder(codec, rate, kept.mask);
-    }
-    if (!ready && configured != 0) {
-        const std::vector<std::uint32_t> slots = Slots(configured);
-        order_ = SlotSources(kept.mask, channels_, slots.data());
-        ready = OpenEncoder(codec, rate, configured);
-    }
-    if (!ready) return;
+    if (!codec || !OpenEncoder(codec, rate, plan.mask)) return;
 
     WaveFormat target = MakePcmFormat(rate, channels_, 32);
     target.formatTag = kWaveFormatIeeeFloat;
     bool failed = false;
-    pcm_ = std::make_unique<TargetPcm>(inputFormat, target, failed);
+    pcm_ = std::make_unique<TargetPcm>(inputFormat, target, plan, failed);
     if (failed) return;
 
     frame_ = av_frame_alloc();
@@ -154,7 +115,7 @@ AacWriter::AacWriter(ConversionContext& context, const WaveFormat* inputFormat, 
     opened = true;
     if (headerResult < 0) {
         // A header that could not be written fails the row as a write.
-        context.failures.Raise(RowProblem::kWriteFailed);
+        context.failures.RaiseWriteFailure(ErrnoOf(headerResult));
         failed_ = true;
         return;
     }
@@ -207,8 +168,8 @@ bool AacWriter::Send(bool end) {
         if (result < 0) return false;
         av_packet_rescale_ts(packet_, encoder_->time_base, stream_->time_base);
         packet_->stream_index = stream_->index;
-        if (av_write_frame(muxer_, packet_) < 0 || muxer_->pb->error < 0)
-            context_.failures.Raise(RowProblem::kWriteFailed);
+        if (const int written = av_write_frame(muxer_, packet_); written < 0 || muxer_->pb->error < 0)
+            context_.failures.RaiseWriteFailure(ErrnoOf(muxer_->pb->error < 0 ? muxer_->pb->error : written));
         av_packet_unref(packet_);
     }
 }
@@ -222,7 +183,7 @@ bool AacWriter::Take(const std::uint8_t* pcm, std::uint32_t frames) {
         const std::uint32_t n = std::min(room, frames - done);
         for (std::uint16_t slot = 0; slot < channels_; ++slot) {
             float* out = reinterpret_cast<float*>(frame_->extended_data[slot]) + frame_->nb_samples;
-            const float* in = samples + std::size_t{done} * channels_ + order_[slot];
+            const float* in = samples + std::size_t{done} * channels_ + slot;
             for (std::uint32_t i = 0; i < n; ++i) out[i] = in[std::size_t{i} * channels_];
         }
         frame_->nb_samples += static_cast<int>(n);
@@ -255,8 +216,9 @@ bool AacWriter::Finish() {
         headerWritten_ = false;
     }
     if (muxer_ && muxer_->pb) {
-        if (muxer_->pb->error < 0) context_.failures.Raise(RowProblem::kWriteFailed);
-        if (avio_closep(&muxer_->pb) < 0) context_.failures.Raise(RowProblem::kWriteFailed);
+        if (muxer_->pb->error < 0) context_.failures.RaiseWriteFailure(ErrnoOf(muxer_->pb->error));
+        if (const int closed = avio_closep(&muxer_->pb); closed < 0)
+            context_.failures.RaiseWriteFailure(ErrnoOf(closed));
     }
     pcm_.reset();
     return ok && muxer_ && !context_.failures.Has(RowProblem::kWriteFailed);

@@ -7,7 +7,7 @@
 // longer than its room allows). Channels stay in the WAVE order, which is
 // FLAC's own for the usual layouts; the speakers of more than two channels,
 // and unusual ones of fewer, are named by a WAVEFORMATEXTENSIBLE_CHANNEL_MASK
-// comment.
+// comment. More than eight channels are mixed to the nearest of FLAC's layouts.
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "acm/ChannelMix.h"
 #include "acm/PcmFormat.h"
 #include "engine/pipeline/TargetPcm.h"
 #include "engine/writers/FlacWriter.h"
@@ -30,9 +31,6 @@ constexpr std::size_t kSeekPoints = 100;
 constexpr std::uint32_t kSeekSpacingSeconds = 10;
 constexpr std::uint32_t kSeekPointBytes = 18;
 constexpr std::uint32_t kSeekTableType = 3;
-
-// FLAC's speakers for each channel count, as the format fixes them.
-constexpr std::uint32_t kFlacMasks[kMostKeptChannels + 1] = {0, 0x4, 0x3, 0x7, 0x33, 0x37, 0x3F, 0x70F, 0x63F};
 
 struct SeekPoint {
     std::uint64_t sample;
@@ -82,13 +80,13 @@ FlacWriter::FlacWriter(ConversionContext& context, const WaveFormat* inputFormat
     opened = false;
     acm::PcmLayout layout;
     const bool described = acm::DescribePcm(inputFormat, layout);
-    const KeptLayout kept = KeepLayout(inputFormat);
-    channels_ = kept.channels;
+    const ChannelPlan plan = PlanChannels(inputFormat, FlacChannels());
+    channels_ = plan.channels;
     bytesPerSample_ = !described || layout.bytesPerSample <= 2 ? 2 : layout.type == acm::SampleType::S32 ? 4 : 3;
     const WaveFormat target =
         MakePcmFormat(inputFormat->samplesPerSec, channels_, static_cast<std::uint16_t>(bytesPerSample_ * 8));
     bool failed = false;
-    pcm_ = std::make_unique<TargetPcm>(inputFormat, target, failed);
+    pcm_ = std::make_unique<TargetPcm>(inputFormat, target, plan, failed);
     if (failed) return;
 
     file_ = std::make_unique<SFile>(context.outputPath, SFile::kRead | SFile::kWrite, SFile::kCreateAlways, false);
@@ -99,9 +97,10 @@ FlacWriter::FlacWriter(ConversionContext& context, const WaveFormat* inputFormat
     seekTable_ = FLAC__metadata_object_new(FLAC__METADATA_TYPE_SEEKTABLE);
     if (!encoder_ || !comments_ || !seekTable_) return;
     // Past stereo the speakers are named always: decoders differ in what they take for a bare count.
-    if (kept.mask != 0 && (channels_ > 2 || kept.mask != kFlacMasks[channels_])) {
+    // (FLAC's own speakers for a count are the usual ones, acm::DefaultChannelMask.)
+    if (plan.mask != 0 && (channels_ > 2 || plan.mask != acm::DefaultChannelMask(channels_))) {
         char text[64];
-        std::snprintf(text, sizeof text, "WAVEFORMATEXTENSIBLE_CHANNEL_MASK=0x%04X", kept.mask);
+        std::snprintf(text, sizeof text, "WAVEFORMATEXTENSIBLE_CHANNEL_MASK=0x%04X", plan.mask);
         FLAC__StreamMetadata_VorbisComment_Entry entry{static_cast<FLAC__uint32>(std::strlen(text)),
                                                        reinterpret_cast<FLAC__byte*>(text)};
         if (!FLAC__metadata_object_vorbiscomment_append_comment(comments_, entry, true)) return;
@@ -144,7 +143,7 @@ FLAC__StreamEncoderWriteStatus FlacWriter::OnWrite(const FLAC__StreamEncoder*, c
     if (!writer.file_) return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
     if (samples != 0) writer.NoteFrame(samples);
     if (!writer.file_->Write(buffer, static_cast<std::uint32_t>(bytes), kSeekCurrent)) {
-        writer.context_.failures.Raise(RowProblem::kWriteFailed);
+        writer.context_.failures.RaiseWriteFailure(writer.file_->WriteError());
         return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
     }
     writer.position_ += bytes;

@@ -22,8 +22,8 @@ Mp3Writer::Mp3Writer(ConversionContext& context, const WaveFormat* inputFormat, 
 
     // The settings are read once per file, here.
     const ConversionSettings& settings = context.settings;
-    const BE_CONFIG config = EncoderConfig(settings);
-    if (encoder_->initStream(&config, &samplesPerChunk_, &outputBufferSize_, &stream_) != BE_ERR_SUCCESSFUL) {
+    const BE_CONFIG_VBR config = EncoderRecord(settings);
+    if (encoder_->initStream(&config.mp3, &samplesPerChunk_, &outputBufferSize_, &stream_) != BE_ERR_SUCCESSFUL) {
         opened = false;
         return;  // the file stays, empty, and is closed by the destructor
     }
@@ -64,6 +64,27 @@ BE_CONFIG Mp3Writer::EncoderConfig(const ConversionSettings& settings) {
     return config;
 }
 
+BE_CONFIG_VBR Mp3Writer::EncoderRecord(const ConversionSettings& settings) {
+    BE_CONFIG_VBR record{};
+    record.mp3 = EncoderConfig(settings);
+    if (settings.mp3Mode == kMp3Constant) return record;
+    record.mp3.configKind = BE_CONFIG_MP3_VBR;
+    record.mp3.bitrate = 0;
+    // Values out of the record's range are passed on, for the library to refuse.
+    switch (settings.mp3Mode) {
+    case kMp3Variable:
+        record.vbrMode = BE_MP3_VBR_QUALITY;
+        record.vbrQuality = static_cast<std::uint8_t>(std::min<std::uint32_t>(settings.mp3VbrQuality, 0xFF));
+        break;
+    case kMp3Average:
+        record.vbrMode = BE_MP3_VBR_AVERAGE;
+        record.meanBitrate = static_cast<std::uint16_t>(std::min<std::uint32_t>(settings.mp3AbrBitrate, 0xFFFF));
+        break;
+    default: record.vbrMode = 0xFF;
+    }
+    return record;
+}
+
 WaveFormat Mp3Writer::EncoderInputFormat(const ConversionSettings& settings) {
     // At the rate the encoder is configured with, so that it never sees PCM at another rate.
     return MakePcmFormat(settings.mp3SampleRate, settings.mp3Stereo ? 2 : 1, 16);
@@ -98,7 +119,8 @@ bool Mp3Writer::EncodeChunk(const std::uint8_t* chunk, std::uint32_t length) {
 }
 
 void Mp3Writer::Append(const std::uint8_t* data, std::uint32_t length) {
-    if (length != 0 && !file_->Write(data, length, kSeekCurrent)) context_.failures.Raise(RowProblem::kWriteFailed);
+    if (length != 0 && !file_->Write(data, length, kSeekCurrent))
+        context_.failures.RaiseWriteFailure(file_->WriteError());
 }
 
 bool Mp3Writer::Finish() {
@@ -128,7 +150,7 @@ bool Mp3Writer::Finish() {
                 encoder_->getInfoTag(stream_, outputBuffer_.get(), outputBufferSize_, &tagBytes) == BE_ERR_SUCCESSFUL &&
                 tagBytes != 0 && tagBytes <= outputBufferSize_ &&
                 !file_->Write(outputBuffer_.get(), tagBytes, kSeekStart))
-                context_.failures.Raise(RowProblem::kWriteFailed);
+                context_.failures.RaiseWriteFailure(file_->WriteError());
         }
         encoder_->closeStream(stream_);
         streamOpen_ = false;

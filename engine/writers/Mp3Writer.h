@@ -37,8 +37,11 @@ public:
     // the flush failed, or any write failed.
     bool Finish() override;
 
-    // The encoder's configuration and input format for these settings.
+    // The encoder's configuration and input format for these settings: the
+    // constant-bitrate record, and the whole record of any mode (whose first
+    // part is the constant-bitrate record in that mode).
     static BE_CONFIG EncoderConfig(const ConversionSettings& settings);
+    static BE_CONFIG_VBR EncoderRecord(const ConversionSettings& settings);
     static WaveFormat EncoderInputFormat(const ConversionSettings& settings);
 
 private:

@@ -3,12 +3,15 @@
 // 48 kHz for the others), encoded by
 // libvorbisenc at the chosen quality and put into Ogg pages by libogg. The
 // last page's granule position is the exact count of samples, so that
-// decoders end where the source ends. Channels go in the Vorbis order for
-// their count (3: L C R; 5.1: FL C FR BL BR LFE; 7.1: FL C FR SL SR BL BR LFE).
+// decoders end where the source ends. Channels go by speaker name in the
+// Vorbis order for their count (3: L C R; 5.1: FL C FR BL BR LFE; 7.1: FL C
+// FR SL SR BL BR LFE); 9 to 255 channels go in the WAVE order, their
+// speakers named by a WAVEFORMATEXTENSIBLE_CHANNEL_MASK comment.
 #include <ogg/ogg.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -54,15 +57,13 @@ private:
     bool streamReady_ = false;
     bool failed_ = false;
     std::uint16_t channels_ = 0;
-    std::vector<std::uint16_t> order_;  // order_[slot] = the PCM's channel for that slot
 };
 
 VorbisWriter::VorbisWriter(ConversionContext& context, const WaveFormat* inputFormat, bool& opened)
     : context_(context) {
     opened = false;
-    const KeptLayout kept = KeepLayout(inputFormat);
-    channels_ = kept.channels;
-    order_ = SlotSources(kept.mask, channels_, kVorbisSlots[channels_]);
+    const ChannelPlan plan = PlanChannels(inputFormat, OggChannels());
+    channels_ = plan.channels;
 
     const float quality = static_cast<float>(std::clamp(context.settings.vorbisQuality, -1, 10)) / 10.0f;
     vorbis_info_init(&info_);
@@ -77,13 +78,18 @@ VorbisWriter::VorbisWriter(ConversionContext& context, const WaveFormat* inputFo
     WaveFormat target = MakePcmFormat(rate, channels_, 32);
     target.formatTag = kWaveFormatIeeeFloat;
     bool failed = false;
-    pcm_ = std::make_unique<TargetPcm>(inputFormat, target, failed);
+    pcm_ = std::make_unique<TargetPcm>(inputFormat, target, plan, failed);
     if (failed) return;
 
     file_ = std::make_unique<SFile>(context.outputPath, SFile::kWrite, SFile::kCreateAlways, false);
     if (!file_->IsOpen()) return;
 
     vorbis_comment_init(&comment_);
+    if (channels_ > kMostNamedChannels && plan.mask != 0) {
+        char mask[16];
+        std::snprintf(mask, sizeof mask, "0x%05X", plan.mask);
+        vorbis_comment_add_tag(&comment_, "WAVEFORMATEXTENSIBLE_CHANNEL_MASK", mask);
+    }
     if (vorbis_analysis_init(&dsp_, &info_) != 0) return;
     dspReady_ = true;
     vorbis_block_init(&dsp_, &block_);
@@ -115,7 +121,7 @@ VorbisWriter::~VorbisWriter() {
 void VorbisWriter::WritePage(const ogg_page& page) {
     if (!file_->Write(page.header, static_cast<std::uint32_t>(page.header_len), kSeekCurrent) ||
         !file_->Write(page.body, static_cast<std::uint32_t>(page.body_len), kSeekCurrent))
-        context_.failures.Raise(RowProblem::kWriteFailed);
+        context_.failures.RaiseWriteFailure(file_->WriteError());
 }
 
 bool VorbisWriter::Drain(bool flush) {
@@ -142,7 +148,7 @@ bool VorbisWriter::Encode(const std::uint8_t* pcm, std::uint32_t frames) {
         float** buffer = vorbis_analysis_buffer(&dsp_, static_cast<int>(n));
         for (std::uint16_t slot = 0; slot < channels_; ++slot) {
             float* out = buffer[slot];
-            const float* in = samples + std::size_t{done} * channels_ + order_[slot];
+            const float* in = samples + std::size_t{done} * channels_ + slot;
             for (std::uint32_t i = 0; i < n; ++i) out[i] = in[std::size_t{i} * channels_];
         }
         done += n;

@@ -91,7 +91,7 @@ bool WavWriter::Append(const std::uint8_t* data, std::uint32_t length) {
         context_.failures.Raise(RowProblem::kWavTooLarge);
     if (appendFailed_ || context_.failures.Has(RowProblem::kWavTooLarge) || !file_->Write(data, length, kSeekCurrent)) {
         appendFailed_ = true;
-        context_.failures.Raise(RowProblem::kWriteFailed);
+        context_.failures.RaiseWriteFailure(file_->WriteError());
         return false;
     }
     total_ += length;
@@ -116,10 +116,11 @@ void WavWriter::WriteHeader() {
     WriteLe32(image + kRecordEnd + 4, total_);
 
     // Each of the three writes that fails raises the flag; the others still go.
-    if (!file_->Write(image, kRecordEnd, kSeekStart)) context_.failures.Raise(RowProblem::kWriteFailed);
+    if (!file_->Write(image, kRecordEnd, kSeekStart)) context_.failures.RaiseWriteFailure(file_->WriteError());
     if (extraSize_ && !file_->Write(WaveFormatExtra(&target_), extraSize_, kSeekCurrent))
-        context_.failures.Raise(RowProblem::kWriteFailed);
-    if (!file_->Write(image + kRecordEnd, kDataHeader, kSeekCurrent)) context_.failures.Raise(RowProblem::kWriteFailed);
+        context_.failures.RaiseWriteFailure(file_->WriteError());
+    if (!file_->Write(image + kRecordEnd, kDataHeader, kSeekCurrent))
+        context_.failures.RaiseWriteFailure(file_->WriteError());
 }
 
 std::uint32_t WavWriter::FactBytes() const {

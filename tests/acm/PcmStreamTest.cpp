@@ -440,13 +440,17 @@ TEST(PcmStream, ChannelChanges) {
          {150, -2, 32767, 0, 8}},
         // 5.1: fronts at 1, centre and surrounds at -3 dB, LFE left out, rows scaled by 1 / 2.414.
         {"six to stereo by the standard down-mix", 6, 2, {30, 1, 60, 2, 90, 6}, {56, 20}},
-        {"nine, a count with no layout, to stereo averages alternate channels",
-         9,
+        // Nine without a mask are the first nine WAVE speakers (FL FR FC LFE BL BR FLC FRC BC):
+        // FLC whole, the centres and backs at -3 dB, BC at -6 dB, rows scaled by 1 / 3.914.
+        {"nine without a mask to stereo by the standard down-mix", 9, 2, {10, 1, 20, 2, 30, 3, 40, 4, 50}, {28, 12}},
+        {"twenty, past the named speakers, to stereo averages alternate channels",
+         20,
          2,
-         {10, 1, 20, 2, 30, 3, 40, 4, 50},
-         {30, 2}},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
+         {10, 11}},
         {"stereo to six repeats in turn", 2, 6, {1, 2}, {1, 2, 1, 2, 1, 2}},
-        {"three to one", 3, 1, {1, 2, 4}, {2}},
+        // Three without a mask are L R C: the centre whole, the fronts at -3 dB, scaled by 1 / 2.414.
+        {"three to one", 3, 1, {1, 2, 4}, {3}},
     };
     for (const Case& c : cases) {
         const auto out = ConvertAll(MakePcmFormat(44100, c.from, 16), MakePcmFormat(44100, c.to, 16),

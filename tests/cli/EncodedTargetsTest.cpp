@@ -194,6 +194,45 @@ TEST_F(EncodedTargets, QualityOptionsChangeTheOutput) {
               "opus\n");
 }
 
+// Unconstrained VBR spends the bits where the signal needs them: a sine and
+// noise of one length differ in size; constrained VBR and CBR keep both near
+// the bit rate. Judged by the file sizes and by ffprobe's reading of them.
+TEST_F(EncodedTargets, OpusModesSpendTheBitRateAsTheyPromise) {
+    const std::string in = folder.MakeFolder("in");
+    ASSERT_EQ(Shell("sox -n -r 48000 -b 16 -c 2 " + ShellQuote(in + "/sine.wav") + " synth 8 sine 1000 gain -6").status,
+              0);
+    ASSERT_EQ(
+        Shell("sox -n -r 48000 -b 16 -c 2 " + ShellQuote(in + "/noise.wav") + " synth 8 pinknoise gain -6").status, 0);
+    struct Case {
+        const char* option;  // empty: the default
+        double least;        // the difference of the two sizes, relative to the larger
+        double most;
+    } const cases[] = {
+        {"", 0.2, 1.0},
+        {"--opus-mode vbr", 0.2, 1.0},
+        {"--opus-mode cvbr", 0.0, 0.05},
+        {"--opus-mode cbr", 0.0, 0.02},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const std::string out = folder / ("mode" + std::to_string(&c - cases));
+        const auto r = Convert(std::string("-q -t opus --opus-bitrate 128 ") + c.option + " -o " + ShellQuote(out) +
+                               " " + ShellQuote(in));
+        ASSERT_EQ(r.status, 0) << r.output;
+        const double sine = static_cast<double>(std::filesystem::file_size(out + "/sine.opus"));
+        const double noise = static_cast<double>(std::filesystem::file_size(out + "/noise.opus"));
+        const double difference = std::fabs(sine - noise) / std::max(sine, noise);
+        EXPECT_GE(difference, c.least) << sine << " and " << noise << " bytes";
+        EXPECT_LE(difference, c.most) << sine << " and " << noise << " bytes";
+        EXPECT_EQ(Probe(out + "/noise.opus"), "opus,48000,2,stereo");
+    }
+    const auto bad = Convert("-t opus --opus-mode abr " + ShellQuote(in));
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_THAT(bad.output, HasSubstr("invalid Opus mode 'abr' for --opus-mode (vbr, cvbr or cbr)"));
+    EXPECT_THAT(Convert("-t ogg --opus-mode cbr " + ShellQuote(in)).output,
+                HasSubstr("option '--opus-mode' applies to -t opus only"));
+}
+
 // The M4A's edit list ends on the source's last sample, for sources shorter
 // than one AAC frame too (players that honour it play exactly the source).
 TEST_F(EncodedTargets, M4aLengthIsExactToTheSample) {

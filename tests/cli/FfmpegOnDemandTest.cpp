@@ -1,5 +1,5 @@
-// kestrov-convert loads FFmpeg only for the work that needs it, and without
-// its FFmpeg module still converts everything else.
+// kestrov-convert loads FFmpeg (and Qt) only for the work that needs it, and
+// without its FFmpeg module still converts everything else.
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -75,6 +75,8 @@ TEST_F(FfmpegOnDemand, OnlyACodecOfFfmpegLoadsIt) {
         EXPECT_EQ(run.status, 0) << c.arguments;
         EXPECT_NE(run.output.find("calling init:"), std::string::npos) << c.arguments;
         EXPECT_EQ(run.output.find("libavcodec.so") != std::string::npos, c.loadsFfmpeg) << c.arguments;
+        // Nor does any of them load Qt: its module comes only for the cover size limit or the Trash.
+        EXPECT_EQ(run.output.find("libQt6"), std::string::npos) << c.arguments;
         if (!c.output.empty()) {
             EXPECT_EQ(Probe(c.output), c.probed) << c.arguments;
         }

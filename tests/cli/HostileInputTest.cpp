@@ -172,6 +172,19 @@ std::vector<HostileCase> Cases() {
          },
          "",
          {}},
+        // Speaker masks that name no WAVE speaker, or more speakers than
+        // channels: the channels are those of a bare count (L R C), and convert.
+        {"SpeakerMaskOfNoKnownSpeakers",
+         [](const std::string& f) {
+             InFolder(f,
+                      "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -af 'pan=3.0|c0=c0|c1=c0|c2=c0' "
+                      "-c:a pcm_s16le odd.wav && cp odd.wav all.wav && python3 -c \"import struct\n"
+                      "for name, mask in (('odd.wav', 0xE00000), ('all.wav', 0xFFFFFFFF)):\n"
+                      "    w = bytearray(open(name, 'rb').read()); assert w[20:22] == b'\\xfe\\xff'\n"
+                      "    w[40:44] = struct.pack('<I', mask); open(name, 'wb').write(w)\"");
+         },
+         "",
+         {"odd.flac", "all.flac"}},
         // Sources that are no regular file, named on the command line (a folder
         // scan passes them by): each one line, and no reader waits on it.
         {"FifoNamedWav",

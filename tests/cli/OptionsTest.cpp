@@ -63,6 +63,35 @@ TEST(CommandLine, EncodedTargetsAndTheirValues) {
     }
 }
 
+TEST(CommandLine, Mp3BitrateModes) {
+    struct Case {
+        std::vector<std::string> args;
+        std::uint8_t mode;
+        std::uint32_t quality, mean;
+    } const cases[] = {
+        {{"x"}, kMp3Constant, 2, 160},
+        {{"--mp3-bitrate", "320", "x"}, kMp3Constant, 2, 160},
+        {{"--mp3-vbr", "0", "x"}, kMp3Variable, 0, 160},
+        {{"-t", "mp3", "--mp3-vbr=9", "--mono", "x"}, kMp3Variable, 9, 160},
+        {{"--mp3-vbr", "4", "--mp3-vbr", "6", "x"}, kMp3Variable, 6, 160},  // the last counts
+        {{"--mp3-abr", "32", "x"}, kMp3Average, 2, 32},
+        {{"--mp3-abr", "320", "--mp3-rate", "48000", "x"}, kMp3Average, 2, 320},
+        // An option beats the preset's bitrate wherever it stands.
+        {{"--mp3-vbr", "0", "--preset", "car", "x"}, kMp3Variable, 0, 160},
+        {{"--preset", "car", "x"}, kMp3Constant, 2, 160},
+    };
+    for (const Case& c : cases) {
+        CliOptions o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << error;
+        EXPECT_EQ(o.settings.mp3Mode, c.mode) << c.args[0];
+        EXPECT_EQ(o.settings.mp3VbrQuality, c.quality) << c.args[0];
+        EXPECT_EQ(o.settings.mp3AbrBitrate, c.mean) << c.args[0];
+    }
+    for (const char* option : {"--mp3-vbr N", "--mp3-abr KBPS"})
+        EXPECT_NE(std::string(kUsage).find(option), std::string::npos) << option;
+}
+
 TEST(CommandLine, Defaults) {
     CliOptions o;
     std::string error;
@@ -104,6 +133,19 @@ TEST(CommandLine, BadUsageNamesTheOptionOrValue) {
         {{"--wave-format", "ima-adpcm:44100:2:4", "x"}, "pcm only"},
         {{"--wave-format", "gsm610:44100:2", "x"}, "no gsm610 format"},
         {{"--quiet=yes", "x"}, "'--quiet'"},
+        {{"--mp3-vbr", "10", "x"}, "invalid MP3 VBR quality '10' (0 to 9)"},
+        {{"--mp3-vbr", "-1", "x"}, "'-1'"},
+        {{"--mp3-vbr", "V2", "x"}, "'V2'"},
+        {{"--mp3-vbr", "", "x"}, "''"},
+        {{"--mp3-abr", "31", "x"}, "invalid MP3 average bit rate '31' (32 to 320)"},
+        {{"--mp3-abr", "321", "x"}, "'321'"},
+        {{"--mp3-abr"}, "'--mp3-abr' needs a value"},
+        {{"-t", "flac", "--mp3-vbr", "2", "x"}, "option '--mp3-vbr' applies to -t mp3 only, not to -t flac"},
+        {{"--mp3-abr", "160", "-t", "opus", "x"}, "option '--mp3-abr' applies to -t mp3 only, not to -t opus"},
+        {{"--mp3-vbr", "2", "--mp3-bitrate", "192", "x"},
+         "options '--mp3-vbr' and '--mp3-bitrate' both choose the MP3 bit rate; give one"},
+        {{"--mp3-bitrate", "192", "--mp3-abr=160", "x"}, "options '--mp3-bitrate' and '--mp3-abr' both choose"},
+        {{"--mp3-abr", "160", "--mp3-vbr", "0", "x"}, "options '--mp3-abr' and '--mp3-vbr' both choose"},
     };
     for (const auto& [args, fragment] : cases) {
         CliOptions o;

@@ -126,7 +126,13 @@ TEST_F(Presets, PhoneGivesOpusAt96WithCoversScaledTo500) {
     const auto r = Run("-q --preset phone -o " + ShellQuote(folder / "out") + " " + ShellQuote(folder / "music"));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(AudioCodec(folder / "out/plain.opus"), "opus");
-    EXPECT_NEAR(static_cast<double>(FileBitRate(folder / "out/plain.opus")), 96000, 96000 * 0.12);
+    // Opus spends 96 kbit/s as its VBR does: the same as the option asks.
+    const auto asked = Run("-q -t opus --opus-bitrate 96 -o " + ShellQuote(folder / "asked") + " " +
+                           ShellQuote(folder / "music/plain.wav"));
+    ASSERT_EQ(asked.status, 0) << asked.output;
+    EXPECT_NEAR(static_cast<double>(FileBitRate(folder / "out/plain.opus")),
+                static_cast<double>(FileBitRate(folder / "asked/plain.opus")), 96000 * 0.02);
+    EXPECT_NEAR(static_cast<double>(FileBitRate(folder / "out/plain.opus")), 96000, 96000 * 0.3);
     // The tree is kept below -o.
     EXPECT_EQ(Pictures(folder / "out/album/png.opus"), std::vector<std::string>{"png,500,333"});
     EXPECT_EQ(Pictures(folder / "out/album/jpeg.opus"), std::vector<std::string>{"mjpeg,333,500"});
@@ -175,6 +181,27 @@ TEST_F(Presets, AFilesPresetIsUsedWithItsTargetQualityAndFlatTree) {
     r = Run("-q --preset small -o " + ShellQuote(folder / "small") + " " + ShellQuote(folder / "music/a/one.wav"));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(Mp3BitRate(folder / "small/one.mp3"), 64000);
+}
+
+// A preset's name pattern names the outputs from their tags; --name given beats it.
+TEST_F(Presets, APresetsNamePatternNamesTheOutputs) {
+    WritePresets(R"({"presets": [{"name": "stick", "target": "mp3", "quality": 128,
+                                  "name_pattern": "{artist}/{title}"},
+                                 {"name": "broken", "target": "mp3", "quality": 128, "name_pattern": "{nope}"}]})");
+    const std::string source = folder / "one.flac";
+    ASSERT_EQ(Shell("ffmpeg -nostdin -v error -f lavfi -i sine=duration=1 -metadata artist=Band -metadata title=Song " +
+                    ShellQuote(source))
+                  .status,
+              0);
+    auto r = Run("-q --preset stick -o " + ShellQuote(folder / "out") + " " + ShellQuote(source));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_THAT(AudioCodec(folder / "out/Band/Song.mp3"), HasSubstr("mp3"));
+    r = Run("-q --preset stick --name '{title}' -o " + ShellQuote(folder / "given") + " " + ShellQuote(source));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_THAT(AudioCodec(folder / "given/Song.mp3"), HasSubstr("mp3"));
+    r = Run("-q --preset broken -o " + ShellQuote(folder / "bad") + " " + ShellQuote(source));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.output, HasSubstr("the preset 'broken' names files by a pattern that does not parse"));
 }
 
 TEST_F(Presets, AnUnknownNameIsAUsageErrorThatListsTheNames) {

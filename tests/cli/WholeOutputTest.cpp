@@ -327,7 +327,7 @@ TEST_F(WholeOutput, FolderProblemsNameTheFolder) {
     ::umount(out.c_str());
     EXPECT_EQ(r.status, 1);
     // Found in the plan, before the row starts.
-    EXPECT_THAT(r.output, HasSubstr("Unable to write to the folder '" + out + "/'."));
+    EXPECT_THAT(r.output, HasSubstr("Unable to write to the folder '" + out + "/': read-only file system."));
 }
 
 // A destination its user may write in a folder that takes no new file: the

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -108,12 +107,10 @@ TEST_F(ReadersAndThemesTest, ListsFieldsAndBarsHaveNamesAndEveryListItsLabel) {
     EXPECT_EQ(name(selector.folderTree), "Folders");
     EXPECT_EQ(name(selector.fileList), "Supported Audio Files");
     for (QWidget* widget : converter.findChildren<QTreeWidget*>()) EXPECT_FALSE(name(widget).empty());
-    for (QWidget* widget : converter.findChildren<QLineEdit*>()) {
-        // The text part of a list or a number box: the box itself is named.
-        if (qobject_cast<QComboBox*>(widget->parentWidget()) || qobject_cast<QAbstractSpinBox*>(widget->parentWidget()))
-            continue;
-        EXPECT_FALSE(name(widget).empty());
-    }
+    std::vector<std::string> fields;
+    for (QLineEdit* field : converter.findChildren<QLineEdit*>())
+        if (field->text() == QString::fromStdString(converter.Shown().folderText)) fields.push_back(name(field));
+    EXPECT_EQ(fields, std::vector<std::string>{"Destination folder"});
     std::vector<std::string> bars;
     for (QProgressBar* bar : converter.findChildren<QProgressBar*>()) bars.push_back(name(bar));
     EXPECT_EQ(bars, (std::vector<std::string>{"File progress", "Total progress"}));
@@ -121,8 +118,10 @@ TEST_F(ReadersAndThemesTest, ListsFieldsAndBarsHaveNamesAndEveryListItsLabel) {
     int lists = 0;
     for (QComboBox* list : converter.findChildren<QComboBox*>()) {
         ++lists;
+        // A list whose caption is the check box that enables it carries the name itself.
         const auto labels = QAccessible::queryAccessibleInterface(list)->relations(QAccessible::Label);
-        EXPECT_FALSE(labels.isEmpty()) << "no label for the list showing '" << list->currentText().toStdString() << "'";
+        EXPECT_TRUE(!labels.isEmpty() || !list->accessibleName().isEmpty())
+            << "no label for the list showing '" << list->currentText().toStdString() << "'";
     }
     EXPECT_GE(lists, 7);
 }

@@ -9,8 +9,10 @@
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <sstream>
 
 #include "app/desktop/SettingsStore.h"
 #include "tests/selector/TempTree.h"
@@ -70,6 +72,54 @@ TEST(WholeProgram, MarkAFolderConvertToMp3AndEnd) {
         EXPECT_EQ(test::ProbeAudio(file), "mp3,44100,2") << file;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 4);
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+// "VBR" at V0: the file's frames vary in size as the audio needs, and its
+// first frame is the tag that gives players its length and seek table.
+TEST(WholeProgram, Mp3VbrQualityFromTheWindow) {
+    test::TempTree tree;
+    const std::string music = tree.Folder("music/");
+    const std::string out = tree.Folder("out/");
+    // A quiet second, then two of noise.
+    const std::string make = "sox -R -D -n -r 44100 -b 16 -c 2 ";
+    ASSERT_EQ(std::system((make + "'" + music + "quiet.wav' synth 1 sine 440 vol 0.01").c_str()), 0);
+    ASSERT_EQ(std::system((make + "'" + music + "noise.wav' synth 2 pinknoise vol 0.5").c_str()), 0);
+    ASSERT_EQ(std::system(("sox '" + music + "quiet.wav' '" + music + "noise.wav' '" + music + "song.wav'").c_str()),
+              0);
+    setenv("XDG_CONFIG_HOME", tree.Folder("config/").c_str(), 1);
+
+    test::ScriptedDialogs dialogs;
+    SelectorWindow selector;
+    ProgramWindows windows([&selector] { selector.ShowAgain(); }, &dialogs);
+    selector.AttachWindows(windows);
+    selector.show();
+    selector.Selection().singleFiles = {music + "song.wav"};
+    selector.Next();
+    ConversionWindow& converter = windows.Converter();
+    converter.ChooseTarget(kOutputMp3);
+    converter.ChooseMp3Vbr(true);
+    converter.ChooseMp3VbrQuality(0);
+    converter.ChooseThisFolder();
+    converter.TypeFolder(out);
+    converter.Convert();
+
+    EXPECT_EQ(dialogs.informed, std::vector<std::string>{"All files have now been converted."});
+    const std::string file = out + "song.mp3";
+    EXPECT_EQ(test::ProbeAudio(file), "mp3,44100,2");
+    std::ifstream in(file, std::ios::binary);
+    std::string first(40, '\0');
+    in.read(first.data(), 40);
+    EXPECT_EQ(first.substr(36, 4), "Xing") << "a variable-bitrate tag after the stereo side information";
+    const std::string sizes = test::Capture("ffprobe -v error -show_entries packet=size -of csv=p=0 '" + file + "'");
+    std::istringstream lines(sizes);
+    int least = 1 << 20, most = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        least = std::min(least, std::stoi(line));
+        most = std::max(most, std::stoi(line));
+    }
+    EXPECT_LT(least * 2, most) << "the quiet frames are small, the noise's large";
     unsetenv("XDG_CONFIG_HOME");
 }
 

@@ -306,6 +306,35 @@ TEST_F(ConvertRun, KeptSubFoldersAreMadeOrNamedBeforeTheRun) {
     EXPECT_EQ(ProbeAudio(fixture.Out("alone.wav")), "pcm_s16le,44100,2");
 }
 
+// "Name files from tags:" names the outputs below "This Folder" by the
+// sources' tags; a pattern that does not parse is named and nothing starts.
+TEST_F(ConvertRun, NamesFromTagsBelowThisFolder) {
+    const auto made = RunShell("cd " + ShellQuote(fixture.Music()) +
+                               " && ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -metadata artist=AC/DC"
+                               " -metadata title=Song -metadata track=2/9 tagged.flac 2>&1");
+    ASSERT_EQ(made.status, 0) << made.output;
+    WriteToneWav(fixture.Music("untagged.wav"), 0.3);
+    fixture.AddSource(fixture.Music("tagged.flac"));
+    fixture.AddSource(fixture.Music("untagged.wav"));
+    RecordingConversionWindow& form = fixture.Form();
+    ToThisFolder(kOutputMp3);
+    form.ChooseNameFromTags(true);
+    form.TypeNamePattern("{artist}/{track:02} {title");
+    form.Convert();
+    ASSERT_EQ(fixture.dialogs.informed.size(), 1u);
+    EXPECT_TRUE(fixture.dialogs.informed[0].starts_with(
+        "Unable to name the files from their tags: a '{' without its '}' in the name pattern"))
+        << fixture.dialogs.informed[0];
+    EXPECT_TRUE(form.converted.empty());
+
+    fixture.dialogs.informed.clear();
+    form.TypeNamePattern("{artist}/{track:02} {title}");
+    form.Convert();
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ProbeAudio(fixture.Out("AC_DC/02 Song.mp3")), "mp3,44100,2");
+    EXPECT_EQ(ProbeAudio(fixture.Out("untagged.mp3")), "mp3,44100,2");
+}
+
 TEST_F(ConvertRun, AShortfallOfSpaceIsAskedAboutWithItsFiguresBeforeTheRun) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
     const std::string small = fixture.Out("small");

@@ -136,6 +136,11 @@ TEST(ConversionWindow, StoredValuesSelectTheControls) {
          [](RecordingConversionWindow& f) { return std::string(f.Shown().keepTree ? "keep" : "flat"); }, "keep"},
         {setting::kConvKeepTree, 0,
          [](RecordingConversionWindow& f) { return std::string(f.Shown().keepTree ? "keep" : "flat"); }, "flat"},
+        {setting::kConvNameFromTags, 1,
+         [](RecordingConversionWindow& f) { return f.Shown().nameFromTags ? f.Shown().namePattern : "off"; },
+         "{albumartist|artist}/{album}/{track:02} - {title}"},
+        {setting::kConvNameFromTags, 0,
+         [](RecordingConversionWindow& f) { return f.Shown().nameFromTags ? f.Shown().namePattern : "off"; }, "off"},
         {setting::kConvNoTags, 1,
          [](RecordingConversionWindow& f) { return std::string(f.Shown().copyTags ? "copy" : "none"); }, "none"},
         {setting::kConvToLocOpt, 3,
@@ -194,6 +199,8 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     form.ChooseMono(true);
     form.ChooseWmaQuality(-1);
     form.ChooseKeepTree(true);
+    form.ChooseNameFromTags(true);
+    form.TypeNamePattern("{album}/{title}");
     form.ChooseCopyTags(false);
     form.ChooseFilesAtOnce(5);
     const WaveFormat chosen = MakePcmFormat(8000, 1, 16);
@@ -209,6 +216,8 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     EXPECT_EQ(ReadSettingNumber(setting::kConvMono), 1u);
     EXPECT_EQ(ReadSettingNumber(setting::kConvWmaQual), 0xFFFFFFFFu);
     EXPECT_EQ(ReadSettingNumber(setting::kConvKeepTree), 1u);
+    EXPECT_EQ(ReadSettingNumber(setting::kConvNameFromTags), 1u);
+    EXPECT_EQ(ReadSettingText(setting::kConvNamePattern), "{album}/{title}");
     EXPECT_EQ(ReadSettingNumber(setting::kConvNoTags), 1u);
     EXPECT_EQ(ReadSettingNumber(setting::kFilesAtOnce), 5u);
     std::ifstream in(WaveFormatFilePath(), std::ios::binary);
@@ -223,8 +232,59 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     EXPECT_EQ(again.Shown().mp3RateRow, 1);  // no row is stored as 0, the default
     EXPECT_EQ(again.Shown().wmaQualityRow, -1);
     EXPECT_FALSE(again.Shown().copyTags);
+    EXPECT_TRUE(again.Shown().nameFromTags);
+    EXPECT_EQ(again.Shown().namePattern, "{album}/{title}");
     EXPECT_EQ(again.Shown().filesAtOnce, 5);
     EXPECT_EQ(again.Controller().Settings().WaveFormatRecord()->samplesPerSec, 8000u);
+}
+
+// "VBR" hands the bitrate to its quality list and back; both are kept.
+TEST(ConversionWindow, Mp3VbrTakesThePlaceOfTheBitrateList) {
+    WindowsFixture fixture;
+    RecordingConversionWindow& form = fixture.Form();
+    form.ChooseTarget(kOutputMp3);
+    RecordingConversionWindow::ShownState shown = form.Shown();
+    EXPECT_TRUE(shown.mp3ControlsShown);
+    EXPECT_FALSE(shown.mp3Vbr);
+    EXPECT_EQ(shown.mp3VbrQuality, "V2 (recommended)");
+    EXPECT_TRUE(shown.mp3BitrateEnabled);
+    EXPECT_FALSE(shown.mp3VbrQualityEnabled);
+
+    form.ChooseMp3Vbr(true);
+    form.ChooseMp3VbrQuality(0);
+    shown = form.Shown();
+    EXPECT_FALSE(shown.mp3BitrateEnabled);
+    EXPECT_TRUE(shown.mp3VbrQualityEnabled);
+    EXPECT_EQ(shown.mp3VbrQuality, "V0 (best)");
+    EXPECT_TRUE(form.Controller().Choices().mp3Vbr);
+    EXPECT_EQ(form.Controller().Choices().mp3VbrRow, 0);
+    fixture.DestroyWindows();
+    EXPECT_EQ(ReadSettingNumber(setting::kConvMp3Vbr), 1u);
+    EXPECT_EQ(ReadSettingNumber(setting::kConvMp3VbrQual), 1u);
+    EXPECT_EQ(ReadSettingNumber(setting::kConvMp3Bit), 3u) << "the bitrate row stays as it was";
+
+    shown = fixture.Form().Shown();
+    EXPECT_TRUE(shown.mp3Vbr);
+    EXPECT_EQ(shown.mp3VbrRow, 0);
+    EXPECT_FALSE(shown.mp3BitrateEnabled);
+    EXPECT_EQ(shown.mp3Bitrate, "192 Kbps");
+    fixture.Form().ChooseMp3Vbr(false);
+    EXPECT_TRUE(fixture.Form().Shown().mp3BitrateEnabled);
+    EXPECT_FALSE(fixture.Form().Shown().mp3VbrQualityEnabled);
+    fixture.DestroyWindows();
+    EXPECT_EQ(ReadSettingNumber(setting::kConvMp3Vbr), 0u);
+
+    // A stored quality past the list reads as V2.
+    WriteSettingNumber(setting::kConvMp3VbrQual, 11);
+    EXPECT_EQ(fixture.Form().Shown().mp3VbrRow, 2);
+
+    // A preset's MP3 quality is a bitrate: choosing one leaves VBR.
+    fixture.Form().ChooseMp3Vbr(true);
+    fixture.Form().ChoosePreset("car");
+    shown = fixture.Form().Shown();
+    EXPECT_FALSE(shown.mp3Vbr);
+    EXPECT_TRUE(shown.mp3BitrateEnabled);
+    EXPECT_EQ(shown.mp3Bitrate, "192 Kbps");
 }
 
 TEST(ConversionWindow, EncoderPanelsShowTheirControlsAndKeepTheirValues) {
@@ -354,9 +414,16 @@ TEST(ConversionWindow, DestinationRadioButtonsEnableTheFolderControls) {
     form.ChooseThisFolder();
     EXPECT_TRUE(form.Shown().folderEditable);
     EXPECT_TRUE(form.Controller().Choices().toThisFolder);
+    // The pattern is edited only while "Name files from tags:" is ticked.
+    EXPECT_TRUE(form.Shown().nameFromTagsEnabled);
+    EXPECT_FALSE(form.Shown().namePatternEditable);
+    form.ChooseNameFromTags(true);
+    EXPECT_TRUE(form.Shown().namePatternEditable);
     form.ChooseSameFolder();
     EXPECT_FALSE(form.Shown().folderEditable);
     EXPECT_FALSE(form.Controller().Choices().toThisFolder);
+    EXPECT_FALSE(form.Shown().nameFromTagsEnabled);
+    EXPECT_FALSE(form.Shown().namePatternEditable);
 }
 
 TEST(ConversionWindow, BrowseTakesThePickedFolderAndKeepsTheTextOnCancel) {

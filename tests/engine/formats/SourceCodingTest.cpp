@@ -153,6 +153,13 @@ TEST(SourceCoding, WhichSourcesATargetCopies) {
     mono.mp3Stereo = 0;
     ConversionSettings normalising = mp3;
     normalising.loudness.mode = LoudnessMode::kNormalise;
+    // A VBR target's bitrate is its quality's typical mean (V2: 190); ABR's its mean.
+    ConversionSettings v2 = mp3;
+    v2.mp3Mode = kMp3Variable;
+    v2.mp3VbrQuality = 2;
+    ConversionSettings abr = mp3;
+    abr.mp3Mode = kMp3Average;
+    abr.mp3AbrBitrate = 160;
     ConversionSettings opus;
     opus.outputFormat = kOutputOpus;
     opus.opusBitrate = 96;
@@ -182,6 +189,10 @@ TEST(SourceCoding, WhichSourcesATargetCopies) {
         {"stereo MP3 for --mono", Coded(AudioCoding::kMp3, 96), mono, false},
         {"mono MP3 for --mono", Coded(AudioCoding::kMp3, 96, true, 1), mono, true},
         {"MP3 while normalising", Coded(AudioCoding::kMp3, 96), normalising, false},
+        {"MP3 within V2's mean", Coded(AudioCoding::kMp3, 190), v2, true},
+        {"MP3 above V2's mean", Coded(AudioCoding::kMp3, 192), v2, false},
+        {"MP3 within an average", Coded(AudioCoding::kMp3, 160), abr, true},
+        {"MP3 above an average", Coded(AudioCoding::kMp3, 161), abr, false},
         {"Opus within its rate", Coded(AudioCoding::kOpus, 96), opus, true},
         {"Opus above it", Coded(AudioCoding::kOpus, 97), opus, false},
         {"Opus outside Ogg", Coded(AudioCoding::kOpus, 64, false), opus, false},

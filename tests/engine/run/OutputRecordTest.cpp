@@ -72,5 +72,35 @@ TEST(OutputRecord, SettingsThatChangeTheOutputChangeTheFingerprint) {
     EXPECT_FALSE(changed([](ConversionSettings& s) { s.opusBitrate = 64; }));
 }
 
+TEST(OutputRecord, Mp3FingerprintTakesOnlyTheChosenBitrateMode) {
+    ConversionSettings constant;
+    constant.outputFormat = kOutputMp3;
+    // The text records of constant-bitrate outputs already hold.
+    EXPECT_EQ(SettingsFingerprint(constant), "target=1 rate=44100 stereo=1 kbps=128 tags=1000 loudness=0");
+    ConversionSettings variable = constant, average = constant;
+    variable.mp3Mode = kMp3Variable;
+    average.mp3Mode = kMp3Average;
+    const std::string fingerprints[] = {SettingsFingerprint(constant), SettingsFingerprint(variable),
+                                        SettingsFingerprint(average)};
+    EXPECT_NE(fingerprints[0], fingerprints[1]);
+    EXPECT_NE(fingerprints[1], fingerprints[2]);
+    EXPECT_NE(fingerprints[0], fingerprints[2]);
+    auto changes = [](ConversionSettings settings, auto change) {
+        const std::string before = SettingsFingerprint(settings);
+        change(settings);
+        return SettingsFingerprint(settings) != before;
+    };
+    const auto quality = [](ConversionSettings& s) { s.mp3VbrQuality = 0; };
+    const auto mean = [](ConversionSettings& s) { s.mp3AbrBitrate = 256; };
+    const auto bitrate = [](ConversionSettings& s) { s.mp3Bitrate = 320; };
+    EXPECT_TRUE(changes(variable, quality));
+    EXPECT_FALSE(changes(variable, mean));
+    EXPECT_FALSE(changes(variable, bitrate));
+    EXPECT_TRUE(changes(average, mean));
+    EXPECT_FALSE(changes(average, quality));
+    EXPECT_FALSE(changes(constant, quality));
+    EXPECT_FALSE(changes(constant, mean));
+}
+
 }  // namespace
 }  // namespace kestrov

@@ -3,6 +3,8 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -194,6 +196,67 @@ TEST_F(RowsAtOnce, AHostThatThrowsEndsTheRunAsCancelled) {
     EXPECT_TRUE(std::filesystem::is_empty(destinations));
     EXPECT_TRUE(std::filesystem::is_empty(temporaryFolder));
     EXPECT_EQ(host.titles.back(), "XRQ 100% Converted");
+}
+
+// A clock that stands still until the test lets it run: a run that waits for
+// time to pass before it hands over its last rows never ends with it.
+class StillClockRun : public ConversionRun {
+public:
+    StillClockRun(std::int64_t totalBytes, ConversionHost& host, MainThreadDispatcher& dispatcher,
+                  ConversionSetup setup)
+        : ConversionRun(true, totalBytes, host, dispatcher, std::move(setup)) {}
+    ~StillClockRun() override { WaitFor(); }
+    void LetTimePass() { moving_.store(true); }
+
+protected:
+    std::uint32_t TickCount() const override { return moving_.load() ? now_ += 1000 : 0; }
+
+private:
+    std::atomic<bool> moving_{false};
+    mutable std::atomic<std::uint32_t> now_{0};
+};
+
+// The run ends as soon as its last row is done, at any number at once, also
+// after a cancel: the throttle of what is shown never holds back the end.
+TEST_F(RowsAtOnce, TheRunEndsWithItsLastRowWithoutWaitingForTheClock) {
+    struct Case {
+        int filesAtOnce;
+        int rows;
+        bool cancel;
+    };
+    for (const Case c :
+         {Case{2, 1, false}, Case{2, 5, false}, Case{8, 3, false}, Case{8, 20, false}, Case{4, 8, true}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.filesAtOnce << " at once, " << c.rows << " rows" << (c.cancel ? ", cancelled" : ""));
+        std::filesystem::remove_all(destinations);
+        std::filesystem::create_directories(destinations);
+        std::vector<std::string> rows;
+        for (int i = 0; i < c.rows; ++i)
+            rows.push_back(Source((c.cancel ? "slow_" : "row") + std::to_string(i) + ".wav", std::string(400, 'x')));
+        slowReaderStarted = false;
+        RecordingHost host(rows, destinations);
+        StillClockRun run(totalBytes, host, dispatcher, SetupFor(c.filesAtOnce));
+        run.Start();  // once its clock is in place
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool waitedForTheClock = false;
+        PumpUntilDone(run, dispatcher, [&] {
+            if (c.cancel && slowReaderStarted) run.Terminate();
+            if (!waitedForTheClock && std::chrono::steady_clock::now() > giveUp) {
+                waitedForTheClock = true;
+                run.LetTimePass();
+            }
+        });
+        EXPECT_FALSE(waitedForTheClock);
+        EXPECT_EQ(host.titles.back(), "XRQ 100% Converted");
+        if (c.cancel) {
+            EXPECT_TRUE(host.convertedRows.empty());
+            continue;
+        }
+        EXPECT_EQ(static_cast<int>(host.convertedRows.size()), c.rows);
+        EXPECT_EQ(host.convertedCaptions.back(),
+                  "Converted " + std::to_string(c.rows) + " of " + std::to_string(c.rows));
+        EXPECT_EQ(host.selectedRows.back(), c.rows - 1);
+    }
 }
 
 TEST(FilesAtOnce, DefaultIsTheCoresThisProcessMayUse) {

@@ -1,0 +1,23 @@
+#include "cli/OpusMode.h"
+
+namespace kestrov {
+
+bool ParseOpusMode(const std::string& text, OpusMode& mode, std::string& error) {
+    if (text == "vbr") {
+        mode = OpusMode::kVbr;
+    } else if (text == "cvbr") {
+        mode = OpusMode::kConstrainedVbr;
+    } else if (text == "cbr") {
+        mode = OpusMode::kCbr;
+    } else {
+        error = "invalid Opus mode '" + text + "' for --opus-mode (vbr, cvbr or cbr)";
+        return false;
+    }
+    return true;
+}
+
+const char* const kOpusModeUsage =
+    "      --opus-mode MODE   vbr: the bit rate is the file's average (default); cvbr: kept\n"
+    "                         near it in every frame; cbr: exactly it\n";
+
+}  // namespace kestrov

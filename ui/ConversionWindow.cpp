@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 #include <span>
@@ -31,6 +32,8 @@
 #include "app/batch/Presets.h"
 #include "app/batch/TargetChoices.h"
 #include "ui/Addresses.h"
+#include "ui/Contrast.h"
+#include "ui/DesktopNotification.h"
 #include "ui/Dialogs.h"
 #include "ui/ElidedLabel.h"
 #include "ui/ErrorReportWindow.h"
@@ -49,8 +52,9 @@ constexpr int kProgressScale = 259;
 
 QLabel* Heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    // Navy where the theme's background lets it read, else a lighter shade of it.
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));  // navy
+    palette.setColor(QPalette::WindowText, ReadableAccent(QColor(0x00, 0x00, 0x80), palette));
     label->setPalette(palette);
     QFont font = label->font();
     font.setBold(true);
@@ -145,7 +149,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
     controller_.Settings().tags.scalePicture = ScaleCoverPicture;
     setWindowTitle(Text(kApplicationTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
 
     // The settings panel.
     settingsPanel_ = new QFrame(this);
@@ -206,6 +210,7 @@ void ConversionWindow::BuildFormatPages() {
         if (const TargetOption* option = controls.target->option) {
             controls.caption = new QLabel(Caption(option->listCaption), page);
             controls.list = OptionList(*option, page);
+            controls.caption->setBuddy(controls.list);
             pageLayout->addWidget(controls.caption, 0, 0);
             pageLayout->addWidget(controls.list, 0, 1);
         }
@@ -247,6 +252,9 @@ void ConversionWindow::BuildMp3Page() {
     vbrQualityList_ = new QComboBox(mp3Page_);
     for (const char* caption : kMp3VbrQualityRows) vbrQualityList_->addItem(QString::fromLatin1(caption));
     vbrQualityList_->setEnabled(false);
+    vbrQualityList_->setAccessibleName(QStringLiteral("VBR quality"));  // its caption is the check box beside it
+    bitrateCaption_->setBuddy(bitrateList_);
+    frequencyCaption_->setBuddy(frequencyList_);
     auto* mp3Layout = new QGridLayout(mp3Page_);
     mp3Layout->setContentsMargins(0, 0, 0, 0);
     mp3Layout->addWidget(stereoPicture_, 0, 0);
@@ -269,6 +277,7 @@ void ConversionWindow::BuildWmaPage() {
     wmaPage_ = new QWidget(formatPages_);
     wmaQualityCaption_ = new QLabel(QStringLiteral("Quality"), wmaPage_);
     wmaQualityList_ = FixedList(kWmaQualityRows, wmaPage_);
+    wmaQualityCaption_->setBuddy(wmaQualityList_);
     auto* wmaLayout = new QGridLayout(wmaPage_);
     wmaLayout->setContentsMargins(0, 0, 0, 0);
     wmaLayout->addWidget(wmaQualityCaption_, 0, 0);
@@ -288,6 +297,7 @@ void ConversionWindow::BuildDestinationPanel() {
     thisFolderOption_ = new QRadioButton(QStringLiteral("This Folder"), destinationPanel_);
     folderEdit_ = new QLineEdit(destinationPanel_);
     folderEdit_->setMinimumWidth(folderEdit_->fontMetrics().averageCharWidth() * 28);
+    folderEdit_->setAccessibleName(QStringLiteral("Destination folder"));
     browseButton_ = new QPushButton(QStringLiteral("Browse.."), destinationPanel_);
     keepTreeBox_ = new QCheckBox(QStringLiteral("Keep sub-folders"), destinationPanel_);
     nameFromTagsBox_ = new QCheckBox(QStringLiteral("Name files from tags:"), destinationPanel_);
@@ -381,7 +391,24 @@ void ConversionWindow::LayOutSettingsPanel(QHBoxLayout* presetRow, QHBoxLayout* 
     settingsLayout->addWidget(formatPages_);
     settingsLayout->addWidget(destinationPanel_);
     settingsLayout->addLayout(runChoices);
+    settingsLayout->addLayout(BuildTagChoices());
     settingsLayout->addStretch(1);
+}
+
+QHBoxLayout* ConversionWindow::BuildTagChoices() {
+    // How the tag copy writes: for older players, covers from the folder, or no pictures at all.
+    id3v23Box_ = new QCheckBox(QStringLiteral("ID3v2.3 tags"), settingsPanel_);
+    id3v23Box_->setToolTip(QStringLiteral("MP3 and WAV tags as ID3v2.3, for older players"));
+    folderArtBox_ = new QCheckBox(QStringLiteral("Cover from the folder"), settingsPanel_);
+    folderArtBox_->setToolTip(
+        QStringLiteral("A source without a picture gets cover.jpg, folder.jpg or front.png beside it"));
+    noArtBox_ = new QCheckBox(QStringLiteral("No pictures"), settingsPanel_);
+    auto* row = new QHBoxLayout;
+    row->addWidget(id3v23Box_);
+    row->addWidget(folderArtBox_);
+    row->addWidget(noArtBox_);
+    row->addStretch(1);
+    return row;
 }
 
 QHBoxLayout* ConversionWindow::BuildPresetRow() {
@@ -461,18 +488,24 @@ void ConversionWindow::BuildProgressPanel() {
     convertingHeading_ = Heading(QStringLiteral("Converting"), progressPanel_);
     timeRemaining_ = new QLabel(progressPanel_);
     timeRemaining_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    runningCount_ = new QLabel(progressPanel_);
     conversionRows_ = new QTreeWidget(progressPanel_);
     conversionRows_->setRootIsDecorated(false);
-    conversionRows_->setColumnCount(2);
-    conversionRows_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type")});
+    conversionRows_->setColumnCount(3);
+    conversionRows_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("State")});
     conversionRows_->header()->setSectionsClickable(false);
     conversionRows_->setColumnWidth(0, 190);
     conversionRows_->setColumnWidth(1, 100);
+    conversionRows_->setColumnWidth(2, 120);
+    // A wider window widens the names; the reason of a failed row shows in full when pointed at.
+    conversionRows_->header()->setStretchLastSection(false);
+    conversionRows_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     conversionRows_->setSelectionMode(QAbstractItemView::SingleSelection);
     conversionRows_->setSelectionBehavior(QAbstractItemView::SelectRows);
     conversionRows_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     conversionRows_->setTextElideMode(Qt::ElideMiddle);  // the file name stays readable
     conversionRows_->setMinimumHeight(conversionRows_->fontMetrics().height() * 8);
+    conversionRows_->setAccessibleName(QStringLiteral("Files to convert"));
     convertedCount_ = new QLabel(progressPanel_);
     convertedCount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     writingLine_ = new ElidedLabel(QStringLiteral("To"), progressPanel_);
@@ -480,6 +513,8 @@ void ConversionWindow::BuildProgressPanel() {
     writingLine_->setFrameShadow(QFrame::Sunken);
     fileBar_ = new QProgressBar(progressPanel_);
     totalBar_ = new QProgressBar(progressPanel_);
+    fileBar_->setAccessibleName(QStringLiteral("File progress"));
+    totalBar_->setAccessibleName(QStringLiteral("Total progress"));
     for (QProgressBar* bar : {fileBar_, totalBar_}) {
         bar->setRange(0, kProgressScale);
         bar->setValue(0);
@@ -488,6 +523,8 @@ void ConversionWindow::BuildProgressPanel() {
     }
     auto* converting = new QHBoxLayout;
     converting->addWidget(convertingHeading_);
+    converting->addSpacing(12);
+    converting->addWidget(runningCount_);
     converting->addStretch(1);
     converting->addWidget(timeRemaining_);
     auto* bars = new QGridLayout;
@@ -525,7 +562,8 @@ void ConversionWindow::BuildButtonRow() {
     layout->addWidget(panels_, 1);
     layout->addWidget(separator);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The design's size is the smallest; the window may grow, the lists with it.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 void ConversionWindow::ConnectActions() {
@@ -575,6 +613,9 @@ void ConversionWindow::ConnectChoiceForwarding() {
     });
     connect(loudnessTargetBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
     connect(coverSizeBox_, &QSpinBox::valueChanged, this, [this] { ForwardChoices(); });
+    for (QCheckBox* box : {id3v23Box_, folderArtBox_, noArtBox_})
+        connect(box, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
+    connect(noArtBox_, &QCheckBox::toggled, folderArtBox_, &QWidget::setDisabled);
 }
 
 ConversionWindow::~ConversionWindow() {
@@ -612,6 +653,10 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     loudnessTargetBox_->setValue(choices.loudnessTarget);
     loudnessTargetBox_->setEnabled(loudnessList_->currentIndex() == kLoudnessNormalise);
     coverSizeBox_->setValue(static_cast<int>(choices.maxArtSize));
+    id3v23Box_->setChecked(choices.id3v23);
+    folderArtBox_->setChecked(choices.embedFolderArt);
+    noArtBox_->setChecked(choices.noArt);
+    folderArtBox_->setDisabled(choices.noArt);
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) ChooseOptionValue(controls.target->id, choices.OptionValue(controls.target->id));
     showingChoices_ = false;
@@ -639,6 +684,9 @@ void ConversionWindow::ForwardChoices() {
     choices.loudness = loudnessList_->currentIndex();
     choices.loudnessTarget = loudnessTargetBox_->value();
     choices.maxArtSize = static_cast<std::uint32_t>(coverSizeBox_->value());
+    choices.id3v23 = id3v23Box_->isChecked();
+    choices.embedFolderArt = folderArtBox_->isChecked();
+    choices.noArt = noArtBox_->isChecked();
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) choices.optionValues[controls.target->id] = OptionValue(controls);
     controller_.SetChoices(choices);
@@ -870,6 +918,9 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.loudnessTarget = loudnessTargetBox_->value();
     shown.loudnessTargetEnabled = loudnessTargetBox_->isEnabled();
     shown.maxArtSize = coverSizeBox_->value();
+    shown.id3v23 = id3v23Box_->isChecked();
+    shown.embedFolderArt = folderArtBox_->isChecked();
+    shown.noArt = noArtBox_->isChecked();
     for (int row = 1; row < presetList_->count(); ++row) shown.presetNames.push_back(Utf8(presetList_->itemText(row)));
     shown.preset = Utf8(presetList_->currentText());
     for (const TargetControls& controls : otherTargets_)
@@ -877,8 +928,11 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.progressPanelShown = panels_->currentWidget() == progressPanel_;
     shown.convertEnabled = convertButton_->isEnabled();
     shown.title = Utf8(windowTitle());
-    for (int row = 0; row < conversionRows_->topLevelItemCount(); ++row)
+    for (int row = 0; row < conversionRows_->topLevelItemCount(); ++row) {
         shown.rowCaptions.push_back(Utf8(conversionRows_->topLevelItem(row)->text(0)));
+        shown.rowStates.push_back(Utf8(conversionRows_->topLevelItem(row)->text(2)));
+    }
+    shown.runningCount = Utf8(runningCount_->text());
     shown.selectedRow = conversionRows_->indexOfTopLevelItem(conversionRows_->currentItem());
     return shown;
 }
@@ -911,6 +965,17 @@ void ConversionWindow::SelectRow(int row) {
 void ConversionWindow::ShowRowLoudness(int row, double lufs) {
     fileList_.SetRowLoudness(row,
                              std::isfinite(lufs) ? QString::number(lufs, 'f', 1).toStdString() + " LUFS" : "silent");
+}
+
+void ConversionWindow::ShowRowState(int row, const std::string& state) {
+    QTreeWidgetItem* item = conversionRows_->topLevelItem(row);
+    if (item == nullptr) return;
+    item->setText(2, Text(state));
+    item->setToolTip(2, Text(state));
+}
+
+void ConversionWindow::ShowRunningCount(int count) {
+    runningCount_->setText(count > 1 ? QStringLiteral("%1 at once").arg(count) : QString());
 }
 
 void ConversionWindow::ShowFileBar(int position) {
@@ -946,6 +1011,10 @@ void ConversionWindow::AddProblemLine(const std::string& line) {
 }
 
 void ConversionWindow::ShowProblemReport() {
+    std::function<void()> open;
+    if (const std::string folder = controller_.FirstOutputFolder(); !folder.empty())
+        open = [this, folder] { dialogs_.OpenAddress(QUrl::fromLocalFile(Text(folder)).toString().toStdString()); };
+    errors_.ShowRunEnd(RowCountsText(), std::move(open));
     dialogs_.RunModal(errors_);
 }
 
@@ -992,6 +1061,7 @@ void ConversionWindow::ShowSettingsPanel() {
 void ConversionWindow::ShowProgressPanel() {
     backButton_->setEnabled(true);
     convertedCount_->clear();
+    runningCount_->clear();
     panels_->setCurrentWidget(progressPanel_);
     convertButton_->setEnabled(false);
     fileBar_->setValue(0);
@@ -1000,6 +1070,22 @@ void ConversionWindow::ShowProgressPanel() {
 
 void ConversionWindow::ShowRunStopped() {
     closeHandled_ = true;
+    // Told on the desktop too when the user works in another window.
+    if (!isActiveWindow() && controller_.LastOutcome())
+        NotifyDesktop(Text(kApplicationTitle),
+                      Text(std::string(controller_.LastOutcome()->Text()) + "\n" + RowCountsText()));
+}
+
+std::string ConversionWindow::RowCountsText() const {
+    const ConversionController::RowCounts& counts = controller_.LastRowCounts();
+    return std::to_string(counts.converted) + " converted, " + std::to_string(counts.skipped) + " skipped, " +
+        std::to_string(counts.failed) + " failed.";
+}
+
+void ConversionWindow::InformRunEnd(const std::string& text) {
+    const std::string folder = controller_.FirstOutputFolder();
+    if (dialogs_.InformRunEnd(this, text, RowCountsText(), !folder.empty()))
+        dialogs_.OpenAddress(QUrl::fromLocalFile(Text(folder)).toString().toStdString());
 }
 
 void ConversionWindow::showEvent(QShowEvent* event) {

@@ -169,12 +169,17 @@ public:
         bool loudnessTargetEnabled = false;
         std::map<std::uint8_t, int> optionValues;  // each list's value, by target
         int maxArtSize = 0;
+        bool id3v23 = false;  // the tag copy's check boxes
+        bool embedFolderArt = false;
+        bool noArt = false;
         std::vector<std::string> presetNames;  // the "Preset:" list, its blank first row left out
         std::string preset;                    // the one it shows
         bool progressPanelShown = false;
         bool convertEnabled = false;
         std::string title;
         std::vector<std::string> rowCaptions;
+        std::vector<std::string> rowStates;  // the list's State column
+        std::string runningCount;            // "4 at once" while several run
         int selectedRow = -1;
     };
     ShownState Shown() const;
@@ -189,6 +194,8 @@ protected:
     // ConversionView: what the controller shows.
     void ShowFileBar(int position) override;
     void ShowRowLoudness(int row, double lufs) override;
+    void ShowRowState(int row, const std::string& state) override;
+    void ShowRunningCount(int count) override;
     void ShowTotalBar(int position) override;
     void ShowTitle(const std::string& title) override;
     void ShowConvertedCaption(const std::string& caption) override;
@@ -201,11 +208,14 @@ protected:
     void Inform(const std::string& text, BoxIcon icon) override;
     bool AskYesNo(const std::string& text, BoxIcon icon) override;
     void OpenDownloadPage() override;
+    void InformRunEnd(const std::string& text) override;
     bool ConfirmOverwrites(const std::vector<OverwriteOffer>& offers) override;
     std::string RenamedDestination(const std::string& destination, int row) override;
     bool SkipsExisting() const override;
     void ShowProgressPanel() override;
     void ShowRunStopped() override;
+    // "6 converted, 1 skipped, 2 failed."
+    std::string RowCountsText() const;
     void EndProgram() override;
 
 private:
@@ -221,6 +231,8 @@ private:
     void LayOutSettingsPanel(QHBoxLayout* presetRow, QHBoxLayout* runChoices);
     // "Preset:" and "Save Preset…", as one row; the list filled from the presets file.
     QHBoxLayout* BuildPresetRow();
+    // "ID3v2.3 tags", "Cover from the folder" and "No pictures", as one row.
+    QHBoxLayout* BuildTagChoices();
     void FillPresetList(const std::string& shown);
     void TellPresetProblems(const std::vector<std::string>& problems);
     void BuildProgressPanel();
@@ -315,6 +327,9 @@ private:
     QSpinBox* loudnessTargetBox_;
     QLabel* coverSizeCaption_;
     QSpinBox* coverSizeBox_;  // 0 shows "any size"
+    QCheckBox* id3v23Box_;
+    QCheckBox* folderArtBox_;
+    QCheckBox* noArtBox_;
     QLabel* presetCaption_;
     QComboBox* presetList_;  // each item's data is its preset's name; the first is blank
     QPushButton* savePresetButton_;
@@ -323,6 +338,7 @@ private:
     QFrame* progressPanel_;
     QLabel* convertingHeading_;
     QLabel* timeRemaining_;
+    QLabel* runningCount_;
     QTreeWidget* conversionRows_;
     QLabel* convertedCount_;
     ElidedLabel* writingLine_;

@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 #include <algorithm>
 #include <dirent.h>
@@ -82,6 +83,17 @@ void QtDialogs::Inform(QWidget* owner, const std::string& text, Icon icon) {
     // The end-of-run messages stay in front even when the window is behind others.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.exec();
+}
+
+bool QtDialogs::InformRunEnd(QWidget* owner, const std::string& text, const std::string& counts, bool offerFolder) {
+    QMessageBox box(QMessageBox::Information, Text(kApplicationTitle), Text(text), QMessageBox::Ok, owner);
+    box.setInformativeText(Text(counts));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    QPushButton* openFolder =
+        offerFolder ? box.addButton(QStringLiteral("Open Folder"), QMessageBox::ActionRole) : nullptr;
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return openFolder != nullptr && box.clickedButton() == openFolder;
 }
 
 bool QtDialogs::AskYesNo(QWidget* owner, const std::string& text, Icon icon) {

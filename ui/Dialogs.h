@@ -22,6 +22,14 @@ public:
     virtual ~Dialogs() = default;
     // A message with an OK button.
     virtual void Inform(QWidget* owner, const std::string& text, Icon icon) = 0;
+    // The end of a run: its message, the rows' counts below it, and beside OK
+    // "Open Folder" where offered; true when the user chose that.
+    virtual bool InformRunEnd(QWidget* owner, const std::string& text, const std::string& counts, bool offerFolder) {
+        (void)counts;
+        (void)offerFolder;
+        Inform(owner, text, Icon::Information);
+        return false;
+    }
     // A Yes/No question; true on Yes.
     virtual bool AskYesNo(QWidget* owner, const std::string& text, Icon icon) = 0;
     // Shows the dialog modally; its result (QDialog::Accepted or Rejected).
@@ -48,6 +56,7 @@ public:
 class QtDialogs : public Dialogs {
 public:
     void Inform(QWidget* owner, const std::string& text, Icon icon) override;
+    bool InformRunEnd(QWidget* owner, const std::string& text, const std::string& counts, bool offerFolder) override;
     bool AskYesNo(QWidget* owner, const std::string& text, Icon icon) override;
     int RunModal(QDialog& dialog) override;
     std::string ChooseFolder(QWidget* owner, const std::string& title, const std::string& start) override;

@@ -24,12 +24,17 @@ ErrorReportWindow::ErrorReportWindow(QWidget* parent) : QDialog(parent) {
     report->setMinimumSize(441, 153);
     okButton = new QPushButton(QStringLiteral("&Ok"), this);
     okButton->setDefault(true);
+    runCounts = new QLabel(this);
+    openFolderButton = new QPushButton(QStringLiteral("Open Folder"), this);
+    openFolderButton->hide();
 
     auto* top = new QHBoxLayout;
     top->addWidget(warningIcon, 0, Qt::AlignTop);
     top->addWidget(explanation, 1);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(runCounts);
     buttons->addStretch(1);
+    buttons->addWidget(openFolderButton);
     buttons->addWidget(okButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -38,10 +43,20 @@ ErrorReportWindow::ErrorReportWindow(QWidget* parent) : QDialog(parent) {
     resize(524, 261);
 
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(openFolderButton, &QPushButton::clicked, this, [this] {
+        if (openFolder_) openFolder_();
+    });
 }
 
 void ErrorReportWindow::Clear() {
     report->clear();
+    ShowRunEnd({}, {});
+}
+
+void ErrorReportWindow::ShowRunEnd(const std::string& counts, std::function<void()> open) {
+    runCounts->setText(Text(counts));
+    openFolder_ = std::move(open);
+    openFolderButton->setVisible(static_cast<bool>(openFolder_));
 }
 
 void ErrorReportWindow::AddProblemLine(const std::string& line) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <string>
 
 class QLabel;
@@ -19,11 +20,18 @@ public:
     void AddProblemLine(const std::string& line);
     bool HoldsText() const;
     std::string ReportText() const;
+    // Beside OK: the run's counts, and "Open Folder" when open is given.
+    void ShowRunEnd(const std::string& counts, std::function<void()> open);
 
     QLabel* warningIcon;
     QLabel* explanation;
     QPlainTextEdit* report;
     QPushButton* okButton;  // "&Ok"
+    QLabel* runCounts;
+    QPushButton* openFolderButton;
+
+private:
+    std::function<void()> openFolder_;
 };
 
 }  // namespace kestrov

@@ -122,15 +122,6 @@ QCursor MakeCursor(MarkCursor cursor) {
     return QCursor(pixmap, 0, 0);
 }
 
-void Word(QPainter& p, const QString& word, const QColor& color) {
-    QFont font = p.font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(color);
-    p.drawText(QRectF(0, 31, kButtonPictureWidth, 13), Qt::AlignCenter, word);
-}
-
 void PaintButton(QPainter& p, SelectorButton button) {
     p.setRenderHint(QPainter::Antialiasing);
     switch (button) {
@@ -144,7 +135,6 @@ void PaintButton(QPainter& p, SelectorButton button) {
         p.drawPolygon(door);
         p.setBrush(QColor(240, 210, 80));
         p.drawEllipse(QPointF(22.5, 18), 1.3, 1.3);
-        Word(p, QStringLiteral("Exit"), QColor(60, 30, 10));
         break;
     }
     case SelectorButton::Help: {
@@ -159,7 +149,6 @@ void PaintButton(QPainter& p, SelectorButton button) {
         p.setFont(font);
         p.setPen(QColor(255, 220, 60));
         p.drawText(QRectF(12, 2, 24, 24), Qt::AlignCenter, QStringLiteral("?"));
-        Word(p, QStringLiteral("Help"), QColor(20, 40, 110));
         break;
     }
     case SelectorButton::About: {
@@ -169,7 +158,6 @@ void PaintButton(QPainter& p, SelectorButton button) {
         p.fillRect(QRectF(9.6, 5.6, 28.8, 5), QColor(40, 80, 180));
         p.setPen(QPen(QColor(120, 120, 120), 1.2));
         for (int y : {15, 19, 23}) p.drawLine(QLineF(13, y, 35, y));
-        Word(p, QStringLiteral("About"), QColor(40, 40, 40));
         break;
     }
     case SelectorButton::Next: {
@@ -179,7 +167,6 @@ void PaintButton(QPainter& p, SelectorButton button) {
             const QPolygonF head{{x, 4}, {x + 16, 16}, {x, 28}, {x + 4, 16}};
             p.drawPolygon(head);
         }
-        Word(p, QStringLiteral("Next"), QColor(0, 90, 0));
         break;
     }
     }

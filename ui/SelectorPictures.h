@@ -21,11 +21,11 @@ const QPixmap& MarkPicture(int index);
 const QCursor& MarkCursorShape(MarkCursor cursor);
 
 enum class SelectorButton { Exit, Help, About, Next };
-// A picture that carries the button's word: an open door (Exit), a book
-// with a question mark (Help), a small window (About), two green arrow
-// heads (Next).
+// The picture above the button's caption (the button draws the word): an
+// open door (Exit), a book with a question mark (Help), a small window
+// (About), two green arrow heads (Next).
 QIcon SelectorButtonPicture(SelectorButton button);
 inline constexpr int kButtonPictureWidth = 48;
-inline constexpr int kButtonPictureHeight = 44;
+inline constexpr int kButtonPictureHeight = 32;
 
 }  // namespace kestrov::picture

@@ -61,10 +61,49 @@ QRect MarkRectIn(const QRect& cell) {
                  picture::kMarkSize);
 }
 
-// Draws column 0's mark picture, and the rest of the cell after it.
+// What a screen reader says of a mark: ticked where the folder's or file's
+// files are converted, partly where a mark lies below it.
+Qt::CheckState MarkCheckState(int value) {
+    switch (value) {
+    case mark::kFolderOnPath:
+    case mark::kFolderHasFiles: return Qt::PartiallyChecked;
+    case mark::kFolderJustFiles:
+    case mark::kFolderFully:
+    case mark::kFileConverted: return Qt::Checked;
+    default: return Qt::Unchecked;
+    }
+}
+
+// The key's words for each mark.
+constexpr std::pair<int, const char*> kMarkMeanings[6] = {
+    {mark::kFolderOnPath, "To Selected Files and Folders"},
+    {mark::kFolderHasFiles, "Contains Files to be Converted"},
+    {mark::kFolderFully, "Convert All Files in Folder (inc Sub-folders)"},
+    {mark::kFolderJustFiles, "Convert All Files in Folder (exc sub-folders)"},
+    {mark::kFileConverted, "This File will be Converted"},
+    {mark::kFileSkipped, "File Will not be Converted"}};
+
+// The mark's picture, its check state and its meaning, which a screen
+// reader says after the name (an unmarked folder has none).
+void SetMark(QTreeWidgetItem* item, int value, bool folder) {
+    item->setData(0, kMarkRole, value);
+    item->setData(0, Qt::CheckStateRole, MarkCheckState(value));
+    QString meaning;
+    for (const auto& [shown, words] : kMarkMeanings)
+        if (shown == value && !(folder && value == mark::kFolderNone)) meaning = QString::fromLatin1(words);
+    item->setData(0, Qt::AccessibleDescriptionRole, meaning);
+}
+
+// Draws column 0's mark picture, and the rest of the cell after it. The
+// items' check state is there for screen readers; the picture shows it.
 class MarkDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Presses on a mark go to the window's handlers, never to a check box of the delegate.
+    bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) override {
+        return false;
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         if (index.column() != 0) {
@@ -81,6 +120,12 @@ public:
         if (index.column() == 0) size.rwidth() += kMarkWidth;
         size.setHeight(std::max(size.height(), picture::kMarkSize + 2));
         return size;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
     }
 };
 
@@ -241,9 +286,11 @@ void FolderTree::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Right:
     case Qt::Key_Plus:
     case Qt::Key_Asterisk:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The focused folder opens wherever the pointer is; Right on an open one goes to its first child.
         if (item != nullptr && !item->isExpanded()) {
-            // Opens only when the pointer happens to rest on the node's button or name.
-            owner_.ExpandFolderNode(item, viewport()->mapFromGlobal(QCursor::pos()));
+            owner_.OpenNode(item);
             return;
         }
         if (event->key() != Qt::Key_Right) return;
@@ -403,6 +450,7 @@ SelectorWindow::SelectorWindow(HandOffMailbox* mailbox, QWidget* parent) : QWidg
     BuildKey();
     layout->addWidget(keyPanel);
     ConnectActions();
+    SetTabOrder();
 
     AddTopLevelNodes();
     FillFileList();  // nothing selected: an empty list, the caption ends in two apostrophes
@@ -427,7 +475,10 @@ void SelectorWindow::BuildButtonBar() {
         button->setAutoRaise(true);
         button->setIcon(picture::SelectorButtonPicture(kind));
         button->setIconSize(QSize(picture::kButtonPictureWidth, picture::kButtonPictureHeight));
-        button->setFixedSize(57, 52);
+        // The caption is text in the theme's colours, under the picture.
+        button->setText(QString::fromLatin1(name));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setMinimumSize(57, 52);
         button->setToolTip(QString::fromLatin1(name));
         button->setAccessibleName(QString::fromLatin1(name));
         return button;
@@ -483,6 +534,7 @@ void SelectorWindow::BuildBrowsingPanes() {
     foldersHeading = new QLabel(QStringLiteral(" Folders"), left);
     foldersHeading->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     folderTree = new FolderTree(*this);
+    folderTree->setAccessibleName(QStringLiteral("Folders"));
     leftLayout->addWidget(foldersHeading);
     leftLayout->addWidget(folderTree, 1);
     auto* right = new QWidget(divider);
@@ -492,6 +544,7 @@ void SelectorWindow::BuildBrowsingPanes() {
     locationLine = new ElidedLabel(QString(), right);
     locationLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     fileList = new FileList(*this);
+    fileList->setAccessibleName(QStringLiteral("Supported Audio Files"));
     rightLayout->addWidget(locationLine);
     rightLayout->addWidget(fileList, 1);
     // The divider stops 50 pixels from either edge.
@@ -511,13 +564,7 @@ void SelectorWindow::BuildKey() {
     key->setContentsMargins(8, 3, 8, 3);
     key->setVerticalSpacing(1);
     key->addWidget(new QLabel(QStringLiteral("Key:"), keyPanel), 0, 0, 2, 1, Qt::AlignTop);
-    const std::pair<int, const char*> entries[6] = {
-        {mark::kFolderOnPath, "To Selected Files and Folders"},
-        {mark::kFolderHasFiles, "Contains Files to be Converted"},
-        {mark::kFolderFully, "Convert All Files in Folder (inc Sub-folders)"},
-        {mark::kFolderJustFiles, "Convert All Files in Folder (exc sub-folders)"},
-        {mark::kFileConverted, "This File will be Converted"},
-        {mark::kFileSkipped, "File Will not be Converted"}};
+    const auto& entries = kMarkMeanings;
     for (int i = 0; i < 6; ++i) {
         auto* image = new QLabel(keyPanel);
         image->setPixmap(picture::MarkPicture(entries[i].first));
@@ -528,6 +575,17 @@ void SelectorWindow::BuildKey() {
         key->addWidget(new QLabel(QString::fromLatin1(entries[i].second), keyPanel), row, column + 1);
     }
     key->setColumnStretch(7, 1);
+}
+
+// The buttons, the type switches, the tree and the list as they read, and
+// Next last: the step after choosing.
+void SelectorWindow::SetTabOrder() {
+    std::vector<QWidget*> order = {exitButton, helpButton, aboutButton};
+    for (const auto& entry : typeSwitches) order.push_back(entry.second);
+    for (QWidget* widget :
+         {static_cast<QWidget*>(folderTree), static_cast<QWidget*>(fileList), static_cast<QWidget*>(nextButton)})
+        order.push_back(widget);
+    for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 // The buttons' actions and the tree's and list's own.
@@ -566,7 +624,7 @@ void SelectorWindow::AddTopLevelNodes() {
     for (const TopLevelFolder& folder : TopLevelFolders()) {
         auto* node = new QTreeWidgetItem(folderTree, QStringList{folder.text});
         node->setData(0, kPathRole, Bytes(folder.path));
-        node->setData(0, kMarkRole, mark::kFolderNone);
+        SetMark(node, mark::kFolderNone, true);
         node->setIcon(0, folder.icon);
         // The expand button shows before anything is read.
         node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -643,7 +701,7 @@ void SelectorWindow::ReadSubFolders(QTreeWidgetItem* node) {
     for (const FolderEntry& entry : SubFolders(ItemPath(node))) children.push_back(NewFolderNode(entry));
     folderTree->setUpdatesEnabled(false);
     node->addChildren(children);
-    for (QTreeWidgetItem* child : children) child->setData(0, kMarkRole, selection_.NodeStateFor(*this, child));
+    for (QTreeWidgetItem* child : children) SetMark(child, selection_.NodeStateFor(*this, child), true);
     // A folder found to hold no sub-folders loses its button.
     node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     folderTree->setUpdatesEnabled(true);
@@ -969,7 +1027,7 @@ int SelectorWindow::NodeMark(Node node) const {
     return Item(node)->data(0, kMarkRole).toInt();
 }
 void SelectorWindow::SetNodeMark(Node node, int value) {
-    Item(node)->setData(0, kMarkRole, value);
+    SetMark(Item(node), value, true);
 }
 
 bool SelectorWindow::HasChildrenFlag(Node node) const {
@@ -1013,7 +1071,7 @@ int SelectorWindow::RowMark(std::size_t row) const {
 }
 
 void SelectorWindow::SetRowMark(std::size_t row, int value) {
-    fileList->topLevelItem(static_cast<int>(row))->setData(0, kMarkRole, value);
+    SetMark(fileList->topLevelItem(static_cast<int>(row)), value, false);
 }
 
 bool SelectorWindow::IsRowSelected(std::size_t row) const {

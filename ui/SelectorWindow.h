@@ -183,6 +183,7 @@ private:
     void BuildBrowsingPanes();
     void BuildKey();
     void ConnectActions();
+    void SetTabOrder();
     void AddTopLevelNodes();
     void ReadSubFolders(QTreeWidgetItem* node);
     void TypeSwitched();

@@ -294,7 +294,41 @@ void ConversionController::SetTitle(const std::string& title) {
 }
 
 void ConversionController::AddRowProblem(const RowProblemReport& problem) {
+    rowProblems_.push_back(problem);
     AddProblemLine(RowProblemLine(problem));
+}
+
+void ConversionController::RowProgress(int row, int percent) {
+    view_.ShowRowState(ListRow(row), "Converting " + std::to_string(std::clamp(percent, 0, 100)) + " %");
+}
+
+// A row not converted is skipped when its destination was kept, failed otherwise; the last problem says why.
+void ConversionController::RowFinished(int row, bool converted) {
+    std::string state;
+    if (converted) {
+        state = "Converted";
+        ++rowCounts_.converted;
+        if (firstOutputFolder_.empty() && row < plan_.Size())
+            firstOutputFolder_ = PathFolder(plan_.Job(row).destination);
+    } else {
+        bool skipped = false;
+        std::string reason;
+        for (const RowProblemReport& problem : rowProblems_) {
+            const RowProblem kind = problem.problem;
+            skipped = skipped || kind == RowProblem::kExists || kind == RowProblem::kAppeared ||
+                kind == RowProblem::kSkippedExists || kind == RowProblem::kSkippedOwnSource ||
+                kind == RowProblem::kSkippedUpToDate;
+            reason = RowProblemLine(problem);
+        }
+        if (!skipped && reason.empty() && cancelRequested_) {
+            state = "Cancelled";  // stopped on its way; counted with none
+        } else {
+            state = (skipped ? "Skipped: " : "Failed: ") + reason;
+            ++(skipped ? rowCounts_.skipped : rowCounts_.failed);
+        }
+    }
+    rowProblems_.clear();
+    view_.ShowRowState(ListRow(row), state);
 }
 
 void ConversionController::AddProblemLine(const std::string& line) {
@@ -534,6 +568,10 @@ void ConversionController::Convert() {
 
     runInProgress_ = true;
     view_.ShowProgressPanel();
+    rowProblems_.clear();
+    rowCounts_ = {};
+    firstOutputFolder_.clear();
+    for (int row = 0; row < plan_.Size(); ++row) view_.ShowRowState(ListRow(row), "Waiting");
     settings_.outputFormat = choices_.target;
     view_.ShowWritingCaption("Preparing to convert...");
     QCoreApplication::processEvents();
@@ -601,7 +639,7 @@ void ConversionController::ShowRunEnd() {
     }
     switch (lastOutcome_->Ending()) {
     case RunOutcome::End::kCancelled:
-        view_.Inform(lastOutcome_->Text(), ConversionView::BoxIcon::kInformation);
+        view_.InformRunEnd(lastOutcome_->Text());
         view_.ReturnToSelector();
         break;
     case RunOutcome::End::kProblems:
@@ -609,7 +647,7 @@ void ConversionController::ShowRunEnd() {
         view_.ReturnToSelector();
         break;
     case RunOutcome::End::kAllConverted:
-        view_.Inform(lastOutcome_->Text(), ConversionView::BoxIcon::kInformation);
+        view_.InformRunEnd(lastOutcome_->Text());
         // Also for marks made while this message was open.
         if (returnAfterRun_) {
             view_.ReturnToSelector();

@@ -130,6 +130,14 @@ public:
     const std::string& ApplicationTitle() const { return applicationTitle_; }
     // How the last run ended; none before the first.
     const std::optional<RunOutcome>& LastOutcome() const { return lastOutcome_; }
+    // The last run's rows by how they ended, and the folder of its first output.
+    struct RowCounts {
+        int converted = 0;
+        int skipped = 0;
+        int failed = 0;
+    };
+    const RowCounts& LastRowCounts() const { return rowCounts_; }
+    const std::string& FirstOutputFolder() const { return firstOutputFolder_; }
 
     // ConversionHost: called on the main thread by the run.
     // The conversion list's rows; during a run, the plan's rows (the list's
@@ -138,6 +146,9 @@ public:
     std::string RowSourcePath(int row) override;
     void SelectRow(int row) override { view_.SelectRow(ListRow(row)); }
     void RowLoudnessMeasured(int row, double lufs) override { view_.ShowRowLoudness(ListRow(row), lufs); }
+    void RowProgress(int row, int percent) override;
+    void RowFinished(int row, bool converted) override;
+    void SetRunningCount(int count) override { view_.ShowRunningCount(count); }
     std::string DestinationFor(const std::string& sourcePath) override;
     std::string ApplyRename(const std::string& destinationPath) override;
     // The rows as the plan of the last Convert has them.
@@ -203,6 +214,9 @@ private:
     bool endAfterRun_ = false;
     bool returnAfterRun_ = false;
     bool converting_ = false;
+    std::vector<RowProblemReport> rowProblems_;  // those of the row to be reported next
+    RowCounts rowCounts_;
+    std::string firstOutputFolder_;
 };
 
 }  // namespace kestrov

@@ -33,6 +33,13 @@ public:
     virtual void ShowWritingCaption(const std::string& caption) = 0;
     virtual void ShowTimeRemainingCaption(const std::string& caption) = 0;
     virtual void SelectRow(int row) = 0;
+    // A row's state in the list: waiting, converting with its percent,
+    // converted, skipped or failed with the reason; and how many run at once.
+    virtual void ShowRowState(int row, const std::string& state) {
+        (void)row;
+        (void)state;
+    }
+    virtual void ShowRunningCount(int count) { (void)count; }
     // A row's measured loudness in LUFS (-infinity: silence).
     virtual void ShowRowLoudness(int row, double lufs) {
         (void)row;
@@ -49,6 +56,8 @@ public:
     virtual void Inform(const std::string& text, BoxIcon icon) = 0;
     virtual bool AskYesNo(const std::string& text, BoxIcon icon) = 0;
     virtual void OpenDownloadPage() = 0;
+    // The message that ends a run that converted or was cancelled.
+    virtual void InformRunEnd(const std::string& text) { Inform(text, BoxIcon::kInformation); }
 
     // The overwrite list, emptied and filled with the offers; asked only when
     // there are some. False: the user declined, and nothing starts.

@@ -72,6 +72,11 @@ public:
         (void)lufs;
     }
     virtual void SetRunningCount(int count) { (void)count; }
+    // A running row's share done, 0..100, as the progress shows.
+    virtual void RowProgress(int row, int percent) {
+        (void)row;
+        (void)percent;
+    }
 
     // Progress: the two bars take positions 0..259.
     virtual void SetFileBar(int position) = 0;

@@ -438,6 +438,7 @@ void ConversionRun::UpdateProgress(RunPosition& position, std::uint32_t now) {
                             row->fileSize.load(), 0, totalBytes_);
         bytesDone += update.fileBytesDone;
         if (row.get() == rows_.front().get()) fileBar = update.filePosition;
+        host_.RowProgress(row->index, update.filePosition * 100 / kProgressScale);
     }
     if (!anyDriving) return;
     position.lastTick = now;

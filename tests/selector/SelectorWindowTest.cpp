@@ -179,7 +179,7 @@ TEST_F(SelectorWindowTest, OpeningReadsSubFoldersOnceSortedWithTheirButtons) {
     EXPECT_EQ(ChildNamed(home, "later"), nullptr);
 }
 
-TEST_F(SelectorWindowTest, AFolderOpensOnlyFromItsButtonOrName) {
+TEST_F(SelectorWindowTest, AMouseOpensAFolderOnlyFromItsButtonOrName) {
     Click(TreeViewport(), ButtonPoint(HomeNode()));
     QTreeWidgetItem* music = ChildNamed(HomeNode(), "music");
 
@@ -187,19 +187,12 @@ TEST_F(SelectorWindowTest, AFolderOpensOnlyFromItsButtonOrName) {
     EXPECT_EQ(Mark(music), 4);
     EXPECT_FALSE(music->isExpanded());
 
-    // The keyboard opens nothing while the pointer rests elsewhere.
+    // The keyboard opens the focused folder wherever the pointer rests.
     Window().folderTree->setCurrentItem(music);
     QCursor::setPos(Window().folderTree->viewport()->mapToGlobal(QPoint(-100, -100)));
     Key(Window().folderTree, Qt::Key_Right);
-    EXPECT_FALSE(music->isExpanded());
-    QCursor::setPos(TreeViewport()->mapToGlobal(LabelPoint(music)));
-    const bool pointerMoves = TreeViewport()->mapFromGlobal(QCursor::pos()) == LabelPoint(music);
-    EXPECT_TRUE(pointerMoves);  // the offscreen platform keeps a pointer position
-    if (pointerMoves) {
-        Key(Window().folderTree, Qt::Key_Right);
-        EXPECT_TRUE(music->isExpanded());
-        Window().folderTree->collapseItem(music);
-    }
+    EXPECT_TRUE(music->isExpanded());
+    Window().folderTree->collapseItem(music);
 
     Window().folderTree->setCurrentItem(HomeNode());
     DoubleClick(TreeViewport(), LabelPoint(music));

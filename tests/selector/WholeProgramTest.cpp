@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 
 #include "app/desktop/SettingsStore.h"
@@ -392,6 +393,61 @@ TEST_F(ProgramInItsLoop, AProgramEndDuringARunCancelsItAndEnds) {
     EXPECT_TRUE(answerer_.texts.empty()) << answerer_.texts.front();
     EXPECT_FALSE(converter_.isVisible());
     EXPECT_EQ(ReadSettingNumber(setting::kConvTo), 1u);  // saved as the window hid
+}
+
+// Eight rows four at once, two of them unreadable: while the run lasts the
+// list shows rows converting with their percent and how many run; at its end
+// each row's state is what became of its file, as ffprobe finds the outputs.
+TEST_F(ProgramInItsLoop, EightRowsFourAtOnceEachShowTheirStateToTheEnd) {
+    std::vector<std::string> sources;
+    for (int i = 0; i < 8; ++i) {
+        const std::string source = music_ + "0" + std::to_string(i) + ".wav";
+        if (i == 2 || i == 5) {
+            std::ofstream(source) << "RIFF, but nothing of a wave file";
+        } else {
+            Tone(source, "pcm_s16le", i == 0 ? 90.0 : 1.0);
+        }
+        sources.push_back(source);
+    }
+    std::set<std::string> seenStates;
+    std::set<std::string> seenCounts;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!converter_.RunInProgress()) return;
+        const ConversionWindow::ShownState shown = converter_.Shown();
+        for (const std::string& state : shown.rowStates) seenStates.insert(state.substr(0, state.find(' ')));
+        seenCounts.insert(shown.runningCount);
+    });
+    watch.start();
+    std::vector<std::string> finalStates;
+    ConvertOnceRunning(sources, kOutputMp3, 4, [&] {
+        finalStates = converter_.Shown().rowStates;
+        QCoreApplication::exit(7);
+    });
+
+    EXPECT_EQ(RunLoop(), 7);
+    EXPECT_TRUE(seenStates.count("Converting")) << "no row was seen converting";
+    EXPECT_TRUE(seenCounts.count("4 at once"));
+    ASSERT_EQ(finalStates.size(), 8u);
+    for (int i = 0; i < 8; ++i) {
+        const std::string output = out_ + "0" + std::to_string(i) + ".mp3";
+        if (i == 2 || i == 5) {
+            EXPECT_EQ(finalStates[i], "Failed: Unable to read from '" + sources[i] + "'.");
+            EXPECT_FALSE(std::filesystem::exists(output));
+        } else {
+            EXPECT_EQ(finalStates[i], "Converted");
+            EXPECT_EQ(test::ProbeAudio(output), "mp3,44100,2") << output;
+        }
+    }
+    const auto counts = converter_.Controller().LastRowCounts();
+    EXPECT_EQ(counts.converted, 6);
+    EXPECT_EQ(counts.skipped, 0);
+    EXPECT_EQ(counts.failed, 2);
+    // The report that ended the run said so beside its OK, with the destination a press away.
+    ASSERT_EQ(answerer_.reports.size(), 1u);
+    EXPECT_EQ(windows_.Errors().runCounts->text().toStdString(), "6 converted, 0 skipped, 2 failed.");
+    EXPECT_FALSE(windows_.Errors().openFolderButton->isHidden());
 }
 
 }  // namespace

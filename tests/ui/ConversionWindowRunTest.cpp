@@ -683,3 +683,59 @@ TEST_F(ConvertRun, TheCopyTagsBoxDecidesWhetherTheOutputIsTagged) {
 
 }  // namespace
 }  // namespace kestrov::test
+
+namespace kestrov::test {
+namespace {
+
+// The tag copy's check boxes, each row from a fresh window state, judged by
+// exiftool (the ID3 version) and ffprobe (the picture), and kept in the settings.
+TEST_F(ConvertRun, TheTagCheckBoxesChooseTheId3VersionAndThePictures) {
+    const std::string source = fixture.Music("tagged.mp3");
+    ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=1 -metadata title=Song -c:a libmp3lame " +
+                       ShellQuote(source) + " && ffmpeg -nostdin -v error -y -f lavfi -i color=red:s=32x32 " +
+                       "-frames:v 1 " + ShellQuote(fixture.Music("cover.jpg")) + " 2>&1")
+                  .status,
+              0);
+    RecordingConversionWindow& form = fixture.Form();
+    form.show();
+    fixture.AddSource(source);
+    ToThisFolder(kOutputMp3);
+    std::map<std::string, QCheckBox*> boxes;
+    for (QCheckBox* each : form.findChildren<QCheckBox*>()) boxes[each->text().toStdString()] = each;
+    for (const char* name : {"ID3v2.3 tags", "Cover from the folder", "No pictures"})
+        ASSERT_TRUE(boxes.count(name) && !boxes[name]->isChecked()) << name;
+
+    struct Row {
+        bool id3v23, folderArt, noArt;
+        const char* tagGroup;
+        const char* picture;
+    };
+    const Row rows[] = {
+        {false, false, false, "[ID3v2_4]", ""},
+        {true, true, false, "[ID3v2_3]", "mjpeg"},
+        {false, true, true, "[ID3v2_4]", ""},  // no pictures wins; the folder cover cannot be ticked
+    };
+    const std::string output = fixture.Out("tagged.mp3");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.tagGroup) + row.picture);
+        // Ticked as a user would, in the window's order; "No pictures" greys out the folder's cover.
+        if (boxes["No pictures"]->isChecked() != row.noArt) boxes["No pictures"]->click();
+        if (boxes["ID3v2.3 tags"]->isChecked() != row.id3v23) boxes["ID3v2.3 tags"]->click();
+        if (boxes["Cover from the folder"]->isEnabled() && boxes["Cover from the folder"]->isChecked() != row.folderArt)
+            boxes["Cover from the folder"]->click();
+        EXPECT_EQ(boxes["Cover from the folder"]->isEnabled(), !row.noArt);
+        std::filesystem::remove(output);
+        form.Convert();
+        EXPECT_EQ(ProbeAudio(output), "mp3,44100,2");
+        EXPECT_EQ(Capture("exiftool -G1 -s -Title " + ShellQuote(output)).substr(0, 9), row.tagGroup);
+        EXPECT_EQ(Capture("ffprobe -v error -select_streams v -show_entries stream=codec_name -of csv=p=0 " +
+                          ShellQuote(output)),
+                  row.picture + std::string(*row.picture ? "\n" : ""));
+        form.SaveChoices();
+        EXPECT_EQ(ReadSettingNumber(setting::kConvId3v23), row.id3v23 ? 1u : 0u);
+        EXPECT_EQ(ReadSettingNumber(setting::kConvNoArt), row.noArt ? 1u : 0u);
+    }
+}
+
+}  // namespace
+}  // namespace kestrov::test

@@ -75,12 +75,13 @@ int main(int argc, char** argv) {
     form.ToThisFolder(fixture.Out(), kOutputMp3);
     Save(form, "converter-this-folder");
 
-    // The progress panel a while into the run; then the run is cancelled.
+    // The progress panel once the run shows its first estimate of the time
+    // remaining, however long that takes on a loaded machine; then the run is cancelled.
     bool grabbed = false;
-    form.onFetch = [&](const std::string& caption) {
-        if (grabbed || caption != "Converted 0 of 2") return;
+    form.onTimeRemaining = [&](const std::string&) {
+        if (grabbed) return;
         grabbed = true;
-        QTimer::singleShot(5600, &form, [&] {
+        QTimer::singleShot(0, &form, [&] {
             Save(form, "converter-progress");
             form.Cancel();
         });

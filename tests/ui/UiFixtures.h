@@ -137,6 +137,10 @@ public:
         progressPanelShown = progressPanelShown && shown.progressPanelShown && !shown.convertEnabled;
         if (onFetch) onFetch(caption);
     }
+    void ShowTimeRemainingCaption(const std::string& caption) override {
+        ConversionWindow::ShowTimeRemainingCaption(caption);
+        if (onTimeRemaining && !caption.empty()) onTimeRemaining(caption);
+    }
     void ShowTitle(const std::string& title) override {
         ConversionWindow::ShowTitle(title);
         titles.push_back(title);
@@ -156,6 +160,7 @@ public:
     bool onGuiThread = true;
     bool progressPanelShown = true;
     std::function<void(const std::string&)> onFetch;
+    std::function<void(const std::string&)> onTimeRemaining;  // each estimate the run shows
 };
 
 // A scratch home (settings and the wave format file), a music folder, and the

@@ -302,6 +302,7 @@ void ConversionWindow::BuildDestinationPanel() {
     keepTreeBox_ = new QCheckBox(QStringLiteral("Keep sub-folders"), destinationPanel_);
     nameFromTagsBox_ = new QCheckBox(QStringLiteral("Name files from tags:"), destinationPanel_);
     namePatternEdit_ = new QLineEdit(destinationPanel_);
+    namePatternEdit_->setAccessibleName(QStringLiteral("Name pattern"));  // its caption is the check box beside it
     namePatternEdit_->setToolTip(
         QStringLiteral("Fields in braces: title, artist, album, albumartist, track, disc, year, genre, composer, "
                        "folder, stem...; {albumartist|artist} takes the first that is not empty, {track:02} pads "

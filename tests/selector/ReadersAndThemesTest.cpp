@@ -1,6 +1,7 @@
 // What a screen reader learns of the windows through Qt's accessibility
 // interfaces (what AT-SPI passes on), and whether their texts stay readable
 // in a light and a dark theme, measured as contrast ratios.
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -111,6 +112,13 @@ TEST_F(ReadersAndThemesTest, ListsFieldsAndBarsHaveNamesAndEveryListItsLabel) {
     for (QLineEdit* field : converter.findChildren<QLineEdit*>())
         if (field->text() == QString::fromStdString(converter.Shown().folderText)) fields.push_back(name(field));
     EXPECT_EQ(fields, std::vector<std::string>{"Destination folder"});
+    // Every field has a name, the name pattern's too.
+    for (QLineEdit* field : converter.findChildren<QLineEdit*>()) {
+        if (field->isVisibleTo(&converter) && !qobject_cast<QComboBox*>(field->parentWidget()) &&
+            !qobject_cast<QAbstractSpinBox*>(field->parentWidget())) {
+            EXPECT_FALSE(name(field).empty()) << field->text().toStdString();
+        }
+    }
     std::vector<std::string> bars;
     for (QProgressBar* bar : converter.findChildren<QProgressBar*>()) bars.push_back(name(bar));
     EXPECT_EQ(bars, (std::vector<std::string>{"File progress", "Total progress"}));

@@ -184,7 +184,9 @@ TEST_F(HandedOver, FilesHandedOverWhileTheConversionWindowIsOpenJoinItsRun) {
 // Handed over during a run: the end goes back to the selector with the file
 // marked, and a second run converts it; after that run the program ends.
 TEST_F(HandedOver, AFileHandedOverDuringARunIsConvertedByASecondRun) {
-    test::WriteToneWav(Music("first.wav"), 10.0);
+    // Long enough that the selector takes the late file from its mailbox
+    // before the run ends, however busy the machine.
+    test::WriteToneWav(Music("first.wav"), 90.0);
     test::WriteToneWav(Music("late.wav"), 0.3);
     QTimer during;
     during.setInterval(5);

@@ -605,8 +605,36 @@ std::unique_ptr<TagLib::File> FileForContent(SourceFamily family, TagLib::File* 
     }
 }
 
-// The source's file as TagLib takes it apart, by its content; null when it cannot.
+// Whether an ASF header holds together: its size within the file, and each
+// of the objects it counts within it. TagLib would spend minutes and
+// gigabytes on one whose object claims more than the file holds.
+bool AsfHeaderHoldsTogether(TagLib::IOStream& stream) {
+    constexpr std::uint64_t kMostHeaderBytes = 64u << 20;
+    constexpr std::uint64_t kObjectHeader = 24;
+    stream.seek(0);
+    const ByteVector headBytes = stream.readBlock(30);
+    ByteCursor head(BytesOf(headBytes));
+    head.Skip(16);
+    const std::uint64_t headerSize = head.Le64();
+    const std::uint32_t count = head.Le32();
+    const auto length = static_cast<std::uint64_t>(std::max<long long>(stream.length(), 0));
+    if (head.Failed() || headerSize < 30 || headerSize > kMostHeaderBytes || headerSize > length) return false;
+    const ByteVector headerBytes = stream.readBlock(static_cast<unsigned long>(headerSize - 30));
+    ByteCursor objects(BytesOf(headerBytes));
+    if (objects.Size() != headerSize - 30 || count > objects.Size() / kObjectHeader) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        objects.Skip(16);
+        const std::uint64_t size = objects.Le64();
+        if (objects.Failed() || size < kObjectHeader || !objects.Skip(size - kObjectHeader)) return false;
+    }
+    return true;
+}
+
+// The source's file as TagLib takes it apart, by its content; null when it
+// cannot, or when its header would hold TagLib up.
 TagLib::FileRef OpenSource(const std::string& path, TagLib::IOStream& stream) {
+    if (FamilyOfFile(path) == SourceFamily::kAsf && !AsfHeaderHoldsTogether(stream)) return TagLib::FileRef();
+    stream.seek(0);
     TagLib::FileRef ref(&stream, false);
     if (std::unique_ptr<TagLib::File> byContent = FileForContent(FamilyOfFile(path), ref.file(), &stream)) {
         ref = TagLib::FileRef();  // the name's file lets go of the stream first

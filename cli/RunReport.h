@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/batch/JsonNesting.h"
+
 namespace kestrov {
 
 struct ReportRow {
@@ -33,9 +35,6 @@ inline constexpr const char* kCancelledReason = "cancelled";
 // The row as its line, without the line end.
 std::string ReportLine(const ReportRow& row);
 bool IsValidUtf8(const std::string& text);
-// How deep objects and arrays nest in a line of JSON text, strings skipped:
-// measured before a line is parsed.
-int JsonNestingDepth(const std::string& text);
 std::string Base64(const std::string& bytes);
 
 class RunReport {

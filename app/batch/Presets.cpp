@@ -10,6 +10,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "app/batch/JsonNesting.h"
 #include "app/batch/TargetChoices.h"
 #include "app/desktop/SettingsStore.h"
 #include "engine/formats/TargetFormats.h"
@@ -67,30 +68,6 @@ bool IsUtf8(const std::string& text) {
         i += length;
     }
     return true;
-}
-
-// How deep objects and lists nest, counted before parsing.
-int NestingDepth(const std::string& text) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return deepest;
 }
 
 // "line 3, column 7" of a byte offset.
@@ -176,7 +153,7 @@ bool ParseFile(const std::string& path, Json& document, std::string& problem) {
         return false;
     }
     const std::string damaged = "The presets file '" + path + "' is damaged (";
-    if (NestingDepth(text) > kDeepestNesting) {
+    if (JsonNestingDepth(text) > kDeepestNesting) {
         problem = damaged + "it nests deeper than a list of presets)";
         return false;
     }

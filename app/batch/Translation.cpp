@@ -1,0 +1,52 @@
+#include "app/batch/Translation.h"
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+namespace kestrov {
+
+namespace {
+
+std::atomic<TranslatorFunction> installedTranslator{nullptr};
+
+}  // namespace
+
+void UseTranslator(TranslatorFunction translator) {
+    installedTranslator.store(translator);
+}
+
+std::string Translate(const char* context, const char* source) {
+    if (!source) return {};
+    if (const TranslatorFunction translator = installedTranslator.load()) {
+        const char* text = translator(context ? context : "", source);
+        if (text && *text) return text;
+    }
+    return source;
+}
+
+std::string FillArguments(std::string_view text, std::initializer_list<std::string_view> args) {
+    const std::vector<std::string_view> values(args);
+    std::string filled;
+    filled.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c != '%' || at + 1 == text.size()) {
+            filled += c;
+            continue;
+        }
+        const char next = text[at + 1];
+        if (next == '%') {
+            filled += '%';
+            ++at;
+        } else if (next >= '1' && next <= '9' && static_cast<std::size_t>(next - '1') < values.size()) {
+            filled += values[static_cast<std::size_t>(next - '1')];
+            ++at;
+        } else {
+            filled += c;
+        }
+    }
+    return filled;
+}
+
+}  // namespace kestrov

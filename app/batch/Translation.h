@@ -1,0 +1,31 @@
+// The user's language for the texts both front ends show. The windows and
+// kestrov-convert install a translator at start; until then, and for a text a
+// catalogue does not hold, the English source text is the text.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+// Marks a text for the catalogue where it is written (a table's row) and
+// leaves it as it is; Translate() looks it up where it is shown.
+#define KESTROV_TRANSLATE_NOOP(context, text) text
+
+namespace kestrov {
+
+// The text of (context, source) in the user's language, UTF-8; null or empty
+// when the catalogue holds none.
+using TranslatorFunction = const char* (*)(const char* context, const char* source);
+
+// Installs the translator for the process (null: English). Called once at
+// start, before any thread that shows text runs.
+void UseTranslator(TranslatorFunction translator);
+
+// The text in the user's language, or source itself.
+std::string Translate(const char* context, const char* source);
+
+// text with %1…%9 replaced by args in order; "%%" stays one "%". A number
+// without an argument is left as it stands.
+std::string FillArguments(std::string_view text, std::initializer_list<std::string_view> args);
+
+}  // namespace kestrov

@@ -16,13 +16,16 @@ void UseTranslator(TranslatorFunction translator) {
     installedTranslator.store(translator);
 }
 
-std::string Translate(const char* context, const char* source) {
+std::string Translate(const char* context, const char* source, int count) {
     if (!source) return {};
-    if (const TranslatorFunction translator = installedTranslator.load()) {
-        const char* text = translator(context ? context : "", source);
-        if (text && *text) return text;
-    }
-    return source;
+    std::string text;
+    const TranslatorFunction translator = installedTranslator.load();
+    if (!translator || !translator(context ? context : "", source, count, text) || text.empty()) text = source;
+    if (count < 0) return text;
+    const std::string number = std::to_string(count);
+    for (std::size_t at = text.find("%n"); at != std::string::npos; at = text.find("%n", at + number.size()))
+        text.replace(at, 2, number);
+    return text;
 }
 
 std::string FillArguments(std::string_view text, std::initializer_list<std::string_view> args) {

@@ -13,16 +13,18 @@
 
 namespace kestrov {
 
-// The text of (context, source) in the user's language, UTF-8; null or empty
-// when the catalogue holds none.
-using TranslatorFunction = const char* (*)(const char* context, const char* source);
+// Puts the text of (context, source) in the user's language, UTF-8, into
+// text; false when the catalogue holds none. count picks a plural form (-1:
+// none) and stands for "%n" in the text.
+using TranslatorFunction = bool (*)(const char* context, const char* source, int count, std::string& text);
 
 // Installs the translator for the process (null: English). Called once at
 // start, before any thread that shows text runs.
 void UseTranslator(TranslatorFunction translator);
 
-// The text in the user's language, or source itself.
-std::string Translate(const char* context, const char* source);
+// The text in the user's language, or source itself; with a count, "%n" in
+// either is the count.
+std::string Translate(const char* context, const char* source, int count = -1);
 
 // text with %1…%9 replaced by args in order; "%%" stays one "%". A number
 // without an argument is left as it stands.

@@ -19,9 +19,11 @@ TEST(Translation, ArgumentsFillInOrderAndLeaveTheRestAsWritten) {
     for (const Case& c : cases) EXPECT_EQ(FillArguments(c.text, {"3", "4"}), c.filled) << c.text;
 }
 
-const char* GermanDone(const char* context, const char* source) {
-    if (std::strcmp(context, "Test") == 0 && std::strcmp(source, "Done") == 0) return "Fertig";
-    return "";
+bool GermanDone(const char* context, const char* source, int count, std::string& text) {
+    if (std::strcmp(context, "Test") != 0) return false;
+    if (std::strcmp(source, "Done") == 0) text = "Fertig";
+    if (std::strcmp(source, "%n file(s)") == 0) text = count == 1 ? "%n Datei" : "%n Dateien";
+    return !text.empty();
 }
 
 TEST(Translation, TheInstalledTranslatorAnswersAndEnglishFillsItsGaps) {
@@ -30,7 +32,10 @@ TEST(Translation, TheInstalledTranslatorAnswersAndEnglishFillsItsGaps) {
     EXPECT_EQ(Translate("Test", "Done"), "Fertig");
     EXPECT_EQ(Translate("Test", "Other"), "Other");
     EXPECT_EQ(Translate("Else", "Done"), "Done");
+    EXPECT_EQ(Translate("Test", "%n file(s)", 1), "1 Datei");
+    EXPECT_EQ(Translate("Test", "%n file(s)", 12), "12 Dateien");
     UseTranslator(nullptr);
+    EXPECT_EQ(Translate("Test", "%n file(s)", 12), "12 file(s)");
     EXPECT_EQ(Translate("Test", "Done"), "Done");
 }
 

@@ -2,6 +2,8 @@
 // which the user may rename in place before confirming.
 #pragma once
 
+#include <QCoreApplication>
+
 #include <QDialog>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@ struct RenameEntry {
 };
 
 class OverwriteDialog : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(OverwriteDialog)
+
 public:
     explicit OverwriteDialog(Dialogs& dialogs, QWidget* parent = nullptr);
 

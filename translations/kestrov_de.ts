@@ -397,6 +397,38 @@ Bitte wählen Sie einen anderen Ordner.</translation>
         <source>%1 converted, %2 skipped, %3 failed.</source>
         <translation>%1 konvertiert, %2 übersprungen, %3 fehlgeschlagen.</translation>
     </message>
+    <message>
+        <source>Compression Level</source>
+        <translation>Kompressionsstufe</translation>
+    </message>
+    <message>
+        <source>Bit Rate (VBR)</source>
+        <translation>Bitrate (VBR)</translation>
+    </message>
+    <message>
+        <source> (fastest)</source>
+        <translation> (am schnellsten)</translation>
+    </message>
+    <message>
+        <source> (smallest)</source>
+        <translation> (am kleinsten)</translation>
+    </message>
+    <message>
+        <source>V0 (best)</source>
+        <translation>V0 (beste)</translation>
+    </message>
+    <message>
+        <source>V2 (recommended)</source>
+        <translation>V2 (empfohlen)</translation>
+    </message>
+    <message>
+        <source>V9 (smallest)</source>
+        <translation>V9 (kleinste)</translation>
+    </message>
+    <message>
+        <source>44.1Khz (CD Quality)</source>
+        <translation>44,1 kHz (CD-Qualität)</translation>
+    </message>
 </context>
 <context>
     <name>ErrorReportWindow</name>
@@ -490,7 +522,7 @@ Bitte wählen Sie einen anderen Ordner.</translation>
     </message>
     <message>
         <source>Tip: Right click on a file above to give it a new name (existing file will not be overwritten).</source>
-        <translation>Tipp: Klicken Sie oben mit der rechten Maustaste auf eine Datei, um ihr einen neuen Namen zu geben (die vorhandene Datei wird dann nicht überschrieben).</translation>
+        <translation>Tipp: Mit einem Rechtsklick auf eine Datei oben geben Sie ihr einen neuen Namen (die vorhandene Datei bleibt dann erhalten).</translation>
     </message>
     <message>
         <source>&amp;Yes</source>
@@ -628,6 +660,22 @@ Bitte wählen Sie einen anderen Ordner.</translation>
     <message>
         <source>&apos;%1&apos; cannot be marked here: it is not a file or folder of audio files of the types switched on.</source>
         <translation>„%1“ kann hier nicht markiert werden: Es ist keine Datei und kein Ordner mit Audiodateien der eingeschalteten Typen.</translation>
+    </message>
+    <message>
+        <source>Wave File(s)</source>
+        <translation>Wave-Datei(en)</translation>
+    </message>
+    <message>
+        <source>Mp3 File(s)</source>
+        <translation>MP3-Datei(en)</translation>
+    </message>
+    <message>
+        <source>WMA File(s)</source>
+        <translation>WMA-Datei(en)</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Andere</translation>
     </message>
 </context>
 <context>

@@ -397,6 +397,38 @@ Veuillez choisir un autre dossier.</translation>
         <source>%1 converted, %2 skipped, %3 failed.</source>
         <translation>Convertis&#xa0;: %1, ignorés&#xa0;: %2, en échec&#xa0;: %3.</translation>
     </message>
+    <message>
+        <source>Compression Level</source>
+        <translation>Niveau de compression</translation>
+    </message>
+    <message>
+        <source>Bit Rate (VBR)</source>
+        <translation>Débit (VBR)</translation>
+    </message>
+    <message>
+        <source> (fastest)</source>
+        <translation> (le plus rapide)</translation>
+    </message>
+    <message>
+        <source> (smallest)</source>
+        <translation> (le plus petit)</translation>
+    </message>
+    <message>
+        <source>V0 (best)</source>
+        <translation>V0 (meilleure)</translation>
+    </message>
+    <message>
+        <source>V2 (recommended)</source>
+        <translation>V2 (recommandée)</translation>
+    </message>
+    <message>
+        <source>V9 (smallest)</source>
+        <translation>V9 (la plus petite)</translation>
+    </message>
+    <message>
+        <source>44.1Khz (CD Quality)</source>
+        <translation>44,1&#xa0;kHz (qualité CD)</translation>
+    </message>
 </context>
 <context>
     <name>ErrorReportWindow</name>
@@ -628,6 +660,22 @@ Veuillez choisir un autre dossier.</translation>
     <message>
         <source>&apos;%1&apos; cannot be marked here: it is not a file or folder of audio files of the types switched on.</source>
         <translation>«&#xa0;%1&#xa0;» ne peut pas être marqué ici&#xa0;: ce n’est ni un fichier ni un dossier de fichiers audio des types activés.</translation>
+    </message>
+    <message>
+        <source>Wave File(s)</source>
+        <translation>Fichier(s) Wave</translation>
+    </message>
+    <message>
+        <source>Mp3 File(s)</source>
+        <translation>Fichier(s) MP3</translation>
+    </message>
+    <message>
+        <source>WMA File(s)</source>
+        <translation>Fichier(s) WMA</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Autres</translation>
     </message>
 </context>
 <context>

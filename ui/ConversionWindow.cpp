@@ -63,10 +63,27 @@ QLabel* Heading(const QString& text, QWidget* parent) {
     return label;
 }
 
+// The words of the formats' and qualities' tables that the lists and their
+// captions show, for the catalogue; Caption() shows them translated.
+[[maybe_unused]] constexpr const char* kTableWords[] = {
+    QT_TRANSLATE_NOOP("ConversionWindow", "Compression Level"),
+    QT_TRANSLATE_NOOP("ConversionWindow", "Bit Rate (VBR)"),
+    QT_TRANSLATE_NOOP("ConversionWindow", " (fastest)"),
+    QT_TRANSLATE_NOOP("ConversionWindow", " (smallest)"),
+    QT_TRANSLATE_NOOP("ConversionWindow", "V0 (best)"),
+    QT_TRANSLATE_NOOP("ConversionWindow", "V2 (recommended)"),
+    QT_TRANSLATE_NOOP("ConversionWindow", "V9 (smallest)"),
+    QT_TRANSLATE_NOOP("ConversionWindow", "44.1Khz (CD Quality)"),
+};
+
+QString Caption(const char* text) {
+    return ConversionWindow::tr(text);
+}
+
 QComboBox* FixedList(std::span<const QualityRow> rows, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setEditable(false);
-    for (const QualityRow& row : rows) combo->addItem(QString::fromLatin1(row.caption));
+    for (const QualityRow& row : rows) combo->addItem(Caption(row.caption));
     return combo;
 }
 
@@ -78,10 +95,6 @@ QLabel* PictureLabel(const QPixmap& pixmap, QWidget* parent) {
 
 const TargetFormat& TargetRow(OutputFormat id) {
     return *FindTarget(id);
-}
-
-QString Caption(const char* text) {
-    return QString::fromLatin1(text);
 }
 
 // The targets with a picture of their own on their format button; the others show their caption's letters.
@@ -251,7 +264,7 @@ void ConversionWindow::BuildMp3Page() {
     frequencyList_ = FixedList(kMp3RateRows, mp3Page_);
     vbrOption_ = new QCheckBox(tr("VBR"), mp3Page_);
     vbrQualityList_ = new QComboBox(mp3Page_);
-    for (const char* caption : kMp3VbrQualityRows) vbrQualityList_->addItem(QString::fromLatin1(caption));
+    for (const char* caption : kMp3VbrQualityRows) vbrQualityList_->addItem(Caption(caption));
     vbrQualityList_->setEnabled(false);
     vbrQualityList_->setAccessibleName(tr("VBR quality"));  // its caption is the check box beside it
     bitrateCaption_->setBuddy(bitrateList_);

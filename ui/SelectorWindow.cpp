@@ -84,6 +84,11 @@ constexpr std::pair<int, const char*> kMarkMeanings[6] = {
     {mark::kFileConverted, QT_TRANSLATE_NOOP("SelectorWindow", "This File will be Converted")},
     {mark::kFileSkipped, QT_TRANSLATE_NOOP("SelectorWindow", "File Will not be Converted")}};
 
+// The source types' switch captions, for the catalogue.
+[[maybe_unused]] constexpr const char* kSwitchCaptions[] = {
+    QT_TRANSLATE_NOOP("SelectorWindow", "Wave File(s)"), QT_TRANSLATE_NOOP("SelectorWindow", "Mp3 File(s)"),
+    QT_TRANSLATE_NOOP("SelectorWindow", "WMA File(s)"), QT_TRANSLATE_NOOP("SelectorWindow", "Other")};
+
 // The mark's picture, its check state and its meaning, which a screen
 // reader says after the name (an unmarked folder has none).
 void SetMark(QTreeWidgetItem* item, int value, bool folder) {
@@ -495,10 +500,16 @@ void SelectorWindow::BuildButtonBar() {
     bar->addWidget(aboutButton);
     bar->addSpacing(12);
     typeFilters = new QGroupBox(tr("Convert [From]"), buttonBar);
-    auto* types = new QHBoxLayout(typeFilters);
+    // Two rows of switches, so that the bar fits a window in any language and font size.
+    auto* types = new QGridLayout(typeFilters);
     types->setContentsMargins(8, 2, 8, 2);
+    types->setVerticalSpacing(0);
+    const auto addSwitch = [types](QCheckBox* box) {
+        const int at = types->count();
+        types->addWidget(box, at / 4, at % 4);
+    };
     const auto typeSwitch = [this](SourceType type) {
-        auto* box = new QCheckBox(QString::fromLatin1(SourceFormatOf(type).switchCaption), typeFilters);
+        auto* box = new QCheckBox(tr(SourceFormatOf(type).switchCaption), typeFilters);
         typeSwitches.emplace_back(type, box);
         return box;
     };
@@ -507,13 +518,13 @@ void SelectorWindow::BuildButtonBar() {
     wmaFiles = typeSwitch(SourceType::kWma);
     for (QCheckBox* box : {mp3Files, wavFiles, wmaFiles}) {
         box->setChecked(true);
-        types->addWidget(box);
+        addSwitch(box);
     }
     for (const SourceFormat& source : SourceFormats()) {
         if (!source.skipSetting) continue;
         QCheckBox* box = typeSwitch(source.type);
         box->setChecked(ReadSettingNumber(source.skipSetting) == 0);
-        types->addWidget(box);
+        addSwitch(box);
         QObject::connect(box, &QCheckBox::clicked, this, [this, name = source.skipSetting](bool on) {
             WriteSettingNumber(name, on ? 0 : 1);
             TypeSwitched();
@@ -575,7 +586,9 @@ void SelectorWindow::BuildKey() {
         const int row = i % 2;
         const int column = 1 + (i / 2) * 2;
         key->addWidget(image, row, column);
-        key->addWidget(new QLabel(tr(entries[i].second), keyPanel), row, column + 1);
+        auto* meaning = new QLabel(tr(entries[i].second), keyPanel);
+        meaning->setWordWrap(true);  // longer words in other languages
+        key->addWidget(meaning, row, column + 1);
     }
     key->setColumnStretch(7, 1);
 }

@@ -56,7 +56,7 @@
     <name>ConversionController</name>
     <message>
         <source>Converting %1 %</source>
-        <translation>Wird konvertiert: %1 %</translation>
+        <translation>Läuft: %1 %</translation>
     </message>
     <message>
         <source>Converted</source>

@@ -590,6 +590,8 @@ void SelectorWindow::BuildKey() {
         meaning->setWordWrap(true);  // longer words in other languages
         key->addWidget(meaning, row, column + 1);
     }
+    // The words take the room there is before they wrap.
+    for (int column : {2, 4, 6}) key->setColumnStretch(column, 2);
     key->setColumnStretch(7, 1);
 }
 

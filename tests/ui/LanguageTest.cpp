@@ -3,8 +3,10 @@
 // font size of a 150 dpi desktop. The windows are driven in their event
 // loop; a run's output is judged by ffprobe.
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
@@ -105,6 +107,13 @@ TEST_F(LanguageInTheWindows, TheSelectorSpeaksTheLanguageOfTheLocale) {
     });
     QCoreApplication::exec();
     EXPECT_EQ(dialogs.informed, std::vector<std::string>{words.nothingSelected});
+
+    // The standard buttons of the message boxes, where Qt's own catalogue is installed.
+    const QString qtCatalogue = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_") +
+        QString::fromStdString(words.language) + QStringLiteral(".qm");
+    if (!words.language.empty() && QFile::exists(qtCatalogue)) {
+        EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+    }
 }
 
 // A run from the conversion window: the row states and the captions come

@@ -679,6 +679,17 @@ Veuillez choisir un autre dossier.</translation>
     </message>
 </context>
 <context>
+    <name>SettingsStore</name>
+    <message>
+        <source>File</source>
+        <translation>Fichier</translation>
+    </message>
+    <message>
+        <source>%1 File</source>
+        <translation>Fichier %1</translation>
+    </message>
+</context>
+<context>
     <name>WaveFormatChooser</name>
     <message>
         <source>%1 KB/s</source>

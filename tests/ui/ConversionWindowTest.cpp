@@ -561,7 +561,7 @@ TEST(ConversionWindow, TheSettingsPanelIsLaidOutWholeAtEveryFontSize) {
             form.ChooseTarget(target);
             QApplication::processEvents();
             SCOPED_TRACE("scale " + std::to_string(scale) + ", target " + std::to_string(target));
-            EXPECT_EQ(LayoutFaults(form, true), std::vector<std::string>{});
+            EXPECT_EQ(LayoutFaults(form, true, 16), std::vector<std::string>{});
         }
     }
     QApplication::setFont(normal);

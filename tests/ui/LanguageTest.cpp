@@ -154,7 +154,7 @@ TEST_F(LanguageInTheWindows, EveryWindowIsLaidOutWholeInTheLanguageOfTheLocale) 
         form.ChooseTarget(target);
         RunLoopBriefly();
         SCOPED_TRACE("target " + std::to_string(target));
-        EXPECT_EQ(LayoutFaults(form, true), std::vector<std::string>{});
+        EXPECT_EQ(LayoutFaults(form, true, 16), std::vector<std::string>{});
     }
     form.hide();
 

@@ -16,7 +16,10 @@
 
 namespace kestrov::test {
 
-inline std::vector<std::string> LayoutFaults(QWidget& window, bool checkTabOrder = false) {
+// leastControls: how many controls the window shows at the least, so that a
+// window drawn empty is no pass.
+inline std::vector<std::string> LayoutFaults(QWidget& window, bool checkTabOrder = false,
+                                             std::size_t leastControls = 1) {
     std::vector<std::string> faults;
     std::vector<QWidget*> controls;
     for (QWidget* each : window.findChildren<QWidget*>()) {
@@ -29,7 +32,8 @@ inline std::vector<std::string> LayoutFaults(QWidget& window, bool checkTabOrder
             (qobject_cast<QLabel*>(each) && !qobject_cast<QLabel*>(each)->text().isEmpty()))
             controls.push_back(each);
     }
-    if (controls.empty()) faults.push_back("no control is shown");
+    if (controls.size() < leastControls)
+        faults.push_back("only " + std::to_string(controls.size()) + " controls are shown");
     auto rectOf = [&](QWidget* w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
     auto nameOf = [](QWidget* w) {
         return w->metaObject()->className() + std::string(" ") + w->property("text").toString().toStdString();

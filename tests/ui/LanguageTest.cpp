@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/batch/Translation.h"
+#include "app/desktop/RunCaptions.h"
 #include "tests/ui/LayoutChecks.h"
 #include "tests/ui/UiFixtures.h"
 #include "ui/AboutBox.h"
@@ -139,6 +140,29 @@ TEST_F(LanguageInTheWindows, ARunShowsItsProgressInTheLanguageOfTheLocale) {
     ASSERT_FALSE(form.converted.empty());
     EXPECT_EQ(form.converted.back(), words.convertedCaption);
     EXPECT_EQ(Translate("ConversionController", "Waiting") == "Waiting", words.language.empty());
+}
+
+// The captions the run writes in English, as the windows show them: the
+// numbers and the path as they came, anything of another form unchanged.
+TEST_F(LanguageInTheWindows, TheRunsCaptionsAreShownInTheLanguageOfTheLocale) {
+    const UserLanguage language;
+    const std::string spoken = UsersWords().language;
+    struct Case {
+        std::string caption, de, fr;
+    };
+    const std::string oddPath = "/music/\xff\xfe 'quoted'.mp3";
+    for (const Case& each : std::vector<Case>{
+             {"Converted 3 of 12", "3 von 12 konvertiert", "3 sur 12 convertis"},
+             {"Writing '" + oddPath + "'", "Schreibe \u201e" + oddPath + "\u201c",
+              "\u00c9criture de \u00ab\u00a0" + oddPath + "\u00a0\u00bb"},
+             {"Time Remaining : 1:02.03", "Verbleibende Zeit: 1:02.03", "Temps restant\u00a0: 1:02.03"},
+             {"XRQ 45% Converted", "XRQ 45 % konvertiert", "XRQ 45\u00a0% converti"},
+             {"Writing '", "Writing '", "Writing '"},
+             {"Converted 3 of", "Converted 3 of", "Converted 3 of"},
+         }) {
+        const std::string expected = spoken == "de" ? each.de : spoken == "fr" ? each.fr : each.caption;
+        EXPECT_EQ(TranslatedRunCaption(each.caption), expected);
+    }
 }
 
 // Each window at the locale's language and font size: nothing cut off,

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <QCoreApplication>
-
 #include <QDialog>
 #include <QIcon>
 #include <array>

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QCoreApplication>
-
 #include <QDialog>
 #include <QIcon>
 #include <string>

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <QCoreApplication>
-
 #include <QTreeWidget>
 #include <QWidget>
 #include <map>

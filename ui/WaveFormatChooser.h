@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QCoreApplication>
-
 #include <QDialog>
 #include <cstdint>
 #include <vector>

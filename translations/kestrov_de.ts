@@ -387,7 +387,7 @@ Bitte wählen Sie einen anderen Ordner.</translation>
     </message>
     <message>
         <source>silent</source>
-        <translation>still</translation>
+        <translation>Stille</translation>
     </message>
     <message>
         <source>%1 at once</source>

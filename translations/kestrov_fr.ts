@@ -387,7 +387,7 @@ Veuillez choisir un autre dossier.</translation>
     </message>
     <message>
         <source>silent</source>
-        <translation>silencieux</translation>
+        <translation>silence</translation>
     </message>
     <message>
         <source>%1 at once</source>

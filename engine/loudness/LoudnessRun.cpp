@@ -19,6 +19,7 @@
 #include "support/FileReplace.h"
 #include "support/Paths.h"
 #include "support/SFile.h"
+#include "support/SFind.h"
 
 namespace kestrov {
 
@@ -119,10 +120,14 @@ void LoudnessRun::ExpectAlbums(ConversionHost& host, Sources sources) {
     std::lock_guard lock(mutex_);
     sources_ = std::make_unique<Sources>(std::move(sources));
     const int rows = host.RowCount();
-    for (int i = 0; i < rows; ++i)
-        if (!host.RowRefusal(i).Found()) ++albums_[PathFolder(host.RowSourcePath(i))].expected;
+    for (int i = 0; i < rows; ++i) {
+        const std::string source = host.RowSourcePath(i);
+        known_.insert(source);
+        if (!host.RowRefusal(i).Found()) ++albums_[PathFolder(source)].expected;
+    }
     // A folder with no row is looked at once the rows are done (CompleteKeptAlbums).
     for (KeptOutput& kept : host.KeptOutputs()) {
+        known_.insert(kept.sourcePath);
         const std::string folder = PathFolder(kept.sourcePath);
         if (const auto found = albums_.find(folder); found != albums_.end())
             found->second.kept.push_back(std::move(kept));
@@ -202,6 +207,7 @@ void LoudnessRun::EndRow(RowLoudness& row, const std::string& sourcePath, const 
     }
     // An album none of whose files converts keeps the gains it has.
     if (done.members.empty()) return;
+    done.siblings = Siblings(folder, done);
     // The album's rows have all ended: nothing else touches its outputs' tags.
     if (WriteAlbum(done, problems)) return;
     std::lock_guard lock(mutex_);
@@ -219,6 +225,7 @@ void LoudnessRun::CompleteKeptAlbums(std::vector<RowProblemReport>& problems) {
         if (HoldOneAlbumGain(kept)) continue;
         Album album;
         album.kept = std::move(kept);
+        album.siblings = Siblings(folder, album);
         if (WriteAlbum(album, problems)) continue;
         std::lock_guard lock(mutex_);
         leftOpen_.push_back(folder);
@@ -237,20 +244,51 @@ std::vector<std::string> LoudnessRun::AlbumsLeftOpen() {
     return open;
 }
 
+namespace {
+
+std::string LowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> LoudnessRun::Siblings(const std::string& folder, const Album& album) const {
+    std::set<std::string> types;
+    for (const Member& member : album.members) types.insert(LowerCase(PathExtension(member.sourcePath)));
+    for (const KeptOutput& kept : album.kept) types.insert(LowerCase(PathExtension(kept.sourcePath)));
+    types.erase(std::string());
+    std::vector<std::string> siblings;
+    SFind find("*", folder);
+    while (find.Next()) {
+        // Hidden files are no album's (a run's temporary outputs among them).
+        if (find.IsFolder() || find.EntryName().rfind('.', 0) == 0) continue;
+        const std::string& path = find.FullPath();
+        if (!types.count(LowerCase(PathExtension(path))) || known_.count(path)) continue;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) siblings.push_back(path);
+    }
+    return siblings;
+}
+
 bool LoudnessRun::MeasureKept(Album& album) {
     if (!sources_) return true;
     const ConversionContext like(sources_->settings, sources_->writers);
-    for (const KeptOutput& kept : album.kept) {
-        if (sources_->cancelled()) return false;
+    const auto Measure = [&](const std::string& sourcePath, const std::string& destinationPath) {
         RowLoudness row;
         row.pass_ = RowLoudness::Pass::kScan;
-        const bool read = ScanSource(row, like, sources_->readers, kept.sourcePath, sources_->cancelled);
+        const bool read = ScanSource(row, like, sources_->readers, sourcePath, sources_->cancelled);
         if (sources_->cancelled()) return false;
         // A source that no longer reads leaves its output as it is.
-        if (!read || !row.meter_ || !row.meter_->Measuring()) continue;
+        if (!read || !row.meter_ || !row.meter_->Measuring()) return true;
         row.meter_->KeepOnlyHistogram();
-        album.members.push_back(Member{kept.sourcePath, kept.destinationPath, std::move(row.meter_), true});
-    }
+        album.members.push_back(Member{sourcePath, destinationPath, std::move(row.meter_), true});
+        return true;
+    };
+    for (const KeptOutput& kept : album.kept)
+        if (sources_->cancelled() || !Measure(kept.sourcePath, kept.destinationPath)) return false;
+    for (const std::string& sibling : album.siblings)
+        if (sources_->cancelled() || !Measure(sibling, std::string())) return false;
     return true;
 }
 
@@ -391,6 +429,7 @@ bool LoudnessRun::WriteAlbum(Album& album, std::vector<RowProblemReport>& proble
     double albumLufs = 0;
     if (ebur128_loudness_global_multiple(states.data(), states.size(), &albumLufs) != EBUR128_SUCCESS) return true;
     for (const Member& member : album.members) {
+        if (member.destinationPath.empty()) continue;  // a sibling: measured, not ours to write
         const std::string extension = PathExtension(member.destinationPath);
         TagFieldValues fields = GainFields(extension, member.meter->IntegratedLufs(), member.meter->Peak());
         AddAlbumFields(fields, extension, albumLufs, peak);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,11 +118,17 @@ private:
         int ended = 0;
         std::vector<Member> members;
         std::vector<KeptOutput> kept;
+        // The folder's other files of the album's types, which the run neither
+        // converts nor keeps (not marked): measured only, so that the album's
+        // figure is the folder's whatever was chosen.
+        std::vector<std::string> siblings;
     };
     // Reads the source once into the row's meter alone; false when it could not be read to its end.
     static bool ScanSource(RowLoudness& row, const ConversionContext& like, const ReaderTable& readers,
                            const std::string& sourcePath, const std::function<bool()>& cancelled);
-    // The kept outputs join their album, measured from their sources; false when cancelled.
+    // The other sources of the album's folder, of the types its files have.
+    std::vector<std::string> Siblings(const std::string& folder, const Album& album) const;
+    // The kept outputs and the siblings join their album, measured from their sources; false when cancelled.
     bool MeasureKept(Album& album);
     // False when a cancel left it unwritten.
     bool WriteAlbum(Album& album, std::vector<RowProblemReport>& problems);
@@ -135,6 +142,7 @@ private:
     std::map<std::string, Album> albums_;  // by source folder
     // The kept outputs of folders that have no row in this run, by source folder.
     std::map<std::string, std::vector<KeptOutput>> keptOnly_;
+    std::set<std::string> known_;        // every row's source and every kept one: no sibling
     std::vector<std::string> leftOpen_;  // albums a cancel kept from their gain
 };
 

@@ -604,6 +604,24 @@ TEST(LoudnessAlbum, AFolderWhoseOutputsAllExistGetsOneAlbumGain) {
     EXPECT_EQ(FileIdentity(outputs[0]), identity);
 }
 
+// An album is its whole folder, whatever files a run is given: two runs that
+// each convert some tracks of a folder (as marking a few files in the window
+// does) give every output the gain of all its tracks together.
+TEST(LoudnessAlbum, AnAlbumIsTheWholeFolderWhateverFilesARunIsGiven) {
+    test::TestFolder folder;
+    const std::vector<std::string> sources = {
+        MakeWav(folder, "in/album/1.wav", PinkNoise(0.2, 3, 1)),
+        MakeWav(folder, "in/album/2.wav", PinkNoise(0.4, 4, 2)),
+        MakeWav(folder, "in/album/3.wav", PinkNoise(0.3, 5, 3)),
+    };
+    const std::string out = folder / "out";
+    const std::string run = "-q -j 2 --replaygain album -t flac -o " + ShellQuote(out) + " ";
+    ASSERT_EQ(Convert(run + ShellQuote(sources[0]) + " " + ShellQuote(sources[1])).status, 0);
+    ASSERT_EQ(Convert(run + ShellQuote(sources[2])).status, 0);
+    EXPECT_NEAR(GainDb(ExpectOneAlbumGain({out + "/1.flac", out + "/2.flac", out + "/3.flac"})),
+                -18.0 - CombinedLoudness(sources), 0.02);
+}
+
 // Normalised outputs reach the target within 0.2 LU while the peak allows it,
 // and never pass -1 dBFS when decoded; a target the peak does not allow is
 // given up, never reached by clipping. A lossy codec's own change of loudness

@@ -294,11 +294,6 @@ bool LoudnessRun::MeasureKept(Album& album) {
 
 namespace {
 
-// A kept output with new tags: a copy of it, tagged, takes its place whole,
-// so that a failure part-way leaves the old file as it was. Its record (how
-// it was made) goes with it. Only a file recorded as made of this source is
-// ours to rewrite (else it is left as it is); a link is left alone: what it
-// points at is not this run's.
 // The record of a kept output that is ours to rewrite; none for a link or another file.
 std::optional<OutputRecord> OwnRecord(const KeptOutput& kept) {
     std::error_code error;
@@ -308,6 +303,11 @@ std::optional<OutputRecord> OwnRecord(const KeptOutput& kept) {
     return record;
 }
 
+// A kept output with new tags: a copy of it, tagged, takes its place whole,
+// so that a failure part-way leaves the old file as it was. Its record (how
+// it was made) goes with it. Only a file recorded as made of this source is
+// ours to rewrite (else it is left as it is); a link is left alone: what it
+// points at is not this run's.
 bool RewriteKeptOutput(const std::string& sourcePath, const std::string& destinationPath, const TagOptions& tags,
                        const TagFieldValues& fields) {
     const std::optional<OutputRecord> record = OwnRecord({sourcePath, destinationPath});

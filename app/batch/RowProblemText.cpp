@@ -58,6 +58,9 @@ constexpr RowProblemEntry kRowProblems[] = {
      "'{source}' holds {count} pictures; {limit} were copied, the front cover first."},
     {RowProblem::kAppeared, "appeared", "'{destination}' was not replaced: it appeared during the conversion."},
     {RowProblem::kAlbumGainNotWritten, "album_gain_not_written", "Album gain could not be written to '{destination}'."},
+    {RowProblem::kAlbumGainLeftOpen, "album_gain_left_open",
+     "The album '{folder}' was not given its album gain: the run was cancelled before all its files were done. The "
+     "next run writes it."},
     {RowProblem::kUnexpected, "unexpected", "Unexpected error whilst converting '{source}'."},
     {RowProblem::kSkippedOwnSource, "own_source", "Skipped '{destination}': it is its own source."},
     {RowProblem::kSkippedExists, "exists", "Skipped '{destination}': it exists."},

@@ -26,6 +26,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -62,6 +63,8 @@ struct ConversionWindowLinks {
 };
 
 class ConversionWindow : public QDialog, private ConversionView {
+    Q_OBJECT
+
 public:
     // The controller loads the chosen wave format and the settings; the
     // controls show them.
@@ -97,6 +100,8 @@ public:
     // "Name files from tags:" below "This Folder", and the text of its pattern.
     void ChooseNameFromTags(bool on);
     void TypeNamePattern(const std::string& pattern);
+    // "Safe names" below "This Folder": every name made one a FAT stick or a phone takes.
+    void ChooseSafeNames(bool on);
     void ChooseMp3Rate(int row);
     void ChooseMp3Bitrate(int row);
     // "VBR": the quality list chooses the bitrate in place of the bitrate list.
@@ -104,6 +109,8 @@ public:
     void ChooseMp3VbrQuality(int row);
     void ChooseMono(bool mono);
     void ChooseWmaQuality(int row);
+    // The Opus panel's "Mode:".
+    void ChooseOpusMode(OpusMode mode);
     void ChooseCopyTags(bool copy);
     void ChooseFilesAtOnce(int count);
     // kLoudnessNone, kLoudnessTags or kLoudnessNormalise; the target in LUFS.
@@ -150,6 +157,8 @@ public:
         bool nameFromTagsEnabled = false;
         std::string namePattern;
         bool namePatternEditable = false;
+        bool safeNames = false;  // "Safe names" is ticked
+        bool safeNamesEnabled = false;
         int mp3RateRow = -1;
         std::string mp3Rate;
         int mp3BitrateRow = -1;
@@ -161,6 +170,9 @@ public:
         bool mp3VbrQualityEnabled = false;
         bool mono = false;
         int wmaQualityRow = -1;
+        OpusMode opusMode = OpusMode::kVbr;  // the Opus "Mode:" list, and whether it shows
+        std::string opusModeText;
+        bool opusModeShown = false;
         bool copyTags = false;
         int filesAtOnce = 0;
         int loudness = 0;
@@ -225,6 +237,8 @@ private:
     void BuildWavPage();
     void BuildMp3Page();
     void BuildWmaPage();
+    // "Mode:" on the Opus page, below its bit rate.
+    void BuildOpusModeRow(QWidget* page, QGridLayout* layout);
     void BuildDestinationPanel();
     // "Files at once" and the loudness choice, as one row.
     QHBoxLayout* BuildRunChoices();
@@ -309,6 +323,8 @@ private:
     QLabel* frequencyPicture_;
     QLabel* wmaQualityCaption_;
     QComboBox* wmaQualityList_;
+    QLabel* opusModeCaption_ = nullptr;
+    QComboBox* opusModeList_ = nullptr;  // the rows of kOpusModeRows
     std::vector<TargetControls> otherTargets_;
     QFrame* destinationPanel_;
     QLabel* destinationHeading_;
@@ -319,6 +335,7 @@ private:
     QCheckBox* keepTreeBox_;
     QCheckBox* nameFromTagsBox_;
     QLineEdit* namePatternEdit_;
+    QCheckBox* safeNamesBox_;
     QCheckBox* copyTagsOption_;
     QLabel* filesAtOnceCaption_;
     QSpinBox* filesAtOnceBox_;

@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/batch/Translation.h"
+#include "engine/run/ConversionSettings.h"
+
 namespace kestrov {
 
 struct QualityRow {
@@ -41,6 +44,17 @@ constexpr std::array<const char*, 10> kMp3VbrQualityRows = {{
     "V7",
     "V8",
     "V9 (smallest)",
+}};
+
+// The Opus "Mode:" list, as --opus-mode names its values; the stored number is the row.
+struct OpusModeRow {
+    const char* caption;
+    OpusMode mode;
+};
+constexpr std::array<OpusModeRow, 3> kOpusModeRows = {{
+    {KESTROV_TRANSLATE_NOOP("kestrov::ConversionWindow", "VBR (default)"), OpusMode::kVbr},
+    {KESTROV_TRANSLATE_NOOP("kestrov::ConversionWindow", "Constrained VBR"), OpusMode::kConstrainedVbr},
+    {KESTROV_TRANSLATE_NOOP("kestrov::ConversionWindow", "CBR"), OpusMode::kCbr},
 }};
 
 // The MP3 frequency list.

@@ -14,6 +14,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
 
 #include "tests/ui/UiFixtures.h"
 #include "ui/AboutBox.h"
@@ -39,6 +43,41 @@ void Save(QWidget& widget, const std::string& name) {
     std::printf("%s\n", path.c_str());
 }
 
+// A WAV file of hours of silence that takes no room: a 16-bit stereo header
+// whose data the file system leaves as a hole. Its run lasts well past the
+// first time estimate on any machine, and is cancelled there.
+bool WriteLongQuietWav(const std::string& path, std::uint32_t seconds) {
+    const std::uint32_t dataBytes = seconds * 44100u * 4u;
+    std::vector<std::uint8_t> header;
+    auto put16 = [&](std::uint32_t v) {
+        header.push_back(static_cast<std::uint8_t>(v));
+        header.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto put32 = [&](std::uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    auto tag = [&](const char* t) { header.insert(header.end(), t, t + 4); };
+    tag("RIFF");
+    put32(36 + dataBytes);
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(1);
+    put16(2);
+    put32(44100);
+    put32(44100 * 4);
+    put16(4);
+    put16(16);
+    tag("data");
+    put32(dataBytes);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    std::error_code error;
+    std::filesystem::resize_file(path, header.size() + dataBytes, error);
+    return !error;
+}
+
 void ShowAndSave(QWidget& widget, const std::string& name) {
     widget.show();
     QApplication::processEvents();
@@ -60,7 +99,10 @@ int main(int argc, char** argv) {
 
     WindowsFixture fixture;
     RecordingConversionWindow& form = fixture.Form();
-    WriteToneWav(fixture.Music("Long Concert Recording, Part One.wav"), 800.0);
+    if (!WriteLongQuietWav(fixture.Music("Long Concert Recording, Part One.wav"), 3 * 3600)) {
+        std::fprintf(stderr, "kestrov-ui-screenshots: cannot write the long source\n");
+        return 1;
+    }
     WriteToneWav(fixture.Music("Track 02.wav"), 1.0);
     fixture.AddSource(fixture.Music("Long Concert Recording, Part One.wav"));
     fixture.AddSource(fixture.Music("Track 02.wav"));
@@ -76,7 +118,8 @@ int main(int argc, char** argv) {
     Save(form, "converter-this-folder");
 
     // The progress panel once the run shows its first estimate of the time
-    // remaining, however long that takes on a loaded machine; then the run is cancelled.
+    // remaining (after five seconds of the three hours, however fast or busy
+    // the machine); then the run is cancelled.
     bool grabbed = false;
     form.onTimeRemaining = [&](const std::string&) {
         if (grabbed) return;

@@ -419,7 +419,9 @@ TEST_F(ProgramInItsLoop, EightRowsFourAtOnceEachShowTheirStateToTheEnd) {
         sources.push_back(source);
     }
     // Every state the list is given, as it is given: the list tells each change.
-    auto* list = converter_.findChild<QTreeWidget*>();
+    QTreeWidget* list = nullptr;
+    for (QTreeWidget* each : converter_.findChildren<QTreeWidget*>())
+        if (each->accessibleName() == QStringLiteral("Files to convert")) list = each;
     ASSERT_NE(list, nullptr);
     std::set<std::string> seenStates;
     std::set<std::string> seenCounts;

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     form.show();
     for (auto [target, name] : {std::pair{kOutputWav, "converter-wav"}, std::pair{kOutputMp3, "converter-mp3"},
                                 std::pair{kOutputWma, "converter-wma"}, std::pair{kOutputFlac, "converter-flac"},
-                                std::pair{kOutputAac, "converter-m4a"}}) {
+                                std::pair{kOutputOpus, "converter-opus"}, std::pair{kOutputAac, "converter-m4a"}}) {
         form.ChooseTarget(target);
         Save(form, name);
     }

@@ -221,11 +221,17 @@ void ConversionWindow::BuildFormatPages() {
     }
 }
 
+// The rows of kOpusModeRows, for the catalogue; the list shows them translated.
+[[maybe_unused]] constexpr const char* kOpusModeWords[] = {
+    QT_TRANSLATE_NOOP("ConversionWindow", "VBR (default)"),
+    QT_TRANSLATE_NOOP("ConversionWindow", "Constrained VBR"),
+    QT_TRANSLATE_NOOP("ConversionWindow", "CBR"),
+};
+
 void ConversionWindow::BuildOpusModeRow(QWidget* page, QGridLayout* layout) {
     opusModeCaption_ = new QLabel(tr("Mode:"), page);
     opusModeList_ = new QComboBox(page);
     opusModeList_->setEditable(false);
-    // The captions are marked where the table is written; shown in the user's language here.
     for (const OpusModeRow& row : kOpusModeRows) opusModeList_->addItem(tr(row.caption));
     opusModeList_->setToolTip(
         tr("VBR: the bit rate is the file's average; Constrained VBR: kept near it in every frame; CBR: exactly it"));
@@ -316,10 +322,6 @@ void ConversionWindow::BuildDestinationPanel() {
     folderEdit_->setAccessibleName(QStringLiteral("Destination folder"));
     browseButton_ = new QPushButton(QStringLiteral("Browse.."), destinationPanel_);
     keepTreeBox_ = new QCheckBox(QStringLiteral("Keep sub-folders"), destinationPanel_);
-    safeNamesBox_ = new QCheckBox(tr("Safe names (for FAT and phones)"), destinationPanel_);
-    safeNamesBox_->setToolTip(
-        tr("Names a FAT or NTFS stick and a phone take: each of : * ? \" < > | \\ becomes _, "
-           "no control characters, no trailing dot or space, no device names such as CON"));
     nameFromTagsBox_ = new QCheckBox(QStringLiteral("Name files from tags:"), destinationPanel_);
     namePatternEdit_ = new QLineEdit(destinationPanel_);
     namePatternEdit_->setAccessibleName(QStringLiteral("Name pattern"));  // its caption is the check box beside it
@@ -329,6 +331,11 @@ void ConversionWindow::BuildDestinationPanel() {
                        "a number, \"/\" starts a folder."));
     copyTagsOption_ = new QCheckBox(QStringLiteral("Copy tags"), destinationPanel_);
     auto* destinationLayout = new QGridLayout(destinationPanel_);
+    safeNamesBox_ = new QCheckBox(tr("Safe names (for FAT and phones)"), destinationPanel_);
+    safeNamesBox_->setToolTip(
+        tr("Names a FAT or NTFS stick and a phone take: each of : * ? \" < > | \\ becomes _, "
+           "no control characters, no trailing dot or space, no device names such as CON"));
+    setTabOrder(keepTreeBox_, safeNamesBox_);  // it sits beside "Keep sub-folders"
     auto* heading = new QHBoxLayout;
     heading->addWidget(PictureLabel(picture::SaveToFolder(20), destinationPanel_));
     heading->addWidget(destinationHeading_);

@@ -9,6 +9,7 @@
 // shows (the controller's loop carries out the run's hand-overs).
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QIcon>
 #include <array>
@@ -63,7 +64,7 @@ struct ConversionWindowLinks {
 };
 
 class ConversionWindow : public QDialog, private ConversionView {
-    Q_OBJECT
+    Q_DECLARE_TR_FUNCTIONS(ConversionWindow)
 
 public:
     // The controller loads the chosen wave format and the settings; the

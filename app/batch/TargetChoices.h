@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/batch/Translation.h"
 #include "engine/run/ConversionSettings.h"
 
 namespace kestrov {
@@ -52,9 +51,9 @@ struct OpusModeRow {
     OpusMode mode;
 };
 constexpr std::array<OpusModeRow, 3> kOpusModeRows = {{
-    {KESTROV_TRANSLATE_NOOP("kestrov::ConversionWindow", "VBR (default)"), OpusMode::kVbr},
-    {KESTROV_TRANSLATE_NOOP("kestrov::ConversionWindow", "Constrained VBR"), OpusMode::kConstrainedVbr},
-    {KESTROV_TRANSLATE_NOOP("kestrov::ConversionWindow", "CBR"), OpusMode::kCbr},
+    {"VBR (default)", OpusMode::kVbr},
+    {"Constrained VBR", OpusMode::kConstrainedVbr},
+    {"CBR", OpusMode::kCbr},
 }};
 
 // The MP3 frequency list.

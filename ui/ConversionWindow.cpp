@@ -228,10 +228,32 @@ void ConversionWindow::BuildFormatPages() {
             pageLayout->addWidget(controls.caption, 0, 0);
             pageLayout->addWidget(controls.list, 0, 1);
         }
+        if (controls.target->id == kOutputOpus) BuildOpusModeRow(page, pageLayout);
         pageLayout->setColumnStretch(2, 1);
-        pageLayout->setRowStretch(1, 1);
+        pageLayout->setRowStretch(pageLayout->rowCount(), 1);
         formatPages_->addWidget(page);
     }
+}
+
+// The rows of kOpusModeRows, for the catalogue; the list shows them translated.
+[[maybe_unused]] constexpr const char* kOpusModeWords[] = {
+    QT_TRANSLATE_NOOP("ConversionWindow", "VBR (default)"),
+    QT_TRANSLATE_NOOP("ConversionWindow", "Constrained VBR"),
+    QT_TRANSLATE_NOOP("ConversionWindow", "CBR"),
+};
+
+void ConversionWindow::BuildOpusModeRow(QWidget* page, QGridLayout* layout) {
+    opusModeCaption_ = new QLabel(tr("Mode:"), page);
+    opusModeList_ = new QComboBox(page);
+    opusModeList_->setEditable(false);
+    for (const OpusModeRow& row : kOpusModeRows) opusModeList_->addItem(tr(row.caption));
+    opusModeList_->setToolTip(
+        tr("VBR: the bit rate is the file's average; Constrained VBR: kept near it in every frame; CBR: exactly it"));
+    opusModeList_->setAccessibleName(tr("Opus mode"));
+    opusModeCaption_->setBuddy(opusModeList_);
+    const int row = layout->rowCount();
+    layout->addWidget(opusModeCaption_, row, 0);
+    layout->addWidget(opusModeList_, row, 1);
 }
 
 void ConversionWindow::BuildWavPage() {
@@ -323,6 +345,11 @@ void ConversionWindow::BuildDestinationPanel() {
            "a number, \"/\" starts a folder."));
     copyTagsOption_ = new QCheckBox(tr("Copy tags"), destinationPanel_);
     auto* destinationLayout = new QGridLayout(destinationPanel_);
+    safeNamesBox_ = new QCheckBox(tr("Safe names (for FAT and phones)"), destinationPanel_);
+    safeNamesBox_->setToolTip(
+        tr("Names a FAT or NTFS stick and a phone take: each of : * ? \" < > | \\ becomes _, "
+           "no control characters, no trailing dot or space, no device names such as CON"));
+    setTabOrder(keepTreeBox_, safeNamesBox_);  // it sits beside "Keep sub-folders"
     auto* heading = new QHBoxLayout;
     heading->addWidget(PictureLabel(picture::SaveToFolder(20), destinationPanel_));
     heading->addWidget(destinationHeading_);
@@ -339,7 +366,11 @@ void ConversionWindow::BuildDestinationPanel() {
         0, 0, 0);
     thisFolder->addWidget(folderEdit_, 0, 0);
     thisFolder->addWidget(browseButton_, 0, 1);
-    thisFolder->addWidget(keepTreeBox_, 1, 0, 1, 2);
+    auto* treeAndNames = new QHBoxLayout;
+    treeAndNames->addWidget(keepTreeBox_);
+    treeAndNames->addWidget(safeNamesBox_);
+    treeAndNames->addStretch(1);
+    thisFolder->addLayout(treeAndNames, 1, 0, 1, 2);
     auto* nameFromTags = new QHBoxLayout;
     nameFromTags->addWidget(nameFromTagsBox_);
     nameFromTags->addWidget(namePatternEdit_, 1);
@@ -606,7 +637,7 @@ void ConversionWindow::ConnectChoiceForwarding() {
     connect(formatGroup_, &QButtonGroup::buttonToggled, this, [this] { ForwardChoices(); });
     for (QRadioButton* option : {sameFolderOption_, thisFolderOption_, stereoOption_, monoOption_})
         connect(option, &QRadioButton::toggled, this, [this] { ForwardChoices(); });
-    for (QComboBox* list : {frequencyList_, bitrateList_, vbrQualityList_, wmaQualityList_})
+    for (QComboBox* list : {frequencyList_, bitrateList_, vbrQualityList_, wmaQualityList_, opusModeList_})
         connect(list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
     connect(vbrOption_, &QCheckBox::toggled, this, [this] {
         UpdateMp3BitrateLists();
@@ -615,7 +646,8 @@ void ConversionWindow::ConnectChoiceForwarding() {
     for (const TargetControls& controls : otherTargets_)
         if (controls.list) connect(controls.list, &QComboBox::currentIndexChanged, this, [this] { ForwardChoices(); });
     connect(folderEdit_, &QLineEdit::textChanged, this, [this] { ForwardChoices(); });
-    connect(keepTreeBox_, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
+    for (QCheckBox* box : {keepTreeBox_, safeNamesBox_})
+        connect(box, &QCheckBox::toggled, this, [this] { ForwardChoices(); });
     connect(nameFromTagsBox_, &QCheckBox::toggled, this, [this] {
         UpdateFolderControls();
         ForwardChoices();
@@ -656,6 +688,8 @@ void ConversionWindow::ShowChoices(const ConversionChoices& choices) {
     keepTreeBox_->setChecked(choices.keepTree);
     nameFromTagsBox_->setChecked(choices.nameFromTags);
     namePatternEdit_->setText(Text(choices.namePattern));
+    safeNamesBox_->setChecked(choices.safeNames);
+    ChooseOpusMode(choices.opusMode);
     frequencyList_->setCurrentIndex(choices.mp3RateRow);
     bitrateList_->setCurrentIndex(choices.mp3BitrateRow);
     vbrOption_->setChecked(choices.mp3Vbr);
@@ -689,6 +723,10 @@ void ConversionWindow::ForwardChoices() {
     choices.keepTree = keepTreeBox_->isChecked();
     choices.nameFromTags = nameFromTagsBox_->isChecked();
     choices.namePattern = Utf8(namePatternEdit_->text());
+    choices.safeNames = safeNamesBox_->isChecked();
+    const int opusRow = opusModeList_->currentIndex();
+    if (opusRow >= 0 && opusRow < static_cast<int>(kOpusModeRows.size()))
+        choices.opusMode = kOpusModeRows[static_cast<std::size_t>(opusRow)].mode;
     choices.mp3RateRow = frequencyList_->currentIndex();
     choices.mp3BitrateRow = bitrateList_->currentIndex();
     choices.mp3Vbr = vbrOption_->isChecked();
@@ -758,6 +796,15 @@ void ConversionWindow::TypeNamePattern(const std::string& pattern) {
     namePatternEdit_->setText(Text(pattern));
 }
 
+void ConversionWindow::ChooseSafeNames(bool on) {
+    safeNamesBox_->setChecked(on);
+}
+
+void ConversionWindow::ChooseOpusMode(OpusMode mode) {
+    for (std::size_t row = 0; row < kOpusModeRows.size(); ++row)
+        if (kOpusModeRows[row].mode == mode) opusModeList_->setCurrentIndex(static_cast<int>(row));
+}
+
 void ConversionWindow::ChooseMp3Rate(int row) {
     frequencyList_->setCurrentIndex(row);
 }
@@ -810,6 +857,7 @@ void ConversionWindow::UpdateFolderControls() {
     folderEdit_->setEnabled(thisFolder);
     browseButton_->setEnabled(thisFolder);
     keepTreeBox_->setEnabled(thisFolder);
+    safeNamesBox_->setEnabled(thisFolder);
     nameFromTagsBox_->setEnabled(thisFolder);
     namePatternEdit_->setEnabled(thisFolder && nameFromTagsBox_->isChecked());
 }
@@ -915,6 +963,8 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.nameFromTagsEnabled = nameFromTagsBox_->isEnabled();
     shown.namePattern = Utf8(namePatternEdit_->text());
     shown.namePatternEditable = namePatternEdit_->isEnabled();
+    shown.safeNames = safeNamesBox_->isChecked();
+    shown.safeNamesEnabled = safeNamesBox_->isEnabled();
     shown.mp3RateRow = frequencyList_->currentIndex();
     shown.mp3Rate = Utf8(frequencyList_->currentText());
     shown.mp3BitrateRow = bitrateList_->currentIndex();
@@ -926,6 +976,10 @@ ConversionWindow::ShownState ConversionWindow::Shown() const {
     shown.mp3VbrQualityEnabled = vbrQualityList_->isEnabled();
     shown.mono = monoOption_->isChecked();
     shown.wmaQualityRow = wmaQualityList_->currentIndex();
+    const int opusRow = opusModeList_->currentIndex();
+    if (opusRow >= 0) shown.opusMode = kOpusModeRows[static_cast<std::size_t>(opusRow)].mode;
+    shown.opusModeText = Utf8(opusModeList_->currentText());
+    shown.opusModeShown = allShown({opusModeCaption_, opusModeList_});
     shown.copyTags = copyTagsOption_->isChecked();
     shown.filesAtOnce = filesAtOnceBox_->value();
     shown.loudness = loudnessList_->currentIndex();

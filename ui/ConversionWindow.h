@@ -27,6 +27,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -100,6 +101,8 @@ public:
     // "Name files from tags:" below "This Folder", and the text of its pattern.
     void ChooseNameFromTags(bool on);
     void TypeNamePattern(const std::string& pattern);
+    // "Safe names" below "This Folder": every name made one a FAT stick or a phone takes.
+    void ChooseSafeNames(bool on);
     void ChooseMp3Rate(int row);
     void ChooseMp3Bitrate(int row);
     // "VBR": the quality list chooses the bitrate in place of the bitrate list.
@@ -107,6 +110,8 @@ public:
     void ChooseMp3VbrQuality(int row);
     void ChooseMono(bool mono);
     void ChooseWmaQuality(int row);
+    // The Opus panel's "Mode:".
+    void ChooseOpusMode(OpusMode mode);
     void ChooseCopyTags(bool copy);
     void ChooseFilesAtOnce(int count);
     // kLoudnessNone, kLoudnessTags or kLoudnessNormalise; the target in LUFS.
@@ -153,6 +158,8 @@ public:
         bool nameFromTagsEnabled = false;
         std::string namePattern;
         bool namePatternEditable = false;
+        bool safeNames = false;  // "Safe names" is ticked
+        bool safeNamesEnabled = false;
         int mp3RateRow = -1;
         std::string mp3Rate;
         int mp3BitrateRow = -1;
@@ -164,6 +171,9 @@ public:
         bool mp3VbrQualityEnabled = false;
         bool mono = false;
         int wmaQualityRow = -1;
+        OpusMode opusMode = OpusMode::kVbr;  // the Opus "Mode:" list, and whether it shows
+        std::string opusModeText;
+        bool opusModeShown = false;
         bool copyTags = false;
         int filesAtOnce = 0;
         int loudness = 0;
@@ -228,6 +238,8 @@ private:
     void BuildWavPage();
     void BuildMp3Page();
     void BuildWmaPage();
+    // "Mode:" on the Opus page, below its bit rate.
+    void BuildOpusModeRow(QWidget* page, QGridLayout* layout);
     void BuildDestinationPanel();
     // "Files at once" and the loudness choice, as one row.
     QHBoxLayout* BuildRunChoices();
@@ -312,6 +324,8 @@ private:
     QLabel* frequencyPicture_;
     QLabel* wmaQualityCaption_;
     QComboBox* wmaQualityList_;
+    QLabel* opusModeCaption_ = nullptr;
+    QComboBox* opusModeList_ = nullptr;  // the rows of kOpusModeRows
     std::vector<TargetControls> otherTargets_;
     QFrame* destinationPanel_;
     QLabel* destinationHeading_;
@@ -322,6 +336,7 @@ private:
     QCheckBox* keepTreeBox_;
     QCheckBox* nameFromTagsBox_;
     QLineEdit* namePatternEdit_;
+    QCheckBox* safeNamesBox_;
     QCheckBox* copyTagsOption_;
     QLabel* filesAtOnceCaption_;
     QSpinBox* filesAtOnceBox_;

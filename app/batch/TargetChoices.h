@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/run/ConversionSettings.h"
+
 namespace kestrov {
 
 struct QualityRow {
@@ -41,6 +43,17 @@ constexpr std::array<const char*, 10> kMp3VbrQualityRows = {{
     "V7",
     "V8",
     "V9 (smallest)",
+}};
+
+// The Opus "Mode:" list, as --opus-mode names its values; the stored number is the row.
+struct OpusModeRow {
+    const char* caption;
+    OpusMode mode;
+};
+constexpr std::array<OpusModeRow, 3> kOpusModeRows = {{
+    {"VBR (default)", OpusMode::kVbr},
+    {"Constrained VBR", OpusMode::kConstrainedVbr},
+    {"CBR", OpusMode::kCbr},
 }};
 
 // The MP3 frequency list.

@@ -70,6 +70,7 @@ void ConversionController::LoadChoices() {
     choices_.nameFromTags = ReadSettingNumber(setting::kConvNameFromTags) != 0;
     choices_.namePattern = ReadSettingText(setting::kConvNamePattern);
     if (choices_.namePattern.empty()) choices_.namePattern = kStandardNamePattern;
+    choices_.safeNames = ReadSettingNumber(setting::kConvSafeNames) != 0;
     if (choices_.folder.empty()) {
         // The home folder, as a folder path.
         choices_.folder = QDir::homePath().toStdString();
@@ -87,6 +88,8 @@ void ConversionController::LoadChoices() {
     choices_.mp3VbrRow = vbrRow != 0 && vbrRow <= kMp3VbrQualityRows.size() ? static_cast<int>(vbrRow) - 1
                                                                             : static_cast<int>(kMp3VbrDefaultRow);
     choices_.wmaQualityRow = StoredRow(ReadSettingNumber(setting::kConvWmaQual), kWmaQualityRows.size());
+    const std::uint32_t opusMode = ReadSettingNumber(setting::kConvOpusMode);
+    choices_.opusMode = opusMode < kOpusModeRows.size() ? kOpusModeRows[opusMode].mode : OpusMode::kVbr;
     choices_.copyTags = ReadSettingNumber(setting::kConvNoTags) == 0;
     choices_.id3v23 = ReadSettingNumber(setting::kConvId3v23) != 0;
     choices_.embedFolderArt = ReadSettingNumber(setting::kConvFolderArt) != 0;
@@ -135,6 +138,7 @@ void ConversionController::SaveSettings() const {
     WriteSettingNumber(setting::kConvKeepTree, choices_.keepTree ? 1 : 0);
     WriteSettingNumber(setting::kConvNameFromTags, choices_.nameFromTags ? 1 : 0);
     WriteSettingText(setting::kConvNamePattern, choices_.namePattern);
+    WriteSettingNumber(setting::kConvSafeNames, choices_.safeNames ? 1 : 0);
     WriteSettingNumber(setting::kConvMp3Freq, static_cast<std::uint32_t>(choices_.mp3RateRow + 1));
     WriteSettingNumber(setting::kConvMp3Bit, static_cast<std::uint32_t>(choices_.mp3BitrateRow + 1));
     WriteSettingNumber(setting::kConvMono, choices_.mono ? 1 : 0);
@@ -142,6 +146,9 @@ void ConversionController::SaveSettings() const {
     WriteSettingNumber(setting::kConvMp3VbrQual, static_cast<std::uint32_t>(choices_.mp3VbrRow + 1));
     // No row is -1, stored as its 32-bit two's complement.
     WriteSettingNumber(setting::kConvWmaQual, static_cast<std::uint32_t>(choices_.wmaQualityRow));
+    for (std::size_t row = 0; row < kOpusModeRows.size(); ++row)
+        if (kOpusModeRows[row].mode == choices_.opusMode)
+            WriteSettingNumber(setting::kConvOpusMode, static_cast<std::uint32_t>(row));
     WriteSettingNumber(setting::kConvNoTags, choices_.copyTags ? 0 : 1);
     WriteSettingNumber(setting::kConvId3v23, choices_.id3v23 ? 1 : 0);
     WriteSettingNumber(setting::kConvFolderArt, choices_.embedFolderArt ? 1 : 0);
@@ -235,6 +242,7 @@ DestinationRule ConversionController::CurrentDestinationRule() const {
     rule.folder = choices_.folder;
     rule.outputFormat = choices_.target;
     rule.keepTree = choices_.keepTree;
+    rule.safeNames = choices_.toThisFolder && choices_.safeNames;
     // A pattern that does not parse names nothing; Convert says what is wrong with it first.
     if (choices_.toThisFolder && choices_.nameFromTags) {
         auto pattern = std::make_shared<NamePattern>();
@@ -536,6 +544,7 @@ bool ConversionController::SpaceCheckPass() {
 void ConversionController::TakeQualityChoices() {
     for (const TargetFormat& target : TargetFormats())
         if (target.option) target.option->set(settings_, choices_.OptionValue(target.id));
+    settings_.opusMode = choices_.opusMode;
     if (settings_.outputFormat == kOutputMp3) {
         settings_.mp3Stereo = choices_.mono ? 0 : 1;
         if (choices_.mp3RateRow >= 0)

@@ -48,12 +48,14 @@ struct ConversionChoices {
     // "Name files from tags:" below "This Folder", with its pattern (NamePattern).
     bool nameFromTags = false;
     std::string namePattern = kStandardNamePattern;
-    int mp3RateRow = -1;  // -1: no row
+    bool safeNames = false;  // "Safe names" below "This Folder": names FAT and phones take
+    int mp3RateRow = -1;     // -1: no row
     int mp3BitrateRow = -1;
     bool mp3Vbr = false;                                  // a VBR quality instead of the bitrate row
     int mp3VbrRow = static_cast<int>(kMp3VbrDefaultRow);  // the quality, 0 to 9
     bool mono = false;
     int wmaQualityRow = -1;
+    OpusMode opusMode = OpusMode::kVbr;  // how the Opus encoder spends its bit rate
     // The tag copy; only the first has a control.
     bool copyTags = true;
     bool id3v23 = false;

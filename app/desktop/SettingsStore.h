@@ -40,6 +40,10 @@ inline constexpr char kFilesAtOnce[] = "Files at once";  // 1..64; others read a
 // The MP3 VBR choice: non-zero, a VBR quality in place of the bitrate row.
 inline constexpr char kConvMp3Vbr[] = "KvConvMP3VBR";
 inline constexpr char kConvMp3VbrQual[] = "KvConvMP3VBRQual";  // VBR quality row + 1; 0 the default
+// The Opus "Mode:" row (kOpusModeRows): 0 VBR, 1 constrained VBR, 2 CBR; others VBR.
+inline constexpr char kConvOpusMode[] = "KvConvOpusMode";
+// Non-zero: "Safe names" below "This Folder", names a FAT stick or a phone takes.
+inline constexpr char kConvSafeNames[] = "KvConvSafeNames";
 
 // Also kept: each target's quality option under TargetOption::settingName,
 // and the selector's switches of the library-read source types under

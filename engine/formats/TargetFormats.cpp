@@ -56,7 +56,7 @@ constexpr TargetOption kOpusBitrate{
     .scale = {6, 510, 128},
     .get = [](const ConversionSettings& s) { return static_cast<std::int32_t>(s.opusBitrate); },
     .set = [](ConversionSettings& s, std::int32_t v) { s.opusBitrate = static_cast<std::uint32_t>(v); },
-    .listCaption = "Bit Rate (VBR)",
+    .listCaption = "Bit Rate",
     .listValues = kOpusListValues,
     .unit = " Kbps",
     .leastNote = "",

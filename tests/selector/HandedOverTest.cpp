@@ -184,25 +184,24 @@ TEST_F(HandedOver, FilesHandedOverWhileTheConversionWindowIsOpenJoinItsRun) {
 // Handed over during a run: the end goes back to the selector with the file
 // marked, and a second run converts it; after that run the program ends.
 TEST_F(HandedOver, AFileHandedOverDuringARunIsConvertedByASecondRun) {
-    // Long enough that the selector takes the late file from its mailbox
-    // before the run ends, however busy the machine.
-    test::WriteToneWav(Music("first.wav"), 90.0);
+    test::WriteToneWav(Music("first.wav"), 1.0);
     test::WriteToneWav(Music("late.wav"), 0.3);
-    QTimer during;
-    during.setInterval(5);
+    // The hand-off at the first title the run shows: the run waits for that
+    // hand-over to return, so the late file is taken from the mailbox while
+    // the run lasts, however fast or busy the machine.
     bool handedOver = false;
-    QObject::connect(&during, &QTimer::timeout, [&] {
-        if (!handedOver && converter_.RunInProgress()) {
-            handedOver = true;
-            HandOver(Music("late.wav"));
-        }
+    bool markedDuringRun = false;
+    QObject::connect(&converter_, &QWidget::windowTitleChanged, [&] {
+        if (handedOver || !converter_.RunInProgress()) return;
+        handedOver = true;
+        HandOver(Music("late.wav"));
+        markedDuringRun = QTest::qWaitFor([&] { return Marked(Music("late.wav")); }, 10000);
     });
     bool backInSelector = false;
     bool lateMarked = false;
     const int status = RunLoop([&] {
         HandOver(Music("first.wav"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return Marked(Music("first.wav")); }, 5000));
-        during.start();
         NextAndConvert();
         backInSelector = selector_.isVisible() && !converter_.isVisible();
         lateMarked = Marked(Music("late.wav"));
@@ -211,6 +210,7 @@ TEST_F(HandedOver, AFileHandedOverDuringARunIsConvertedByASecondRun) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(handedOver);
+    EXPECT_TRUE(markedDuringRun);
     EXPECT_TRUE(backInSelector);
     EXPECT_TRUE(lateMarked);
     EXPECT_EQ(dialogs_.informed,

@@ -11,6 +11,8 @@
 #include <QTreeWidget>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 
 #include "tests/selector/TempTree.h"
 #include "tests/ui/UiFixtures.h"
@@ -154,8 +156,21 @@ TEST_F(KeyboardTest, TabGoesThroughTheSelectorAsItReads) {
     EXPECT_EQ(order, expected);
 }
 
+// The sizes of a file's audio packets, as ffprobe reads them.
+std::set<std::string> PacketSizes(const std::string& path) {
+    std::istringstream lines(test::Capture(
+        "ffprobe -v error -select_streams a:0 -show_entries packet=size -of csv=p=0 " + test::ShellQuote(path)));
+    std::set<std::string> sizes;
+    for (std::string line; std::getline(lines, line);) {
+        line = line.substr(0, line.find(','));  // a packet with side data ends in a comma
+        if (!line.empty()) sizes.insert(line);
+    }
+    return sizes;
+}
+
 // Each row opens the folders with another key, marks with Space (the file or
-// its folder), and converts to another target into a folder typed in.
+// its folder), and converts to another target into a folder typed in, some
+// with a choice of the target's panel and one of the destination's.
 TEST_F(KeyboardTest, KeySequencesFromTheStartToAConvertedFile) {
     struct Row {
         const char* name;
@@ -164,15 +179,32 @@ TEST_F(KeyboardTest, KeySequencesFromTheStartToAConvertedFile) {
         const char* targetButton;
         const char* output;
         const char* probed;
+        const char* source = "song.wav";
+        std::vector<Step> panelSteps = {};   // after the target is chosen
+        std::vector<Step> folderSteps = {};  // after the folder is typed
+        bool constantPackets = false;        // every packet of the output one size
     };
     const Row rows[] = {
         {"Right, the file marked, MP3", Qt::Key_Right, false, "MP3", "song.mp3", "mp3,44100,2"},
         {"+, the folder marked, FLAC", Qt::Key_Plus, true, "FLAC", "song.flac", "flac,44100,2"},
         {"*, the file marked, OGG", Qt::Key_Asterisk, false, "OGG", "song.ogg", "vorbis,44100,2"},
         {"Return, the folder marked, WAV", Qt::Key_Return, true, "WAV", "song.wav", "pcm_s16le,44100,2"},
+        {"Right, the file marked, OPUS in CBR with safe names",
+         Qt::Key_Right,
+         false,
+         "OPUS",
+         "Live_ Take_.opus",
+         "opus,48000,2",
+         "Live: Take?.wav",
+         {TabTo("Opus mode"), Press(Qt::Key_End)},
+         {TabTo("Safe names (for FAT and phones)"), Press(Qt::Key_Space)},
+         true},
     };
+    std::string source = "song.wav";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        std::filesystem::rename(album_ + source, album_ + row.source);
+        source = row.source;
         const std::string out = tree_.Folder(std::string("out-") + row.targetButton + "/");
         // A first start each time: the format buttons start at WAV.
         setenv("XDG_CONFIG_HOME", tree_.Folder(std::string("config-") + row.targetButton + "/").c_str(), 1);
@@ -190,11 +222,14 @@ TEST_F(KeyboardTest, KeySequencesFromTheStartToAConvertedFile) {
             for (const Step& step : {TabTo("Supported Audio Files"), Press(Qt::Key_Home), Press(Qt::Key_Space)})
                 steps.push_back(step);
         }
-        for (const Step& step :
-             {TabTo("Next"), Press(Qt::Key_Space), TabTo("WAV"), ArrowTo(row.targetButton),
-              TabTo("Same Folder as Original"), ArrowTo("This Folder", Qt::Key_Down), TabTo("Destination folder"),
-              Press(Qt::Key_A, Qt::ControlModifier), Type(out), Press(Qt::Key_Return)})
+        for (const Step& step : {TabTo("Next"), Press(Qt::Key_Space), TabTo("WAV"), ArrowTo(row.targetButton)})
             steps.push_back(step);
+        steps.insert(steps.end(), row.panelSteps.begin(), row.panelSteps.end());
+        for (const Step& step : {TabTo("Same Folder as Original"), ArrowTo("This Folder", Qt::Key_Down),
+                                 TabTo("Destination folder"), Press(Qt::Key_A, Qt::ControlModifier), Type(out)})
+            steps.push_back(step);
+        steps.insert(steps.end(), row.folderSteps.begin(), row.folderSteps.end());
+        steps.push_back(Press(Qt::Key_Return));
 
         std::string trace;
         bool performed = false;
@@ -208,6 +243,9 @@ TEST_F(KeyboardTest, KeySequencesFromTheStartToAConvertedFile) {
         EXPECT_EQ(presser.texts, std::vector<std::string>{"All files have now been converted."});
         EXPECT_EQ(test::ProbeAudio(out + row.output), row.probed);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 1);
+        if (row.constantPackets) {
+            EXPECT_EQ(PacketSizes(out + row.output).size(), 1u);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -397,29 +398,39 @@ TEST_F(ProgramInItsLoop, AProgramEndDuringARunCancelsItAndEnds) {
 
 // Eight rows four at once, two of them unreadable: while the run lasts the
 // list shows rows converting with their percent and how many run; at its end
-// each row's state is what became of its file, as ffprobe finds the outputs.
+// each row's state is what became of its file, as ffprobe finds the outputs,
+// and the failed rows' reasons are the report's lines.
 TEST_F(ProgramInItsLoop, EightRowsFourAtOnceEachShowTheirStateToTheEnd) {
+    // Rows 0, 1, 3 and 4 decode and encode long enough to be shown converting
+    // side by side (progress comes every half second); 2 and 5 cannot be read.
+    const std::string longTone = tree_.Folder("long/") + "long.mp3";
+    Tone(longTone, "libmp3lame", 300.0);
     std::vector<std::string> sources;
     for (int i = 0; i < 8; ++i) {
-        const std::string source = music_ + "0" + std::to_string(i) + ".wav";
+        const bool longRow = i == 0 || i == 1 || i == 3 || i == 4;
+        const std::string source = music_ + "0" + std::to_string(i) + (longRow ? ".mp3" : ".wav");
         if (i == 2 || i == 5) {
             std::ofstream(source) << "RIFF, but nothing of a wave file";
+        } else if (longRow) {
+            std::filesystem::copy_file(longTone, source);
         } else {
-            Tone(source, "pcm_s16le", i == 0 ? 90.0 : 1.0);
+            Tone(source, "pcm_s16le", 1.0);
         }
         sources.push_back(source);
     }
+    // Every state the list is given, as it is given: the list tells each change.
+    QTreeWidget* list = nullptr;
+    for (QTreeWidget* each : converter_.findChildren<QTreeWidget*>())
+        if (each->accessibleName() == QStringLiteral("Files to convert")) list = each;
+    ASSERT_NE(list, nullptr);
     std::set<std::string> seenStates;
     std::set<std::string> seenCounts;
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
+    QObject::connect(list->model(), &QAbstractItemModel::dataChanged, [&] {
         if (!converter_.RunInProgress()) return;
         const ConversionWindow::ShownState shown = converter_.Shown();
         for (const std::string& state : shown.rowStates) seenStates.insert(state.substr(0, state.find(' ')));
         seenCounts.insert(shown.runningCount);
     });
-    watch.start();
     std::vector<std::string> finalStates;
     ConvertOnceRunning(sources, kOutputMp3, 4, [&] {
         finalStates = converter_.Shown().rowStates;
@@ -430,10 +441,13 @@ TEST_F(ProgramInItsLoop, EightRowsFourAtOnceEachShowTheirStateToTheEnd) {
     EXPECT_TRUE(seenStates.count("Converting")) << "no row was seen converting";
     EXPECT_TRUE(seenCounts.count("4 at once"));
     ASSERT_EQ(finalStates.size(), 8u);
+    std::string failedReasons;
     for (int i = 0; i < 8; ++i) {
         const std::string output = out_ + "0" + std::to_string(i) + ".mp3";
         if (i == 2 || i == 5) {
-            EXPECT_EQ(finalStates[i], "Failed: Unable to read from '" + sources[i] + "'.");
+            const std::string reason = "Unable to read from '" + sources[i] + "'.";
+            EXPECT_EQ(finalStates[i], "Failed: " + reason);
+            failedReasons += (failedReasons.empty() ? "" : "\n") + reason;
             EXPECT_FALSE(std::filesystem::exists(output));
         } else {
             EXPECT_EQ(finalStates[i], "Converted");
@@ -444,8 +458,10 @@ TEST_F(ProgramInItsLoop, EightRowsFourAtOnceEachShowTheirStateToTheEnd) {
     EXPECT_EQ(counts.converted, 6);
     EXPECT_EQ(counts.skipped, 0);
     EXPECT_EQ(counts.failed, 2);
-    // The report that ended the run said so beside its OK, with the destination a press away.
+    // The report that ended the run held the failed rows' reasons in row order and
+    // said the counts beside its OK, with the destination a press away.
     ASSERT_EQ(answerer_.reports.size(), 1u);
+    EXPECT_EQ(answerer_.reports[0], failedReasons);
     EXPECT_EQ(windows_.Errors().runCounts->text().toStdString(), "6 converted, 0 skipped, 2 failed.");
     EXPECT_FALSE(windows_.Errors().openFolderButton->isHidden());
 }

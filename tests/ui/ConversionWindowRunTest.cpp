@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 
@@ -641,6 +643,81 @@ TEST_F(ConvertRun, EncoderPanelsChooseTheFormatAndItsQuality) {
     form.ChooseOptionValue(kOutputFlac, 8);
     form.Convert();
     EXPECT_EQ(ProbeAudio(fixture.Out("tone.flac")), "flac,44100,2");
+}
+
+// The Opus panel's "Mode:" reaches the encoder: unconstrained VBR gives a
+// sine and noise of one length sizes far apart, constrained VBR and CBR keep
+// both near the bit rate.
+TEST_F(ConvertRun, TheOpusModeDecidesHowTheBitRateIsSpent) {
+    for (const auto& [name, synth] : {std::pair{"sine.wav", "sine 1000"}, std::pair{"noise.wav", "pinknoise"}}) {
+        const auto made = RunShell("sox -n -r 48000 -b 16 -c 2 " + ShellQuote(fixture.Music(name)) + " synth 4 " +
+                                   synth + " gain -6 2>&1");
+        ASSERT_EQ(made.status, 0) << made.output;
+        fixture.AddSource(fixture.Music(name));
+    }
+    RecordingConversionWindow& form = fixture.Form();
+    struct Case {
+        OpusMode mode;
+        const char* shown;
+        double least, most;  // the difference of the two sizes, relative to the larger
+    } const cases[] = {
+        {OpusMode::kVbr, "VBR (default)", 0.2, 1.0},
+        {OpusMode::kConstrainedVbr, "Constrained VBR", 0.0, 0.05},
+        {OpusMode::kCbr, "CBR", 0.0, 0.02},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        for (const char* name : {"sine.opus", "noise.opus"}) std::filesystem::remove(fixture.Out(name));
+        ToThisFolder(kOutputOpus);
+        form.ChooseOptionValue(kOutputOpus, 128);
+        form.ChooseOpusMode(c.mode);
+        EXPECT_EQ(form.Shown().opusModeText, c.shown);
+        fixture.dialogs.informed.clear();
+        form.Convert();
+        EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+        EXPECT_EQ(ProbeAudio(fixture.Out("sine.opus")), "opus,48000,2");
+        EXPECT_EQ(ProbeAudio(fixture.Out("noise.opus")), "opus,48000,2");
+        const auto sine = static_cast<double>(std::filesystem::file_size(fixture.Out("sine.opus")));
+        const auto noise = static_cast<double>(std::filesystem::file_size(fixture.Out("noise.opus")));
+        const double apart = std::abs(sine - noise) / std::max(sine, noise);
+        EXPECT_GE(apart, c.least) << sine << " and " << noise << " bytes";
+        EXPECT_LE(apart, c.most) << sine << " and " << noise << " bytes";
+        form.show();  // the run's end hid the window
+    }
+}
+
+// "Safe names" below "This Folder": the names a FAT stick takes, for a plain
+// name and for one made of tags.
+TEST_F(ConvertRun, SafeNamesGiveNamesAFatStickTakes) {
+    WriteToneWav(fixture.Music("Live: Take?.wav"), 0.3);
+    const auto made = RunShell("cd " + ShellQuote(fixture.Music()) +
+                               " && ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -metadata artist=AUX"
+                               " -metadata 'title=Why \"Now\"?' tagged.flac 2>&1");
+    ASSERT_EQ(made.status, 0) << made.output;
+    fixture.AddSource(fixture.Music("Live: Take?.wav"));
+    fixture.AddSource(fixture.Music("tagged.flac"));
+    RecordingConversionWindow& form = fixture.Form();
+    ToThisFolder(kOutputMp3);
+    form.ChooseSafeNames(true);
+    form.Convert();
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ProbeAudio(fixture.Out("Live_ Take_.mp3")), "mp3,44100,2");
+    EXPECT_EQ(ProbeAudio(fixture.Out("tagged.mp3")), "mp3,44100,2");
+
+    // With a pattern: the untagged file keeps its own name, made safe.
+    for (const char* name : {"Live_ Take_.mp3", "tagged.mp3"}) std::filesystem::remove(fixture.Out(name));
+    form.show();
+    fixture.dialogs.informed.clear();
+    form.ChooseNameFromTags(true);
+    form.TypeNamePattern("{artist}/{title}");
+    form.Convert();
+    EXPECT_EQ(fixture.dialogs.informed, std::vector<std::string>{kAllConverted});
+    EXPECT_EQ(ProbeAudio(fixture.Out("AUX_/Why _Now__.mp3")), "mp3,44100,2");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(fixture.Out()))
+        names.push_back(entry.path().lexically_relative(fixture.Out()).string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"AUX_", "AUX_/Why _Now__.mp3", "Live_ Take_.mp3"}));
 }
 
 TEST_F(ConvertRun, EmptyListRunsToItsEnd) {

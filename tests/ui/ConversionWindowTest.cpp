@@ -108,6 +108,8 @@ TEST(ConversionWindow, StoredValuesSelectTheControls) {
     };
     auto wma = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().wmaQualityRow); };
     auto filesAtOnce = [](RecordingConversionWindow& f) { return std::to_string(f.Shown().filesAtOnce); };
+    auto opusMode = [](RecordingConversionWindow& f) { return f.Shown().opusModeText; };
+    auto safeNames = [](RecordingConversionWindow& f) { return std::string(f.Shown().safeNames ? "safe" : "plain"); };
     auto target = [](RecordingConversionWindow& f) {
         const RecordingConversionWindow::ShownState shown = f.Shown();
         return std::string(shown.target == kOutputWav       ? "wav"
@@ -153,6 +155,12 @@ TEST(ConversionWindow, StoredValuesSelectTheControls) {
         {setting::kFilesAtOnce, 64, filesAtOnce, "64"},
         {setting::kFilesAtOnce, 0, filesAtOnce, std::to_string(DefaultFilesAtOnce())},
         {setting::kFilesAtOnce, 65, filesAtOnce, std::to_string(DefaultFilesAtOnce())},
+        {setting::kConvOpusMode, 0, opusMode, "VBR (default)"},
+        {setting::kConvOpusMode, 1, opusMode, "Constrained VBR"},
+        {setting::kConvOpusMode, 2, opusMode, "CBR"},
+        {setting::kConvOpusMode, 3, opusMode, "VBR (default)"},
+        {setting::kConvSafeNames, 1, safeNames, "safe"},
+        {setting::kConvSafeNames, 0, safeNames, "plain"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + std::to_string(c.value));
@@ -204,6 +212,8 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     form.TypeNamePattern("{album}/{title}");
     form.ChooseCopyTags(false);
     form.ChooseFilesAtOnce(5);
+    form.ChooseSafeNames(true);
+    form.ChooseOpusMode(OpusMode::kCbr);
     const WaveFormat chosen = MakePcmFormat(8000, 1, 16);
     std::memcpy(form.Controller().Settings().waveFormat.data(), &chosen, sizeof chosen);
     form.Controller().Settings().waveFormat[4000] = 0x5A;  // the whole buffer is kept
@@ -221,6 +231,8 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     EXPECT_EQ(ReadSettingText(setting::kConvNamePattern), "{album}/{title}");
     EXPECT_EQ(ReadSettingNumber(setting::kConvNoTags), 1u);
     EXPECT_EQ(ReadSettingNumber(setting::kFilesAtOnce), 5u);
+    EXPECT_EQ(ReadSettingNumber(setting::kConvSafeNames), 1u);
+    EXPECT_EQ(ReadSettingNumber(setting::kConvOpusMode), 2u);
     std::ifstream in(WaveFormatFilePath(), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), kWaveFormatBufferSize);
@@ -236,6 +248,9 @@ TEST(ConversionWindow, DestructionSavesTheControlsAndTheWaveFormat) {
     EXPECT_TRUE(again.Shown().nameFromTags);
     EXPECT_EQ(again.Shown().namePattern, "{album}/{title}");
     EXPECT_EQ(again.Shown().filesAtOnce, 5);
+    EXPECT_TRUE(again.Shown().safeNames);
+    EXPECT_EQ(again.Shown().opusMode, OpusMode::kCbr);
+    EXPECT_EQ(again.Controller().Choices().opusMode, OpusMode::kCbr);
     EXPECT_EQ(again.Controller().Settings().WaveFormatRecord()->samplesPerSec, 8000u);
 }
 
@@ -316,6 +331,7 @@ TEST(ConversionWindow, EncoderPanelsShowTheirControlsAndKeepTheirValues) {
         EXPECT_EQ(shown.target, c.target);
         EXPECT_EQ(shown.selectedFormat, c.heading);
         for (const Case& other : cases) EXPECT_EQ(shown.optionControlsShown[other.target], &other == &c) << c.heading;
+        EXPECT_EQ(shown.opusModeShown, c.target == kOutputOpus) << c.heading;
         EXPECT_FALSE(shown.wavControlsShown || shown.mp3ControlsShown || shown.wmaControlsShown);
     }
     for (const Case& c : cases) form.ChooseOptionValue(c.target, c.chosen);
@@ -345,6 +361,7 @@ TEST(ConversionWindow, DestinationFollowsTheChoices) {
         OutputFormat format;
         std::string source;
         std::string expected;
+        bool safeNames = false;  // belongs to "This Folder": beside the source it changes nothing
     };
     const std::vector<Case> cases = {
         {true, "/out", kOutputMp3, "/music/Track 01.WAV", "/out/Track 01.mp3"},
@@ -358,6 +375,9 @@ TEST(ConversionWindow, DestinationFollowsTheChoices) {
         {false, "", kOutputVorbis, "/m/song.wav", "/m/song.ogg"},
         {false, "", kOutputOpus, "/m/song.mp3", "/m/song.opus"},
         {true, "/x", kOutputAac, "/m/song.wma", "/x/song.m4a"},
+        {true, "/x", kOutputMp3, "/m/AUX.wav", "/x/AUX_.mp3", true},
+        {true, "/x", kOutputMp3, "/m/a: b?.wav", "/x/a_ b_.mp3", true},
+        {false, "/x", kOutputMp3, "/m/a: b?.wav", "/m/a: b?.mp3", true},
     };
     WindowsFixture fixture;
     RecordingConversionWindow& form = fixture.Form();
@@ -370,6 +390,7 @@ TEST(ConversionWindow, DestinationFollowsTheChoices) {
         }
         form.TypeFolder(c.folder);
         form.ChooseTarget(c.format);
+        form.ChooseSafeNames(c.safeNames);
         EXPECT_EQ(form.Controller().DestinationFor(c.source), c.expected);
     }
 }
@@ -417,6 +438,7 @@ TEST(ConversionWindow, DestinationRadioButtonsEnableTheFolderControls) {
     EXPECT_TRUE(form.Controller().Choices().toThisFolder);
     // The pattern is edited only while "Name files from tags:" is ticked.
     EXPECT_TRUE(form.Shown().nameFromTagsEnabled);
+    EXPECT_TRUE(form.Shown().safeNamesEnabled);
     EXPECT_FALSE(form.Shown().namePatternEditable);
     form.ChooseNameFromTags(true);
     EXPECT_TRUE(form.Shown().namePatternEditable);
@@ -424,6 +446,7 @@ TEST(ConversionWindow, DestinationRadioButtonsEnableTheFolderControls) {
     EXPECT_FALSE(form.Shown().folderEditable);
     EXPECT_FALSE(form.Controller().Choices().toThisFolder);
     EXPECT_FALSE(form.Shown().nameFromTagsEnabled);
+    EXPECT_FALSE(form.Shown().safeNamesEnabled);
     EXPECT_FALSE(form.Shown().namePatternEditable);
 }
 

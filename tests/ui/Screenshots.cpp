@@ -16,6 +16,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
 
 #include "tests/ui/LayoutChecks.h"
 #include "tests/ui/UiFixtures.h"
@@ -47,6 +51,41 @@ void Save(QWidget& widget, const std::string& name) {
     std::printf("%s\n", path.c_str());
 }
 
+// A WAV file of hours of silence that takes no room: a 16-bit stereo header
+// whose data the file system leaves as a hole. Its run lasts well past the
+// first time estimate on any machine, and is cancelled there.
+bool WriteLongQuietWav(const std::string& path, std::uint32_t seconds) {
+    const std::uint32_t dataBytes = seconds * 44100u * 4u;
+    std::vector<std::uint8_t> header;
+    auto put16 = [&](std::uint32_t v) {
+        header.push_back(static_cast<std::uint8_t>(v));
+        header.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto put32 = [&](std::uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    auto tag = [&](const char* t) { header.insert(header.end(), t, t + 4); };
+    tag("RIFF");
+    put32(36 + dataBytes);
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(1);
+    put16(2);
+    put32(44100);
+    put32(44100 * 4);
+    put16(4);
+    put16(16);
+    tag("data");
+    put32(dataBytes);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    std::error_code error;
+    std::filesystem::resize_file(path, header.size() + dataBytes, error);
+    return !error;
+}
+
 void ShowAndSave(QWidget& widget, const std::string& name) {
     widget.show();
     QApplication::processEvents();
@@ -69,7 +108,10 @@ int main(int argc, char** argv) {
 
     WindowsFixture fixture;
     RecordingConversionWindow& form = fixture.Form();
-    WriteToneWav(fixture.Music("Long Concert Recording, Part One.wav"), 800.0);
+    if (!WriteLongQuietWav(fixture.Music("Long Concert Recording, Part One.wav"), 3 * 3600)) {
+        std::fprintf(stderr, "kestrov-ui-screenshots: cannot write the long source\n");
+        return 1;
+    }
     WriteToneWav(fixture.Music("Track 02.wav"), 1.0);
     fixture.AddSource(fixture.Music("Long Concert Recording, Part One.wav"));
     fixture.AddSource(fixture.Music("Track 02.wav"));
@@ -77,7 +119,7 @@ int main(int argc, char** argv) {
     form.show();
     for (auto [target, name] : {std::pair{kOutputWav, "converter-wav"}, std::pair{kOutputMp3, "converter-mp3"},
                                 std::pair{kOutputWma, "converter-wma"}, std::pair{kOutputFlac, "converter-flac"},
-                                std::pair{kOutputAac, "converter-m4a"}}) {
+                                std::pair{kOutputOpus, "converter-opus"}, std::pair{kOutputAac, "converter-m4a"}}) {
         form.ChooseTarget(target);
         Save(form, name);
     }
@@ -85,7 +127,8 @@ int main(int argc, char** argv) {
     Save(form, "converter-this-folder");
 
     // The progress panel once the run shows its first estimate of the time
-    // remaining, however long that takes on a loaded machine; then the run is cancelled.
+    // remaining (after five seconds of the three hours, however fast or busy
+    // the machine); then the run is cancelled.
     bool grabbed = false;
     form.onTimeRemaining = [&](const std::string&) {
         if (grabbed) return;

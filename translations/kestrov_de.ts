@@ -429,6 +429,38 @@ Bitte wählen Sie einen anderen Ordner.</translation>
         <source>44.1Khz (CD Quality)</source>
         <translation>44,1 kHz (CD-Qualität)</translation>
     </message>
+    <message>
+        <source>VBR (default)</source>
+        <translation>VBR (Standard)</translation>
+    </message>
+    <message>
+        <source>Constrained VBR</source>
+        <translation>Begrenzte VBR</translation>
+    </message>
+    <message>
+        <source>CBR</source>
+        <translation>CBR</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modus:</translation>
+    </message>
+    <message>
+        <source>VBR: the bit rate is the file&apos;s average; Constrained VBR: kept near it in every frame; CBR: exactly it</source>
+        <translation>VBR: Die Bitrate ist der Mittelwert der Datei; begrenzte VBR: in jedem Frame nahe daran; CBR: genau sie</translation>
+    </message>
+    <message>
+        <source>Opus mode</source>
+        <translation>Opus-Modus</translation>
+    </message>
+    <message>
+        <source>Safe names (for FAT and phones)</source>
+        <translation>Sichere Namen (für FAT und Telefone)</translation>
+    </message>
+    <message>
+        <source>Names a FAT or NTFS stick and a phone take: each of : * ? &quot; &lt; &gt; | \ becomes _, no control characters, no trailing dot or space, no device names such as CON</source>
+        <translation>Namen, die ein FAT- oder NTFS-Stick und ein Telefon annehmen: jedes der Zeichen : * ? &quot; &lt; &gt; | \ wird zu _, keine Steuerzeichen, kein Punkt oder Leerzeichen am Ende, keine Gerätenamen wie CON</translation>
+    </message>
 </context>
 <context>
     <name>ErrorReportWindow</name>

@@ -429,6 +429,38 @@ Veuillez choisir un autre dossier.</translation>
         <source>44.1Khz (CD Quality)</source>
         <translation>44,1&#xa0;kHz (qualité CD)</translation>
     </message>
+    <message>
+        <source>VBR (default)</source>
+        <translation>VBR (par défaut)</translation>
+    </message>
+    <message>
+        <source>Constrained VBR</source>
+        <translation>VBR contraint</translation>
+    </message>
+    <message>
+        <source>CBR</source>
+        <translation>CBR</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Mode :</translation>
+    </message>
+    <message>
+        <source>VBR: the bit rate is the file&apos;s average; Constrained VBR: kept near it in every frame; CBR: exactly it</source>
+        <translation>VBR : le débit est la moyenne du fichier ; VBR contraint : proche de celle-ci dans chaque trame ; CBR : exactement celui-ci</translation>
+    </message>
+    <message>
+        <source>Opus mode</source>
+        <translation>Mode Opus</translation>
+    </message>
+    <message>
+        <source>Safe names (for FAT and phones)</source>
+        <translation>Noms sûrs (pour FAT et téléphones)</translation>
+    </message>
+    <message>
+        <source>Names a FAT or NTFS stick and a phone take: each of : * ? &quot; &lt; &gt; | \ becomes _, no control characters, no trailing dot or space, no device names such as CON</source>
+        <translation>Des noms qu&apos;acceptent une clé FAT ou NTFS et un téléphone : chacun des caractères : * ? &quot; &lt; &gt; | \ devient _, aucun caractère de contrôle, ni point ni espace à la fin, aucun nom de périphérique comme CON</translation>
+    </message>
 </context>
 <context>
     <name>ErrorReportWindow</name>

@@ -671,10 +671,16 @@ void ConversionController::ShowRunEnd() {
         return;
     }
     switch (lastOutcome_->Ending()) {
-    case RunOutcome::End::kCancelled:
-        view_.InformRunEnd(lastOutcome_->Text());
+    case RunOutcome::End::kCancelled: {
+        // Albums the cancel left without their album gain are named under
+        // the cancel: the next run completes them.
+        std::string text = lastOutcome_->Text();
+        for (const RowProblemReport& problem : rowProblems_)
+            if (problem.problem == RowProblem::kAlbumGainLeftOpen) text += "\n\n" + RowProblemLine(problem);
+        view_.InformRunEnd(text);
         view_.ReturnToSelector();
         break;
+    }
     case RunOutcome::End::kProblems:
         view_.ShowProblemReport();
         view_.ReturnToSelector();

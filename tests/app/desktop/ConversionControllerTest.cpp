@@ -242,6 +242,30 @@ TEST_F(ConversionControllerTest, ACancelledRunKeepsTheDestinationAndSaysSo) {
     EXPECT_EQ(Probe(Out("next.mp3")), "mp3,44100,2");
 }
 
+// An album cut short by a cancel is named under the cancel text, so the
+// user knows the next run gives it its album gain.
+TEST_F(ConversionControllerTest, ACancelledAlbumIsNamedUnderTheCancel) {
+    Tone(Music("long.wav"), 30.0);
+    Tone(Music("next.wav"), 0.2);
+    ConversionController controller(view);
+    controller.AddRow(Music("next.wav"));  // converted, then the cancel comes
+    controller.AddRow(Music("long.wav"));
+    ToOut(controller, kOutputMp3);
+    ConversionChoices choices = controller.Choices();
+    choices.filesAtOnce = 1;
+    choices.loudness = kLoudnessTags;
+    controller.SetChoices(choices);
+    view.onConverted = [&](const std::string& caption) {
+        if (caption == "Converted 1 of 2") QTimer::singleShot(0, [&] { controller.AskToCancel(); });
+    };
+    controller.Convert();
+
+    ASSERT_EQ(view.informed.size(), 1u);
+    EXPECT_EQ(view.informed[0].rfind(kRunCancelledText, 0), 0u) << view.informed[0];
+    EXPECT_NE(view.informed[0].find("was not given its album gain"), std::string::npos) << view.informed[0];
+    EXPECT_NE(view.informed[0].find(Music("")), std::string::npos) << view.informed[0];
+}
+
 // A program end asked for during a run cancels it and ends the program
 // without a box; asked for between runs, it ends at once.
 TEST_F(ConversionControllerTest, AProgramEndDuringARunEndsWithoutAWord) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,9 @@ TEST_F(WholeSource, WmaStartsWithTheFirstSampleOnEveryRow) {
     }
 }
 
+// Damaged packets are skipped as ffmpeg skips them. Where audio is lost (packets
+// the demuxer steps over, packets cut off, packets the decoder refuses), the
+// rest converts and the row says where: never silent, exit 1.
 TEST_F(WholeSource, DamagedWmaPacketsAreSkippedAsFfmpegSkipsThem) {
     const std::string good = Make("good.wma", 44100, 2, 10.0, "wmav2 -b:a 128k");
     const Bytes bytes = ReadAll(good);
@@ -328,14 +332,52 @@ TEST_F(WholeSource, DamagedWmaPacketsAreSkippedAsFfmpegSkipsThem) {
         for (std::size_t k = 0; k < 8; ++k) copy[at + k] = static_cast<std::uint8_t>(random());
         WriteAll(damaged + "/d" + std::to_string(i) + ".wma", copy);
     }
+    // Cut at 60 %, and 20 packets (about 4 s) taken out after the first 20.
+    WriteAll(damaged + "/cut.wma", Bytes(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * 6 / 10)));
+    const Result packets = Shell("ffprobe -v error -show_entries packet=pos,pts_time -of csv=p=0 " + ShellQuote(good));
+    std::vector<std::pair<double, long>> starts;  // time, byte
+    std::istringstream lines(packets.output);
+    for (std::string line; std::getline(lines, line);)
+        starts.emplace_back(std::stod(line), std::stol(line.substr(line.find(',') + 1)));
+    ASSERT_GT(starts.size(), 60u);
+    Bytes gap(bytes.begin(), bytes.begin() + starts[20].second);
+    gap.insert(gap.end(), bytes.begin() + starts[40].second, bytes.end());
+    WriteAll(damaged + "/gap.wma", gap);
+
     const Result r = Convert("-t wav -o " + ShellQuote(folder / "out") + " " + ShellQuote(damaged));
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, 1) << r.output;
+    // The line's time, in seconds; -1 when the row says nothing of damage.
+    const auto saidAt = [&r](const std::string& name) {
+        const std::string line = "/" + name + ".wma' is damaged at ";
+        const std::size_t at = r.output.find(line);
+        if (at == std::string::npos) return -1.0;
+        const std::string time = r.output.substr(at + line.size(), r.output.find(';', at) - at - line.size());
+        return 60 * std::stod(time) + std::stod(time.substr(time.find(':') + 1));
+    };
     for (int i = 0; i < kCopies; ++i) {
         const std::string name = "d" + std::to_string(i);
         const double theirs = static_cast<double>(Decode(damaged + "/" + name + ".wma", 2, 44100).size()) / 2;
         const double ours = static_cast<double>(Decode(folder / ("out/" + name + ".wav"), 2, 44100).size()) / 2;
         EXPECT_NEAR(ours, theirs, 2048.0) << name;
         EXPECT_GT(ours, 9.0 * 44100) << name;
+        // Said damaged only where ffmpeg, too, finds a fault.
+        if (saidAt(name) >= 0) {
+            const std::string path = ShellQuote(damaged + "/" + name + ".wma");
+            EXPECT_NE(Shell("ffmpeg -nostdin -v error -i " + path + " -f null -").output, "") << name;
+        }
+    }
+    const struct {
+        const char* name;
+        double at;  // seconds
+    } losses[] = {{"cut", 0.6 * 10.0}, {"gap", starts[20].first}};
+    for (const auto& loss : losses) {
+        SCOPED_TRACE(loss.name);
+        const std::string source = damaged + "/" + loss.name + ".wma";
+        EXPECT_NEAR(saidAt(loss.name), loss.at, 0.5) << r.output;
+        const double theirs = static_cast<double>(Decode(source, 2, 44100).size()) / 2;
+        const double ours =
+            static_cast<double>(Decode(folder / ("out/" + std::string(loss.name) + ".wav"), 2, 44100).size()) / 2;
+        EXPECT_NEAR(ours, theirs, 4096.0) << "as far as ffmpeg gets";
     }
 }
 
@@ -417,7 +459,8 @@ TEST_F(WholeSource, ImpossibleFormatsGiveALineAndNoCrash) {
 
     struct Case {
         std::string source;
-        const char* line;
+        const char* before;  // the source's quoted path
+        const char* after;
     };
     std::vector<Case> cases;
     for (int channels : {9, 12}) {
@@ -425,16 +468,17 @@ TEST_F(WholeSource, ImpossibleFormatsGiveALineAndNoCrash) {
         b[channelsAt] = static_cast<std::uint8_t>(channels);
         const std::string path = folder / ("claims" + std::to_string(channels) + ".wma");
         WriteAll(path, b);
-        cases.push_back({path, "Unable to read from '"});
+        // More than its kind has (WMA 2 has one or two): a broken stream description.
+        cases.push_back({path, "'", "' is damaged: its header is broken, so none of its audio could be read."});
     }
-    cases.push_back({gsm, "Unsupported sample rate or channel count in '"});
+    cases.push_back({gsm, "Unsupported sample rate or channel count in '", "'."});
     for (const Case& c : cases) {
         for (const char* target : {"wav", "mp3", "wma"}) {
             SCOPED_TRACE(c.source + " to " + target);
             const Result r = Convert("-t " + std::string(target) + " -o " + ShellQuote(folder / "out") +
                                      " --overwrite " + ShellQuote(c.source));
             EXPECT_EQ(r.status, 1) << r.output;  // a problem line, not a signal (-1)
-            EXPECT_THAT(r.output, ::testing::HasSubstr(c.line + c.source + "'."));
+            EXPECT_THAT(r.output, ::testing::HasSubstr(c.before + c.source + c.after));
         }
     }
 }

@@ -439,6 +439,128 @@ TEST_F(WholeSource, DamagedFlacKeepsWhatCanBeReadAndSaysWhere) {
     EXPECT_NE(r.output.find("cut.flac' is damaged at 0:1"), std::string::npos) << r.output;
 }
 
+// A WAV that shrinks while it is read (a disk that fails, a file cut by
+// another program): what was there converts, and the row says where it ends.
+// The run is stopped once its output is being written, the source cut ten
+// seconds past what was read, and the run let go on.
+TEST_F(WholeSource, AWavThatShrinksWhileReadConvertsWhatWasThere) {
+    const std::string source = folder / "long.wav";
+    ASSERT_EQ(Shell("sox -n -r 44100 -b 16 -c 2 " + ShellQuote(source) + " synth 300 sine 440 gain -6").status, 0);
+    const std::string out = folder.MakeFolder("out");
+    const Result run = Shell("python3 - " + ShellQuote(KESTROV_CONVERT) + " " + ShellQuote(source) + " " +
+                             ShellQuote(out) + R"PY( <<'PYTHON'
+import os, signal, subprocess, sys, time
+program, source, out = sys.argv[1:4]
+source = os.path.realpath(source)  # as /proc names it
+run = subprocess.Popen([program, '-q', '-j', '1', '-t', 'flac', '-o', out, source], stdin=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE)
+def position():  # where the run reads the source, or None
+    for fd in os.listdir('/proc/%d/fd' % run.pid):
+        try:
+            if os.readlink('/proc/%d/fd/%s' % (run.pid, fd)) == source:
+                return int(open('/proc/%d/fdinfo/%s' % (run.pid, fd)).read().split()[1])
+        except OSError:
+            pass
+    return None
+kept = None
+deadline = time.time() + 60
+while kept is None and run.poll() is None and time.time() < deadline:
+    try:
+        writing = any(name.startswith('.KVT-') for name in os.listdir(out))
+        at = position() if writing else None
+    except OSError:
+        at = None
+    if at is None:
+        time.sleep(0.001)
+        continue
+    os.kill(run.pid, signal.SIGSTOP)
+    at = position() or at
+    seconds = (at - 44) // 176400 + 11  # whole seconds, ten or more past the read
+    kept = 44 + seconds * 176400
+    os.truncate(source, kept)
+    os.kill(run.pid, signal.SIGCONT)
+problems = run.communicate()[1].decode()
+print('%d %d' % (run.returncode, (kept - 44) // 176400 if kept else -1))
+print(problems, end='')
+PYTHON
+)PY");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::istringstream said(run.output);
+    int status = 0, seconds = 0;
+    said >> status >> seconds;
+    ASSERT_GT(seconds, 10) << run.output;
+    ASSERT_LT(seconds, 300) << "the run read the whole source before it was cut: " << run.output;
+    EXPECT_EQ(status, 1) << run.output;
+    const std::string time =
+        std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60) + ".0";
+    EXPECT_THAT(run.output,
+                ::testing::HasSubstr("'" + source + "' is damaged at " + time + "; what could be read was converted."));
+    // flac finds the output whole, holding every sample that was there.
+    const std::string flac = ShellQuote(out + "/long.flac");
+    EXPECT_EQ(Shell("flac -t -s " + flac).status, 0);
+    EXPECT_EQ(Shell("metaflac --show-total-samples " + flac).output, std::to_string(seconds * 44100L) + "\n");
+}
+
+// A lossy decoder's error line alone loses nothing: a Vorbis packet shorter
+// than its decoder reads (libavcodec logs "Overread"; oggdec decodes it
+// cleanly) converts whole, with nothing said.
+TEST_F(WholeSource, ALossyDecodersLineAloneLosesNothing) {
+    const std::string music = folder / "music.wav", good = folder / "good.ogg", odd = folder / "odd.ogg";
+    ASSERT_EQ(Shell("sox -R -n -r 44100 -b 16 -c 2 " + ShellQuote(music) +
+                    " synth 6 sine 440 pinknoise remix 1,2 1,2 gain -6 && ffmpeg -nostdin -v error -i " +
+                    ShellQuote(music) + " -c:a libvorbis -q:a 5 " + ShellQuote(good))
+                  .status,
+              0);
+    // The first packet of the middle page loses its last 8 bytes; the page's CRC is made anew.
+    ASSERT_EQ(Shell("python3 - " + ShellQuote(good) + " " + ShellQuote(odd) + R"PY( <<'PYTHON'
+import struct, sys
+table = []
+for i in range(256):
+    r = i << 24
+    for _ in range(8):
+        r = ((r << 1) ^ 0x04C11DB7) & 0xFFFFFFFF if r & 0x80000000 else (r << 1) & 0xFFFFFFFF
+    table.append(r)
+data, pages, at = open(sys.argv[1], 'rb').read(), [], 0
+while at < len(data):
+    n = data[at + 26]
+    laces = list(data[at + 27:at + 27 + n])
+    pages.append([data[at:at + 26], laces, bytearray(data[at + 27 + n:at + 27 + n + sum(laces)])])
+    at += 27 + n + sum(laces)
+head, laces, body = pages[len(pages) // 2]
+assert not head[5] & 1  # its first packet begins on it
+k = 0
+while laces[k] == 255:
+    k += 1
+assert laces[k] >= 8
+end = 255 * k + laces[k]
+laces[k] -= 8
+del body[end - 8:end]
+out = b''
+for head, laces, body in pages:
+    page = bytearray(head[:22] + b'\0\0\0\0' + bytes([len(laces)]) + bytes(laces) + body)
+    c = 0
+    for x in page:
+        c = ((c << 8) & 0xFFFFFFFF) ^ table[((c >> 24) ^ x) & 0xFF]
+    page[22:26] = struct.pack('<I', c)
+    out += page
+open(sys.argv[2], 'wb').write(out)
+PYTHON
+)PY")
+                  .status,
+              0);
+    // The fixture shows the fault: the library logs its error, and oggdec decodes every frame.
+    ASSERT_THAT(Shell("ffmpeg -nostdin -v error -i " + ShellQuote(odd) + " -f null -").output,
+                ::testing::HasSubstr("Overread"));
+    const long frames = std::stol(Shell("oggdec -Q -R -o - " + ShellQuote(odd) + " | wc -c").output) / 4;
+    ASSERT_EQ(frames, 6 * 44100);
+
+    const Result r = Convert("-t flac -o " + ShellQuote(folder / "out") + " " + ShellQuote(odd));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(Shell("metaflac --show-total-samples " + ShellQuote(folder / "out/odd.flac")).output,
+              std::to_string(frames) + "\n");
+}
+
 // ---- inputs that crashed or ate memory -------------------------------------
 
 TEST_F(WholeSource, ImpossibleFormatsGiveALineAndNoCrash) {

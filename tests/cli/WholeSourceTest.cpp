@@ -346,6 +346,8 @@ TEST_F(WholeSource, DamagedWmaPacketsAreSkippedAsFfmpegSkipsThem) {
 
     const Result r = Convert("-t wav -o " + ShellQuote(folder / "out") + " " + ShellQuote(damaged));
     EXPECT_EQ(r.status, 1) << r.output;
+    // Our lines only: none of the demuxer's own ("[asf @ 0x…] …").
+    EXPECT_EQ(r.output.find(" @ 0x"), std::string::npos) << r.output;
     // The line's time, in seconds; -1 when the row says nothing of damage.
     const auto saidAt = [&r](const std::string& name) {
         const std::string line = "/" + name + ".wma' is damaged at ";

@@ -361,12 +361,15 @@ bool AudioReader::DecodeAvailable() {
 }
 
 bool AudioReader::FollowsAGap(const AVPacket& packet) {
-    if (packet.pts == AV_NOPTS_VALUE) return false;
+    // ASF times are 32-bit milliseconds; a damaged stamp beyond that says nothing of gaps.
+    constexpr std::int64_t kMostTime = std::int64_t{1} << 40;
+    const bool timed = packet.pts != AV_NOPTS_VALUE && packet.pts > -kMostTime && packet.pts < kMostTime &&
+        packet.duration > 0 && packet.duration < kMostTime;
     const std::int64_t expected = expectedPts_;
-    expectedPts_ = packet.duration > 0 ? packet.pts + packet.duration : AV_NOPTS_VALUE;
+    expectedPts_ = timed ? packet.pts + packet.duration : AV_NOPTS_VALUE;
     // Times are whole milliseconds, each packet's rounded: more than half a
     // packet's length is a packet that went missing.
-    return expected != AV_NOPTS_VALUE && packet.duration > 0 && packet.pts - expected > packet.duration / 2;
+    return timed && expected != AV_NOPTS_VALUE && packet.pts - expected > packet.duration / 2;
 }
 
 bool AudioReader::ConfigureResampler(const AVFrame* frame) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -24,6 +25,7 @@ extern "C" {
 #include "codecs/wmaudsdk/FileIo.h"
 #include "codecs/wmaudsdk/LibraryLog.h"
 #include "codecs/wmaudsdk/wmaudsdk.h"
+#include "support/ByteCursor.h"
 
 namespace kestrov::wma {
 
@@ -31,8 +33,9 @@ namespace {
 
 // Failed frames in a row after which the decoder's output for a packet is given up.
 constexpr int kMostDamagedFrames = 64;
-// The data object's GUID and 64-bit size, after the header object.
-constexpr std::size_t kDataObjectHead = 24;
+// The start of the data object, after the header object: GUID, 64-bit size,
+// file id, 64-bit packet count.
+constexpr std::size_t kDataObjectHead = 48;
 constexpr std::uint8_t kDataObject[16] = {0x36, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
                                           0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
 
@@ -61,19 +64,27 @@ AsfHeaderInfo ReadAsfHeader(int descriptor, bool& asf) {
     return ParseAsfHeader(header.data(), header.size());
 }
 
-// The bytes the data object after the header claims past the file's end; 0
-// when it fits, or when its size is left open (a file written as a stream).
-std::uint64_t DataPastTheEnd(int descriptor, std::uint64_t headerSize) {
+// What the data object after the header says of itself.
+struct DataObjectFacts {
+    bool cutShort = false;      // it reaches past the file's end
+    std::uint64_t packets = 0;  // the packets it counts; 0 when left open (a file written as a stream)
+};
+
+DataObjectFacts ReadDataObject(int descriptor, std::uint64_t headerSize) {
     std::uint8_t head[kDataObjectHead];
+    DataObjectFacts facts;
     struct stat file {};
     if (::fstat(descriptor, &file) != 0 || !ReadExactly(descriptor, head, sizeof head, static_cast<off_t>(headerSize)))
-        return 0;
-    if (std::memcmp(head, kDataObject, sizeof kDataObject) != 0) return 0;
-    std::uint64_t dataSize = 0;
-    for (int i = 7; i >= 0; --i) dataSize = dataSize << 8 | head[16 + i];
+        return facts;
+    ByteCursor at(head, sizeof head);
+    if (!at.NextIs(std::string_view(reinterpret_cast<const char*>(kDataObject), sizeof kDataObject))) return facts;
+    at.Skip(sizeof kDataObject);
+    const std::uint64_t size = at.Le64();
+    at.Skip(16);
+    facts.packets = at.Le64();
     const auto length = static_cast<std::uint64_t>(file.st_size);
-    if (dataSize == 0 || headerSize > length || dataSize > UINT64_MAX - headerSize) return 0;
-    return headerSize + dataSize > length ? headerSize + dataSize - length : 0;
+    facts.cutShort = size != 0 && headerSize <= length && size <= UINT64_MAX - headerSize && headerSize + size > length;
+    return facts;
 }
 
 WaveFormatRecord Pcm16Format(std::uint32_t rate, std::uint16_t channels) {
@@ -151,7 +162,8 @@ private:
     std::vector<std::uint8_t> pcm_;
     std::uint64_t framesDelivered_ = 0;
     std::int64_t expectedPts_ = AV_NOPTS_VALUE;  // where the stream's next packet starts
-    bool cutShort_ = false;                      // the data object reaches past the file's end
+    DataObjectFacts data_;                       // as the data object describes itself
+    std::uint64_t streamPackets_ = 0;            // the stream's packets read
     bool damageReported_ = false;
 
     std::mutex control_;
@@ -216,7 +228,7 @@ Result AudioReader::Open(const char* path) {
     packet_ = av_packet_alloc();
     frame_ = av_frame_alloc();
     if (!packet_ || !frame_) return kOutOfMemory;
-    cutShort_ = DataPastTheEnd(io_->Descriptor(), header.headerSize) > 0;
+    data_ = ReadDataObject(io_->Descriptor(), header.headerSize);
     return OpenDecoder();
 }
 
@@ -318,12 +330,16 @@ void AudioReader::Deliver() {
             avcodec_send_packet(decoder_, nullptr);
             if (!DecodeAvailable()) return;
             if (read == AVERROR_EOF && !io_->HasFailed()) {
-                if (cutShort_) ReportDamage();
+                // Packets counted but not one of them found: what tells how
+                // to read them (the file properties) is broken.
+                if (streamPackets_ == 0 && data_.packets > 0) return Report(kStatusError, kFileCorrupt);
+                if (data_.cutShort) ReportDamage();
                 return Report(kStatusEndOfFile);
             }
             return Report(kStatusError, kFail);
         }
         if (packet_->stream_index == streamIndex_) {
+            ++streamPackets_;
             if (FollowsAGap(*packet_)) ReportDamage();
             const int sent = avcodec_send_packet(decoder_, packet_);
             av_packet_unref(packet_);

@@ -122,7 +122,8 @@ public:
     // valid during the call only.
     virtual Result SampleCallback(const std::uint8_t* data, std::uint32_t length, std::uint32_t time) = 0;
     // A change of the reading; result is the failure behind kStatusError
-    // (kOk otherwise); detail is null but for kStatusDamaged.
+    // (kFileCorrupt: not one of the packets the header counts could be
+    // found; kOk otherwise); detail is null but for kStatusDamaged.
     virtual Result StatusCallback(Status status, Result result, const void* detail) = 0;
 
 protected:

@@ -47,7 +47,7 @@ bool WmaReadCallback::WaitUntilFinished(std::chrono::milliseconds timeout) {
     return ended_.wait_for(lock, timeout, [this] { return Finished(); });
 }
 
-wma::Result WmaReadCallback::StatusCallback(wma::Status status, wma::Result, const void* detail) {
+wma::Result WmaReadCallback::StatusCallback(wma::Status status, wma::Result result, const void* detail) {
     switch (status) {
     case wma::kStatusNoRights:
         failures_.Raise(RowProblem::kProtectedWma);
@@ -55,7 +55,9 @@ wma::Result WmaReadCallback::StatusCallback(wma::Status status, wma::Result, con
         break;
     case wma::kStatusError:
     case wma::kStatusMissingCodec:
-        failures_.Raise(RowProblem::kReadFailed);
+        // A reading that found none of the packets its header counts: the header is broken.
+        failures_.Raise(status == wma::kStatusError && result == wma::kFileCorrupt ? RowProblem::kDamagedHeader
+                                                                                   : RowProblem::kReadFailed);
         Finish();
         break;
     case wma::kStatusEndOfFile: Finish(); break;

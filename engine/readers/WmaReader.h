@@ -29,8 +29,10 @@ namespace kestrov {
 class WmaReadCallback final : public wma::IWMAudioReadCallback {
 public:
     // kProtectedWma is raised when the source turns out to be protected content,
-    // kReadFailed when the reading ends on an error or finds no
-    // decoder for its audio: the source did not arrive whole.
+    // kDamagedHeader when its header counts packets of which none can be found,
+    // kReadFailed when the reading ends on another error or finds no decoder
+    // for its audio: the source did not arrive whole. Audio lost part-way is
+    // marked on the context given by SetDamageMark.
     explicit WmaReadCallback(ChainFailures& failures) : failures_(failures) {}
     ~WmaReadCallback() = default;
     WmaReadCallback(const WmaReadCallback&) = delete;

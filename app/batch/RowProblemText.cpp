@@ -48,6 +48,8 @@ constexpr RowProblemEntry kRowProblems[] = {
     {RowProblem::kTooManyTags, "too_many_tags", "'{source}' was not converted: it holds more than {count} tags."},
     {RowProblem::kReadFailed, "read_failed", "Unable to read from '{source}'."},
     {RowProblem::kDamagedKept, "damaged", "'{source}' is damaged at {time}; what could be read was converted."},
+    {RowProblem::kDamagedHeader, "damaged_header",
+     "'{source}' is damaged: its header is broken, so none of its audio could be read."},
     {RowProblem::kChecksumFailed, "checksum_failed",
      "'{source}' does not match its own checksum: its audio may be damaged. It was converted as it reads."},
     {RowProblem::kWavTooLarge, "too_large", "'{destination}' was not written: a WAV file cannot hold more than 4 GB."},

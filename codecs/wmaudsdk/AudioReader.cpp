@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string_view>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -21,7 +23,9 @@ extern "C" {
 #include "codecs/wmaudsdk/AsfHeader.h"
 #include "codecs/wmaudsdk/Counted.h"
 #include "codecs/wmaudsdk/FileIo.h"
+#include "codecs/wmaudsdk/LibraryLog.h"
 #include "codecs/wmaudsdk/wmaudsdk.h"
+#include "support/ByteCursor.h"
 
 namespace kestrov::wma {
 
@@ -29,6 +33,11 @@ namespace {
 
 // Failed frames in a row after which the decoder's output for a packet is given up.
 constexpr int kMostDamagedFrames = 64;
+// The start of the data object, after the header object: GUID, 64-bit size,
+// file id, 64-bit packet count.
+constexpr std::size_t kDataObjectHead = 48;
+constexpr std::uint8_t kDataObject[16] = {0x36, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                          0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
 
 bool ReadExactly(int descriptor, std::uint8_t* buffer, std::size_t size, off_t offset) {
     std::size_t done = 0;
@@ -41,15 +50,41 @@ bool ReadExactly(int descriptor, std::uint8_t* buffer, std::size_t size, off_t o
     return true;
 }
 
-// The header object of the file, parsed; invalid when it is not ASF or is cut short.
-AsfHeaderInfo ReadAsfHeader(int descriptor) {
+// The header object of the file, parsed; invalid when it is not ASF or is
+// cut short. asf: whether the file starts with an ASF header object at all.
+AsfHeaderInfo ReadAsfHeader(int descriptor, bool& asf) {
     std::uint8_t prefix[kAsfHeaderPrefixSize];
+    asf = false;
     if (!ReadExactly(descriptor, prefix, sizeof prefix, 0)) return {};
     const std::uint64_t size = AsfHeaderSize(prefix, sizeof prefix);
+    asf = size != 0;
     if (size == 0 || size > kAsfHeaderLimit) return {};
     std::vector<std::uint8_t> header(static_cast<std::size_t>(size));
     if (!ReadExactly(descriptor, header.data(), header.size(), 0)) return {};
     return ParseAsfHeader(header.data(), header.size());
+}
+
+// What the data object after the header says of itself.
+struct DataObjectFacts {
+    bool cutShort = false;      // it reaches past the file's end
+    std::uint64_t packets = 0;  // the packets it counts; 0 when left open (a file written as a stream)
+};
+
+DataObjectFacts ReadDataObject(int descriptor, std::uint64_t headerSize) {
+    std::uint8_t head[kDataObjectHead];
+    DataObjectFacts facts;
+    struct stat file {};
+    if (::fstat(descriptor, &file) != 0 || !ReadExactly(descriptor, head, sizeof head, static_cast<off_t>(headerSize)))
+        return facts;
+    ByteCursor at(head, sizeof head);
+    if (!at.NextIs(std::string_view(reinterpret_cast<const char*>(kDataObject), sizeof kDataObject))) return facts;
+    at.Skip(sizeof kDataObject);
+    const std::uint64_t size = at.Le64();
+    at.Skip(16);
+    facts.packets = at.Le64();
+    const auto length = static_cast<std::uint64_t>(file.st_size);
+    facts.cutShort = size != 0 && headerSize <= length && size <= UINT64_MAX - headerSize && headerSize + size > length;
+    return facts;
 }
 
 WaveFormatRecord Pcm16Format(std::uint32_t rate, std::uint16_t channels) {
@@ -97,6 +132,16 @@ private:
     void Report(Status status, Result result = kOk) {
         if (!Stopping()) callback_->StatusCallback(status, result, nullptr);
     }
+    // Audio lost at what has been delivered so far: said once.
+    void ReportDamage() {
+        if (damageReported_ || Stopping()) return;
+        damageReported_ = true;
+        const auto at = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(framesDelivered_ * 1000 / output_.samplesPerSec, UINT32_MAX));
+        callback_->StatusCallback(kStatusDamaged, kOk, &at);
+    }
+    // A gap before this packet of the stream: packets the demuxer stepped over.
+    bool FollowsAGap(const AVPacket& packet);
 
     IWMAudioReadCallback* callback_;
     Mode mode_ = Mode::kDecode;
@@ -116,6 +161,10 @@ private:
     int resamplerInRate_ = 0;
     std::vector<std::uint8_t> pcm_;
     std::uint64_t framesDelivered_ = 0;
+    std::int64_t expectedPts_ = AV_NOPTS_VALUE;  // where the stream's next packet starts
+    DataObjectFacts data_;                       // as the data object describes itself
+    std::uint64_t streamPackets_ = 0;            // the stream's packets read
+    bool damageReported_ = false;
 
     std::mutex control_;
     bool started_ = false;
@@ -125,6 +174,7 @@ private:
 
 Result AudioReader::Create(const char* path, IWMAudioReadCallback* callback, AudioReader*& created) {
     created = nullptr;
+    QuietLibraryLog();
     auto* reader = new (std::nothrow) AudioReader(callback);
     if (!reader) return kOutOfMemory;
     const Result result = reader->Open(path);
@@ -141,8 +191,9 @@ Result AudioReader::Open(const char* path) {
     io_ = FileIo::OpenForReading(path, result);
     if (!io_) return result;
 
-    const AsfHeaderInfo header = ReadAsfHeader(io_->Descriptor());
-    if (!header.valid) return kInvalidFormat;
+    bool asf = false;
+    const AsfHeaderInfo header = ReadAsfHeader(io_->Descriptor(), asf);
+    if (!header.valid) return asf ? kFileCorrupt : kInvalidFormat;
     durationMs_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(header.durationMs, UINT32_MAX));
 
     if (header.isProtected) {
@@ -161,8 +212,10 @@ Result AudioReader::Open(const char* path) {
     format_->pb = io_->Context();
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
     if (avformat_open_input(&format_, nullptr, av_find_input_format("asf"), nullptr) < 0) {
-        return kInvalidFormat;  // the demuxer freed format_ and set it to null
+        return kFileCorrupt;  // the demuxer freed format_ and set it to null
     }
+    // Not one stream of a kind ASF knows: the stream descriptions are broken.
+    if (format_->nb_streams == 0) return kFileCorrupt;
     streamIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (streamIndex_ < 0) return kInvalidFormat;  // no audio at all
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
@@ -175,31 +228,34 @@ Result AudioReader::Open(const char* path) {
     packet_ = av_packet_alloc();
     frame_ = av_frame_alloc();
     if (!packet_ || !frame_) return kOutOfMemory;
+    data_ = ReadDataObject(io_->Descriptor(), header.headerSize);
     return OpenDecoder();
 }
 
 Result AudioReader::OpenDecoder() {
     const AVCodecParameters* parameters = format_->streams[streamIndex_]->codecpar;
     const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
-    if (codec) {
-        decoder_ = avcodec_alloc_context3(codec);
-        if (!decoder_) return kOutOfMemory;
-        // Damage is expected and skipped: not worth a line on stderr.
-        decoder_->log_level_offset = AV_LOG_DEBUG - AV_LOG_ERROR;
-        if (avcodec_parameters_to_context(decoder_, parameters) < 0 || avcodec_open2(decoder_, codec, nullptr) < 0) {
-            avcodec_free_context(&decoder_);
-        }
-    }
-    int channels = decoder_ ? decoder_->ch_layout.nb_channels : parameters->ch_layout.nb_channels;
-    int rate = decoder_ ? decoder_->sample_rate : parameters->sample_rate;
-    if (!decoder_ || channels <= 0 || rate <= 0 || channels > 64) {
-        // The stream is there but cannot be decoded: the delivery says so.
-        avcodec_free_context(&decoder_);
+    int channels = parameters->ch_layout.nb_channels;
+    int rate = parameters->sample_rate;
+    if (!codec) {
+        // The stream is there but nothing here decodes it: the delivery says so.
         mode_ = Mode::kMissingCodec;
         if (channels <= 0 || channels > 64 || rate <= 0) {
             channels = 2;
             rate = 44100;
         }
+    } else {
+        decoder_ = avcodec_alloc_context3(codec);
+        if (!decoder_) return kOutOfMemory;
+        // Damage is skipped and reported by status: not worth a line on stderr.
+        decoder_->log_level_offset = AV_LOG_DEBUG - AV_LOG_ERROR;
+        // A stream description its own decoder refuses (a rate, a channel
+        // count or codec data its kind cannot have) is a broken header.
+        if (avcodec_parameters_to_context(decoder_, parameters) < 0 || avcodec_open2(decoder_, codec, nullptr) < 0)
+            return kFileCorrupt;
+        channels = decoder_->ch_layout.nb_channels;
+        rate = decoder_->sample_rate;
+        if (channels <= 0 || rate <= 0 || channels > 64) return kFileCorrupt;
     }
     output_ = Pcm16Format(static_cast<std::uint32_t>(rate), static_cast<std::uint16_t>(channels));
     return kOk;
@@ -273,15 +329,25 @@ void AudioReader::Deliver() {
             // The end, or a file cut short: what is in the decoder comes out first.
             avcodec_send_packet(decoder_, nullptr);
             if (!DecodeAvailable()) return;
-            if (read == AVERROR_EOF && !io_->HasFailed()) return Report(kStatusEndOfFile);
+            if (read == AVERROR_EOF && !io_->HasFailed()) {
+                // Packets counted but not one of them found: what tells how
+                // to read them (the file properties) is broken.
+                if (streamPackets_ == 0 && data_.packets > 0) return Report(kStatusError, kFileCorrupt);
+                if (data_.cutShort) ReportDamage();
+                return Report(kStatusEndOfFile);
+            }
             return Report(kStatusError, kFail);
         }
         if (packet_->stream_index == streamIndex_) {
+            ++streamPackets_;
+            if (FollowsAGap(*packet_)) ReportDamage();
             const int sent = avcodec_send_packet(decoder_, packet_);
             av_packet_unref(packet_);
             // A damaged packet is skipped, as players do, whatever error the
-            // decoder gives for it (wmav2 answers some with a bare -1).
+            // decoder gives for it (wmav2 answers some with a bare -1); the
+            // audio it held is lost.
             if (sent == AVERROR(ENOMEM)) return Report(kStatusError, kFail);
+            if (sent < 0 && sent != AVERROR(EAGAIN)) ReportDamage();
             if (!DecodeAvailable()) return;
         } else {
             av_packet_unref(packet_);
@@ -296,6 +362,7 @@ bool AudioReader::DecodeAvailable() {
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return !Stopping();
         // A damaged frame is skipped; a decoder that only fails gives up the packet.
         if (received < 0 && received != AVERROR(ENOMEM)) {
+            ReportDamage();
             if (++damaged >= kMostDamagedFrames) return !Stopping();
             continue;
         }
@@ -307,6 +374,18 @@ bool AudioReader::DecodeAvailable() {
         av_frame_unref(frame_);
         if (!going) return false;
     }
+}
+
+bool AudioReader::FollowsAGap(const AVPacket& packet) {
+    // ASF times are 32-bit milliseconds; a damaged stamp beyond that says nothing of gaps.
+    constexpr std::int64_t kMostTime = std::int64_t{1} << 40;
+    const bool timed = packet.pts != AV_NOPTS_VALUE && packet.pts > -kMostTime && packet.pts < kMostTime &&
+        packet.duration > 0 && packet.duration < kMostTime;
+    const std::int64_t expected = expectedPts_;
+    expectedPts_ = timed ? packet.pts + packet.duration : AV_NOPTS_VALUE;
+    // Times are whole milliseconds, each packet's rounded: more than half a
+    // packet's length is a packet that went missing.
+    return timed && expected != AV_NOPTS_VALUE && packet.pts - expected > packet.duration / 2;
 }
 
 bool AudioReader::ConfigureResampler(const AVFrame* frame) {

@@ -20,6 +20,7 @@ extern "C" {
 #include "acm/ChannelMix.h"
 #include "codecs/wmaudsdk/Counted.h"
 #include "codecs/wmaudsdk/FileIo.h"
+#include "codecs/wmaudsdk/LibraryLog.h"
 #include "codecs/wmaudsdk/wmaudsdk.h"
 
 namespace kestrov::wma {
@@ -107,6 +108,7 @@ private:
 
 Result AudioWriter::Create(const char* path, AudioWriter*& created) {
     created = nullptr;
+    QuietLibraryLog();
     auto* writer = new (std::nothrow) AudioWriter();
     if (!writer) return kOutOfMemory;
     Result result = kOk;

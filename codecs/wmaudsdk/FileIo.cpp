@@ -119,7 +119,9 @@ std::int64_t FileIo::Seek(void* opaque, std::int64_t offset, int whence) {
     }
     const off_t at = lseek(self->descriptor_, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
     if (at < 0) {
-        self->failed_ = true;
+        // A place no file has (before its start), asked for by a demuxer that
+        // a damaged size misled: refused, but the file itself has not failed.
+        if (errno != EINVAL) self->failed_ = true;
         return AVERROR(errno);
     }
     return static_cast<std::int64_t>(at);

@@ -44,8 +44,11 @@ inline constexpr Result kInvalidArgument = static_cast<Result>(0x80070057u);
 inline constexpr Result kBufferTooSmall = static_cast<Result>(0x8007007Au);
 inline constexpr Result kNotFound = static_cast<Result>(0x80070490u);
 inline constexpr Result kInvalidFormat = static_cast<Result>(0xC00D001Au);  // not an ASF file
+inline constexpr Result kFileCorrupt = static_cast<Result>(0x80070570u);    // an ASF file whose header is broken
 
-inline constexpr bool Failed(Result result) { return result < 0; }
+inline constexpr bool Failed(Result result) {
+    return result < 0;
+}
 
 // The 18-byte little-endian wave format record (as in a wave file's fmt
 // chunk); extraSize bytes of codec data may follow it in memory.
@@ -71,14 +74,17 @@ struct InterfaceId {
 
 // What StatusCallback reports.
 enum Status : std::int32_t {
-    kStatusError = 0,           // reading ended on an error; what came before stands
+    kStatusError = 0,  // reading ended on an error; what came before stands
     kStatusOpened = 1,
     kStatusBufferingStart = 2,
-    kStatusEndOfFile = 3,       // every sample has been delivered
+    kStatusEndOfFile = 3,  // every sample has been delivered
     kStatusBufferingStop = 4,
-    kStatusStarted = 5,         // the delivery thread runs
-    kStatusNoRights = 6,        // protected content: nothing is delivered
-    kStatusMissingCodec = 7,    // no decoder for the audio stream: nothing is delivered
+    kStatusStarted = 5,       // the delivery thread runs
+    kStatusNoRights = 6,      // protected content: nothing is delivered
+    kStatusMissingCodec = 7,  // no decoder for the audio stream: nothing is delivered
+    kStatusDamaged = 8,       // audio was lost here (packets missing, or refused by the
+                              // decoder); detail points at the position, a uint32 in ms;
+                              // once per reading, and the delivery goes on
 };
 
 enum AttributeType : std::int32_t {
@@ -116,7 +122,8 @@ public:
     // valid during the call only.
     virtual Result SampleCallback(const std::uint8_t* data, std::uint32_t length, std::uint32_t time) = 0;
     // A change of the reading; result is the failure behind kStatusError
-    // (kOk otherwise); detail is null.
+    // (kFileCorrupt: not one of the packets the header counts could be
+    // found; kOk otherwise); detail is null but for kStatusDamaged.
     virtual Result StatusCallback(Status status, Result result, const void* detail) = 0;
 
 protected:
@@ -169,7 +176,9 @@ protected:
 extern "C" {
 // Opens path for reading. The reader takes a reference on callback and
 // drops it when it is freed. On failure *reader is null and nothing is
-// called back. reserved is null.
+// called back: kInvalidFormat for a file that is not ASF audio, kFileCorrupt
+// for an ASF file whose header or stream description does not hold together.
+// reserved is null.
 WMAUDSDK_EXPORT Result WMAudioCreateReader(const PathChar* path, IWMAudioReadCallback* callback,
                                            IWMAudioReader** reader, void* reserved);
 // Creates (or truncates) path for writing.

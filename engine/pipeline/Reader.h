@@ -26,6 +26,7 @@ enum class ConvertError : std::uint8_t {
     kNoAudio = 7,            // the source opened but holds no audio that decodes
     kNotRegularFile = 8,     // a FIFO, device or socket: nothing a reader may wait on
     kTooManyTags = 9,        // more tags than any real file holds; reading them would take minutes
+    kDamagedHeader = 10,     // a header that does not hold together: none of the audio can be found
 };
 
 class Reader {

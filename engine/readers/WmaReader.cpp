@@ -1,5 +1,7 @@
 #include "engine/readers/WmaReader.h"
 
+#include <cstring>
+
 #include "acm/PcmStream.h"
 #include "engine/bindings/WmaBinding.h"
 
@@ -45,7 +47,7 @@ bool WmaReadCallback::WaitUntilFinished(std::chrono::milliseconds timeout) {
     return ended_.wait_for(lock, timeout, [this] { return Finished(); });
 }
 
-wma::Result WmaReadCallback::StatusCallback(wma::Status status, wma::Result, const void*) {
+wma::Result WmaReadCallback::StatusCallback(wma::Status status, wma::Result result, const void* detail) {
     switch (status) {
     case wma::kStatusNoRights:
         failures_.Raise(RowProblem::kProtectedWma);
@@ -53,10 +55,19 @@ wma::Result WmaReadCallback::StatusCallback(wma::Status status, wma::Result, con
         break;
     case wma::kStatusError:
     case wma::kStatusMissingCodec:
-        failures_.Raise(RowProblem::kReadFailed);
+        // A reading that found none of the packets its header counts: the header is broken.
+        failures_.Raise(status == wma::kStatusError && result == wma::kFileCorrupt ? RowProblem::kDamagedHeader
+                                                                                   : RowProblem::kReadFailed);
         Finish();
         break;
     case wma::kStatusEndOfFile: Finish(); break;
+    case wma::kStatusDamaged:
+        if (ConversionContext* context = damageMark_.load(std::memory_order_acquire); context && detail) {
+            std::uint32_t atMs = 0;
+            std::memcpy(&atMs, detail, sizeof atMs);
+            context->MarkDamage(atMs);
+        }
+        break;
     default: break;
     }
     return wma::kOk;
@@ -71,9 +82,10 @@ WmaReader::WmaReader(const std::string& sourcePath, ConversionContext& context, 
     }
     callback_ = std::make_unique<WmaReadCallback>(context.failures);
     // The path goes over as the file system's own bytes.
-    if (wma::Failed(createReader(sourcePath.c_str(), callback_.get(), &reader_, nullptr)) || !reader_) {
+    const wma::Result created = createReader(sourcePath.c_str(), callback_.get(), &reader_, nullptr);
+    if (wma::Failed(created) || !reader_) {
         reader_ = nullptr;
-        error = ConvertError::kCodecUnavailable;
+        error = created == wma::kFileCorrupt ? ConvertError::kDamagedHeader : ConvertError::kCodecUnavailable;
         return;
     }
     WaveFormat format{};
@@ -95,6 +107,7 @@ WmaReader::WmaReader(const std::string& sourcePath, ConversionContext& context, 
     reader_->GetAttributeByName(u"Duration", &type, reinterpret_cast<std::uint8_t*>(&duration), &length);
     callback_->SetProgressTotal(duration);
     callback_->SetOutput(output_.get());
+    callback_->SetDamageMark(&context);
     // A reading that cannot start (no thread for its delivery) would never
     // report an end: the source is not read, and the run says so.
     if (wma::Failed(reader_->Start())) {

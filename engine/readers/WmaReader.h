@@ -29,8 +29,10 @@ namespace kestrov {
 class WmaReadCallback final : public wma::IWMAudioReadCallback {
 public:
     // kProtectedWma is raised when the source turns out to be protected content,
-    // kReadFailed when the reading ends on an error or finds no
-    // decoder for its audio: the source did not arrive whole.
+    // kDamagedHeader when its header counts packets of which none can be found,
+    // kReadFailed when the reading ends on another error or finds no decoder
+    // for its audio: the source did not arrive whole. Audio lost part-way is
+    // marked on the context given by SetDamageMark.
     explicit WmaReadCallback(ChainFailures& failures) : failures_(failures) {}
     ~WmaReadCallback() = default;
     WmaReadCallback(const WmaReadCallback&) = delete;
@@ -46,6 +48,8 @@ public:
 
     // Given before the library is started.
     void SetOutput(OutputStage* output) { output_.store(output, std::memory_order_release); }
+    // Where a loss the library reports is marked (none: it is not marked).
+    void SetDamageMark(ConversionContext* context) { damageMark_.store(context, std::memory_order_release); }
     void SetProgressTotal(std::uint32_t total) { progressTotal_.store(total, std::memory_order_relaxed); }
 
     bool Finished() const { return finished_.load(std::memory_order_acquire); }
@@ -65,13 +69,15 @@ private:
     std::atomic<std::uint32_t> progressDone_{0};
     std::atomic<std::int32_t> referenceCount_{1};
     std::atomic<OutputStage*> output_{nullptr};
+    std::atomic<ConversionContext*> damageMark_{nullptr};
     ChainFailures& failures_;
 };
 
 class WmaReader : public Reader {
 public:
     // error is set to kOk first: kCodecUnavailable when the library or the
-    // source cannot be opened, kFormatUnsupported for a rate or channel count
+    // source cannot be opened, kDamagedHeader for an ASF file whose header
+    // does not hold together, kFormatUnsupported for a rate or channel count
     // no target takes, kOutputFailed when the output stage cannot open its writer.
     WmaReader(const std::string& sourcePath, ConversionContext& context, ConvertError& error);
     // Stops the library (no callback follows), releases it, deletes the

@@ -24,7 +24,8 @@ class RowLoudness;
 
 // The failures the links of one chain raise, each a row problem, raised where
 // it is found: a reader whose source failed to read after it opened
-// (kReadFailed), the WMA read callback for protected content (kProtectedWma),
+// (kReadFailed), the WMA read callback for protected content (kProtectedWma)
+// and for a header that finds none of the packets (kDamagedHeader),
 // the WAV writer when the data would pass what its header can describe
 // (kWavTooLarge, with kWriteFailed), an output stage finished before any
 // audio reached it (kNoAudio), a writer whose file write failed or a stage
@@ -49,8 +50,8 @@ public:
     // what it cut short (a failed read before the write it left unfinished);
     // kNone when none was raised.
     RowProblem Reported() const {
-        for (const RowProblem problem : {RowProblem::kReadFailed, RowProblem::kProtectedWma, RowProblem::kWavTooLarge,
-                                         RowProblem::kNoAudio, RowProblem::kWriteFailed})
+        for (const RowProblem problem : {RowProblem::kReadFailed, RowProblem::kDamagedHeader, RowProblem::kProtectedWma,
+                                         RowProblem::kWavTooLarge, RowProblem::kNoAudio, RowProblem::kWriteFailed})
             if (Has(problem)) return problem;
         return RowProblem::kNone;
     }

@@ -46,6 +46,7 @@ RowProblem ReaderProblem(bool haveReader, ConvertError code) {
     case ConvertError::kNoAudio: return RowProblem::kNoAudio;
     case ConvertError::kNotRegularFile: return RowProblem::kNotRegularFile;
     case ConvertError::kTooManyTags: return RowProblem::kTooManyTags;
+    case ConvertError::kDamagedHeader: return RowProblem::kDamagedHeader;
     default: return RowProblem::kReadFailed;
     }
 }

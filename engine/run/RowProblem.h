@@ -34,6 +34,7 @@ enum class RowProblem {
     kTooManyTags,  // count: the most tags a source may hold
     kReadFailed,
     kDamagedKept,     // count: where audio was first lost, in ms; the rest was converted
+    kDamagedHeader,   // its header does not hold together: none of its audio could be read
     kChecksumFailed,  // read whole, but its audio does not match its own checksum; converted
     kWavTooLarge,
     kWriteFailed,  // error

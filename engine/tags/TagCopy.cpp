@@ -226,6 +226,31 @@ String AsfText(const TagLib::ASF::Attribute& attribute) {
     }
 }
 
+// An ASF header object as the stream holds it: the size and the object count
+// its 30-byte head claims, and the bytes after that head (fewer than claimed
+// where the file ends first). Not found: no head, or a size past any real header.
+struct AsfHeaderObjects {
+    bool found = false;
+    std::uint64_t size = 0;
+    std::uint32_t count = 0;
+    ByteVector objects;
+};
+
+AsfHeaderObjects ReadAsfHeaderObjects(TagLib::IOStream& stream) {
+    constexpr std::uint64_t kMostHeaderBytes = 64u << 20;
+    AsfHeaderObjects header;
+    stream.seek(0);
+    const ByteVector headBytes = stream.readBlock(30);
+    ByteCursor head(BytesOf(headBytes));
+    head.Skip(16);
+    header.size = head.Le64();
+    header.count = head.Le32();
+    if (head.Failed() || header.size < 30 || header.size > kMostHeaderBytes) return header;
+    header.objects = stream.readBlock(static_cast<unsigned long>(header.size - 30));
+    header.found = true;
+    return header;
+}
+
 // The attributes TagLib's property map leaves out: pictures, the table's own
 // names and free names (ours are written without a "/").
 // How many values of each name the extended content description holds,
@@ -238,16 +263,10 @@ std::map<String, unsigned> AsfContentCountsFirst(TagLib::IOStream& stream) {
                                                 0x97, 0xF0, 0x00, 0xA0, 0xC9, 0x5E, 0xA8, 0x50};
     static constexpr std::uint8_t kExtension[] = {0xB5, 0x03, 0xBF, 0x5F, 0x2E, 0xA9, 0xCF, 0x11,
                                                   0x8E, 0xE3, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
-    constexpr std::uint64_t kMostHeaderBytes = 64u << 20;
     std::map<String, unsigned> counts;
-    stream.seek(0);
-    const ByteVector headBytes = stream.readBlock(30);
-    ByteCursor head(BytesOf(headBytes));
-    head.Skip(16);
-    const std::uint64_t headerSize = head.Le64();
-    if (head.Failed() || headerSize < 30 || headerSize > kMostHeaderBytes) return counts;
-    const ByteVector headerBytes = stream.readBlock(static_cast<unsigned long>(headerSize - 30));
-    ByteCursor objects(BytesOf(headerBytes));
+    const AsfHeaderObjects header = ReadAsfHeaderObjects(stream);
+    if (!header.found) return counts;
+    ByteCursor objects(BytesOf(header.objects));
     bool extensionSeen = false;
     while (objects.Has(24)) {
         const std::span<const std::uint8_t> guid = objects.Take(16);
@@ -609,20 +628,13 @@ std::unique_ptr<TagLib::File> FileForContent(SourceFamily family, TagLib::File* 
 // of the objects it counts within it. TagLib would spend minutes and
 // gigabytes on one whose object claims more than the file holds.
 bool AsfHeaderHoldsTogether(TagLib::IOStream& stream) {
-    constexpr std::uint64_t kMostHeaderBytes = 64u << 20;
     constexpr std::uint64_t kObjectHeader = 24;
-    stream.seek(0);
-    const ByteVector headBytes = stream.readBlock(30);
-    ByteCursor head(BytesOf(headBytes));
-    head.Skip(16);
-    const std::uint64_t headerSize = head.Le64();
-    const std::uint32_t count = head.Le32();
     const auto length = static_cast<std::uint64_t>(std::max<long long>(stream.length(), 0));
-    if (head.Failed() || headerSize < 30 || headerSize > kMostHeaderBytes || headerSize > length) return false;
-    const ByteVector headerBytes = stream.readBlock(static_cast<unsigned long>(headerSize - 30));
-    ByteCursor objects(BytesOf(headerBytes));
-    if (objects.Size() != headerSize - 30 || count > objects.Size() / kObjectHeader) return false;
-    for (std::uint32_t i = 0; i < count; ++i) {
+    const AsfHeaderObjects header = ReadAsfHeaderObjects(stream);
+    if (!header.found || header.size > length) return false;
+    ByteCursor objects(BytesOf(header.objects));
+    if (objects.Size() != header.size - 30 || header.count > objects.Size() / kObjectHeader) return false;
+    for (std::uint32_t i = 0; i < header.count; ++i) {
         objects.Skip(16);
         const std::uint64_t size = objects.Le64();
         if (objects.Failed() || size < kObjectHeader || !objects.Skip(size - kObjectHeader)) return false;

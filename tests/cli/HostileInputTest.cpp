@@ -327,6 +327,27 @@ open('odd.mp3', 'wb').write(mp3 + edge(0xA0000000) + data + edge(0x80000000)))")
          },
          "could not be copied.",
          {"odd.flac"}},
+        // A WMA cut inside its header: the file is named damaged, not the codec missing.
+        {"WmaCutInsideItsHeader",
+         [](const std::string& f) {
+             InFolder(f,
+                      "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -c:a wmav2 whole.wma && "
+                      "head -c 300 whole.wma > cut.wma && rm whole.wma");
+         },
+         "/cut.wma' is damaged: its header is broken, so none of its audio could be read.",
+         {}},
+        // Its file properties say packets are 0 bytes long: not one packet can be found.
+        {"WmaWithoutItsPacketSize",
+         [](const std::string& f) {
+             InFolder(f,
+                      "ffmpeg -nostdin -v error -f lavfi -i sine=duration=0.3 -c:a wmav2 x.wma && python3 -c \"\n"
+                      "w = bytearray(open('x.wma', 'rb').read())\n"
+                      "at = w.index(bytes.fromhex('a1dcab8c47a9cf118ee400c00c205365'))  # file properties\n"
+                      "w[at + 92:at + 100] = bytes(8)  # the least and the most packet size\n"
+                      "open('x.wma', 'wb').write(w)\"");
+         },
+         "/x.wma' is damaged: its header is broken, so none of its audio could be read.",
+         {}},
         // The format chunk's header ends the plan's 4 KB look at the file: its
         // rate lies past what the length estimate read.
         {"FormatChunkAtTheEndOfTheEstimatesHead",

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,9 @@ TEST_F(WholeSource, WmaStartsWithTheFirstSampleOnEveryRow) {
     }
 }
 
+// Damaged packets are skipped as ffmpeg skips them. Where audio is lost (packets
+// the demuxer steps over, packets cut off, packets the decoder refuses), the
+// rest converts and the row says where: never silent, exit 1.
 TEST_F(WholeSource, DamagedWmaPacketsAreSkippedAsFfmpegSkipsThem) {
     const std::string good = Make("good.wma", 44100, 2, 10.0, "wmav2 -b:a 128k");
     const Bytes bytes = ReadAll(good);
@@ -328,14 +332,54 @@ TEST_F(WholeSource, DamagedWmaPacketsAreSkippedAsFfmpegSkipsThem) {
         for (std::size_t k = 0; k < 8; ++k) copy[at + k] = static_cast<std::uint8_t>(random());
         WriteAll(damaged + "/d" + std::to_string(i) + ".wma", copy);
     }
+    // Cut at 60 %, and 20 packets (about 4 s) taken out after the first 20.
+    WriteAll(damaged + "/cut.wma", Bytes(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * 6 / 10)));
+    const Result packets = Shell("ffprobe -v error -show_entries packet=pos,pts_time -of csv=p=0 " + ShellQuote(good));
+    std::vector<std::pair<double, long>> starts;  // time, byte
+    std::istringstream lines(packets.output);
+    for (std::string line; std::getline(lines, line);)
+        starts.emplace_back(std::stod(line), std::stol(line.substr(line.find(',') + 1)));
+    ASSERT_GT(starts.size(), 60u);
+    Bytes gap(bytes.begin(), bytes.begin() + starts[20].second);
+    gap.insert(gap.end(), bytes.begin() + starts[40].second, bytes.end());
+    WriteAll(damaged + "/gap.wma", gap);
+
     const Result r = Convert("-t wav -o " + ShellQuote(folder / "out") + " " + ShellQuote(damaged));
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, 1) << r.output;
+    // Our lines only: none of the demuxer's own ("[asf @ 0x…] …").
+    EXPECT_EQ(r.output.find(" @ 0x"), std::string::npos) << r.output;
+    // The line's time, in seconds; -1 when the row says nothing of damage.
+    const auto saidAt = [&r](const std::string& name) {
+        const std::string line = "/" + name + ".wma' is damaged at ";
+        const std::size_t at = r.output.find(line);
+        if (at == std::string::npos) return -1.0;
+        const std::string time = r.output.substr(at + line.size(), r.output.find(';', at) - at - line.size());
+        return 60 * std::stod(time) + std::stod(time.substr(time.find(':') + 1));
+    };
     for (int i = 0; i < kCopies; ++i) {
         const std::string name = "d" + std::to_string(i);
         const double theirs = static_cast<double>(Decode(damaged + "/" + name + ".wma", 2, 44100).size()) / 2;
         const double ours = static_cast<double>(Decode(folder / ("out/" + name + ".wav"), 2, 44100).size()) / 2;
         EXPECT_NEAR(ours, theirs, 2048.0) << name;
         EXPECT_GT(ours, 9.0 * 44100) << name;
+        // Said damaged only where ffmpeg, too, finds a fault.
+        if (saidAt(name) >= 0) {
+            const std::string path = ShellQuote(damaged + "/" + name + ".wma");
+            EXPECT_NE(Shell("ffmpeg -nostdin -v error -i " + path + " -f null -").output, "") << name;
+        }
+    }
+    const struct {
+        const char* name;
+        double at;  // seconds
+    } losses[] = {{"cut", 0.6 * 10.0}, {"gap", starts[20].first}};
+    for (const auto& loss : losses) {
+        SCOPED_TRACE(loss.name);
+        const std::string source = damaged + "/" + loss.name + ".wma";
+        EXPECT_NEAR(saidAt(loss.name), loss.at, 0.5) << r.output;
+        const double theirs = static_cast<double>(Decode(source, 2, 44100).size()) / 2;
+        const double ours =
+            static_cast<double>(Decode(folder / ("out/" + std::string(loss.name) + ".wav"), 2, 44100).size()) / 2;
+        EXPECT_NEAR(ours, theirs, 4096.0) << "as far as ffmpeg gets";
     }
 }
 
@@ -397,6 +441,128 @@ TEST_F(WholeSource, DamagedFlacKeepsWhatCanBeReadAndSaysWhere) {
     EXPECT_NE(r.output.find("cut.flac' is damaged at 0:1"), std::string::npos) << r.output;
 }
 
+// A WAV that shrinks while it is read (a disk that fails, a file cut by
+// another program): what was there converts, and the row says where it ends.
+// The run is stopped once its output is being written, the source cut ten
+// seconds past what was read, and the run let go on.
+TEST_F(WholeSource, AWavThatShrinksWhileReadConvertsWhatWasThere) {
+    const std::string source = folder / "long.wav";
+    ASSERT_EQ(Shell("sox -n -r 44100 -b 16 -c 2 " + ShellQuote(source) + " synth 300 sine 440 gain -6").status, 0);
+    const std::string out = folder.MakeFolder("out");
+    const Result run = Shell("python3 - " + ShellQuote(KESTROV_CONVERT) + " " + ShellQuote(source) + " " +
+                             ShellQuote(out) + R"PY( <<'PYTHON'
+import os, signal, subprocess, sys, time
+program, source, out = sys.argv[1:4]
+source = os.path.realpath(source)  # as /proc names it
+run = subprocess.Popen([program, '-q', '-j', '1', '-t', 'flac', '-o', out, source], stdin=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE)
+def position():  # where the run reads the source, or None
+    for fd in os.listdir('/proc/%d/fd' % run.pid):
+        try:
+            if os.readlink('/proc/%d/fd/%s' % (run.pid, fd)) == source:
+                return int(open('/proc/%d/fdinfo/%s' % (run.pid, fd)).read().split()[1])
+        except OSError:
+            pass
+    return None
+kept = None
+deadline = time.time() + 60
+while kept is None and run.poll() is None and time.time() < deadline:
+    try:
+        writing = any(name.startswith('.KVT-') for name in os.listdir(out))
+        at = position() if writing else None
+    except OSError:
+        at = None
+    if at is None:
+        time.sleep(0.001)
+        continue
+    os.kill(run.pid, signal.SIGSTOP)
+    at = position() or at
+    seconds = (at - 44) // 176400 + 11  # whole seconds, ten or more past the read
+    kept = 44 + seconds * 176400
+    os.truncate(source, kept)
+    os.kill(run.pid, signal.SIGCONT)
+problems = run.communicate()[1].decode()
+print('%d %d' % (run.returncode, (kept - 44) // 176400 if kept else -1))
+print(problems, end='')
+PYTHON
+)PY");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::istringstream said(run.output);
+    int status = 0, seconds = 0;
+    said >> status >> seconds;
+    ASSERT_GT(seconds, 10) << run.output;
+    ASSERT_LT(seconds, 300) << "the run read the whole source before it was cut: " << run.output;
+    EXPECT_EQ(status, 1) << run.output;
+    const std::string time =
+        std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60) + ".0";
+    EXPECT_THAT(run.output,
+                ::testing::HasSubstr("'" + source + "' is damaged at " + time + "; what could be read was converted."));
+    // flac finds the output whole, holding every sample that was there.
+    const std::string flac = ShellQuote(out + "/long.flac");
+    EXPECT_EQ(Shell("flac -t -s " + flac).status, 0);
+    EXPECT_EQ(Shell("metaflac --show-total-samples " + flac).output, std::to_string(seconds * 44100L) + "\n");
+}
+
+// A lossy decoder's error line alone loses nothing: a Vorbis packet shorter
+// than its decoder reads (libavcodec logs "Overread"; oggdec decodes it
+// cleanly) converts whole, with nothing said.
+TEST_F(WholeSource, ALossyDecodersLineAloneLosesNothing) {
+    const std::string music = folder / "music.wav", good = folder / "good.ogg", odd = folder / "odd.ogg";
+    ASSERT_EQ(Shell("sox -R -n -r 44100 -b 16 -c 2 " + ShellQuote(music) +
+                    " synth 6 sine 440 pinknoise remix 1,2 1,2 gain -6 && ffmpeg -nostdin -v error -i " +
+                    ShellQuote(music) + " -c:a libvorbis -q:a 5 " + ShellQuote(good))
+                  .status,
+              0);
+    // The first packet of the middle page loses its last 8 bytes; the page's CRC is made anew.
+    ASSERT_EQ(Shell("python3 - " + ShellQuote(good) + " " + ShellQuote(odd) + R"PY( <<'PYTHON'
+import struct, sys
+table = []
+for i in range(256):
+    r = i << 24
+    for _ in range(8):
+        r = ((r << 1) ^ 0x04C11DB7) & 0xFFFFFFFF if r & 0x80000000 else (r << 1) & 0xFFFFFFFF
+    table.append(r)
+data, pages, at = open(sys.argv[1], 'rb').read(), [], 0
+while at < len(data):
+    n = data[at + 26]
+    laces = list(data[at + 27:at + 27 + n])
+    pages.append([data[at:at + 26], laces, bytearray(data[at + 27 + n:at + 27 + n + sum(laces)])])
+    at += 27 + n + sum(laces)
+head, laces, body = pages[len(pages) // 2]
+assert not head[5] & 1  # its first packet begins on it
+k = 0
+while laces[k] == 255:
+    k += 1
+assert laces[k] >= 8
+end = 255 * k + laces[k]
+laces[k] -= 8
+del body[end - 8:end]
+out = b''
+for head, laces, body in pages:
+    page = bytearray(head[:22] + b'\0\0\0\0' + bytes([len(laces)]) + bytes(laces) + body)
+    c = 0
+    for x in page:
+        c = ((c << 8) & 0xFFFFFFFF) ^ table[((c >> 24) ^ x) & 0xFF]
+    page[22:26] = struct.pack('<I', c)
+    out += page
+open(sys.argv[2], 'wb').write(out)
+PYTHON
+)PY")
+                  .status,
+              0);
+    // The fixture shows the fault: the library logs its error, and oggdec decodes every frame.
+    ASSERT_THAT(Shell("ffmpeg -nostdin -v error -i " + ShellQuote(odd) + " -f null -").output,
+                ::testing::HasSubstr("Overread"));
+    const long frames = std::stol(Shell("oggdec -Q -R -o - " + ShellQuote(odd) + " | wc -c").output) / 4;
+    ASSERT_EQ(frames, 6 * 44100);
+
+    const Result r = Convert("-t flac -o " + ShellQuote(folder / "out") + " " + ShellQuote(odd));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(Shell("metaflac --show-total-samples " + ShellQuote(folder / "out/odd.flac")).output,
+              std::to_string(frames) + "\n");
+}
+
 // ---- inputs that crashed or ate memory -------------------------------------
 
 TEST_F(WholeSource, ImpossibleFormatsGiveALineAndNoCrash) {
@@ -417,7 +583,8 @@ TEST_F(WholeSource, ImpossibleFormatsGiveALineAndNoCrash) {
 
     struct Case {
         std::string source;
-        const char* line;
+        const char* before;  // the source's quoted path
+        const char* after;
     };
     std::vector<Case> cases;
     for (int channels : {9, 12}) {
@@ -425,16 +592,17 @@ TEST_F(WholeSource, ImpossibleFormatsGiveALineAndNoCrash) {
         b[channelsAt] = static_cast<std::uint8_t>(channels);
         const std::string path = folder / ("claims" + std::to_string(channels) + ".wma");
         WriteAll(path, b);
-        cases.push_back({path, "Unable to read from '"});
+        // More than its kind has (WMA 2 has one or two): a broken stream description.
+        cases.push_back({path, "'", "' is damaged: its header is broken, so none of its audio could be read."});
     }
-    cases.push_back({gsm, "Unsupported sample rate or channel count in '"});
+    cases.push_back({gsm, "Unsupported sample rate or channel count in '", "'."});
     for (const Case& c : cases) {
         for (const char* target : {"wav", "mp3", "wma"}) {
             SCOPED_TRACE(c.source + " to " + target);
             const Result r = Convert("-t " + std::string(target) + " -o " + ShellQuote(folder / "out") +
                                      " --overwrite " + ShellQuote(c.source));
             EXPECT_EQ(r.status, 1) << r.output;  // a problem line, not a signal (-1)
-            EXPECT_THAT(r.output, ::testing::HasSubstr(c.line + c.source + "'."));
+            EXPECT_THAT(r.output, ::testing::HasSubstr(c.before + c.source + c.after));
         }
     }
 }

@@ -200,7 +200,8 @@ TEST(WmaRun, ReportsEachSourceAsTheReaderSeesIt) {
                   "Protected WMA file cannot convert '" + out + "locked.out'.",
                   // Audio that nothing decodes is no success.
                   "Unable to read from '" + folder / "unknown.wma" + "'.",
-                  "Unable to load CODEC to convert '" + folder / "cut.wma" + "'.",
+                  // An ASF file cut inside its header is damaged, not a codec's absence.
+                  "'" + folder / "cut.wma" + "' is damaged: its header is broken, so none of its audio could be read.",
                   "Unable to load CODEC to convert '" + folder / "text.wma" + "'.",
                   "Unable to load CODEC to convert '" + folder / "list.wax" + "'.",
               }));

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "app/batch/Translation.h"
 #include "engine/formats/TargetFormats.h"
 #include "support/ByteCursor.h"
 #include "support/Paths.h"
@@ -58,9 +59,12 @@ const FolderCheck::Entry& FolderCheck::Examine(const std::string& folderPath) {
     struct stat info {};
     if (StatEntry(folder, info) == 0) {
         if (!S_ISDIR(info.st_mode)) {
-            problem = "Unable to create the folder '" + folder + "': a file of that name is in the way.";
+            problem = FillArguments(
+                Translate("PlanCheck", "Unable to create the folder '%1': a file of that name is in the way."),
+                {folder});
         } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-            problem = "Unable to write to the folder '" + folder + "': " + SystemErrorText(errno) + ".";
+            problem = FillArguments(Translate("PlanCheck", "Unable to write to the folder '%1': %2."),
+                                    {folder, SystemErrorText(errno)});
             entry.existsUnwritable = true;
         }
     } else {
@@ -69,13 +73,14 @@ const FolderCheck::Entry& FolderCheck::Examine(const std::string& folderPath) {
         std::string above = ParentFolder(folder);
         while (!above.empty() && StatEntry(above, info) != 0) above = ParentFolder(above);
         if (above.empty()) {
-            problem = "Unable to create the folder '" + folder + "'.";
+            problem = FillArguments(Translate("PlanCheck", "Unable to create the folder '%1'."), {folder});
         } else if (!S_ISDIR(info.st_mode)) {
-            problem =
-                "Unable to create the folder '" + folder + "': '" + above.substr(0, above.size() - 1) + "' is a file.";
+            problem = FillArguments(Translate("PlanCheck", "Unable to create the folder '%1': '%2' is a file."),
+                                    {folder, above.substr(0, above.size() - 1)});
         } else if (::access(above.c_str(), W_OK | X_OK) != 0) {
-            problem = "Unable to create the folder '" + folder + "': '" + above + "' is not writable (" +
-                SystemErrorText(errno) + ").";
+            problem =
+                FillArguments(Translate("PlanCheck", "Unable to create the folder '%1': '%2' is not writable (%3)."),
+                              {folder, above, SystemErrorText(errno)});
         }
     }
     return entries_.emplace(folder, std::move(entry)).first->second;
@@ -187,7 +192,8 @@ std::string ByteCountText(std::uint64_t bytes) {
     }
     char text[32];
     if (unit == 0) {
-        std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+        std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(bytes));
+        return FillArguments(Translate("PlanCheck", "%1 bytes"), {text});
     } else {
         std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
     }
@@ -195,8 +201,10 @@ std::string ByteCountText(std::uint64_t bytes) {
 }
 
 std::string ShortfallLine(const SpaceShortfall& shortfall) {
-    return "Not enough free space for the converted files in '" + shortfall.folder + "': about " +
-        ByteCountText(shortfall.needed) + " are needed, " + ByteCountText(shortfall.available) + " is free.";
+    return FillArguments(
+        Translate("PlanCheck",
+                  "Not enough free space for the converted files in '%1': about %2 are needed, %3 is free."),
+        {shortfall.folder, ByteCountText(shortfall.needed), ByteCountText(shortfall.available)});
 }
 
 }  // namespace kestrov

@@ -10,6 +10,8 @@
 // Marks a text for the catalogue where it is written (a table's row) and
 // leaves it as it is; Translate() looks it up where it is shown.
 #define KESTROV_TRANSLATE_NOOP(context, text) text
+// The same for a text with plural forms, shown with a count ("%n").
+#define KESTROV_TRANSLATE_N_NOOP(context, text) text
 
 namespace kestrov {
 

@@ -184,6 +184,10 @@ a terminal they stand above one progress line, redrawn below them. Problems foll
 the end, and a run that did not convert every file ends with its counts
 ("3 converted, 40 skipped, 1 failed."); -q keeps back all but the problems.
 
+The texts are in the language that LANGUAGE, LC_ALL, LC_MESSAGES or LANG names (German,
+French, else English); option names, file names, the report's keys and its status and
+reason words stay the same in every language.
+
 Exit status: 0 when every file converted, 1 when any problem was reported (a missing
 source is one problem, the others still convert), 2 for bad usage, 130 when cancelled
 (Ctrl-C, SIGTERM or SIGHUP).

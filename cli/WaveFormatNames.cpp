@@ -12,6 +12,9 @@ namespace kestrov {
 
 namespace {
 
+constexpr char kNoFormatAt[] =
+    KESTROV_TRANSLATE_N_NOOP("Options", "no %1 format at %2 Hz with %n channel(s); see --list-wave-formats");
+
 using acm::WaveCodec;
 
 std::vector<std::string> Split(const std::string& text) {
@@ -87,8 +90,7 @@ bool ParseWaveFormatName(const std::string& text, std::vector<std::uint8_t>& rec
             return true;
         }
     }
-    error = FillArguments(Translate("Options", "no %1 format at %2 Hz with %n channel(s); see --list-wave-formats",
-                                    static_cast<int>(channels)),
+    error = FillArguments(Translate("Options", kNoFormatAt, static_cast<int>(channels)),
                           {named->commandName, std::to_string(rate)});
     return false;
 }

@@ -58,7 +58,9 @@ std::string CaptionInUserLanguage(const std::string& caption) {
 
 ConsoleHost::ConsoleHost(std::vector<PlannedJob> jobs, bool overwrite, Display display, std::FILE* out)
     : jobs_(std::move(jobs)), overwrite_(overwrite), display_(display), out_(out), started_(jobs_.size(), false),
-      finished_(jobs_.size(), false) {}
+      finished_(jobs_.size(), false) {
+    title_ = CaptionInUserLanguage(title_);
+}
 
 void ConsoleHost::StartRow(int row) {
     if (row < 0 || row >= RowCount() || started_[static_cast<std::size_t>(row)]) return;

@@ -43,4 +43,8 @@ foreach(language ${KESTROV_CONVERT_LANGUAGES})
       -DTS=${PROJECT_SOURCE_DIR}/translations/kestrov-convert_${language}.ts
       -DQM=${CMAKE_CURRENT_BINARY_DIR}/check_${language}.qm
       -P ${PROJECT_SOURCE_DIR}/translations/CheckCatalogue.cmake)
+  # and keeps the names and numbers the program fills in, and the option names.
+  add_test(NAME ConvertCatalogue.Placeholders_${language}
+    COMMAND python3 ${PROJECT_SOURCE_DIR}/translations/CheckPlaceholders.py
+      ${PROJECT_SOURCE_DIR}/translations/kestrov-convert_${language}.ts)
 endforeach()

@@ -1,5 +1,6 @@
 #include "cli/Language.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/batch/QtModule.h"

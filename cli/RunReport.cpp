@@ -309,8 +309,9 @@ bool MergeReports(const std::vector<std::string>& paths, std::FILE* out, std::st
         const auto [earlier, fresh] = convertedTo.emplace(key, at);
         if (fresh) continue;
         if (!error.empty()) error += "\n";
-        error += "'" + row["destination"].get<std::string>() + "' is the destination of two converted files, '" +
-            rows[earlier->second]["source"].get<std::string>() + "' and '" + row["source"].get<std::string>() + "'.";
+        error += FillArguments(Translate("Report", "'%1' is the destination of two converted files, '%2' and '%3'."),
+                               {row["destination"].get<std::string>(),
+                                rows[earlier->second]["source"].get<std::string>(), row["source"].get<std::string>()});
     }
     return error.empty();
 }

@@ -626,6 +626,10 @@
         <source>&apos;%1&apos; line %2 is not a row of a report: %3.</source>
         <translation>&apos;%1&apos; Zeile %2 ist keine Zeile eines Berichts: %3.</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; is the destination of two converted files, &apos;%2&apos; and &apos;%3&apos;.</source>
+        <translation>&apos;%1&apos; ist das Ziel zweier konvertierter Dateien, &apos;%2&apos; und &apos;%3&apos;.</translation>
+    </message>
 </context>
 <context>
     <name>RowProblem</name>

@@ -20,7 +20,7 @@
     </message>
     <message>
         <source>Converted %1 of %2</source>
-        <translation>%1 sur %2 convertis</translation>
+        <translation>Convertis : %1 sur %2</translation>
     </message>
     <message>
         <source>%1% Converted</source>
@@ -28,11 +28,11 @@
     </message>
     <message>
         <source>Copied %1 of %2: &apos;%3&apos;</source>
-        <translation>%1 sur %2 copié : &apos;%3&apos;</translation>
+        <translation>Fichier %1 sur %2 copié : &apos;%3&apos;</translation>
     </message>
     <message>
         <source>Converted %1 of %2: &apos;%3&apos;</source>
-        <translation>%1 sur %2 converti : &apos;%3&apos;</translation>
+        <translation>Fichier %1 sur %2 converti : &apos;%3&apos;</translation>
     </message>
     <message>
         <source>Try &apos;kestrov-convert --help&apos;.</source>
@@ -1204,8 +1204,8 @@ pendant que les parts s&apos;exécutent, figez d&apos;abord le plan :
 et donnez à chaque part --plan plan.jsonl avec les mêmes options -t et de qualité
 (--flat, --no-recurse et --types comptent quand le plan est écrit).
 
-La sortie d&apos;erreur reçoit une ligne pour chaque fichier converti (&quot;3 sur 44 converti :
-&apos;DEST&apos;&quot;) ; sur un terminal elles se placent au-dessus d&apos;une ligne de progression,
+La sortie d&apos;erreur reçoit une ligne pour chaque fichier converti (&quot;Fichier 3 sur 44
+converti : &apos;DEST&apos;&quot;) ; sur un terminal elles se placent au-dessus d&apos;une ligne de progression,
 redessinée sous elles. Les problèmes suivent à la fin, et une exécution qui n&apos;a pas
 converti chaque fichier se termine par ses comptes (&quot;3 convertis, 40 ignorés, 1 en
 échec.&quot;) ; -q retient tout sauf les problèmes.

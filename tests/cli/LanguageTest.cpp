@@ -114,7 +114,7 @@ TEST_F(LanguageRuns, ProblemLineAndCountsInTheUserLanguageAndTheSameReport) {
         {"LANG=en_US.UTF-8 LANGUAGE=de", "1 von 2 konvertiert: '",
          "1 konvertiert, 1 fehlgeschlagen; folgende Probleme sind aufgetreten:",
          "Aus '" + bad_ + "' kann nicht gelesen werden."},
-        {"LANG=fr_FR.UTF-8", "1 sur 2 converti : '",
+        {"LANG=fr_FR.UTF-8", "Fichier 1 sur 2 converti : '",
          "1 converti, 1 en échec ; les problèmes suivants sont survenus :", "Impossible de lire '" + bad_ + "'."},
         // LANGUAGE counts for nothing under the C locale.
         {"LANG=C LANGUAGE=de", "Converted 1 of 2: '",

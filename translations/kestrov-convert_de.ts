@@ -405,6 +405,26 @@
         <source>Not enough free space for the converted files in &apos;%1&apos;: about %2 are needed, %3 is free.</source>
         <translation>Nicht genug freier Platz für die konvertierten Dateien in &apos;%1&apos;: etwa %2 werden gebraucht, %3 sind frei.</translation>
     </message>
+    <message>
+        <source>%1 kB</source>
+        <translation>%1 kB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message>
+        <source>%1 TB</source>
+        <translation>%1 TB</translation>
+    </message>
+    <message>
+        <source>%1.%2</source>
+        <translation>%1,%2</translation>
+    </message>
 </context>
 <context>
     <name>Presets</name>
@@ -519,6 +539,14 @@
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>level %1</source>
+        <translation>Stufe %1</translation>
+    </message>
+    <message>
+        <source>quality %1</source>
+        <translation>Qualität %1</translation>
     </message>
 </context>
 <context>

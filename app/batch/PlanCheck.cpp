@@ -7,7 +7,7 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
+#include <cmath>
 #include <unordered_set>
 
 #include "app/batch/Translation.h"
@@ -183,21 +183,24 @@ std::vector<SpaceShortfall> SpaceTally::Shortfalls() const {
 }
 
 std::string ByteCountText(std::uint64_t bytes) {
-    static const char* const units[] = {"bytes", "kB", "MB", "GB", "TB"};
+    static const char* const units[] = {
+        KESTROV_TRANSLATE_NOOP("PlanCheck", "%1 bytes"), KESTROV_TRANSLATE_NOOP("PlanCheck", "%1 kB"),
+        KESTROV_TRANSLATE_NOOP("PlanCheck", "%1 MB"), KESTROV_TRANSLATE_NOOP("PlanCheck", "%1 GB"),
+        KESTROV_TRANSLATE_NOOP("PlanCheck", "%1 TB")};
     double value = static_cast<double>(bytes);
     std::size_t unit = 0;
     while (value >= 1000 && unit + 1 < std::size(units)) {
         value /= 1000;
         ++unit;
     }
-    char text[32];
-    if (unit == 0) {
-        std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(bytes));
-        return FillArguments(Translate("PlanCheck", "%1 bytes"), {text});
-    } else {
-        std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    std::string number = std::to_string(bytes);
+    if (unit > 0) {
+        // One decimal, with the decimal sign of the user's language.
+        const auto tenths = static_cast<unsigned long long>(std::llround(value * 10));
+        number =
+            FillArguments(Translate("PlanCheck", "%1.%2"), {std::to_string(tenths / 10), std::to_string(tenths % 10)});
     }
-    return text;
+    return FillArguments(Translate("PlanCheck", units[unit]), {number});
 }
 
 std::string ShortfallLine(const SpaceShortfall& shortfall) {

@@ -30,6 +30,9 @@ constexpr std::size_t kMostFileBytes = 1 << 20;
 constexpr int kDeepestNesting = 8;
 constexpr std::size_t kLongestName = 64;
 constexpr std::size_t kLongestPattern = 4096;
+// The values of the targets' scales that are not bit rates, as a summary names them.
+constexpr char kLevelText[] = KESTROV_TRANSLATE_NOOP("Presets", "level %1");
+constexpr char kQualityText[] = KESTROV_TRANSLATE_NOOP("Presets", "quality %1");
 
 // The three we ship. MP3 VBR is not offered yet: "car" uses 192 kbit/s CBR
 // until it is.
@@ -308,7 +311,12 @@ std::string QualityText(std::uint8_t target, std::int32_t quality) {
     if (row->option->unit[0] != '\0') return std::to_string(quality) + " kbit/s";
     // "FLAC level" names the value "level".
     const std::string what = row->option->what;
-    return what.substr(what.rfind(' ') + 1) + " " + std::to_string(quality);
+    const std::string noun = what.substr(what.rfind(' ') + 1);
+    return FillArguments(Translate("Presets",
+                                   noun == "level"         ? kLevelText
+                                       : noun == "quality" ? kQualityText
+                                                           : "%1"),
+                         {std::to_string(quality)});
 }
 
 std::string PresetSummary(const Preset& preset) {

@@ -4,12 +4,16 @@
 // python3's json.
 #include "cli/Language.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/batch/PlanCheck.h"
+#include "app/batch/RunOutcome.h"
+#include "app/batch/Translation.h"
 #include "cli/Options.h"
 #include "tests/cli/CliFixtures.h"
 #include "tests/support/Shell.h"
@@ -65,6 +69,41 @@ TEST(Language, TheFirstWantedLanguageWithACatalogueIsSpoken) {
     EXPECT_EQ(CatalogueFile({"", "", "", "fr_CA.UTF-8"}, at), at + "kestrov-convert_fr.qm");
     EXPECT_EQ(CatalogueFile({"", "", "", "de_DE.UTF-8"}, at), "");
     EXPECT_EQ(CatalogueFile({"", "", "", "C"}, at), "");
+}
+
+// The catalogues as built, through the Qt module: each language's plural
+// forms (French takes 0 as one), and numbers with its decimal sign.
+TEST(Language, TheBuiltCataloguesCountAsTheirLanguageDoes) {
+    struct Case {
+        const char* lang;
+        RunCounts counts;
+        std::string countsLine;
+        std::string bytes;  // of 1,550,000
+    };
+    const Case cases[] = {
+        {"fr_FR.UTF-8", {0, 0, 0, 1, 2}, "0 converti, 1 ignoré, 2 en échec.", "1,6 Mo"},
+        {"fr_FR.UTF-8", {2, 1, 3, 0, 0}, "2 convertis, 1 copié, 3 à jour.", "1,6 Mo"},
+        {"de_DE.UTF-8", {0, 0, 0, 2, 1}, "0 konvertiert, 2 übersprungen, 1 fehlgeschlagen.", "1,6 MB"},
+        {"C", {1, 0, 0, 2, 0}, "1 converted, 2 skipped.", "1.6 MB"},
+    };
+    const char* const before = std::getenv("LANG");
+    const std::string kept = before ? before : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        ::setenv("LANG", c.lang, 1);
+        ::unsetenv("LANGUAGE");
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_MESSAGES");
+        UseTranslator(nullptr);
+        ASSERT_TRUE(SpeakUserLanguage());
+        EXPECT_EQ(RunCountsText(c.counts, false), c.countsLine);
+        EXPECT_EQ(ByteCountText(1550000), c.bytes);
+    }
+    UseTranslator(nullptr);
+    if (before)
+        ::setenv("LANG", kept.c_str(), 1);
+    else
+        ::unsetenv("LANG");
 }
 
 class LanguageRuns : public ::testing::Test {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -26,6 +27,31 @@ using test::ShellQuote;
 using test::merged::Shell;
 using ::testing::HasSubstr;
 using ::testing::Not;
+
+// The process's locale variables as given; an empty one unset.
+void SetLocale(const LocaleVariables& locale) {
+    const std::pair<const char*, const std::string*> variables[] = {{"LANGUAGE", &locale.language},
+                                                                    {"LC_ALL", &locale.all},
+                                                                    {"LC_MESSAGES", &locale.messages},
+                                                                    {"LANG", &locale.lang}};
+    for (const auto& [name, value] : variables) {
+        if (value->empty())
+            ::unsetenv(name);
+        else
+            ::setenv(name, value->c_str(), 1);
+    }
+}
+
+// The suite's expected lines are English: a developer whose locale names
+// another language runs it in C.UTF-8, which keeps file names UTF-8. The runs
+// in other languages below set their own.
+class EnglishSuite : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (!WantedLanguages(LocaleFromEnvironment()).empty()) SetLocale({"", "C.UTF-8", "", ""});
+    }
+};
+const auto* const englishSuite = ::testing::AddGlobalTestEnvironment(new EnglishSuite);
 
 TEST(Language, TheEnvironmentNamesTheLanguageAsForGettext) {
     struct Case {
@@ -86,24 +112,17 @@ TEST(Language, TheBuiltCataloguesCountAsTheirLanguageDoes) {
         {"de_DE.UTF-8", {0, 0, 0, 2, 1}, "0 konvertiert, 2 übersprungen, 1 fehlgeschlagen.", "1,6 MB"},
         {"C", {1, 0, 0, 2, 0}, "1 converted, 2 skipped.", "1.6 MB"},
     };
-    const char* const before = std::getenv("LANG");
-    const std::string kept = before ? before : "";
+    const LocaleVariables before = LocaleFromEnvironment();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
-        ::setenv("LANG", c.lang, 1);
-        ::unsetenv("LANGUAGE");
-        ::unsetenv("LC_ALL");
-        ::unsetenv("LC_MESSAGES");
+        SetLocale({"", "", "", c.lang});
         UseTranslator(nullptr);
         ASSERT_TRUE(SpeakUserLanguage());
         EXPECT_EQ(RunCountsText(c.counts, false), c.countsLine);
         EXPECT_EQ(ByteCountText(1550000), c.bytes);
     }
     UseTranslator(nullptr);
-    if (before)
-        ::setenv("LANG", kept.c_str(), 1);
-    else
-        ::unsetenv("LANG");
+    SetLocale(before);
 }
 
 class LanguageRuns : public ::testing::Test {

@@ -6,10 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "app/batch/Translation.h"
@@ -127,13 +125,6 @@ void FindIn(int folderFd, const std::string& path, int depth, Search& search) {
     }
 }
 
-// The system's words for errno, as the middle of a line: "permission denied".
-std::string CauseOf(int error) {
-    std::string text = std::strerror(error);
-    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-    return text;
-}
-
 // Removes the folders from the output's own up to folder, while they are empty.
 void RemoveEmptiedFolders(const std::string& output, const std::string& folder) {
     std::string level = PathFolder(output);
@@ -215,7 +206,7 @@ PruneResult PruneOutput(const OrphanedOutput& output, PruneMode mode, const std:
         case TrashResult::kFailed: return {false, failed({})};
         }
     } else if (::unlink(output.output.c_str()) != 0) {
-        return {false, failed(CauseOf(errno))};
+        return {false, failed(SystemErrorInUserLanguage(errno))};
     }
     RemoveEmptiedFolders(output.output, folder);
     return {true,

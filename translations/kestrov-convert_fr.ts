@@ -861,6 +861,33 @@
     </message>
 </context>
 <context>
+    <name>SystemError</name>
+    <message>
+        <source>permission denied</source>
+        <translation>permission refusée</translation>
+    </message>
+    <message>
+        <source>no space left on the device</source>
+        <translation>plus d&apos;espace sur le périphérique</translation>
+    </message>
+    <message>
+        <source>read-only file system</source>
+        <translation>système de fichiers en lecture seule</translation>
+    </message>
+    <message>
+        <source>file too large</source>
+        <translation>fichier trop volumineux</translation>
+    </message>
+    <message>
+        <source>disk quota exceeded</source>
+        <translation>quota de disque dépassé</translation>
+    </message>
+    <message>
+        <source>input/output error</source>
+        <translation>erreur d&apos;entrée/sortie</translation>
+    </message>
+</context>
+<context>
     <name>TargetOptions</name>
     <message>
         <source>0 (fastest) to 8 (smallest) (default 5)</source>

@@ -16,7 +16,6 @@
 #include "support/Paths.h"
 #include "support/RegularFile.h"
 #include "support/SFile.h"
-#include "support/SystemError.h"
 
 namespace kestrov {
 
@@ -64,7 +63,7 @@ const FolderCheck::Entry& FolderCheck::Examine(const std::string& folderPath) {
                 {folder});
         } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
             problem = FillArguments(Translate("PlanCheck", "Unable to write to the folder '%1': %2."),
-                                    {folder, SystemErrorText(errno)});
+                                    {folder, SystemErrorInUserLanguage(errno)});
             entry.existsUnwritable = true;
         }
     } else {
@@ -80,7 +79,7 @@ const FolderCheck::Entry& FolderCheck::Examine(const std::string& folderPath) {
         } else if (::access(above.c_str(), W_OK | X_OK) != 0) {
             problem =
                 FillArguments(Translate("PlanCheck", "Unable to create the folder '%1': '%2' is not writable (%3)."),
-                              {folder, above, SystemErrorText(errno)});
+                              {folder, above, SystemErrorInUserLanguage(errno)});
         }
     }
     return entries_.emplace(folder, std::move(entry)).first->second;

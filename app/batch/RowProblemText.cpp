@@ -5,7 +5,6 @@
 
 #include "app/batch/Translation.h"
 #include "support/Paths.h"
-#include "support/SystemError.h"
 
 namespace kestrov {
 
@@ -143,7 +142,7 @@ bool FieldText(const RowProblemReport& report, std::string_view name, std::strin
     else if (name == "time")
         text = PlayTime(report.count);
     else if (name == "cause")
-        text = report.error == 0 ? std::string() : ": " + SystemErrorText(report.error);
+        text = report.error == 0 ? std::string() : ": " + SystemErrorInUserLanguage(report.error);
     else
         return false;
     return true;

@@ -28,6 +28,10 @@ void UseTranslator(TranslatorFunction translator);
 // either is the count.
 std::string Translate(const char* context, const char* source, int count = -1);
 
+// What the system said of an errno value ("permission denied"), in the
+// user's language where the catalogue has it.
+std::string SystemErrorInUserLanguage(int error);
+
 // text with %1…%9 replaced by args in order; "%%" stays one "%". A number
 // without an argument is left as it stands.
 std::string FillArguments(std::string_view text, std::initializer_list<std::string_view> args);

@@ -4,6 +4,8 @@
 // python3's json.
 #include "cli/Language.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -257,6 +259,26 @@ TEST_F(LanguageRuns, HelpErrorsAndNotesInTheUserLanguage) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_THAT(run.output, HasSubstr(c.line));
     }
+}
+
+// What the system said is in the user's language too: a folder this user
+// may not write, in German.
+TEST_F(LanguageRuns, TheSystemsCauseSpeaksTheUserLanguage) {
+    const bool root = ::geteuid() == 0;
+    if (root && Shell("command -v setpriv").status != 0) GTEST_SKIP() << "needs setpriv to run as another user";
+    const std::string locked = folder_.MakeFolder("locked");
+    ASSERT_EQ(Shell("chmod 755 " + ShellQuote(folder_.Path()) + " && chmod -R a+rX " + ShellQuote(source_) +
+                    " && chmod 555 " + ShellQuote(locked))
+                  .status,
+              0);
+    const test::ShellResult asUser = Shell(
+        "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=de_DE.UTF-8 " +
+        std::string(root ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "") +
+        ShellQuote(KESTROV_CONVERT) + " -t flac -o " + ShellQuote(locked) + " " + ShellQuote(good_) + " </dev/null");
+    EXPECT_EQ(asUser.status, 1) << asUser.output;
+    EXPECT_THAT(asUser.output,
+                HasSubstr("In den Ordner '" + locked + "/' kann nicht geschrieben werden: Zugriff verweigert.\n"));
+    EXPECT_TRUE(std::filesystem::is_empty(locked));
 }
 
 // On a terminal the progress line is redrawn in place: its captions, made by

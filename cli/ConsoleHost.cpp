@@ -143,6 +143,11 @@ void ConsoleHost::PrintFileLine(int row, bool copied) {
 }
 
 void ConsoleHost::AddRowProblem(const RowProblemReport& problem) {
+    // Of a folder, not of the row that happens to end next.
+    if (problem.problem == RowProblem::kAlbumGainLeftOpen) {
+        albumsLeftOpen_.push_back(RowProblemLine(problem));
+        return;
+    }
     if (openRows_ > 0 && rowReason_ == nullptr) rowReason_ = RowProblemReason(problem.problem);
     AddProblemLine(RowProblemLine(problem));
 }

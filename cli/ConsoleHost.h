@@ -53,6 +53,8 @@ public:
     void SetRunningCount(int count) override;
 
     const std::vector<std::string>& Problems() const { return problems_; }
+    // The albums a cancel left without their album gain: told after the cancel's line.
+    const std::vector<std::string>& AlbumsLeftOpen() const { return albumsLeftOpen_; }
     // Rows whose output is in place, copies among them.
     int ConvertedCount() const { return converted_; }
     int CopiedCount() const { return copied_; }
@@ -93,6 +95,7 @@ private:
     bool lineChanged_ = false;
     bool lineShown_ = false;  // the progress line is on the terminal's last line
     std::vector<std::string> problems_;
+    std::vector<std::string> albumsLeftOpen_;
 
     // The report's view of the rows: whether each was fetched and has ended, the
     // problem lines since the last row ended (they belong to the next row to end).

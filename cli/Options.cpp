@@ -122,8 +122,9 @@ Converts audio files to {target-names}.
                          measure each output's audio as it converts (EBU R128) and write
                          its ReplayGain 2 gain and sample peak as tags, in place of the
                          source's (Opus: R128_TRACK_GAIN); album: all the files of one
-                         source folder are an album (also those kept because they exist,
-                         measured from their sources), whose gain and peak go into each
+                         source folder are an album (also those kept because they exist
+                         and those not given, measured from their sources), whose gain
+                         and peak go into each of its outputs
       --normalize LUFS   bring each output to LUFS (-40 to -5, e.g. -16), its true peak
                          kept under -1 dBTP; reads each source twice; its gain tags then
                          describe the output. The last of --replaygain and --normalize

@@ -199,6 +199,7 @@ int Run(const CliOptions& options) {
     const RunOutcome outcome(cancelled, host.Problems());
     if (outcome.Ending() == RunOutcome::End::kCancelled) {
         std::fprintf(stderr, "%s\n", outcome.Text().c_str());  // also with -q
+        for (const std::string& line : host.AlbumsLeftOpen()) std::fprintf(stderr, "%s\n", line.c_str());
     } else {
         counts.converted = host.ConvertedCount() - host.CopiedCount();
         counts.copied = host.CopiedCount();

@@ -30,6 +30,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/ProgramWindows.h"
 #include "ui/SelectorWindow.h"
+#include "ui/UserLanguage.h"
 
 #ifndef KESTROV_VERSION
 #define KESTROV_VERSION "0"
@@ -249,7 +250,8 @@ int Main(int argc, char** argv) {
         return 1;
     }
     std::unique_ptr<QCoreApplication> application = CreateApplication(argc, argv, displayAnswers);
-    WindowPageOpener opener;  // the help in a window of our own where no browser is
+    const UserLanguage language;  // the windows in the user's language, the help page included
+    WindowPageOpener opener;      // the help in a window of our own where no browser is
     ShowFirstRunHelp(opener);
 
     if (start.kind == StartKind::kInstall) {

@@ -801,6 +801,10 @@
         <source>&apos;{extension}&apos; file type is not supported. Error whilst converting &apos;{source}&apos;.</source>
         <translation>Der Dateityp &apos;{extension}&apos; wird nicht unterstützt. Fehler beim Konvertieren von &apos;{source}&apos;.</translation>
     </message>
+    <message>
+        <source>The album &apos;{folder}&apos; was not given its album gain: the run was cancelled before all its files were done. The next run writes it.</source>
+        <translation>Das Album &apos;{folder}&apos; hat seinen Album-Gain nicht bekommen: der Lauf wurde abgebrochen, bevor alle seine Dateien fertig waren. Der nächste Lauf schreibt ihn.</translation>
+    </message>
 </context>
 <context>
     <name>RunOutcome</name>
@@ -1093,8 +1097,9 @@ Converts audio files to {target-names}.
                          measure each output&apos;s audio as it converts (EBU R128) and write
                          its ReplayGain 2 gain and sample peak as tags, in place of the
                          source&apos;s (Opus: R128_TRACK_GAIN); album: all the files of one
-                         source folder are an album (also those kept because they exist,
-                         measured from their sources), whose gain and peak go into each
+                         source folder are an album (also those kept because they exist
+                         and those not given, measured from their sources), whose gain
+                         and peak go into each of its outputs
       --normalize LUFS   bring each output to LUFS (-40 to -5, e.g. -16), its true peak
                          kept under -1 dBTP; reads each source twice; its gain tags then
                          describe the output. The last of --replaygain and --normalize
@@ -1191,8 +1196,8 @@ Konvertiert Audiodateien nach {target-names}.
                          ihren ReplayGain-2-Gain und Sample-Peak als Tags schreiben, an
                          Stelle derer der Quelle (Opus: R128_TRACK_GAIN); album: alle
                          Dateien eines Quellordners sind ein Album (auch die, die bleiben,
-                         weil sie existieren, gemessen an ihren Quellen), dessen Gain und
-                         Peak in jede kommen
+                         weil sie existieren, und die nicht angegebenen, gemessen an ihren
+                         Quellen), dessen Gain und Peak in jede seiner Ausgaben kommen
       --normalize LUFS   jede Ausgabe auf LUFS bringen (-40 bis -5, z. B. -16), ihr True
                          Peak bleibt unter -1 dBTP; liest jede Quelle zweimal; ihre
                          Gain-Tags beschreiben dann die Ausgabe. Von --replaygain und

@@ -801,6 +801,10 @@
         <source>&apos;{extension}&apos; file type is not supported. Error whilst converting &apos;{source}&apos;.</source>
         <translation>Le type de fichier &apos;{extension}&apos; n&apos;est pas pris en charge. Erreur lors de la conversion de &apos;{source}&apos;.</translation>
     </message>
+    <message>
+        <source>The album &apos;{folder}&apos; was not given its album gain: the run was cancelled before all its files were done. The next run writes it.</source>
+        <translation>L&apos;album &apos;{folder}&apos; n&apos;a pas reçu son gain d&apos;album : l&apos;exécution a été annulée avant que tous ses fichiers soient terminés. La prochaine exécution l&apos;écrira.</translation>
+    </message>
 </context>
 <context>
     <name>RunOutcome</name>
@@ -1094,8 +1098,9 @@ Converts audio files to {target-names}.
                          measure each output&apos;s audio as it converts (EBU R128) and write
                          its ReplayGain 2 gain and sample peak as tags, in place of the
                          source&apos;s (Opus: R128_TRACK_GAIN); album: all the files of one
-                         source folder are an album (also those kept because they exist,
-                         measured from their sources), whose gain and peak go into each
+                         source folder are an album (also those kept because they exist
+                         and those not given, measured from their sources), whose gain
+                         and peak go into each of its outputs
       --normalize LUFS   bring each output to LUFS (-40 to -5, e.g. -16), its true peak
                          kept under -1 dBTP; reads each source twice; its gain tags then
                          describe the output. The last of --replaygain and --normalize
@@ -1195,9 +1200,9 @@ Convertit des fichiers audio en {target-names}.
                          et écrire son gain ReplayGain 2 et sa crête d&apos;échantillon en
                          balises, à la place de ceux de la source (Opus :
                          R128_TRACK_GAIN) ; album : tous les fichiers d&apos;un dossier source
-                         forment un album (y compris ceux gardés parce qu&apos;ils existent,
-                         mesurés depuis leurs sources), dont le gain et la crête vont dans
-                         chacun
+                         forment un album (y compris ceux gardés parce qu&apos;ils existent et
+                         ceux non donnés, mesurés depuis leurs sources), dont le gain et la
+                         crête vont dans chacune de ses sorties
       --normalize LUFS   amener chaque sortie à LUFS (-40 à -5, par ex. -16), sa crête
                          vraie gardée sous -1 dBTP ; lit chaque source deux fois ; ses
                          balises de gain décrivent alors la sortie. Le dernier de

@@ -62,7 +62,7 @@ std::string AboutBox::KestrovVersion() {
 
 AboutBox::AboutBox(Dialogs& dialogs, QWidget* parent, std::string version)
     : QDialog(parent), dialogs_(dialogs), version_(std::move(version)) {
-    setWindowTitle(QStringLiteral("About Kestrov"));
+    setWindowTitle(tr("About Kestrov"));
 
     QFont nameFont(QStringLiteral("Times New Roman"));
     nameFont.setPixelSize(24);
@@ -75,7 +75,7 @@ AboutBox::AboutBox(Dialogs& dialogs, QWidget* parent, std::string version)
     nameInitial->setPalette(red);
     nameRest = new QLabel(QStringLiteral("estrov Dizaz Oduzorizi"), this);
     nameRest->setFont(nameFont);
-    versionLine = new QLabel(QStringLiteral("Version X"), this);
+    versionLine = new QLabel(tr("Version X"), this);
 
     logo = new QLabel(this);
     logo->setPixmap(picture::Logo(32));
@@ -84,12 +84,12 @@ AboutBox::AboutBox(Dialogs& dialogs, QWidget* parent, std::string version)
     blackRule = new QLabel(this);
     blackRule->setPixmap(picture::Rule(41, 2, Qt::black));
 
-    supportCaption = new QLabel(QStringLiteral("Support:"), this);
-    supportLink = LinkLabel(QStringLiteral("XRQ Support Page"), this);
-    generalCaption = new QLabel(QStringLiteral("General:"), this);
+    supportCaption = new QLabel(tr("Support:"), this);
+    supportLink = LinkLabel(tr("XRQ Support Page"), this);
+    generalCaption = new QLabel(tr("General:"), this);
     mailLink = LinkLabel(Text(SupportMailAddress()), this);
-    licenceCaption = new QLabel(QStringLiteral("Licence:"), this);
-    licence = new QLabel(QStringLiteral("GNU GPL version 3 or later"), this);
+    licenceCaption = new QLabel(tr("Licence:"), this);
+    licence = new QLabel(tr("GNU GPL version 3 or later"), this);
     homePageBanner = new QLabel(this);
     homePageBanner->setPixmap(picture::AddressBanner(Text(HomePageAddress()), 203, 26));
     homePageBanner->setCursor(Qt::PointingHandCursor);
@@ -97,12 +97,12 @@ AboutBox::AboutBox(Dialogs& dialogs, QWidget* parent, std::string version)
     windowSketch = new QLabel(this);
     windowSketch->setPixmap(picture::MainWindowSketch(129, 116));
 
-    copyright = new QLabel(QStringLiteral("Copyright \u00a9 Ostrana. All rights reserved."), this);
-    warranty = new QLabel(QStringLiteral("This program is provided as it is, without warranty of any kind."), this);
-    credits = new QLabel(QStringLiteral("MP3 by LAME and libmpg123, WMA by FFmpeg."), this);
+    copyright = new QLabel(tr("Copyright \u00a9 Ostrana. All rights reserved."), this);
+    warranty = new QLabel(tr("This program is provided as it is, without warranty of any kind."), this);
+    credits = new QLabel(tr("MP3 by LAME and libmpg123, WMA by FFmpeg."), this);
     for (QLabel* notice : {copyright, warranty, credits}) notice->setWordWrap(true);
 
-    okButton = new QPushButton(QStringLiteral("&Ok"), this);
+    okButton = new QPushButton(tr("&Ok"), this);
     okButton->setDefault(true);
 
     auto* name = new QHBoxLayout;
@@ -158,7 +158,7 @@ AboutBox::AboutBox(Dialogs& dialogs, QWidget* parent, std::string version)
 
 void AboutBox::ShowVersion() {
     std::string text;
-    if (VersionText(version_, text)) versionLine->setText(Text("Version " + text));
+    if (VersionText(version_, text)) versionLine->setText(tr("Version %1").arg(Text(text)));
 }
 
 void AboutBox::showEvent(QShowEvent* event) {

@@ -2,6 +2,7 @@
 // support mail address, the licence and the home page. Lives while it is shown.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <string>
 
@@ -17,6 +18,8 @@ class Dialogs;
 bool VersionText(const std::string& version, std::string& text);
 
 class AboutBox : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(AboutBox)
+
 public:
     AboutBox(Dialogs& dialogs, QWidget* parent = nullptr, std::string version = KestrovVersion());
 

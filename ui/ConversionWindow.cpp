@@ -31,6 +31,7 @@
 #include "app/batch/CoverScaler.h"
 #include "app/batch/Presets.h"
 #include "app/batch/TargetChoices.h"
+#include "app/batch/Translation.h"
 #include "ui/Addresses.h"
 #include "ui/Contrast.h"
 #include "ui/DesktopNotification.h"
@@ -62,10 +63,27 @@ QLabel* Heading(const QString& text, QWidget* parent) {
     return label;
 }
 
+// The words of the formats' and qualities' tables that the lists and their
+// captions show, for the catalogue; Caption() shows them translated.
+[[maybe_unused]] constexpr const char* kTableWords[] = {
+    QT_TRANSLATE_NOOP("ConversionWindow", "Compression Level"),
+    QT_TRANSLATE_NOOP("ConversionWindow", "Bit Rate (VBR)"),
+    QT_TRANSLATE_NOOP("ConversionWindow", " (fastest)"),
+    QT_TRANSLATE_NOOP("ConversionWindow", " (smallest)"),
+    QT_TRANSLATE_NOOP("ConversionWindow", "V0 (best)"),
+    QT_TRANSLATE_NOOP("ConversionWindow", "V2 (recommended)"),
+    QT_TRANSLATE_NOOP("ConversionWindow", "V9 (smallest)"),
+    QT_TRANSLATE_NOOP("ConversionWindow", "44.1Khz (CD Quality)"),
+};
+
+QString Caption(const char* text) {
+    return ConversionWindow::tr(text);
+}
+
 QComboBox* FixedList(std::span<const QualityRow> rows, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setEditable(false);
-    for (const QualityRow& row : rows) combo->addItem(QString::fromLatin1(row.caption));
+    for (const QualityRow& row : rows) combo->addItem(Caption(row.caption));
     return combo;
 }
 
@@ -77,10 +95,6 @@ QLabel* PictureLabel(const QPixmap& pixmap, QWidget* parent) {
 
 const TargetFormat& TargetRow(OutputFormat id) {
     return *FindTarget(id);
-}
-
-QString Caption(const char* text) {
-    return QString::fromLatin1(text);
 }
 
 // The targets with a picture of their own on their format button; the others show their caption's letters.
@@ -171,7 +185,7 @@ ConversionWindow::ConversionWindow(OverwriteDialog& overwrite, ErrorReportWindow
 
 // The format buttons, one per row of the target table, and the heading that names the chosen one.
 void ConversionWindow::BuildTargetButtons() {
-    formatHeading_ = Heading(QStringLiteral("Convert To Audio Format:"), settingsPanel_);
+    formatHeading_ = Heading(tr("Convert To Audio Format:"), settingsPanel_);
     const auto targetButton = [this](OutputFormat id) { return FormatButton(TargetRow(id), settingsPanel_); };
     wavButton_ = targetButton(kOutputWav);
     mp3Button_ = targetButton(kOutputMp3);
@@ -184,8 +198,8 @@ void ConversionWindow::BuildTargetButtons() {
             otherTargets_.push_back({&target, targetButton(target.id), nullptr, nullptr, nullptr});
     for (const TargetControls& controls : otherTargets_) formatGroup_->addButton(controls.button);
     wavButton_->setChecked(true);
-    listFilesButton_ = new QPushButton(QStringLiteral("List Files to Convert"), settingsPanel_);
-    selectedFormat_ = Heading(QStringLiteral("Selected"), settingsPanel_);
+    listFilesButton_ = new QPushButton(tr("List Files to Convert"), settingsPanel_);
+    selectedFormat_ = Heading(tr("Selected"), settingsPanel_);
     selectedFormat_->setWordWrap(true);
     // Room for two lines, so that the window keeps its size from format to format.
     selectedFormat_->setMinimumHeight(selectedFormat_->fontMetrics().lineSpacing() * 2);
@@ -224,7 +238,7 @@ void ConversionWindow::BuildWavPage() {
     wavPage_ = new QWidget(formatPages_);
     waveFormatName_ = new QLabel(wavPage_);
     waveFormatDescription_ = new QLabel(wavPage_);
-    changeWaveFormatButton_ = new QPushButton(QStringLiteral("Change"), wavPage_);
+    changeWaveFormatButton_ = new QPushButton(tr("Change"), wavPage_);
     auto* wavLayout = new QGridLayout(wavPage_);
     wavLayout->setContentsMargins(0, 0, 0, 0);
     wavLayout->addWidget(waveFormatName_, 0, 0);
@@ -241,18 +255,18 @@ void ConversionWindow::BuildMp3Page() {
     monoPicture_ = PictureLabel(picture::Mp3Decoration(1, decoration), mp3Page_);
     bitratePicture_ = PictureLabel(picture::Mp3Decoration(2, decoration), mp3Page_);
     frequencyPicture_ = PictureLabel(picture::Mp3Decoration(3, decoration), mp3Page_);
-    stereoOption_ = new QRadioButton(QStringLiteral("Stereo"), mp3Page_);
-    monoOption_ = new QRadioButton(QStringLiteral("Mono"), mp3Page_);
+    stereoOption_ = new QRadioButton(tr("Stereo"), mp3Page_);
+    monoOption_ = new QRadioButton(tr("Mono"), mp3Page_);
     stereoOption_->setChecked(true);
-    bitrateCaption_ = new QLabel(QStringLiteral("Bit Rate"), mp3Page_);
+    bitrateCaption_ = new QLabel(tr("Bit Rate"), mp3Page_);
     bitrateList_ = FixedList(kMp3BitrateRows, mp3Page_);
-    frequencyCaption_ = new QLabel(QStringLiteral("Freq"), mp3Page_);
+    frequencyCaption_ = new QLabel(tr("Freq"), mp3Page_);
     frequencyList_ = FixedList(kMp3RateRows, mp3Page_);
-    vbrOption_ = new QCheckBox(QStringLiteral("VBR"), mp3Page_);
+    vbrOption_ = new QCheckBox(tr("VBR"), mp3Page_);
     vbrQualityList_ = new QComboBox(mp3Page_);
-    for (const char* caption : kMp3VbrQualityRows) vbrQualityList_->addItem(QString::fromLatin1(caption));
+    for (const char* caption : kMp3VbrQualityRows) vbrQualityList_->addItem(Caption(caption));
     vbrQualityList_->setEnabled(false);
-    vbrQualityList_->setAccessibleName(QStringLiteral("VBR quality"));  // its caption is the check box beside it
+    vbrQualityList_->setAccessibleName(tr("VBR quality"));  // its caption is the check box beside it
     bitrateCaption_->setBuddy(bitrateList_);
     frequencyCaption_->setBuddy(frequencyList_);
     auto* mp3Layout = new QGridLayout(mp3Page_);
@@ -275,7 +289,7 @@ void ConversionWindow::BuildMp3Page() {
 
 void ConversionWindow::BuildWmaPage() {
     wmaPage_ = new QWidget(formatPages_);
-    wmaQualityCaption_ = new QLabel(QStringLiteral("Quality"), wmaPage_);
+    wmaQualityCaption_ = new QLabel(tr("Quality"), wmaPage_);
     wmaQualityList_ = FixedList(kWmaQualityRows, wmaPage_);
     wmaQualityCaption_->setBuddy(wmaQualityList_);
     auto* wmaLayout = new QGridLayout(wmaPage_);
@@ -291,23 +305,23 @@ void ConversionWindow::BuildDestinationPanel() {
     // An etched box: a styled panel loses its top line at large font sizes.
     destinationPanel_->setFrameShape(QFrame::Box);
     destinationPanel_->setFrameShadow(QFrame::Sunken);
-    destinationHeading_ = Heading(QStringLiteral("Save Converted File(s)"), destinationPanel_);
-    sameFolderOption_ = new QRadioButton(QStringLiteral("Same Folder as Original"), destinationPanel_);
+    destinationHeading_ = Heading(tr("Save Converted File(s)"), destinationPanel_);
+    sameFolderOption_ = new QRadioButton(tr("Same Folder as Original"), destinationPanel_);
     sameFolderOption_->setChecked(true);
-    thisFolderOption_ = new QRadioButton(QStringLiteral("This Folder"), destinationPanel_);
+    thisFolderOption_ = new QRadioButton(tr("This Folder"), destinationPanel_);
     folderEdit_ = new QLineEdit(destinationPanel_);
     folderEdit_->setMinimumWidth(folderEdit_->fontMetrics().averageCharWidth() * 28);
-    folderEdit_->setAccessibleName(QStringLiteral("Destination folder"));
-    browseButton_ = new QPushButton(QStringLiteral("Browse.."), destinationPanel_);
-    keepTreeBox_ = new QCheckBox(QStringLiteral("Keep sub-folders"), destinationPanel_);
-    nameFromTagsBox_ = new QCheckBox(QStringLiteral("Name files from tags:"), destinationPanel_);
+    folderEdit_->setAccessibleName(tr("Destination folder"));
+    browseButton_ = new QPushButton(tr("Browse.."), destinationPanel_);
+    keepTreeBox_ = new QCheckBox(tr("Keep sub-folders"), destinationPanel_);
+    nameFromTagsBox_ = new QCheckBox(tr("Name files from tags:"), destinationPanel_);
     namePatternEdit_ = new QLineEdit(destinationPanel_);
-    namePatternEdit_->setAccessibleName(QStringLiteral("Name pattern"));  // its caption is the check box beside it
+    namePatternEdit_->setAccessibleName(tr("Name pattern"));  // its caption is the check box beside it
     namePatternEdit_->setToolTip(
-        QStringLiteral("Fields in braces: title, artist, album, albumartist, track, disc, year, genre, composer, "
-                       "folder, stem...; {albumartist|artist} takes the first that is not empty, {track:02} pads "
-                       "a number, \"/\" starts a folder."));
-    copyTagsOption_ = new QCheckBox(QStringLiteral("Copy tags"), destinationPanel_);
+        tr("Fields in braces: title, artist, album, albumartist, track, disc, year, genre, composer, "
+           "folder, stem...; {albumartist|artist} takes the first that is not empty, {track:02} pads "
+           "a number, \"/\" starts a folder."));
+    copyTagsOption_ = new QCheckBox(tr("Copy tags"), destinationPanel_);
     auto* destinationLayout = new QGridLayout(destinationPanel_);
     auto* heading = new QHBoxLayout;
     heading->addWidget(PictureLabel(picture::SaveToFolder(20), destinationPanel_));
@@ -339,27 +353,26 @@ void ConversionWindow::BuildDestinationPanel() {
 QHBoxLayout* ConversionWindow::BuildRunChoices() {
     // The run's own choices, below where the files go; a further choice of the
     // run takes a column of this row.
-    filesAtOnceCaption_ = new QLabel(QStringLiteral("Files at once"), settingsPanel_);
+    filesAtOnceCaption_ = new QLabel(tr("Files at once"), settingsPanel_);
     filesAtOnceBox_ = new QSpinBox(settingsPanel_);
     filesAtOnceBox_->setRange(ConversionController::FewestFilesAtOnce(), ConversionController::MostFilesAtOnce());
     filesAtOnceCaption_->setBuddy(filesAtOnceBox_);
     // Loudness: gain tags, or the output brought to a target.
-    loudnessCaption_ = new QLabel(QStringLiteral("Loudness"), settingsPanel_);
+    loudnessCaption_ = new QLabel(tr("Loudness"), settingsPanel_);
     loudnessList_ = new QComboBox(settingsPanel_);
-    loudnessList_->addItems(
-        {QStringLiteral("None"), QStringLiteral("Write ReplayGain tags"), QStringLiteral("Normalise to")});
+    loudnessList_->addItems({tr("None"), tr("Write ReplayGain tags"), tr("Normalise to")});
     loudnessCaption_->setBuddy(loudnessList_);
     loudnessTargetBox_ = new QSpinBox(settingsPanel_);
     loudnessTargetBox_->setRange(static_cast<int>(kMinTargetLufs), static_cast<int>(kMaxTargetLufs));
     loudnessTargetBox_->setSuffix(QStringLiteral(" LUFS"));
     loudnessTargetBox_->setEnabled(false);
     // The cover size limit of the tag copy.
-    coverSizeCaption_ = new QLabel(QStringLiteral("Covers at most"), settingsPanel_);
+    coverSizeCaption_ = new QLabel(tr("Covers at most"), settingsPanel_);
     coverSizeBox_ = new QSpinBox(settingsPanel_);
     coverSizeBox_->setRange(0, static_cast<int>(kMostArtSize));
     coverSizeBox_->setSingleStep(100);
-    coverSizeBox_->setSpecialValueText(QStringLiteral("any size"));
-    coverSizeBox_->setSuffix(QStringLiteral(" px"));
+    coverSizeBox_->setSpecialValueText(tr("any size"));
+    coverSizeBox_->setSuffix(tr(" px"));
     coverSizeCaption_->setBuddy(coverSizeBox_);
     auto* runChoices = new QHBoxLayout;
     runChoices->addWidget(filesAtOnceCaption_);
@@ -398,12 +411,11 @@ void ConversionWindow::LayOutSettingsPanel(QHBoxLayout* presetRow, QHBoxLayout* 
 
 QHBoxLayout* ConversionWindow::BuildTagChoices() {
     // How the tag copy writes: for older players, covers from the folder, or no pictures at all.
-    id3v23Box_ = new QCheckBox(QStringLiteral("ID3v2.3 tags"), settingsPanel_);
-    id3v23Box_->setToolTip(QStringLiteral("MP3 and WAV tags as ID3v2.3, for older players"));
-    folderArtBox_ = new QCheckBox(QStringLiteral("Cover from the folder"), settingsPanel_);
-    folderArtBox_->setToolTip(
-        QStringLiteral("A source without a picture gets cover.jpg, folder.jpg or front.png beside it"));
-    noArtBox_ = new QCheckBox(QStringLiteral("No pictures"), settingsPanel_);
+    id3v23Box_ = new QCheckBox(tr("ID3v2.3 tags"), settingsPanel_);
+    id3v23Box_->setToolTip(tr("MP3 and WAV tags as ID3v2.3, for older players"));
+    folderArtBox_ = new QCheckBox(tr("Cover from the folder"), settingsPanel_);
+    folderArtBox_->setToolTip(tr("A source without a picture gets cover.jpg, folder.jpg or front.png beside it"));
+    noArtBox_ = new QCheckBox(tr("No pictures"), settingsPanel_);
     auto* row = new QHBoxLayout;
     row->addWidget(id3v23Box_);
     row->addWidget(folderArtBox_);
@@ -413,12 +425,12 @@ QHBoxLayout* ConversionWindow::BuildTagChoices() {
 }
 
 QHBoxLayout* ConversionWindow::BuildPresetRow() {
-    presetCaption_ = new QLabel(QStringLiteral("Preset:"), settingsPanel_);
+    presetCaption_ = new QLabel(tr("Preset:"), settingsPanel_);
     presetList_ = new QComboBox(settingsPanel_);
     presetList_->setEditable(false);
     presetList_->setMinimumContentsLength(16);
     presetCaption_->setBuddy(presetList_);
-    savePresetButton_ = new QPushButton(Text("Save Preset\u2026"), settingsPanel_);
+    savePresetButton_ = new QPushButton(tr("Save Preset\u2026"), settingsPanel_);
     FillPresetList({});
     auto* row = new QHBoxLayout;
     row->addWidget(presetCaption_);
@@ -463,17 +475,20 @@ void ConversionWindow::ChoosePreset(const std::string& name) {
 }
 
 void ConversionWindow::SaveAsPreset() {
-    std::string name = dialogs_.AskText(this, "Save Preset", "Name of the preset:", Utf8(presetList_->currentText()));
+    std::string name = dialogs_.AskText(this, Utf8(tr("Save Preset")), Utf8(tr("Name of the preset:")),
+                                        Utf8(presetList_->currentText()));
     name = Utf8(Text(name).trimmed());
     if (name.empty()) return;
     if (!IsPresetName(name)) {
-        dialogs_.Inform(this, "A preset's name has 1 to 64 characters, none of them a control.", Dialogs::Icon::Error);
+        dialogs_.Inform(this, Utf8(tr("A preset's name has 1 to 64 characters, none of them a control.")),
+                        Dialogs::Icon::Error);
         return;
     }
     const PresetBook book(PresetsFilePath());
     const Preset* known = book.Find(name);
     if (known && !known->shipped &&
-        !dialogs_.AskYesNo(this, "A preset named '" + known->name + "' exists. Replace it?", Dialogs::Icon::Question))
+        !dialogs_.AskYesNo(this, FillArguments(Utf8(tr("A preset named '%1' exists. Replace it?")), {known->name}),
+                           Dialogs::Icon::Question))
         return;
     ForwardChoices();
     std::string problem;
@@ -486,14 +501,14 @@ void ConversionWindow::SaveAsPreset() {
 
 void ConversionWindow::BuildProgressPanel() {
     progressPanel_ = new QFrame(this);
-    convertingHeading_ = Heading(QStringLiteral("Converting"), progressPanel_);
+    convertingHeading_ = Heading(tr("Converting"), progressPanel_);
     timeRemaining_ = new QLabel(progressPanel_);
     timeRemaining_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     runningCount_ = new QLabel(progressPanel_);
     conversionRows_ = new QTreeWidget(progressPanel_);
     conversionRows_->setRootIsDecorated(false);
     conversionRows_->setColumnCount(3);
-    conversionRows_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("State")});
+    conversionRows_->setHeaderLabels({tr("Name"), tr("Type"), tr("State")});
     conversionRows_->header()->setSectionsClickable(false);
     conversionRows_->setColumnWidth(0, 190);
     conversionRows_->setColumnWidth(1, 100);
@@ -506,16 +521,16 @@ void ConversionWindow::BuildProgressPanel() {
     conversionRows_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     conversionRows_->setTextElideMode(Qt::ElideMiddle);  // the file name stays readable
     conversionRows_->setMinimumHeight(conversionRows_->fontMetrics().height() * 8);
-    conversionRows_->setAccessibleName(QStringLiteral("Files to convert"));
+    conversionRows_->setAccessibleName(tr("Files to convert"));
     convertedCount_ = new QLabel(progressPanel_);
     convertedCount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    writingLine_ = new ElidedLabel(QStringLiteral("To"), progressPanel_);
+    writingLine_ = new ElidedLabel(tr("To"), progressPanel_);
     writingLine_->setFrameShape(QFrame::Panel);
     writingLine_->setFrameShadow(QFrame::Sunken);
     fileBar_ = new QProgressBar(progressPanel_);
     totalBar_ = new QProgressBar(progressPanel_);
-    fileBar_->setAccessibleName(QStringLiteral("File progress"));
-    totalBar_->setAccessibleName(QStringLiteral("Total progress"));
+    fileBar_->setAccessibleName(tr("File progress"));
+    totalBar_->setAccessibleName(tr("Total progress"));
     for (QProgressBar* bar : {fileBar_, totalBar_}) {
         bar->setRange(0, kProgressScale);
         bar->setValue(0);
@@ -529,9 +544,9 @@ void ConversionWindow::BuildProgressPanel() {
     converting->addStretch(1);
     converting->addWidget(timeRemaining_);
     auto* bars = new QGridLayout;
-    bars->addWidget(new QLabel(QStringLiteral("File"), progressPanel_), 0, 0);
+    bars->addWidget(new QLabel(tr("File"), progressPanel_), 0, 0);
     bars->addWidget(fileBar_, 0, 1);
-    bars->addWidget(new QLabel(QStringLiteral("Total %"), progressPanel_), 1, 0);
+    bars->addWidget(new QLabel(tr("Total %"), progressPanel_), 1, 0);
     bars->addWidget(totalBar_, 1, 1);
     bars->setColumnStretch(1, 1);
     auto* progressLayout = new QVBoxLayout(progressPanel_);
@@ -549,8 +564,8 @@ void ConversionWindow::BuildButtonRow() {
     panels_->addWidget(settingsPanel_);
     panels_->addWidget(progressPanel_);
 
-    backButton_ = new QPushButton(QStringLiteral("<< Back"), this);
-    convertButton_ = new QPushButton(QStringLiteral("&Convert"), this);
+    backButton_ = new QPushButton(tr("<< Back"), this);
+    convertButton_ = new QPushButton(tr("&Convert"), this);
     convertButton_->setDefault(true);
     auto* separator = new QFrame(this);
     separator->setFrameShape(QFrame::HLine);
@@ -820,7 +835,7 @@ void ConversionWindow::UpdateWaveFormatLabels() {
     const WaveFormat* format = controller_.Settings().WaveFormatRecord();
     std::string text;
     if (format->formatTag == kWaveFormatPcm) {
-        waveFormatName_->setText(QStringLiteral("Standard Wave File"));
+        waveFormatName_->setText(tr("Standard Wave File"));
     } else if (acm::FormatTagName(format->formatTag, text)) {
         waveFormatName_->setText(Text(text));
     }
@@ -830,10 +845,9 @@ void ConversionWindow::UpdateWaveFormatLabels() {
     const bool cdFormat = format->formatTag == kWaveFormatPcm && format->samplesPerSec == 44100 &&
         format->bitsPerSample == 16 && format->channels == 2;
     if (cdFormat) {
-        selectedFormat_->setText(QStringLiteral("Wave (Audio CD's: Standard Wave 44100Khz 16 bit Stereo)"));
+        selectedFormat_->setText(tr("Wave (Audio CD's: Standard Wave 44100Khz 16 bit Stereo)"));
     } else {
-        selectedFormat_->setText(
-            QStringLiteral("Wave (%1: %2)").arg(waveFormatName_->text(), waveFormatDescription_->text()));
+        selectedFormat_->setText(tr("Wave (%1: %2)").arg(waveFormatName_->text(), waveFormatDescription_->text()));
     }
 }
 
@@ -844,7 +858,7 @@ void ConversionWindow::ChangeWaveFormat() {
 }
 
 void ConversionWindow::Browse() {
-    const std::string folder = dialogs_.ChooseFolder(this, "Save converted files in..", ThisFolderPath());
+    const std::string folder = dialogs_.ChooseFolder(this, Utf8(tr("Save converted files in..")), ThisFolderPath());
     if (!folder.empty()) SetThisFolderPath(folder);
 }
 
@@ -861,7 +875,7 @@ void ConversionWindow::SetThisFolderPath(const std::string& path) {
 }
 
 void ConversionWindow::ShowFileList() {
-    fileList_.SetHeading("Files To Be Converted");
+    fileList_.SetHeading(Utf8(tr("Files To Be Converted")));
     fileList_.show();
     fileList_.raise();
 }
@@ -964,8 +978,8 @@ void ConversionWindow::SelectRow(int row) {
 // What the controller shows.
 
 void ConversionWindow::ShowRowLoudness(int row, double lufs) {
-    fileList_.SetRowLoudness(row,
-                             std::isfinite(lufs) ? QString::number(lufs, 'f', 1).toStdString() + " LUFS" : "silent");
+    fileList_.SetRowLoudness(
+        row, Utf8(std::isfinite(lufs) ? tr("%1 LUFS").arg(QString::number(lufs, 'f', 1)) : tr("silent")));
 }
 
 void ConversionWindow::ShowRowState(int row, const std::string& state) {
@@ -976,7 +990,7 @@ void ConversionWindow::ShowRowState(int row, const std::string& state) {
 }
 
 void ConversionWindow::ShowRunningCount(int count) {
-    runningCount_->setText(count > 1 ? QStringLiteral("%1 at once").arg(count) : QString());
+    runningCount_->setText(count > 1 ? tr("%1 at once").arg(count) : QString());
 }
 
 void ConversionWindow::ShowFileBar(int position) {
@@ -1079,8 +1093,8 @@ void ConversionWindow::ShowRunStopped() {
 
 std::string ConversionWindow::RowCountsText() const {
     const ConversionController::RowCounts& counts = controller_.LastRowCounts();
-    return std::to_string(counts.converted) + " converted, " + std::to_string(counts.skipped) + " skipped, " +
-        std::to_string(counts.failed) + " failed.";
+    return Utf8(
+        tr("%1 converted, %2 skipped, %3 failed.").arg(counts.converted).arg(counts.skipped).arg(counts.failed));
 }
 
 void ConversionWindow::InformRunEnd(const std::string& text) {

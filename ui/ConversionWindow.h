@@ -9,6 +9,7 @@
 // shows (the controller's loop carries out the run's hand-overs).
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QIcon>
 #include <array>
@@ -62,6 +63,8 @@ struct ConversionWindowLinks {
 };
 
 class ConversionWindow : public QDialog, private ConversionView {
+    Q_DECLARE_TR_FUNCTIONS(ConversionWindow)
+
 public:
     // The controller loads the chosen wave format and the settings; the
     // controls show them.

@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "app/batch/Translation.h"
 #include "app/desktop/SettingsStore.h"
 #include "ui/HelpWindow.h"
 
@@ -89,8 +90,7 @@ bool QtDialogs::InformRunEnd(QWidget* owner, const std::string& text, const std:
     QMessageBox box(QMessageBox::Information, Text(kApplicationTitle), Text(text), QMessageBox::Ok, owner);
     box.setInformativeText(Text(counts));
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    QPushButton* openFolder =
-        offerFolder ? box.addButton(QStringLiteral("Open Folder"), QMessageBox::ActionRole) : nullptr;
+    QPushButton* openFolder = offerFolder ? box.addButton(tr("Open Folder"), QMessageBox::ActionRole) : nullptr;
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
     return openFolder != nullptr && box.clickedButton() == openFolder;
@@ -111,7 +111,8 @@ std::string QtDialogs::ChooseFolder(QWidget* owner, const std::string& title, co
 
 void QtDialogs::OpenAddress(const std::string& address) {
     if (QDesktopServices::openUrl(QUrl(Text(address)))) return;
-    Inform(QApplication::activeWindow(), "No web browser or mail program could be started to open '" + address + "'.",
+    Inform(QApplication::activeWindow(),
+           FillArguments(Utf8(tr("No web browser or mail program could be started to open '%1'.")), {address}),
            Icon::Error);
 }
 

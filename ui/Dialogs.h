@@ -4,6 +4,7 @@
 // place of a user.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <string>
 
@@ -54,6 +55,8 @@ public:
 
 // Real boxes and dialogs.
 class QtDialogs : public Dialogs {
+    Q_DECLARE_TR_FUNCTIONS(QtDialogs)
+
 public:
     void Inform(QWidget* owner, const std::string& text, Icon icon) override;
     bool InformRunEnd(QWidget* owner, const std::string& text, const std::string& counts, bool offerFolder) override;

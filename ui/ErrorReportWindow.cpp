@@ -13,7 +13,7 @@
 namespace kestrov {
 
 ErrorReportWindow::ErrorReportWindow(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Kestrov Dizaz Oduzorizi - Conversion Complete"));
+    setWindowTitle(tr("Kestrov Dizaz Oduzorizi - Conversion Complete"));
     warningIcon = new QLabel(this);
     warningIcon->setPixmap(picture::WarningTriangle(32));
     warningIcon->setFixedSize(32, 32);
@@ -22,10 +22,10 @@ ErrorReportWindow::ErrorReportWindow(QWidget* parent) : QDialog(parent) {
     report = new QPlainTextEdit(this);
     report->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     report->setMinimumSize(441, 153);
-    okButton = new QPushButton(QStringLiteral("&Ok"), this);
+    okButton = new QPushButton(tr("&Ok"), this);
     okButton->setDefault(true);
     runCounts = new QLabel(this);
-    openFolderButton = new QPushButton(QStringLiteral("Open Folder"), this);
+    openFolderButton = new QPushButton(tr("Open Folder"), this);
     openFolderButton->hide();
 
     auto* top = new QHBoxLayout;

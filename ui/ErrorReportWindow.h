@@ -2,6 +2,7 @@
 // per problem, in the order the run met them.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <functional>
 #include <string>
@@ -13,6 +14,8 @@ class QPushButton;
 namespace kestrov {
 
 class ErrorReportWindow : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(ErrorReportWindow)
+
 public:
     explicit ErrorReportWindow(QWidget* parent = nullptr);
 

@@ -18,8 +18,7 @@ FileListWindow::FileListWindow(QWidget* parent) : QDialog(parent) {
     fileListRows = new QTreeWidget(this);
     fileListRows->setRootIsDecorated(false);
     fileListRows->setColumnCount(4);
-    fileListRows->setHeaderLabels(
-        {QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type"), QStringLiteral("Loudness")});
+    fileListRows->setHeaderLabels({tr("Name"), tr("Size"), tr("Type"), tr("Loudness")});
     fileListRows->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     fileListRows->header()->setSectionsClickable(false);
     fileListRows->setColumnWidth(0, 320);
@@ -32,7 +31,7 @@ FileListWindow::FileListWindow(QWidget* parent) : QDialog(parent) {
     fileCount = new QLabel(this);
     fileCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     fileCount->setMinimumWidth(153);
-    closeButton = new QPushButton(QStringLiteral("&Close"), this);
+    closeButton = new QPushButton(tr("&Close"), this);
     closeButton->setDefault(true);
 
     auto* bottom = new QHBoxLayout;

@@ -3,6 +3,7 @@
 // closing only hides it.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QIcon>
 #include <string>
@@ -14,6 +15,8 @@ class QTreeWidget;
 namespace kestrov {
 
 class FileListWindow : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(FileListWindow)
+
 public:
     explicit FileListWindow(QWidget* parent = nullptr);
 

@@ -8,13 +8,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/batch/Translation.h"
 #include "app/desktop/ConversionView.h"
 #include "ui/Dialogs.h"
 
 namespace kestrov {
 
 HelpWindow::HelpWindow(const std::string& page, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(Text(std::string(kApplicationTitle) + " - Help"));
+    setWindowTitle(tr("%1 - Help").arg(Text(kApplicationTitle)));
     setAttribute(Qt::WA_DeleteOnClose);
     pageView = new QTextBrowser(this);
     pageView->setOpenExternalLinks(true);  // web and mail addresses go to the desktop
@@ -22,9 +23,9 @@ HelpWindow::HelpWindow(const std::string& page, QWidget* parent) : QDialog(paren
     if (QFileInfo(path).isFile()) {
         pageView->setSource(QUrl::fromLocalFile(path));
     } else {
-        pageView->setPlainText(Text("The help page '" + page + "' is not installed."));
+        pageView->setPlainText(Text(FillArguments(Utf8(tr("The help page '%1' is not installed.")), {page})));
     }
-    closeButton = new QPushButton(QStringLiteral("&Close"), this);
+    closeButton = new QPushButton(tr("&Close"), this);
     closeButton->setDefault(true);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 

@@ -2,6 +2,7 @@
 // the first-run help and Help show something in any case.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <string>
 
@@ -15,6 +16,8 @@ namespace kestrov {
 // A local page (a path), its links followed in place; a page that is not
 // there says so. It lives until it is closed.
 class HelpWindow : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(HelpWindow)
+
 public:
     explicit HelpWindow(const std::string& page, QWidget* parent = nullptr);
 

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/batch/Translation.h"
 #include "app/desktop/SettingsStore.h"
 #include "support/Paths.h"
 #include "ui/Dialogs.h"
@@ -27,11 +28,12 @@ constexpr int kExtensionRole = Qt::UserRole;
 constexpr int kComputedRole = Qt::UserRole + 1;
 constexpr int kRowRole = Qt::UserRole + 2;
 
-constexpr char kOverwriteHeading[] = "Overwrite these existing files?";
+constexpr char kOverwriteHeading[] = QT_TRANSLATE_NOOP("OverwriteDialog", "Overwrite these existing files?");
 // Yes replaces nothing for a clash: such a file converts only under a new name.
-constexpr char kClashHeading[] =
+constexpr char kClashHeading[] = QT_TRANSLATE_NOOP(
+    "OverwriteDialog",
     "Overwrite these existing files? A file of the same name as another file converts only when you rename it; "
-    "otherwise it is not converted.";
+    "otherwise it is not converted.");
 
 }  // namespace
 
@@ -44,18 +46,18 @@ QIcon FileTypeIcon(const std::string& path) {
 }
 
 OverwriteDialog::OverwriteDialog(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(dialogs) {
-    setWindowTitle(QStringLiteral("Kestrov Dizaz Oduzorizi - Overwrite Existing File(s)?"));
+    setWindowTitle(tr("Kestrov Dizaz Oduzorizi - Overwrite Existing File(s)?"));
 
     questionIcon = new QLabel(this);
     questionIcon->setPixmap(picture::OverwriteQuestion(32));
     questionIcon->setFixedSize(32, 32);
-    question = new QLabel(QString::fromLatin1(kOverwriteHeading), this);
+    question = new QLabel(tr(kOverwriteHeading), this);
     question->setWordWrap(true);
 
     existingFiles = new QTreeWidget(this);
     existingFiles->setRootIsDecorated(false);
     existingFiles->setColumnCount(2);
-    existingFiles->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type")});
+    existingFiles->setHeaderLabels({tr("Name"), tr("Type")});
     existingFiles->header()->setSectionsClickable(false);
     existingFiles->header()->setStretchLastSection(true);
     existingFiles->setColumnWidth(0, 270);
@@ -69,19 +71,17 @@ OverwriteDialog::OverwriteDialog(Dialogs& dialogs, QWidget* parent) : QDialog(pa
     existingFiles->viewport()->installEventFilter(this);
 
     renameHint = new QLabel(
-        QStringLiteral(
-            "Tip: Right click on a file above to give it a new name (existing file will not be overwritten)."),
-        this);
+        tr("Tip: Right click on a file above to give it a new name (existing file will not be overwritten)."), this);
     renameHint->setWordWrap(true);
 
-    yesButton = new QPushButton(QStringLiteral("&Yes"), this);
+    yesButton = new QPushButton(tr("&Yes"), this);
     yesButton->setDefault(true);
-    noButton = new QPushButton(QStringLiteral("&No, Cancel"), this);
+    noButton = new QPushButton(tr("&No, Cancel"), this);
     // Adding new albums to a converted library: only what is not there yet converts.
-    skipButton = new QPushButton(QStringLiteral("&Skip Existing"), this);
+    skipButton = new QPushButton(tr("&Skip Existing"), this);
 
     renameMenu = new QMenu(this);
-    renameAction = renameMenu->addAction(QStringLiteral("&Rename"));
+    renameAction = renameMenu->addAction(tr("&Rename"));
     renameMenu->setDefaultAction(renameAction);
 
     auto* top = new QHBoxLayout;
@@ -111,7 +111,7 @@ void OverwriteDialog::ClearOverwriteList() {
     existingFiles->clear();
     renameTable_.clear();
     skipsExisting_ = false;
-    question->setText(QString::fromLatin1(kOverwriteHeading));
+    question->setText(tr(kOverwriteHeading));
 }
 
 void OverwriteDialog::AddExistingFile(const std::string& path, int row) {
@@ -131,12 +131,12 @@ void OverwriteDialog::AddExistingFile(const std::string& path, int row) {
 void OverwriteDialog::AddClashingFile(const std::string& path, int row) {
     AddExistingFile(path, row);
     QTreeWidgetItem* item = existingFiles->topLevelItem(ItemCount() - 1);
-    item->setText(1, QStringLiteral("Same name as another file: rename it"));
-    question->setText(QString::fromLatin1(kClashHeading));
+    item->setText(1, tr("Same name as another file: rename it"));
+    question->setText(tr(kClashHeading));
     item->setToolTip(0,
-                     Text(path +
-                          " is also the destination of another file in the list; give this one a new name, "
-                          "or it is not converted."));
+                     Text(FillArguments(Utf8(tr("%1 is also the destination of another file in the list; give this "
+                                                "one a new name, or it is not converted.")),
+                                        {path})));
 }
 
 int OverwriteDialog::ItemCount() const {
@@ -173,8 +173,9 @@ void OverwriteDialog::Accept(bool skipExisting) {
         if (name.empty() || name.find('/') != std::string::npos) {
             existingFiles->setCurrentItem(existingFiles->topLevelItem(i));
             dialogs_.Inform(this,
-                            "The new name '" + name +
-                                "' is not a file name. Please give a name without '/'; the file stays in its folder.",
+                            FillArguments(Utf8(tr("The new name '%1' is not a file name. Please give a name "
+                                                  "without '/'; the file stays in its folder.")),
+                                          {name}),
                             Dialogs::Icon::Error);
             return;
         }
@@ -184,8 +185,9 @@ void OverwriteDialog::Accept(bool skipExisting) {
         // A name longer than a path may be is refused here, never cut.
         if (PathTooLong(newPath)) {
             dialogs_.Inform(this,
-                            "The new name '" + newPath + "' is longer than a path may be (" +
-                                std::to_string(kMaxPathLength) + " bytes). Please give a shorter name.",
+                            FillArguments(Utf8(tr("The new name '%1' is longer than a path may be (%2 bytes). "
+                                                  "Please give a shorter name.")),
+                                          {newPath, std::to_string(kMaxPathLength)}),
                             Dialogs::Icon::Error);
             return;
         }

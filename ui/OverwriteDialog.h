@@ -2,6 +2,7 @@
 // which the user may rename in place before confirming.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct RenameEntry {
 };
 
 class OverwriteDialog : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(OverwriteDialog)
+
 public:
     explicit OverwriteDialog(Dialogs& dialogs, QWidget* parent = nullptr);
 

@@ -27,6 +27,7 @@
 #include <chrono>
 #include <set>
 
+#include "app/batch/Translation.h"
 #include "app/desktop/HandOff.h"
 #include "app/desktop/SettingsStore.h"
 #include "engine/formats/SourceFormats.h"
@@ -44,7 +45,7 @@ namespace kestrov {
 namespace {
 
 constexpr char kCaption[] = "Kestrov Derid Avizuzezu";
-constexpr char kNothingSelected[] = "No files are selected to be converted.";
+constexpr char kNothingSelected[] = QT_TRANSLATE_NOOP("SelectorWindow", "No files are selected to be converted.");
 
 // Item data: a node's path, a row's caption and extension as bytes (names
 // need not be UTF-8), and the mark of either.
@@ -76,12 +77,17 @@ Qt::CheckState MarkCheckState(int value) {
 
 // The key's words for each mark.
 constexpr std::pair<int, const char*> kMarkMeanings[6] = {
-    {mark::kFolderOnPath, "To Selected Files and Folders"},
-    {mark::kFolderHasFiles, "Contains Files to be Converted"},
-    {mark::kFolderFully, "Convert All Files in Folder (inc Sub-folders)"},
-    {mark::kFolderJustFiles, "Convert All Files in Folder (exc sub-folders)"},
-    {mark::kFileConverted, "This File will be Converted"},
-    {mark::kFileSkipped, "File Will not be Converted"}};
+    {mark::kFolderOnPath, QT_TRANSLATE_NOOP("SelectorWindow", "To Selected Files and Folders")},
+    {mark::kFolderHasFiles, QT_TRANSLATE_NOOP("SelectorWindow", "Contains Files to be Converted")},
+    {mark::kFolderFully, QT_TRANSLATE_NOOP("SelectorWindow", "Convert All Files in Folder (inc Sub-folders)")},
+    {mark::kFolderJustFiles, QT_TRANSLATE_NOOP("SelectorWindow", "Convert All Files in Folder (exc sub-folders)")},
+    {mark::kFileConverted, QT_TRANSLATE_NOOP("SelectorWindow", "This File will be Converted")},
+    {mark::kFileSkipped, QT_TRANSLATE_NOOP("SelectorWindow", "File Will not be Converted")}};
+
+// The source types' switch captions, for the catalogue.
+[[maybe_unused]] constexpr const char* kSwitchCaptions[] = {
+    QT_TRANSLATE_NOOP("SelectorWindow", "Wave File(s)"), QT_TRANSLATE_NOOP("SelectorWindow", "Mp3 File(s)"),
+    QT_TRANSLATE_NOOP("SelectorWindow", "WMA File(s)"), QT_TRANSLATE_NOOP("SelectorWindow", "Other")};
 
 // The mark's picture, its check state and its meaning, which a screen
 // reader says after the name (an unmarked folder has none).
@@ -90,7 +96,7 @@ void SetMark(QTreeWidgetItem* item, int value, bool folder) {
     item->setData(0, Qt::CheckStateRole, MarkCheckState(value));
     QString meaning;
     for (const auto& [shown, words] : kMarkMeanings)
-        if (shown == value && !(folder && value == mark::kFolderNone)) meaning = QString::fromLatin1(words);
+        if (shown == value && !(folder && value == mark::kFolderNone)) meaning = SelectorWindow::tr(words);
     item->setData(0, Qt::AccessibleDescriptionRole, meaning);
 }
 
@@ -169,11 +175,11 @@ struct TopLevelFolder {
 std::vector<TopLevelFolder> TopLevelFolders() {
     QFileIconProvider icons;
     std::vector<TopLevelFolder> folders;
-    folders.push_back({QStringLiteral("File System (/)"), "/", icons.icon(QFileIconProvider::Computer)});
+    folders.push_back({SelectorWindow::tr("File System (/)"), "/", icons.icon(QFileIconProvider::Computer)});
     std::string home = QDir::homePath().toStdString();
     AppendSlash(home);
     if (home != "/") {
-        folders.push_back({QStringLiteral("Home (%1)").arg(QDir::homePath()), home,
+        folders.push_back({SelectorWindow::tr("Home (%1)").arg(QDir::homePath()), home,
                            QIcon::fromTheme(QStringLiteral("user-home"), icons.icon(QFileIconProvider::Folder))});
     }
     QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
@@ -312,7 +318,7 @@ FileList::FileList(SelectorWindow& owner) : owner_(owner) {
     setIconSize(QSize(16, 16));
     setAllColumnsShowFocus(true);
     setColumnCount(3);
-    setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type")});
+    setHeaderLabels({tr("Name"), tr("Size"), tr("Type")});
     headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     setColumnWidth(0, 150 + kMarkWidth);
     setColumnWidth(1, 75);
@@ -398,7 +404,7 @@ struct SelectorWindow::Links {
         Steps(SelectorWindow& selector, ProgramWindows& windows) : selector_(selector), windows_(windows) {}
         void PrepareFileListWindow() override {
             windows_.FileList().SetCountCaption("");
-            windows_.FileList().SetHeading("Adding Selected Files");
+            windows_.FileList().SetHeading(SelectorWindow::tr("Adding Selected Files").toStdString());
         }
         void ShowFileListWindow() override { windows_.FileList().show(); }
         void HideFileListWindow() override { windows_.FileList().hide(); }
@@ -408,7 +414,8 @@ struct SelectorWindow::Links {
         // The count after every file; the windows' events at most every
         // 50 ms, since each repaint of a long list lays out all its rows.
         void ShowAddedCount(std::size_t rows) override {
-            windows_.FileList().SetCountCaption(std::to_string(rows) + " Files");
+            windows_.FileList().SetCountCaption(
+                SelectorWindow::tr("%n Files", nullptr, static_cast<int>(rows)).toStdString());
             const auto now = std::chrono::steady_clock::now();
             if (now - lastPump_ >= std::chrono::milliseconds(50)) {
                 QCoreApplication::processEvents();
@@ -416,7 +423,8 @@ struct SelectorWindow::Links {
             }
         }
         void TellNothingSelected() override {
-            windows_.UserDialogs().Inform(nullptr, kNothingSelected, Dialogs::Icon::Information);
+            windows_.UserDialogs().Inform(nullptr, SelectorWindow::tr(kNothingSelected).toStdString(),
+                                          Dialogs::Icon::Information);
         }
 
     private:
@@ -470,32 +478,38 @@ void SelectorWindow::BuildButtonBar() {
     buttonBar->setMinimumHeight(56);
     auto* bar = new QHBoxLayout(buttonBar);
     bar->setContentsMargins(10, 2, 6, 2);
-    auto makeButton = [this](picture::SelectorButton kind, const char* name) {
+    auto makeButton = [this](picture::SelectorButton kind, const QString& name) {
         auto* button = new QToolButton(buttonBar);
         button->setAutoRaise(true);
         button->setIcon(picture::SelectorButtonPicture(kind));
         button->setIconSize(QSize(picture::kButtonPictureWidth, picture::kButtonPictureHeight));
         // The caption is text in the theme's colours, under the picture.
-        button->setText(QString::fromLatin1(name));
+        button->setText(name);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setMinimumSize(57, 52);
-        button->setToolTip(QString::fromLatin1(name));
-        button->setAccessibleName(QString::fromLatin1(name));
+        button->setToolTip(name);
+        button->setAccessibleName(name);
         return button;
     };
-    exitButton = makeButton(picture::SelectorButton::Exit, "Exit");
-    helpButton = makeButton(picture::SelectorButton::Help, "Help");
-    aboutButton = makeButton(picture::SelectorButton::About, "About");
-    nextButton = makeButton(picture::SelectorButton::Next, "Next");
+    exitButton = makeButton(picture::SelectorButton::Exit, tr("Exit"));
+    helpButton = makeButton(picture::SelectorButton::Help, tr("Help"));
+    aboutButton = makeButton(picture::SelectorButton::About, tr("About"));
+    nextButton = makeButton(picture::SelectorButton::Next, tr("Next"));
     bar->addWidget(exitButton);
     bar->addWidget(helpButton);
     bar->addWidget(aboutButton);
     bar->addSpacing(12);
-    typeFilters = new QGroupBox(QStringLiteral("Convert [From]"), buttonBar);
-    auto* types = new QHBoxLayout(typeFilters);
+    typeFilters = new QGroupBox(tr("Convert [From]"), buttonBar);
+    // Two rows of switches, so that the bar fits a window in any language and font size.
+    auto* types = new QGridLayout(typeFilters);
     types->setContentsMargins(8, 2, 8, 2);
+    types->setVerticalSpacing(0);
+    const auto addSwitch = [types](QCheckBox* box) {
+        const int at = types->count();
+        types->addWidget(box, at / 4, at % 4);
+    };
     const auto typeSwitch = [this](SourceType type) {
-        auto* box = new QCheckBox(QString::fromLatin1(SourceFormatOf(type).switchCaption), typeFilters);
+        auto* box = new QCheckBox(tr(SourceFormatOf(type).switchCaption), typeFilters);
         typeSwitches.emplace_back(type, box);
         return box;
     };
@@ -504,13 +518,13 @@ void SelectorWindow::BuildButtonBar() {
     wmaFiles = typeSwitch(SourceType::kWma);
     for (QCheckBox* box : {mp3Files, wavFiles, wmaFiles}) {
         box->setChecked(true);
-        types->addWidget(box);
+        addSwitch(box);
     }
     for (const SourceFormat& source : SourceFormats()) {
         if (!source.skipSetting) continue;
         QCheckBox* box = typeSwitch(source.type);
         box->setChecked(ReadSettingNumber(source.skipSetting) == 0);
-        types->addWidget(box);
+        addSwitch(box);
         QObject::connect(box, &QCheckBox::clicked, this, [this, name = source.skipSetting](bool on) {
             WriteSettingNumber(name, on ? 0 : 1);
             TypeSwitched();
@@ -531,10 +545,10 @@ void SelectorWindow::BuildBrowsingPanes() {
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(6, 4, 0, 6);
     leftLayout->setSpacing(2);
-    foldersHeading = new QLabel(QStringLiteral(" Folders"), left);
+    foldersHeading = new QLabel(tr(" Folders"), left);
     foldersHeading->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     folderTree = new FolderTree(*this);
-    folderTree->setAccessibleName(QStringLiteral("Folders"));
+    folderTree->setAccessibleName(tr("Folders"));
     leftLayout->addWidget(foldersHeading);
     leftLayout->addWidget(folderTree, 1);
     auto* right = new QWidget(divider);
@@ -544,7 +558,7 @@ void SelectorWindow::BuildBrowsingPanes() {
     locationLine = new ElidedLabel(QString(), right);
     locationLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     fileList = new FileList(*this);
-    fileList->setAccessibleName(QStringLiteral("Supported Audio Files"));
+    fileList->setAccessibleName(tr("Supported Audio Files"));
     rightLayout->addWidget(locationLine);
     rightLayout->addWidget(fileList, 1);
     // The divider stops 50 pixels from either edge.
@@ -563,7 +577,7 @@ void SelectorWindow::BuildKey() {
     auto* key = new QGridLayout(keyPanel);
     key->setContentsMargins(8, 3, 8, 3);
     key->setVerticalSpacing(1);
-    key->addWidget(new QLabel(QStringLiteral("Key:"), keyPanel), 0, 0, 2, 1, Qt::AlignTop);
+    key->addWidget(new QLabel(tr("Key:"), keyPanel), 0, 0, 2, 1, Qt::AlignTop);
     const auto& entries = kMarkMeanings;
     for (int i = 0; i < 6; ++i) {
         auto* image = new QLabel(keyPanel);
@@ -572,8 +586,12 @@ void SelectorWindow::BuildKey() {
         const int row = i % 2;
         const int column = 1 + (i / 2) * 2;
         key->addWidget(image, row, column);
-        key->addWidget(new QLabel(QString::fromLatin1(entries[i].second), keyPanel), row, column + 1);
+        auto* meaning = new QLabel(tr(entries[i].second), keyPanel);
+        meaning->setWordWrap(true);  // longer words in other languages
+        key->addWidget(meaning, row, column + 1);
     }
+    // The words take the room there is before they wrap.
+    for (int column : {2, 4, 6}) key->setColumnStretch(column, 2);
     key->setColumnStretch(7, 1);
 }
 
@@ -744,12 +762,12 @@ const std::string& SelectorWindow::TypeDescription(const std::string& extension)
 void SelectorWindow::FillFileList() {
     fileList->setUpdatesEnabled(false);
     fileList->clear();
-    QString caption = QStringLiteral(" Supported Audio Files in '");
+    QString folderShown;
     const QTreeWidgetItem* selected = folderTree->currentItem();
     QList<QTreeWidgetItem*> rows;
     if (selected != nullptr) {
         const std::string folder = ItemPath(selected);
-        caption += QString::fromUtf8(folder.data(), static_cast<qsizetype>(folder.size()));
+        folderShown = QString::fromUtf8(folder.data(), static_cast<qsizetype>(folder.size()));
         BusyCursor busy;
         SFind find("*.*", folder);
         while (find.Next()) {
@@ -768,8 +786,7 @@ void SelectorWindow::FillFileList() {
             rows.push_back(row);
         }
     }
-    caption += QLatin1Char('\'');
-    locationLine->setText(caption);
+    locationLine->setText(tr(" Supported Audio Files in '%1'").arg(folderShown));
     fileList->addTopLevelItems(rows);
     selection_.RefreshFileMarks(*this);
     fileList->setUpdatesEnabled(true);
@@ -965,8 +982,10 @@ void SelectorWindow::TellNotMarked(const std::vector<std::string>& paths) {
             std::string text;
             for (const std::string& path : notMarked_)
                 text += (text.empty() ? "" : "\n") +
-                    ("'" + path + "' cannot be marked here: it is not a file or " +
-                     "folder of audio files of the types switched on.");
+                    FillArguments(tr("'%1' cannot be marked here: it is not a file or folder of audio files of "
+                                     "the types switched on.")
+                                      .toStdString(),
+                                  {path});
             notMarked_.clear();
             links_->windows.UserDialogs().Inform(isVisible() ? this : nullptr, text, Dialogs::Icon::Information);
         }

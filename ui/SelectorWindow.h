@@ -7,6 +7,7 @@
 // message of its loop and also runs inside Next's message pumps.
 #pragma once
 
+#include <QCoreApplication>
 #include <QTreeWidget>
 #include <QWidget>
 #include <map>
@@ -38,6 +39,8 @@ enum class TreeHitPart { kNone, kButton, kStateImage, kIcon, kLabel, kRightOfLab
 // folderTree: mouse and keys go to the window's handlers, so that a folder
 // opens only as the window allows.
 class FolderTree : public QTreeWidget {
+    Q_DECLARE_TR_FUNCTIONS(FolderTree)
+
 public:
     explicit FolderTree(SelectorWindow& owner);
     // point in the viewport's coordinates.
@@ -57,6 +60,8 @@ private:
 
 // fileList.
 class FileList : public QTreeWidget {
+    Q_DECLARE_TR_FUNCTIONS(FileList)
+
 public:
     explicit FileList(SelectorWindow& owner);
     QRect MarkRect(const QTreeWidgetItem* item) const;
@@ -74,6 +79,8 @@ private:
 };
 
 class SelectorWindow : public QWidget, public SelectorView {
+    Q_DECLARE_TR_FUNCTIONS(SelectorWindow)
+
 public:
     // mailbox: where files handed over by other processes arrive; null for none.
     explicit SelectorWindow(HandOffMailbox* mailbox = nullptr, QWidget* parent = nullptr);

@@ -22,7 +22,7 @@ std::string ChoiceText(const acm::FormatChoice& choice) {
 }
 
 std::string RateText(const WaveFormat* format) {
-    return std::to_string(format->avgBytesPerSec / 1024) + " KB/s";
+    return Utf8(WaveFormatChooser::tr("%1 KB/s").arg(format->avgBytesPerSec / 1024));
 }
 
 // The manager's target tags and IEEE float after PCM: the WAV writer takes
@@ -64,7 +64,7 @@ std::vector<acm::FormatChoice> ChooserFormats(std::uint16_t tag) {
 
 WaveFormatChooser::WaveFormatChooser(const std::uint8_t* record, QWidget* owner)
     : QDialog(owner), tags_(ChooserTags()) {
-    setWindowTitle(QStringLiteral("Wave Output Format"));
+    setWindowTitle(tr("Wave Output Format"));
     tagList = new QComboBox(this);
     for (const acm::FormatTagInfo& tag : tags_) tagList->addItem(Text(tag.name));
     formatList = new QListWidget(this);
@@ -74,9 +74,9 @@ WaveFormatChooser::WaveFormatChooser(const std::uint8_t* record, QWidget* owner)
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&Format:"), tagList);
-    form->addRow(QStringLiteral("&Attributes:"), formatList);
-    form->addRow(QStringLiteral("Data rate:"), size_);
+    form->addRow(tr("&Format:"), tagList);
+    form->addRow(tr("&Attributes:"), formatList);
+    form->addRow(tr("Data rate:"), size_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);

@@ -2,6 +2,7 @@
 // tag, started at the current chosen-format record.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <cstdint>
 #include <vector>
@@ -17,6 +18,8 @@ class QListWidget;
 namespace kestrov {
 
 class WaveFormatChooser : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(WaveFormatChooser)
+
 public:
     // record: the 5096-byte chosen-format buffer.
     WaveFormatChooser(const std::uint8_t* record, QWidget* owner);

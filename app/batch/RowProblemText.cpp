@@ -88,6 +88,10 @@ constexpr RowProblemEntry kRowProblems[] = {
      KESTROV_TRANSLATE_NOOP("RowProblem", "'{destination}' was not replaced: it appeared during the conversion.")},
     {RowProblem::kAlbumGainNotWritten, "album_gain_not_written",
      KESTROV_TRANSLATE_NOOP("RowProblem", "Album gain could not be written to '{destination}'.")},
+    {RowProblem::kAlbumGainLeftOpen, "album_gain_left_open",
+     KESTROV_TRANSLATE_NOOP("RowProblem",
+                            "The album '{folder}' was not given its album gain: the run was cancelled "
+                            "before all its files were done. The next run writes it.")},
     {RowProblem::kUnexpected, "unexpected",
      KESTROV_TRANSLATE_NOOP("RowProblem", "Unexpected error whilst converting '{source}'.")},
     {RowProblem::kSkippedOwnSource, "own_source",

@@ -12,6 +12,7 @@
 #include "app/batch/PlanCheck.h"
 #include "app/batch/RowProblemText.h"
 #include "app/batch/TargetChoices.h"
+#include "app/batch/Translation.h"
 #include "app/desktop/SettingsStore.h"
 #include "engine/bindings/WmaBinding.h"
 #include "engine/run/ConversionRun.h"
@@ -23,10 +24,6 @@ namespace {
 
 constexpr int kProgressScale = 259;
 constexpr int kPollMilliseconds = 25;
-
-constexpr char kWmaTail[] =
-    " To install the correct components, download and install the 'Windows Media Audio 4 Codec' from the Kestrov "
-    "Download page.\r\n\r\nJump to Kestrov's Download Page?";
 
 // A stored row number (already shifted to 0-based) as a list's selection:
 // a number outside the list leaves no row selected.
@@ -289,8 +286,8 @@ void ConversionController::SetTotalBar(int position) {
 }
 
 void ConversionController::SetTitle(const std::string& title) {
-    applicationTitle_ = title;
-    view_.ShowTitle(title);
+    applicationTitle_ = TranslatedRunCaption(title);
+    view_.ShowTitle(applicationTitle_);
 }
 
 void ConversionController::AddRowProblem(const RowProblemReport& problem) {
@@ -299,14 +296,16 @@ void ConversionController::AddRowProblem(const RowProblemReport& problem) {
 }
 
 void ConversionController::RowProgress(int row, int percent) {
-    view_.ShowRowState(ListRow(row), "Converting " + std::to_string(std::clamp(percent, 0, 100)) + " %");
+    view_.ShowRowState(ListRow(row),
+                       FillArguments(Translate("ConversionController", "Converting %1 %"),
+                                     {std::to_string(std::clamp(percent, 0, 100))}));
 }
 
 // A row not converted is skipped when its destination was kept, failed otherwise; the last problem says why.
 void ConversionController::RowFinished(int row, bool converted) {
     std::string state;
     if (converted) {
-        state = "Converted";
+        state = Translate("ConversionController", "Converted");
         ++rowCounts_.converted;
         if (firstOutputFolder_.empty() && row < plan_.Size())
             firstOutputFolder_ = PathFolder(plan_.Job(row).destination);
@@ -321,9 +320,11 @@ void ConversionController::RowFinished(int row, bool converted) {
             reason = RowProblemLine(problem);
         }
         if (!skipped && reason.empty() && cancelRequested_) {
-            state = "Cancelled";  // stopped on its way; counted with none
+            state = Translate("ConversionController", "Cancelled");  // stopped on its way; counted with none
         } else {
-            state = (skipped ? "Skipped: " : "Failed: ") + reason;
+            state = FillArguments(skipped ? Translate("ConversionController", "Skipped: %1")
+                                          : Translate("ConversionController", "Failed: %1"),
+                                  {reason});
             ++(skipped ? rowCounts_.skipped : rowCounts_.failed);
         }
     }
@@ -343,7 +344,8 @@ void ConversionController::AskToCancel() {
     // While the question is open the run stands still: no row starts, and the
     // rows in flight wait at their next hand-over; No lets it go on.
     dispatcher_.Hold();
-    const bool yes = view_.AskYesNo("Cancel Conversion and Quit?", ConversionView::BoxIcon::kQuestion);
+    const bool yes = view_.AskYesNo(Translate("ConversionController", "Cancel Conversion and Quit?"),
+                                    ConversionView::BoxIcon::kQuestion);
     dispatcher_.Release();
     // A Yes given after the last file was finished cancels nothing: the run is reported as it went.
     if (yes && !runFinished_) cancelRequested_ = true;
@@ -364,14 +366,21 @@ bool ConversionController::WmaLibraryCheck() {
     if (WmaLibraryPresent()) return true;
     std::string text;
     if (choices_.target == kOutputWma) {
-        text = "Unable to convert to a Microsoft Audio 4 file as the correct components are not installed.";
+        text = Translate("ConversionController",
+                         "Unable to convert to a Microsoft Audio 4 file as the correct components are not installed. "
+                         "To install the correct components, download and install the 'Windows Media Audio 4 Codec' "
+                         "from the Kestrov Download page.\r\n\r\nJump to Kestrov's Download Page?");
     } else {
         for (int row = 0; row < RowCount() && text.empty(); ++row)
             if (EqualsNoCase(PathExtension(RowSourcePath(row)), ".WMA"))
-                text = "Unable to convert from a Microsoft Audio 4 file as the correct components are not installed.";
+                text = Translate(
+                    "ConversionController",
+                    "Unable to convert from a Microsoft Audio 4 file as the correct components are not installed. "
+                    "To install the correct components, download and install the 'Windows Media Audio 4 Codec' "
+                    "from the Kestrov Download page.\r\n\r\nJump to Kestrov's Download Page?");
     }
     if (text.empty()) return true;
-    if (view_.AskYesNo(text + kWmaTail, ConversionView::BoxIcon::kError)) view_.OpenDownloadPage();
+    if (view_.AskYesNo(text, ConversionView::BoxIcon::kError)) view_.OpenDownloadPage();
     return false;
 }
 
@@ -379,8 +388,10 @@ bool ConversionController::OverwritePass() {
     // Paths longer than the platform takes are refused before anything starts.
     const std::string& folder = choices_.folder;
     if (choices_.toThisFolder && PathTooLong(folder)) {
-        view_.Inform("The folder '" + folder + "' is longer than a path may be (" + std::to_string(kMaxPathLength) +
-                         " bytes). Please choose another folder.",
+        view_.Inform(FillArguments(Translate("ConversionController",
+                                             "The folder '%1' is longer than a path may be "
+                                             "(%2 bytes). Please choose another folder."),
+                                   {folder, std::to_string(kMaxPathLength)}),
                      ConversionView::BoxIcon::kError);
         return false;
     }
@@ -388,7 +399,10 @@ bool ConversionController::OverwritePass() {
         NamePattern pattern;
         std::string problem;
         if (!pattern.Parse(choices_.namePattern, problem)) {
-            view_.Inform("Unable to name the files from their tags: " + problem + ". Please correct the pattern.",
+            view_.Inform(FillArguments(Translate("ConversionController",
+                                                 "Unable to name the files from their tags: %1. Please correct the "
+                                                 "pattern."),
+                                       {problem}),
                          ConversionView::BoxIcon::kError);
             return false;
         }
@@ -397,8 +411,10 @@ bool ConversionController::OverwritePass() {
     for (std::size_t row = 0; row < sources_.size(); ++row) {
         const std::string& source = sources_[row];
         if (PathTooLong(rule.DestinationFor(source, baseFolders_[row]))) {
-            view_.Inform("The converted file of '" + source + "' would have a path longer than a path may be (" +
-                             std::to_string(kMaxPathLength) + " bytes). Please choose a shorter folder.",
+            view_.Inform(FillArguments(Translate("ConversionController",
+                                                 "The converted file of '%1' would have a path longer than a path "
+                                                 "may be (%2 bytes). Please choose a shorter folder."),
+                                       {source, std::to_string(kMaxPathLength)}),
                          ConversionView::BoxIcon::kError);
             return false;
         }
@@ -408,7 +424,9 @@ bool ConversionController::OverwritePass() {
         bool isFolder = false;
         if (!PathExists(folder, &isFolder)) CreateFolderPath(folder);
         if (!PathExists(folder, &isFolder) || !isFolder) {
-            view_.Inform("Unable to create the folder '" + folder + "'. Please choose another folder.",
+            view_.Inform(FillArguments(Translate("ConversionController",
+                                                 "Unable to create the folder '%1'. Please choose another folder."),
+                                       {folder}),
                          ConversionView::BoxIcon::kError);
             return false;
         }
@@ -466,7 +484,7 @@ bool ConversionController::SkipExistingRows(std::vector<std::string>& sources, s
         keptBaseFolders.push_back(baseFolders[static_cast<std::size_t>(row)]);
     }
     if (kept.empty()) {
-        view_.Inform("Every converted file exists already; nothing was converted.",
+        view_.Inform(Translate("ConversionController", "Every converted file exists already; nothing was converted."),
                      ConversionView::BoxIcon::kInformation);
         return false;
     }
@@ -484,9 +502,13 @@ bool ConversionController::FolderCheckPass() {
     FolderCheck check;
     const std::vector<std::string> lines = FolderProblems(destinations, check);
     if (lines.empty()) return true;
-    std::string text = "The converted files cannot be written:";
-    for (const std::string& line : lines) text += "\r\n" + line;
-    view_.Inform(text + "\r\n\r\nPlease choose another folder.", ConversionView::BoxIcon::kError);
+    std::string list;
+    for (const std::string& line : lines) list += "\r\n" + line;
+    view_.Inform(
+        FillArguments(Translate("ConversionController",
+                                "The converted files cannot be written:%1\r\n\r\nPlease choose another folder."),
+                      {list}),
+        ConversionView::BoxIcon::kError);
     return false;
 }
 
@@ -507,7 +529,8 @@ bool ConversionController::SpaceCheckPass() {
     if (shortfalls.empty()) return true;
     std::string text;
     for (const SpaceShortfall& shortfall : shortfalls) text += ShortfallLine(shortfall) + "\r\n";
-    return view_.AskYesNo(text + "\r\nConvert anyway?", ConversionView::BoxIcon::kQuestion);
+    return view_.AskYesNo(text + "\r\n" + Translate("ConversionController", "Convert anyway?"),
+                          ConversionView::BoxIcon::kQuestion);
 }
 
 void ConversionController::TakeQualityChoices() {
@@ -571,9 +594,10 @@ void ConversionController::Convert() {
     rowProblems_.clear();
     rowCounts_ = {};
     firstOutputFolder_.clear();
-    for (int row = 0; row < plan_.Size(); ++row) view_.ShowRowState(ListRow(row), "Waiting");
+    for (int row = 0; row < plan_.Size(); ++row)
+        view_.ShowRowState(ListRow(row), Translate("ConversionController", "Waiting"));
     settings_.outputFormat = choices_.target;
-    view_.ShowWritingCaption("Preparing to convert...");
+    view_.ShowWritingCaption(Translate("ConversionController", "Preparing to convert..."));
     QCoreApplication::processEvents();
 
     std::int64_t totalBytes = 0;

@@ -23,6 +23,7 @@
 #include "app/batch/TargetChoices.h"
 #include "app/desktop/ConversionView.h"
 #include "app/desktop/EventLoopDispatcher.h"
+#include "app/desktop/RunCaptions.h"
 #include "engine/formats/TargetFormats.h"
 #include "engine/run/ConversionHost.h"
 #include "engine/run/ConversionSettings.h"
@@ -159,9 +160,15 @@ public:
     void SetFileBar(int position) override;
     void SetTotalBar(int position) override;
     void SetTitle(const std::string& title) override;
-    void SetConvertedCaption(const std::string& caption) override { view_.ShowConvertedCaption(caption); }
-    void SetWritingCaption(const std::string& caption) override { view_.ShowWritingCaption(caption); }
-    void SetTimeRemainingCaption(const std::string& caption) override { view_.ShowTimeRemainingCaption(caption); }
+    void SetConvertedCaption(const std::string& caption) override {
+        view_.ShowConvertedCaption(TranslatedRunCaption(caption));
+    }
+    void SetWritingCaption(const std::string& caption) override {
+        view_.ShowWritingCaption(TranslatedRunCaption(caption));
+    }
+    void SetTimeRemainingCaption(const std::string& caption) override {
+        view_.ShowTimeRemainingCaption(TranslatedRunCaption(caption));
+    }
     void AddRowProblem(const RowProblemReport& problem) override;
     void AddProblemLine(const std::string& line);
 

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "app/batch/Translation.h"
 #include "support/Library.h"
 #include "support/Paths.h"
 
@@ -90,10 +91,10 @@ std::string FileTypeDescription(const std::string& extension) {
             if (!comment.empty()) return comment;
         }
     }
-    if (extension.size() < 2) return "File";
+    if (extension.size() < 2) return Translate("SettingsStore", "File");
     std::string made = extension.substr(1);
     for (char& c : made) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return made + " File";
+    return FillArguments(Translate("SettingsStore", "%1 File"), {made});
 }
 
 void ShowFirstRunHelp(PageOpener& opener) {

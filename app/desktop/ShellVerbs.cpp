@@ -175,8 +175,14 @@ bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::
         "Type=Application\n"
         "Version=1.4\n"
         "Name=Convert To (Kestrov)\n"
+        "Name[de]=Konvertieren in (Kestrov)\n"
+        "Name[fr]=Convertir vers (Kestrov)\n"
         "GenericName=Audio Converter\n"
+        "GenericName[de]=Audio-Konverter\n"
+        "GenericName[fr]=Convertisseur audio\n"
         "Comment=Mark the file for conversion in Kestrov\n"
+        "Comment[de]=Die Datei in Kestrov zum Konvertieren markieren\n"
+        "Comment[fr]=Marquer le fichier pour la conversion dans Kestrov\n"
         "TryExec=" +
         tryExec +
         "\n"
@@ -202,6 +208,8 @@ bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::
         "\n"
         "[Desktop Action KestrovConvertTo]\n"
         "Name=Convert To\n"
+        "Name[de]=Konvertieren in\n"
+        "Name[fr]=Convertir vers\n"
         "Icon=audio-x-generic\n"
         "Exec=" +
         exec + "\n";
@@ -258,7 +266,11 @@ bool RegisterConvertVerb(const std::vector<std::string>& extensions, const std::
     const std::string nemoAction =
         "[Nemo Action]\n"
         "Name=Convert To\n"
+        "Name[de]=Konvertieren in\n"
+        "Name[fr]=Convertir vers\n"
         "Comment=Mark the files for conversion in Kestrov\n"
+        "Comment[de]=Die Dateien in Kestrov zum Konvertieren markieren\n"
+        "Comment[fr]=Marquer les fichiers pour la conversion dans Kestrov\n"
         "Exec=" +
         nemoExec +
         "\n"

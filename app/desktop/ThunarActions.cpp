@@ -58,6 +58,27 @@ void CutOurAction(QString& table, const TableLayout& layout) {
     table.remove(layout.ourStart, end - layout.ourStart);
 }
 
+// The action's name and description in the languages the menu entries speak.
+struct ActionWords {
+    const char* language;
+    const char* name;
+    const char* description;
+};
+constexpr ActionWords kActionWords[] = {
+    {"de", "Konvertieren in", "Die Dateien in Kestrov zum Konvertieren markieren"},
+    {"fr", "Convertir vers", "Marquer les fichiers pour la conversion dans Kestrov"},
+};
+
+void WriteInLanguages(QXmlStreamWriter& writer, const QString& element, const QString& english, bool name) {
+    writer.writeTextElement(element, english);
+    for (const ActionWords& words : kActionWords) {
+        writer.writeStartElement(element);
+        writer.writeAttribute(QStringLiteral("xml:lang"), QLatin1String(words.language));
+        writer.writeCharacters(QString::fromUtf8(name ? words.name : words.description));
+        writer.writeEndElement();
+    }
+}
+
 QString ActionElement(const ThunarAction& action) {
     QString text;
     QXmlStreamWriter writer(&text);
@@ -65,11 +86,11 @@ QString ActionElement(const ThunarAction& action) {
     writer.setAutoFormattingIndent(-1);  // one tab, as Thunar indents
     writer.writeStartElement(QStringLiteral("action"));
     writer.writeTextElement(QStringLiteral("icon"), action.icon);
-    writer.writeTextElement(QStringLiteral("name"), action.name);
+    WriteInLanguages(writer, QStringLiteral("name"), action.name, true);
     writer.writeTextElement(QStringLiteral("submenu"), QString());
     writer.writeTextElement(QStringLiteral("unique-id"), QLatin1String(kThunarActionId));
     writer.writeTextElement(QStringLiteral("command"), action.command);
-    writer.writeTextElement(QStringLiteral("description"), action.description);
+    WriteInLanguages(writer, QStringLiteral("description"), action.description, false);
     writer.writeTextElement(QStringLiteral("range"), QStringLiteral("*"));
     writer.writeTextElement(QStringLiteral("patterns"), action.patterns);
     writer.writeEmptyElement(QStringLiteral("directories"));

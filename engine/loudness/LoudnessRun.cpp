@@ -2,10 +2,13 @@
 
 #include <ebur128.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "engine/formats/TargetFormats.h"
 #include "engine/pipeline/TargetPcm.h"
@@ -16,6 +19,7 @@
 #include "support/FileReplace.h"
 #include "support/Paths.h"
 #include "support/SFile.h"
+#include "support/SFind.h"
 
 namespace kestrov {
 
@@ -116,12 +120,20 @@ void LoudnessRun::ExpectAlbums(ConversionHost& host, Sources sources) {
     std::lock_guard lock(mutex_);
     sources_ = std::make_unique<Sources>(std::move(sources));
     const int rows = host.RowCount();
-    for (int i = 0; i < rows; ++i)
-        if (!host.RowRefusal(i).Found()) ++albums_[PathFolder(host.RowSourcePath(i))].expected;
-    // An album none of whose files converts keeps the gains it has.
-    for (KeptOutput& kept : host.KeptOutputs())
-        if (const auto found = albums_.find(PathFolder(kept.sourcePath)); found != albums_.end())
+    for (int i = 0; i < rows; ++i) {
+        const std::string source = host.RowSourcePath(i);
+        known_.insert(source);
+        if (!host.RowRefusal(i).Found()) ++albums_[PathFolder(source)].expected;
+    }
+    // A folder with no row is looked at once the rows are done (CompleteKeptAlbums).
+    for (KeptOutput& kept : host.KeptOutputs()) {
+        known_.insert(kept.sourcePath);
+        const std::string folder = PathFolder(kept.sourcePath);
+        if (const auto found = albums_.find(folder); found != albums_.end())
             found->second.kept.push_back(std::move(kept));
+        else
+            keptOnly_[folder].push_back(std::move(kept));
+    }
 }
 
 bool LoudnessRun::ScanSource(RowLoudness& row, const ConversionContext& like, const ReaderTable& readers,
@@ -173,6 +185,7 @@ void LoudnessRun::EndRow(RowLoudness& row, const std::string& sourcePath, const 
                          bool converted, bool keptDestination, std::vector<RowProblemReport>& problems) {
     if (options_.mode != LoudnessMode::kAlbumTags) return;
     Album done;
+    std::string folder;
     {
         std::lock_guard lock(mutex_);
         const auto found = albums_.find(PathFolder(sourcePath));
@@ -188,31 +201,107 @@ void LoudnessRun::EndRow(RowLoudness& row, const std::string& sourcePath, const 
         }
         if (keptDestination) album.kept.push_back({sourcePath, destinationPath});
         if (album.ended < album.expected) return;
+        folder = found->first;
         done = std::move(album);
         albums_.erase(found);
     }
+    // An album none of whose files converts keeps the gains it has.
+    if (done.members.empty()) return;
+    done.siblings = Siblings(folder, done);
     // The album's rows have all ended: nothing else touches its outputs' tags.
-    WriteAlbum(done, problems);
+    if (WriteAlbum(done, problems)) return;
+    std::lock_guard lock(mutex_);
+    leftOpen_.push_back(folder);
+}
+
+void LoudnessRun::CompleteKeptAlbums(std::vector<RowProblemReport>& problems) {
+    if (options_.mode != LoudnessMode::kAlbumTags) return;
+    std::map<std::string, std::vector<KeptOutput>> folders;
+    {
+        std::lock_guard lock(mutex_);
+        folders.swap(keptOnly_);
+    }
+    for (auto& [folder, kept] : folders) {
+        if (HoldOneAlbumGain(kept)) continue;
+        Album album;
+        album.kept = std::move(kept);
+        album.siblings = Siblings(folder, album);
+        if (WriteAlbum(album, problems)) continue;
+        std::lock_guard lock(mutex_);
+        leftOpen_.push_back(folder);
+        return;
+    }
+}
+
+std::vector<std::string> LoudnessRun::AlbumsLeftOpen() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> open = leftOpen_;
+    // Rows of these converted, and the cancel came before the rest ended.
+    for (const auto& [folder, album] : albums_)
+        if (!album.members.empty()) open.push_back(folder);
+    std::sort(open.begin(), open.end());
+    open.erase(std::unique(open.begin(), open.end()), open.end());
+    return open;
+}
+
+namespace {
+
+std::string LowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> LoudnessRun::Siblings(const std::string& folder, const Album& album) const {
+    std::set<std::string> types;
+    for (const Member& member : album.members) types.insert(LowerCase(PathExtension(member.sourcePath)));
+    for (const KeptOutput& kept : album.kept) types.insert(LowerCase(PathExtension(kept.sourcePath)));
+    types.erase(std::string());
+    std::vector<std::string> siblings;
+    SFind find("*", folder);
+    while (find.Next()) {
+        // Hidden files are no album's (a run's temporary outputs among them).
+        if (find.IsFolder() || find.EntryName().rfind('.', 0) == 0) continue;
+        const std::string& path = find.FullPath();
+        if (!types.count(LowerCase(PathExtension(path))) || known_.count(path)) continue;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) siblings.push_back(path);
+    }
+    return siblings;
 }
 
 bool LoudnessRun::MeasureKept(Album& album) {
     if (!sources_) return true;
     const ConversionContext like(sources_->settings, sources_->writers);
-    for (const KeptOutput& kept : album.kept) {
-        if (sources_->cancelled()) return false;
+    const auto Measure = [&](const std::string& sourcePath, const std::string& destinationPath) {
         RowLoudness row;
         row.pass_ = RowLoudness::Pass::kScan;
-        const bool read = ScanSource(row, like, sources_->readers, kept.sourcePath, sources_->cancelled);
+        const bool read = ScanSource(row, like, sources_->readers, sourcePath, sources_->cancelled);
         if (sources_->cancelled()) return false;
         // A source that no longer reads leaves its output as it is.
-        if (!read || !row.meter_ || !row.meter_->Measuring()) continue;
+        if (!read || !row.meter_ || !row.meter_->Measuring()) return true;
         row.meter_->KeepOnlyHistogram();
-        album.members.push_back(Member{kept.sourcePath, kept.destinationPath, std::move(row.meter_), true});
-    }
+        album.members.push_back(Member{sourcePath, destinationPath, std::move(row.meter_), true});
+        return true;
+    };
+    for (const KeptOutput& kept : album.kept)
+        if (sources_->cancelled() || !Measure(kept.sourcePath, kept.destinationPath)) return false;
+    for (const std::string& sibling : album.siblings)
+        if (sources_->cancelled() || !Measure(sibling, std::string())) return false;
     return true;
 }
 
 namespace {
+
+// The record of a kept output that is ours to rewrite; none for a link or another file.
+std::optional<OutputRecord> OwnRecord(const KeptOutput& kept) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(kept.destinationPath, error) || error) return std::nullopt;
+    std::optional<OutputRecord> record = ReadOutputRecord(kept.destinationPath);
+    if (!record || record->source != kept.sourcePath) return std::nullopt;
+    return record;
+}
 
 // A kept output with new tags: a copy of it, tagged, takes its place whole,
 // so that a failure part-way leaves the old file as it was. Its record (how
@@ -221,10 +310,8 @@ namespace {
 // points at is not this run's.
 bool RewriteKeptOutput(const std::string& sourcePath, const std::string& destinationPath, const TagOptions& tags,
                        const TagFieldValues& fields) {
-    std::error_code error;
-    if (std::filesystem::is_symlink(destinationPath, error) || error) return true;
-    const std::optional<OutputRecord> record = ReadOutputRecord(destinationPath);
-    if (!record || record->source != sourcePath) return true;
+    const std::optional<OutputRecord> record = OwnRecord({sourcePath, destinationPath});
+    if (!record) return true;
     SPendingFile pending(destinationPath);
     if (!pending.IsOpen()) return false;
     {
@@ -248,31 +335,112 @@ bool RewriteKeptOutput(const std::string& sourcePath, const std::string& destina
     return pending.Place(true) == SPendingFile::Placing::Done;
 }
 
+constexpr const char* kGainFieldNames[] = {"REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK", "REPLAYGAIN_ALBUM_GAIN",
+                                           "REPLAYGAIN_ALBUM_PEAK", "R128_TRACK_GAIN",       "R128_ALBUM_GAIN"};
+
+const std::string* FieldNamed(const TagFieldValues& fields, std::string_view name) {
+    const auto same = [name](const std::string& key) {
+        return std::equal(key.begin(), key.end(), name.begin(), name.end(), [](char a, char b) {
+            return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+        });
+    };
+    for (const auto& [key, value] : fields)
+        if (same(key)) return &value;
+    return nullptr;
+}
+
+// The figure a gain field's text starts with ("-7.25 dB", "0.988525", "-1792")
+// and the digits after its point.
+bool ReadFigure(const std::string& text, double& value, int& digits) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin < end && *begin == ' ') ++begin;
+    if (begin < end && *begin == '+') ++begin;
+    const auto read = std::from_chars(begin, end, value);
+    if (read.ec != std::errc() || !std::isfinite(value)) return false;
+    const char* point = std::find(begin, read.ptr, '.');
+    digits = point == read.ptr ? 0 : static_cast<int>(read.ptr - point - 1);
+    return true;
+}
+
+// Whether held says what wanted says, to the digits wanted is written with.
+bool SameFigure(const std::string& wanted, const std::string& held) {
+    double want = 0;
+    double have = 0;
+    int digits = 0;
+    int heldDigits = 0;
+    if (!ReadFigure(wanted, want, digits) || !ReadFigure(held, have, heldDigits)) return false;
+    return std::abs(want - have) <= 0.5 * std::pow(10.0, -digits) + 1e-9;
+}
+
+// Whether the output holds these gain fields already, and no other gain field.
+bool HoldsGains(const std::string& outputPath, const TagFieldValues& fields) {
+    const TagFieldValues held = ReadSourceFields(outputPath);
+    for (const char* name : kGainFieldNames) {
+        const std::string* want = FieldNamed(fields, name);
+        const std::string* have = FieldNamed(held, name);
+        if (want == nullptr && have == nullptr) continue;
+        if (want == nullptr || have == nullptr || !SameFigure(*want, *have)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
+// Whether the kept outputs of a folder, those that are ours, hold one album's
+// gain: each measured one (with a track gain) has an album gain, and all album
+// gains and peaks agree. Tags only: quick for a whole library.
+bool LoudnessRun::HoldOneAlbumGain(const std::vector<KeptOutput>& outputs) {
+    std::optional<TagFieldValues> first;
+    for (const KeptOutput& kept : outputs) {
+        if (Cancelled()) return true;
+        if (!OwnRecord(kept)) continue;
+        const TagFieldValues held = ReadSourceFields(kept.destinationPath);
+        TagFieldValues album;
+        for (const char* name : {"REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK", "R128_ALBUM_GAIN"})
+            if (const std::string* value = FieldNamed(held, name)) album.emplace_back(name, *value);
+        if (album.empty()) {
+            if (FieldNamed(held, "REPLAYGAIN_TRACK_GAIN") || FieldNamed(held, "R128_TRACK_GAIN")) return false;
+            continue;  // silence: measured, but no gain to hold
+        }
+        if (!first) {
+            first = std::move(album);
+            continue;
+        }
+        if (first->size() != album.size()) return false;
+        for (std::size_t i = 0; i < album.size(); ++i)
+            if (first->at(i).first != album[i].first || !SameFigure(first->at(i).second, album[i].second)) return false;
+    }
+    return true;
+}
+
 // The outputs of this run are in place by now: their tags are written again
-// in place, which rewrites tags only, never the audio.
-void LoudnessRun::WriteAlbum(Album& album, std::vector<RowProblemReport>& problems) {
-    if (album.members.empty() || !MeasureKept(album)) return;
+// in place, which rewrites tags only, never the audio. A kept output that
+// holds these gains already is left as it is.
+bool LoudnessRun::WriteAlbum(Album& album, std::vector<RowProblemReport>& problems) {
+    if (Cancelled() || !MeasureKept(album)) return false;
     std::vector<ebur128_state*> states;
     double peak = 0;
     for (const Member& member : album.members) {
         if (member.meter->State()) states.push_back(member.meter->State());
         peak = std::max(peak, member.meter->Peak());
     }
-    if (states.empty()) return;
+    if (states.empty()) return true;
     double albumLufs = 0;
-    if (ebur128_loudness_global_multiple(states.data(), states.size(), &albumLufs) != EBUR128_SUCCESS) return;
+    if (ebur128_loudness_global_multiple(states.data(), states.size(), &albumLufs) != EBUR128_SUCCESS) return true;
     for (const Member& member : album.members) {
+        if (member.destinationPath.empty()) continue;  // a sibling: measured, not ours to write
         const std::string extension = PathExtension(member.destinationPath);
         TagFieldValues fields = GainFields(extension, member.meter->IntegratedLufs(), member.meter->Peak());
         AddAlbumFields(fields, extension, albumLufs, peak);
+        if (member.kept && HoldsGains(member.destinationPath, fields)) continue;
         const bool written = member.kept
             ? RewriteKeptOutput(member.sourcePath, member.destinationPath, tags_, fields)
             : CopyTags(member.sourcePath, member.destinationPath, extension, tags_, &fields);
         if (!written)
             problems.emplace_back(RowProblem::kAlbumGainNotWritten, member.sourcePath, member.destinationPath);
     }
+    return true;
 }
 
 }  // namespace kestrov

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,12 +87,23 @@ public:
     // copy gets the gains a converted row would.
     void MeasureCopiedRow(RowLoudness& row, const ConversionContext& context, const ReaderTable& readers,
                           const std::string& sourcePath, const std::function<bool()>& cancelled);
-    // Row thread, once per row, after it ended (converted or not). The last
-    // row of an album writes the album's gain into every placed output of it;
-    // what could not be written goes to problems.
-    // A row that kept an existing destination joins its album as a kept output.
+    // Row thread, once per row, after it ended (converted, failed or
+    // cancelled). The last row of an album writes the album's gain into every
+    // placed output of it; what could not be written goes to problems. A row
+    // that kept an existing destination joins its album as a kept output.
+    // After a cancel no album gain is written: a figure of part of a folder
+    // is no album's.
     void EndRow(RowLoudness& row, const std::string& sourcePath, const std::string& destinationPath, bool converted,
                 bool keptDestination, std::vector<RowProblemReport>& problems);
+    // Run thread, after the last row of a run not cancelled: the folders none
+    // of whose files converted, but whose kept outputs do not all hold one
+    // album gain (a cancel, or a kill, cut an earlier run short), are measured
+    // whole and their outputs rewritten.
+    void CompleteKeptAlbums(std::vector<RowProblemReport>& problems);
+    // Once the rows have stopped: the source folders with outputs of this run
+    // that carry no album gain, because the run was cancelled before the
+    // album was complete.
+    std::vector<std::string> AlbumsLeftOpen();
 
 private:
     // A measured row of an album: its meter keeps only the histogram.
@@ -106,19 +118,32 @@ private:
         int ended = 0;
         std::vector<Member> members;
         std::vector<KeptOutput> kept;
+        // The folder's other files of the album's types, which the run neither
+        // converts nor keeps (not marked): measured only, so that the album's
+        // figure is the folder's whatever was chosen.
+        std::vector<std::string> siblings;
     };
     // Reads the source once into the row's meter alone; false when it could not be read to its end.
     static bool ScanSource(RowLoudness& row, const ConversionContext& like, const ReaderTable& readers,
                            const std::string& sourcePath, const std::function<bool()>& cancelled);
-    // The kept outputs join their album, measured from their sources; false when cancelled.
+    // The other sources of the album's folder, of the types its files have.
+    std::vector<std::string> Siblings(const std::string& folder, const Album& album) const;
+    // The kept outputs and the siblings join their album, measured from their sources; false when cancelled.
     bool MeasureKept(Album& album);
-    void WriteAlbum(Album& album, std::vector<RowProblemReport>& problems);
+    // False when a cancel left it unwritten.
+    bool WriteAlbum(Album& album, std::vector<RowProblemReport>& problems);
+    bool Cancelled() const { return sources_ && sources_->cancelled(); }
+    bool HoldOneAlbumGain(const std::vector<KeptOutput>& outputs);
 
     const LoudnessOptions& options_;
     const TagOptions& tags_;
     std::unique_ptr<Sources> sources_;  // set by ExpectAlbums
     std::mutex mutex_;
     std::map<std::string, Album> albums_;  // by source folder
+    // The kept outputs of folders that have no row in this run, by source folder.
+    std::map<std::string, std::vector<KeptOutput>> keptOnly_;
+    std::set<std::string> known_;        // every row's source and every kept one: no sibling
+    std::vector<std::string> leftOpen_;  // albums a cancel kept from their gain
 };
 
 // The channels an output of the settings' target keeps of a decoded format.

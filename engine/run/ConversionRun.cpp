@@ -129,7 +129,25 @@ void ConversionRun::Execute() {
         // still ends cleanly, so that the window never waits for it forever.
     }
     StopRows();
+    try {
+        EndAlbums();
+    } catch (...) {
+    }
     FinishRun(position);
+}
+
+void ConversionRun::EndAlbums() {
+    if (!loudness_.CountsAlbums() || hostFailed_.load()) return;
+    std::vector<RowProblemReport> problems;
+    if (!Terminated()) loudness_.CompleteKeptAlbums(problems);
+    for (const std::string& folder : loudness_.AlbumsLeftOpen()) {
+        RowProblemReport& open = problems.emplace_back(RowProblem::kAlbumGainLeftOpen, std::string(), std::string());
+        open.folder = folder;
+    }
+    if (problems.empty()) return;
+    HandOver([this, &problems] {
+        for (const RowProblemReport& problem : problems) host_.AddRowProblem(problem);
+    });
 }
 
 void ConversionRun::FinishRun(RunPosition& position) {
@@ -468,12 +486,11 @@ void ConversionRun::ConvertOnThread(Row& row) {
     const auto start = std::chrono::steady_clock::now();
     try {
         converted = ConvertJob(row);
-        if (!Terminated()) {
-            const bool kept = !converted && std::any_of(row.problems.begin(), row.problems.end(), [](const auto& p) {
-                return p.problem == RowProblem::kExists;
-            });
-            loudness_.EndRow(row.loudness, row.job.sourcePath, row.job.destinationPath, converted, kept, row.problems);
-        }
+        // Also after a cancel: the album then knows which of its outputs are without its gain.
+        const bool kept = !converted && std::any_of(row.problems.begin(), row.problems.end(), [](const auto& p) {
+            return p.problem == RowProblem::kExists;
+        });
+        loudness_.EndRow(row.loudness, row.job.sourcePath, row.job.destinationPath, converted, kept, row.problems);
     } catch (...) {
         converted = false;
     }

@@ -158,6 +158,8 @@ private:
     bool WantsFetch() const;
     void UpdateProgress(RunPosition& position, std::uint32_t now);
     void StopRows();
+    // Album gain's end: the folders kept whole by earlier runs, then the albums a cancel left open.
+    void EndAlbums();
     void FinishRun(RunPosition& position);
 
     // One row, on its thread; converted when its output is complete and in place.

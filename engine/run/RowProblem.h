@@ -42,6 +42,7 @@ enum class RowProblem {
     kPicturesLeftOut,  // count: the source's pictures; limit: those copied
     kAppeared,
     kAlbumGainNotWritten,
+    kAlbumGainLeftOpen,  // folder: the album's source folder; the run was cancelled before its end
     kUnexpected,
     // Rows the command line's plan keeps out of the run.
     kSkippedOwnSource,

@@ -19,6 +19,7 @@
 #include "acm/Acm.h"
 #include "app/desktop/SettingsStore.h"
 #include "engine/run/ConversionRun.h"
+#include "tests/ui/LayoutChecks.h"
 #include "tests/ui/UiFixtures.h"
 #include "ui/WaveFormatChooser.h"
 
@@ -560,53 +561,7 @@ TEST(ConversionWindow, TheSettingsPanelIsLaidOutWholeAtEveryFontSize) {
             form.ChooseTarget(target);
             QApplication::processEvents();
             SCOPED_TRACE("scale " + std::to_string(scale) + ", target " + std::to_string(target));
-            std::vector<QWidget*> controls;
-            for (QWidget* each : form.findChildren<QWidget*>()) {
-                if (!each->isVisibleTo(&form) || each->window() != &form) continue;
-                // A spin box's or a list's own parts are its business.
-                if (qobject_cast<QAbstractSpinBox*>(each->parentWidget()) ||
-                    qobject_cast<QComboBox*>(each->parentWidget()))
-                    continue;
-                if (qobject_cast<QAbstractButton*>(each) || qobject_cast<QComboBox*>(each) ||
-                    qobject_cast<QLineEdit*>(each) || qobject_cast<QAbstractSpinBox*>(each) ||
-                    (qobject_cast<QLabel*>(each) && !qobject_cast<QLabel*>(each)->text().isEmpty()))
-                    controls.push_back(each);
-            }
-            ASSERT_GT(controls.size(), 15u);
-            auto rectOf = [&](QWidget* w) { return QRect(w->mapTo(&form, QPoint(0, 0)), w->size()); };
-            for (QWidget* w : controls) {
-                const std::string name =
-                    w->metaObject()->className() + std::string(" ") + w->property("text").toString().toStdString();
-                EXPECT_TRUE(form.rect().contains(rectOf(w))) << name;
-                EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name;
-                EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name;
-                for (QWidget* other : controls) {
-                    if (other == w || w->isAncestorOf(other) || other->isAncestorOf(w)) continue;
-                    EXPECT_FALSE(rectOf(w).intersects(rectOf(other)))
-                        << name << " and " << other->property("text").toString().toStdString();
-                }
-            }
-            // Tab goes through the controls from the top down (a row from the left).
-            std::vector<QWidget*> chain;
-            for (QWidget* w = form.nextInFocusChain(); w != &form; w = w->nextInFocusChain())
-                if (w->isVisibleTo(&form) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-                    w->window() == &form)
-                    chain.push_back(w);
-            for (std::size_t i = 1; i < chain.size(); ++i) {
-                const QRect before = rectOf(chain[i - 1]);
-                const QRect after = rectOf(chain[i]);
-                const bool sameRow = after.top() <= before.bottom() && before.top() <= after.bottom();
-                EXPECT_TRUE(sameRow ? after.left() > before.left() : after.top() > before.top())
-                    << chain[i - 1]->property("text").toString().toStdString() << " before "
-                    << chain[i]->property("text").toString().toStdString();
-            }
-            std::set<QChar> letters;
-            for (QWidget* w : controls) {
-                const QString text = w->property("text").toString();
-                const qsizetype at = text.indexOf(QLatin1Char('&'));
-                if (at < 0 || at + 1 >= text.size() || text[at + 1] == QLatin1Char('&')) continue;
-                EXPECT_TRUE(letters.insert(text[at + 1].toLower()).second) << text.toStdString();
-            }
+            EXPECT_EQ(LayoutFaults(form, true, 16), std::vector<std::string>{});
         }
     }
     QApplication::setFont(normal);

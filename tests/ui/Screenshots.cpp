@@ -4,7 +4,9 @@
 // report, the file list, the format chooser, the about box and the file
 // selector with a marked file. Runs on the
 // display it is given (scripts/screenshots gives it Xvfb), with settings of
-// its own, never the user's.
+// its own, never the user's, in the language of the locale (LANGUAGE=de
+// QT_FONT_DPI=150: as a German user with large fonts sees them). A window
+// with a control cut off or on another one is named and fails the run.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,9 +17,11 @@
 #include <QTreeWidget>
 #include <cstdio>
 
+#include "tests/ui/LayoutChecks.h"
 #include "tests/ui/UiFixtures.h"
 #include "ui/AboutBox.h"
 #include "ui/SelectorWindow.h"
+#include "ui/UserLanguage.h"
 #include "ui/WaveFormatChooser.h"
 
 using namespace kestrov;
@@ -30,6 +34,10 @@ int failures = 0;
 
 void Save(QWidget& widget, const std::string& name) {
     QApplication::processEvents();
+    for (const std::string& fault : LayoutFaults(widget)) {
+        std::fprintf(stderr, "kestrov-ui-screenshots: %s: %s\n", name.c_str(), fault.c_str());
+        ++failures;
+    }
     const std::string path = folder + "/" + name + ".png";
     if (!widget.grab().save(QString::fromStdString(path))) {
         std::fprintf(stderr, "kestrov-ui-screenshots: cannot write %s\n", path.c_str());
@@ -57,6 +65,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Ostrana"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrov 3"));
+    const UserLanguage language;
 
     WindowsFixture fixture;
     RecordingConversionWindow& form = fixture.Form();
@@ -87,7 +96,7 @@ int main(int argc, char** argv) {
         });
     };
     form.Convert();
-    if (!grabbed || fixture.dialogs.informed != std::vector<std::string>{"Conversion was cancelled."}) {
+    if (!grabbed || fixture.dialogs.informed.size() != 1) {
         std::fprintf(stderr, "kestrov-ui-screenshots: the run ended before its progress was drawn (%d, %s)\n",
                      grabbed ? 1 : 0, fixture.dialogs.informed.empty() ? "" : fixture.dialogs.informed[0].c_str());
         ++failures;

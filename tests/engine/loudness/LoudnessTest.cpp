@@ -4,13 +4,18 @@
 // figure for the tracks together, and normalised outputs as ffmpeg measures
 // them.
 #include <ebur128.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -408,6 +413,213 @@ TEST(LoudnessAlbum, EveryFileEndsWithTheGainOfTheWholeFolder) {
                       .status,
                   0);
     ExpectOneAlbum(shared);
+}
+
+// The gain fields of each file as mutagen reads them, names in lower case
+// without their frame or atom prefix ("replaygain_album_gain", "r128_album_gain").
+std::map<std::string, std::map<std::string, std::string>> MutagenGains(const std::vector<std::string>& paths) {
+    static const char kScript[] = R"PY(
+import mutagen, sys
+for path in sys.argv[1:]:
+    tags = mutagen.File(path).tags or {}
+    for key in tags.keys():
+        name = key.split(":")[-1].lower()
+        if "gain" not in name and "peak" not in name:
+            continue
+        value = tags[key]
+        value = value[0] if isinstance(value, list) else value
+        value = bytes(value).decode() if isinstance(value, bytes) else str(value)
+        print(path + "\t" + name + "\t" + value)
+)PY";
+    std::string command = "/usr/bin/python3 -c " + ShellQuote(kScript);
+    for (const std::string& path : paths) command += " " + ShellQuote(path);
+    const auto r = test::RunShell(command);
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::map<std::string, std::map<std::string, std::string>> gains;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t tab = line.find('\t');
+        const std::size_t second = line.find('\t', tab + 1);
+        if (second == std::string::npos) continue;
+        gains[line.substr(0, tab)][line.substr(tab + 1, second - tab - 1)] = line.substr(second + 1);
+    }
+    return gains;
+}
+
+// Which file a path is now and when it was last written: a file rewritten
+// whole is a new inode, one written in place a new time.
+std::pair<ino_t, std::int64_t> FileIdentity(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {0, 0};
+    return {info.st_ino, std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+// Every output of outputs holds one album gain and peak; the gain's figure is returned.
+std::string ExpectOneAlbumGain(const std::vector<std::string>& outputs) {
+    const auto gains = MutagenGains(outputs);
+    std::string gain;
+    std::string peak;
+    for (const std::string& output : outputs) {
+        SCOPED_TRACE(output);
+        const auto found = gains.find(output);
+        if (found == gains.end()) {
+            ADD_FAILURE() << "no gains";
+            continue;
+        }
+        const auto& fields = found->second;
+        const bool r128 = fields.count("r128_album_gain") != 0;
+        const std::string albumGain = r128 ? "r128_album_gain" : "replaygain_album_gain";
+        if (!fields.count(albumGain)) {
+            ADD_FAILURE() << "no album gain";
+            continue;
+        }
+        if (gain.empty()) gain = fields.at(albumGain);
+        EXPECT_EQ(fields.at(albumGain), gain);
+        if (r128) continue;
+        if (peak.empty() && fields.count("replaygain_album_peak")) peak = fields.at("replaygain_album_peak");
+        EXPECT_EQ(fields.count("replaygain_album_peak") ? fields.at("replaygain_album_peak") : "", peak);
+    }
+    return gain;
+}
+
+// A later run of an album rewrites only the kept outputs whose gains change:
+// a run like the last touches no file, and one that converts a track again
+// whose audio is as it was leaves the other tracks as they are, in every
+// container (each is read back for its gains). A track added later changes
+// the album's gain, and then every output takes it.
+TEST(LoudnessAlbum, KeptOutputsAreRewrittenOnlyWhenTheirGainsChange) {
+    test::TestFolder folder;
+    const std::string in = folder / "in";
+    std::vector<std::string> sources;
+    for (int i = 1; i <= 3; ++i)
+        sources.push_back(MakeWav(folder, "in/album/" + std::to_string(i) + ".wav", PinkNoise(0.1 * i, 2 + i, i)));
+    for (const std::string kind : {"flac", "mp3", "m4a", "opus", "wma", "wav"}) {
+        SCOPED_TRACE(kind);
+        const std::string out = folder / ("out-" + kind);
+        const std::string run = "-q -j 3 --replaygain album -t " + kind + " -o " + ShellQuote(out) + " ";
+        std::vector<std::string> outputs;
+        for (const char* name : {"1", "2", "3"}) outputs.push_back(out + "/album/" + name + "." + kind);
+        const auto Identities = [&outputs] {
+            std::vector<std::pair<ino_t, std::int64_t>> identities;
+            for (const std::string& output : outputs) identities.push_back(FileIdentity(output));
+            return identities;
+        };
+        ASSERT_EQ(Convert(run + ShellQuote(in)).status, 0);
+        const std::string gain = ExpectOneAlbumGain(outputs);
+        const auto first = Identities();
+
+        ASSERT_EQ(Convert(run + ShellQuote(in)).status, 0);
+        EXPECT_EQ(Identities(), first) << "a run like the last rewrote outputs";
+
+        // The third source is newer than its output: --update converts it again.
+        std::filesystem::last_write_time(sources[2],
+                                         std::filesystem::last_write_time(sources[2]) + std::chrono::seconds(5));
+        const auto again = Convert("--update " + run + ShellQuote(in));
+        ASSERT_EQ(again.status, 0) << again.output;
+        const auto after = Identities();
+        EXPECT_EQ(after[0], first[0]);
+        EXPECT_EQ(after[1], first[1]);
+        EXPECT_NE(after[2], first[2]) << "the newer source did not convert";
+        EXPECT_EQ(ExpectOneAlbumGain(outputs), gain);
+    }
+    // A fourth track: the album is another, and every output says so.
+    const std::string out = folder / "out-flac";
+    sources.push_back(MakeWav(folder, "in/album/4.wav", PinkNoise(0.6, 3, 4)));
+    ASSERT_EQ(Convert("-q -j 3 --replaygain album -t flac -o " + ShellQuote(out) + " " + ShellQuote(in)).status, 0);
+    std::vector<std::string> outputs;
+    for (const char* name : {"1", "2", "3", "4"}) outputs.push_back(out + "/album/" + name + ".flac");
+    EXPECT_NEAR(GainDb(ExpectOneAlbumGain(outputs)), -18.0 - CombinedLoudness(sources), 0.02);
+}
+
+// A run cancelled by a signal while an album converts gives none of its
+// finished outputs an album gain of part of the folder: they keep their track
+// gains, and the end says the album is left open. The next run completes it:
+// every output gets the gain of the whole folder.
+TEST(LoudnessAlbum, ACancelledRunLeavesTheAlbumOpenAndTheNextCompletesIt) {
+    test::TestFolder folder;
+    const std::vector<std::string> sources = {
+        MakeWav(folder, "in/album/1.wav", PinkNoise(0.1, 3, 1)),
+        MakeWav(folder, "in/album/2.wav", PinkNoise(0.4, 3, 2)),
+        MakeWav(folder, "in/album/3-long.wav", PinkNoise(0.2, 300, 3)),
+    };
+    const std::string in = folder / "in";
+    const std::string out = folder / "out";
+    const std::string log = folder / "log";
+    // One at a time: the two short tracks are done when the long one writes.
+    const pid_t pid =
+        test::Spawn({KESTROV_CONVERT, "-j", "1", "--replaygain", "album", "-t", "flac", "-o", out, in}, log);
+    ASSERT_GT(pid, 0);
+    const auto Writing = [&out] {
+        if (!std::filesystem::exists(out + "/album/2.flac")) return false;
+        for (const auto& entry : std::filesystem::directory_iterator(out + "/album"))
+            if (entry.path().filename().string().find(".KVT-") != std::string::npos) return true;
+        return false;
+    };
+    for (int i = 0; i < 4000 && !Writing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(Writing());
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 130);
+    const std::string said = test::ReadAll(log);
+    EXPECT_THAT(said,
+                HasSubstr("Conversion was cancelled.\nThe album '" + in +
+                          "/album/' was not given its album gain: the run was cancelled before all its files "
+                          "were done. The next run writes it.\n"));
+    const std::vector<std::string> finished = {out + "/album/1.flac", out + "/album/2.flac"};
+    const auto gains = MutagenGains(finished);
+    for (const std::string& output : finished) {
+        SCOPED_TRACE(output);
+        ASSERT_TRUE(gains.count(output));
+        EXPECT_TRUE(gains.at(output).count("replaygain_track_gain"));
+        EXPECT_FALSE(gains.at(output).count("replaygain_album_gain"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(out + "/album/3-long.flac"));
+
+    const auto next = Convert("-q -j 2 --replaygain album -t flac -o " + ShellQuote(out) + " " + ShellQuote(in));
+    ASSERT_EQ(next.status, 0) << next.output;
+    EXPECT_NEAR(GainDb(ExpectOneAlbumGain({out + "/album/1.flac", out + "/album/2.flac", out + "/album/3-long.flac"})),
+                -18.0 - CombinedLoudness(sources), 0.02);
+}
+
+// A folder whose outputs all exist but do not hold one album gain (converted
+// with track gains, or by a run killed before its album's end) gets its album
+// gain from a run that converts none of it, measured from the sources; after
+// that, such a run touches nothing.
+TEST(LoudnessAlbum, AFolderWhoseOutputsAllExistGetsOneAlbumGain) {
+    test::TestFolder folder;
+    const std::vector<std::string> sources = {
+        MakeWav(folder, "in/album/1.wav", PinkNoise(0.2, 3, 1)),
+        MakeWav(folder, "in/album/2.wav", PinkNoise(0.4, 4, 2)),
+    };
+    const std::string in = folder / "in";
+    const std::string out = folder / "out";
+    const std::vector<std::string> outputs = {out + "/album/1.mp3", out + "/album/2.mp3"};
+    ASSERT_EQ(Convert("-q --replaygain track -t mp3 -o " + ShellQuote(out) + " " + ShellQuote(in)).status, 0);
+    const std::string run = "-q --replaygain album -t mp3 -o " + ShellQuote(out) + " " + ShellQuote(in);
+    ASSERT_EQ(Convert(run).status, 0);
+    EXPECT_NEAR(GainDb(ExpectOneAlbumGain(outputs)), -18.0 - CombinedLoudness(sources), 0.02);
+    const auto identity = FileIdentity(outputs[0]);
+    ASSERT_EQ(Convert(run).status, 0);
+    EXPECT_EQ(FileIdentity(outputs[0]), identity);
+}
+
+// An album is its whole folder, whatever files a run is given: two runs that
+// each convert some tracks of a folder (as marking a few files in the window
+// does) give every output the gain of all its tracks together.
+TEST(LoudnessAlbum, AnAlbumIsTheWholeFolderWhateverFilesARunIsGiven) {
+    test::TestFolder folder;
+    const std::vector<std::string> sources = {
+        MakeWav(folder, "in/album/1.wav", PinkNoise(0.2, 3, 1)),
+        MakeWav(folder, "in/album/2.wav", PinkNoise(0.4, 4, 2)),
+        MakeWav(folder, "in/album/3.wav", PinkNoise(0.3, 5, 3)),
+    };
+    const std::string out = folder / "out";
+    const std::string run = "-q -j 2 --replaygain album -t flac -o " + ShellQuote(out) + " ";
+    ASSERT_EQ(Convert(run + ShellQuote(sources[0]) + " " + ShellQuote(sources[1])).status, 0);
+    ASSERT_EQ(Convert(run + ShellQuote(sources[2])).status, 0);
+    EXPECT_NEAR(GainDb(ExpectOneAlbumGain({out + "/1.flac", out + "/2.flac", out + "/3.flac"})),
+                -18.0 - CombinedLoudness(sources), 0.02);
 }
 
 // Normalised outputs reach the target within 0.2 LU while the peak allows it,

@@ -206,17 +206,21 @@ TEST_F(LanguageRuns, ProblemLineAndCountsInTheUserLanguageAndTheSameReport) {
 }
 
 // The loader's own account says which libraries came in: English needs no
-// Qt, another language its module (and the catalogue is read).
+// Qt, another language with a catalogue its module (and the catalogue is read).
 TEST_F(LanguageRuns, OnlyAnotherLanguageThanEnglishLoadsQt) {
-    const std::string arguments = "-t flac -o " + ShellQuote(folder_ / "out") + " " + ShellQuote(good_);
-    const test::ShellResult english = Run("LD_DEBUG=libs LANG=C", arguments);
-    EXPECT_EQ(english.status, 0);
-    EXPECT_THAT(english.output, HasSubstr("calling init:"));
-    EXPECT_THAT(english.output, Not(HasSubstr("libQt6")));
-    EXPECT_THAT(english.output, Not(HasSubstr("libkestrov_qt")));
-    EXPECT_THAT(english.output, HasSubstr("All files have now been converted.\n"));
+    const std::string arguments = "--overwrite -t flac -o " + ShellQuote(folder_ / "out") + " " + ShellQuote(good_);
+    // English, and a language without a catalogue, which is English too.
+    for (const char* environment : {"LD_DEBUG=libs LANG=C", "LD_DEBUG=libs LANG=es_ES.UTF-8 LANGUAGE=es:it"}) {
+        SCOPED_TRACE(environment);
+        const test::ShellResult english = Run(environment, arguments);
+        EXPECT_EQ(english.status, 0);
+        EXPECT_THAT(english.output, HasSubstr("calling init:"));
+        EXPECT_THAT(english.output, Not(HasSubstr("libQt6")));
+        EXPECT_THAT(english.output, Not(HasSubstr("libkestrov_qt")));
+        EXPECT_THAT(english.output, HasSubstr("All files have now been converted.\n"));
+    }
 
-    const test::ShellResult german = Run("LD_DEBUG=libs LANG=de_DE.UTF-8", "--overwrite " + arguments);
+    const test::ShellResult german = Run("LD_DEBUG=libs LANG=de_DE.UTF-8", arguments);
     EXPECT_EQ(german.status, 0);
     EXPECT_THAT(german.output, HasSubstr("libkestrov_qt.so"));
     EXPECT_THAT(german.output, HasSubstr("Alle Dateien wurden konvertiert.\n"));

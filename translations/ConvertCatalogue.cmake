@@ -2,6 +2,7 @@
 # both front ends show. The .ts files are kept in the tree; the build turns
 # them into .qm files beside the program (bin/translations/), installed to
 # PREFIX/share/kestrov/translations/.
+include(GNUInstallDirs)
 find_package(Qt6 REQUIRED COMPONENTS LinguistTools)
 
 set(KESTROV_CONVERT_LANGUAGES de fr)
@@ -48,3 +49,7 @@ foreach(language ${KESTROV_CONVERT_LANGUAGES})
     COMMAND python3 ${PROJECT_SOURCE_DIR}/translations/CheckPlaceholders.py
       ${PROJECT_SOURCE_DIR}/translations/kestrov-convert_${language}.ts)
 endforeach()
+# The installed program finds its catalogues.
+add_test(NAME ConvertCatalogue.Installed
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}
+    -P ${PROJECT_SOURCE_DIR}/translations/CheckInstalledCatalogue.cmake)

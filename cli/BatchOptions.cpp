@@ -1,11 +1,13 @@
 #include "cli/BatchOptions.h"
 
+#include "app/batch/Translation.h"
+
 #include <charconv>
 
 namespace kestrov {
 
-const char* const kBatchUsage =
-    R"(      --flat             a folder source's files all go straight into DIR; by default
+const char* const kBatchUsage = KESTROV_TRANSLATE_NOOP(
+    "Usage", R"(      --flat             a folder source's files all go straight into DIR; by default
                          each keeps its folders below the SOURCE folder, below DIR
       --dry-run          print the plan, one line per file: SOURCE -> DESTINATION, with
                          why it is not converted if it is not, or a note (copied, or
@@ -17,7 +19,7 @@ const char* const kBatchUsage =
       --plan-out FILE    with --dry-run: also write the whole batch's plan to FILE
       --plan FILE        take the files and their destinations from a plan FILE
                          instead of SOURCE arguments (none may be given, nor -o)
-)";
+)");
 
 namespace {
 
@@ -31,11 +33,11 @@ bool ParseNumber(const std::string& text, std::uint64_t& value) {
 
 bool CheckPlanOptions(const BatchOptions& batch, bool sourcesGiven, bool outputFolderGiven, std::string& error) {
     if (!batch.planOutPath.empty() && !batch.dryRun) {
-        error = "--plan-out writes the plan of a dry run: add --dry-run";
+        error = Translate("Options", "--plan-out writes the plan of a dry run: add --dry-run");
     } else if (!batch.planPath.empty() && sourcesGiven) {
-        error = "--plan takes its files from the plan: no SOURCE may be given with it";
+        error = Translate("Options", "--plan takes its files from the plan: no SOURCE may be given with it");
     } else if (!batch.planPath.empty() && outputFolderGiven) {
-        error = "--plan holds the destinations: -o may not be given with it";
+        error = Translate("Options", "--plan holds the destinations: -o may not be given with it");
     } else {
         return true;
     }
@@ -70,21 +72,22 @@ OptionMatch ParseBatchOption(const std::string& arg, const std::function<bool(st
     } else if (arg == "--report") {
         ok = value(batch.reportPath);
         if (ok && batch.reportPath.empty()) {
-            error = "empty file name for --report";
+            error = FillArguments(Translate("Options", "empty file name for %1"), {"--report"});
             ok = false;
         }
     } else if (arg == "--plan" || arg == "--plan-out") {
         std::string& path = arg == "--plan" ? batch.planPath : batch.planOutPath;
         ok = value(path);
         if (ok && path.empty()) {
-            error = "empty file name for " + arg;
+            error = FillArguments(Translate("Options", "empty file name for %1"), {arg});
             ok = false;
         }
     } else if (arg == "--shard") {
         std::string text;
         ok = value(text);
         if (ok && !ParseShard(text, batch.shardIndex, batch.shardCount)) {
-            error = "invalid share '" + text + "' for --shard (K/N, K from 0 to N-1)";
+            error =
+                FillArguments(Translate("Options", "invalid share '%1' for --shard (K/N, K from 0 to N-1)"), {text});
             ok = false;
         }
     } else {

@@ -7,6 +7,7 @@
 #include "app/batch/OutputFreshness.h"
 #include "app/batch/OwnOutputs.h"
 #include "app/batch/RowProblemText.h"
+#include "app/batch/Translation.h"
 #include "cli/CopySame.h"
 #include "engine/formats/TargetFormats.h"
 #include "support/Paths.h"
@@ -28,8 +29,8 @@ void LeaveOutEarlierOutputs(SourceListing& listing) {
     kept.leftOut = std::move(listing.leftOut);
     for (std::size_t row = 0; row < outputs.size(); ++row) {
         if (!outputs[row].empty()) {
-            kept.leftOut.push_back("'" + listing.sources[row] + "' is left out: it was converted from '" +
-                                   outputs[row] + "'.");
+            kept.leftOut.push_back(FillArguments(Translate("Plan", "'%1' is left out: it was converted from '%2'."),
+                                                 {listing.sources[row], outputs[row]}));
             continue;
         }
         kept.sources.push_back(std::move(listing.sources[row]));
@@ -52,7 +53,8 @@ SourceListing ListSources(const CliOptions& options, std::vector<std::string>& p
     bool baseInOutput = false;
     scan.skipFolder = [&](const std::string& folder) {
         if (baseInOutput || !output.Holds(folder)) return false;
-        listing.leftOut.push_back("'" + folder + "' is left out: it is the destination folder.");
+        listing.leftOut.push_back(
+            FillArguments(Translate("Plan", "'%1' is left out: it is the destination folder."), {folder}));
         return true;
     };
     scan.addFile = [&](const std::string& path) {
@@ -65,7 +67,8 @@ SourceListing ListSources(const CliOptions& options, std::vector<std::string>& p
         const std::string path = AbsolutePath(source);
         if (!PathExists(path, &isFolder)) {
             // One missing source costs its own line, not the batch.
-            problems.push_back("Unable to read from '" + source + "': no such file or folder.");
+            problems.push_back(
+                FillArguments(Translate("Plan", "Unable to read from '%1': no such file or folder."), {source}));
             continue;
         }
         if (isFolder) {
@@ -134,21 +137,24 @@ BatchPlan PlanShare(const ConversionPlan& plan, const std::vector<std::string>& 
         entry.job = plan.Job(row);
         const PlannedJob& job = entry.job;
         if (job.renamed && rule != nullptr)
-            entry.renaming = "'" + job.source + "' converts to '" + job.destination + "': '" +
-                rule->DestinationFor(job.source, job.baseFolder) + "' is taken by another file of the run.";
+            entry.renaming =
+                FillArguments(Translate("Plan", "'%1' converts to '%2': '%3' is taken by another file of the run."),
+                              {job.source, job.destination, rule->DestinationFor(job.source, job.baseFolder)});
         if (job.ownSource) {
             entry.fate = BatchRow::Fate::kSkipped;
-            entry.reason = "it is its own source";
+            entry.reason = Translate("Plan", "it is its own source");
             entry.problem = RowProblemReport(RowProblem::kSkippedOwnSource, job.source, job.destination);
         } else if (const RowProblemReport refusal = plan.Refusal(row); refusal.Found()) {
             // Only a plan file's rows can still clash here: numbering settled the others.
             entry.fate = BatchRow::Fate::kFailed;
-            entry.reason = refusal.problem == RowProblem::kReplacesOtherSource ? "it would replace another source"
-                                                                               : "another file converts to it too";
+            entry.reason = refusal.problem == RowProblem::kReplacesOtherSource
+                ? Translate("Plan", "it would replace another source")
+                : Translate("Plan", "another file converts to it too");
             entry.problem = refusal;
         } else if (const RowProblem kept = KeptDestination(entry.job, options); kept != RowProblem::kNone) {
             entry.fate = BatchRow::Fate::kSkipped;
-            entry.reason = kept == RowProblem::kSkippedUpToDate ? "it is up to date" : "it exists";
+            entry.reason = kept == RowProblem::kSkippedUpToDate ? Translate("Plan", "it is up to date")
+                                                                : Translate("Plan", "it exists");
             entry.problem = RowProblemReport(kept, job.source, job.destination);
         } else if (const std::string problem = folders.DestinationProblem(job.destination); !problem.empty()) {
             entry.fate = BatchRow::Fate::kFailed;
@@ -186,8 +192,9 @@ std::optional<BatchPlan> PlanFromFile(const CliOptions& options, std::string& pr
     if (frozen->outputFormat != options.settings.outputFormat) {
         const TargetFormat* planned = FindTarget(frozen->outputFormat);
         const TargetFormat* asked = FindTarget(options.settings.outputFormat);
-        problem = "The plan '" + options.batch.planPath + "' converts to -t " + (planned ? planned->commandName : "?") +
-            ", not to -t " + (asked ? asked->commandName : "?") + ".";
+        problem = FillArguments(
+            Translate("Plan", "The plan '%1' converts to -t %2, not to -t %3."),
+            {options.batch.planPath, planned ? planned->commandName : "?", asked ? asked->commandName : "?"});
         return std::nullopt;
     }
     std::vector<PlannedJob> jobs;
@@ -210,8 +217,10 @@ std::string DryRunLine(const BatchRow& row) {
     case BatchRow::Fate::kConvert:
         if (!row.codingNote.empty()) line += " (" + row.codingNote + ")";
         break;
-    case BatchRow::Fate::kSkipped: line += " (skipped: " + row.reason + ")"; break;
-    case BatchRow::Fate::kFailed: line += " (not converted: " + row.reason + ")"; break;
+    case BatchRow::Fate::kSkipped: line += " " + FillArguments(Translate("Plan", "(skipped: %1)"), {row.reason}); break;
+    case BatchRow::Fate::kFailed:
+        line += " " + FillArguments(Translate("Plan", "(not converted: %1)"), {row.reason});
+        break;
     }
     return line;
 }

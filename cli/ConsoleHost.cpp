@@ -6,12 +6,15 @@
 #include <string_view>
 
 #include "app/batch/RowProblemText.h"
+#include "app/batch/Translation.h"
 #include "cli/RunReport.h"
 #include "support/Paths.h"
 #include "support/SFile.h"
 
 namespace kestrov {
 namespace {
+
+constexpr char kRunningCount[] = KESTROV_TRANSLATE_N_NOOP("Convert", "%n running");
 
 // The first columns characters of a UTF-8 line, one column a character: a
 // cut never splits a character's bytes.
@@ -28,11 +31,36 @@ void CutToColumns(std::string& line, std::size_t columns) {
     }
 }
 
+// The run's captions come from the engine in English ("Converted 3 of 44",
+// "Writing 'DEST'", "Time Remaining : 0:01:05", "42% Converted"); they are
+// put in the user's language here, a caption of another shape as it is.
+std::string CaptionInUserLanguage(const std::string& caption) {
+    auto startsWith = [&caption](std::string_view start) { return caption.rfind(start, 0) == 0; };
+    auto endsWith = [&caption](std::string_view end) {
+        return caption.size() >= end.size() && caption.compare(caption.size() - end.size(), end.size(), end) == 0;
+    };
+    if (startsWith("Writing '") && endsWith("'"))
+        return FillArguments(Translate("Convert", "Writing '%1'"), {caption.substr(9, caption.size() - 10)});
+    if (startsWith("Time Remaining : "))
+        return FillArguments(Translate("Convert", "Time Remaining : %1"), {caption.substr(17)});
+    if (startsWith("Converted ")) {
+        const std::size_t of = caption.find(" of ");
+        if (of != std::string::npos)
+            return FillArguments(Translate("Convert", "Converted %1 of %2"),
+                                 {caption.substr(10, of - 10), caption.substr(of + 4)});
+    }
+    if (endsWith("% Converted"))
+        return FillArguments(Translate("Convert", "%1% Converted"), {caption.substr(0, caption.size() - 11)});
+    return caption;
+}
+
 }  // namespace
 
 ConsoleHost::ConsoleHost(std::vector<PlannedJob> jobs, bool overwrite, Display display, std::FILE* out)
     : jobs_(std::move(jobs)), overwrite_(overwrite), display_(display), out_(out), started_(jobs_.size(), false),
-      finished_(jobs_.size(), false) {}
+      finished_(jobs_.size(), false) {
+    title_ = CaptionInUserLanguage(title_);
+}
 
 void ConsoleHost::StartRow(int row) {
     if (row < 0 || row >= RowCount() || started_[static_cast<std::size_t>(row)]) return;
@@ -106,8 +134,10 @@ void ConsoleHost::PrintFileLine(int row, bool copied) {
     // On a terminal the line takes the progress line's place, which is drawn again below it.
     if (lineShown_) std::fputs("\r\033[K", out_);
     lineShown_ = false;
-    std::fprintf(out_, "%s %d of %d: '%s'\n", copied ? "Copied" : "Converted", converted_, RowCount(),
-                 RowDestination(row).c_str());
+    const std::string line = FillArguments(
+        copied ? Translate("Convert", "Copied %1 of %2: '%3'") : Translate("Convert", "Converted %1 of %2: '%3'"),
+        {std::to_string(converted_), std::to_string(RowCount()), RowDestination(row)});
+    std::fprintf(out_, "%s\n", line.c_str());
     std::fflush(out_);
     if (display_ == Display::Terminal) Redraw();
 }
@@ -145,22 +175,22 @@ void ConsoleHost::SetTitle(const std::string& title) {
     // After a cancel the run's last bars may still arrive: the line keeps the share reached.
     if (cancelled_ && !title_.empty()) return;
     // "XRQ 42% Converted": the run's title, shown without its prefix.
-    title_ = title.rfind("XRQ ", 0) == 0 ? title.substr(4) : title;
+    title_ = CaptionInUserLanguage(title.rfind("XRQ ", 0) == 0 ? title.substr(4) : title);
     Redraw();
 }
 
 void ConsoleHost::SetConvertedCaption(const std::string& caption) {
-    convertedCaption_ = caption;
+    convertedCaption_ = CaptionInUserLanguage(caption);
     Redraw();
 }
 
 void ConsoleHost::SetWritingCaption(const std::string& caption) {
-    writing_ = caption;
+    writing_ = CaptionInUserLanguage(caption);
     Redraw();
 }
 
 void ConsoleHost::SetTimeRemainingCaption(const std::string& caption) {
-    timeRemaining_ = caption;
+    timeRemaining_ = CaptionInUserLanguage(caption);
     Redraw();
 }
 
@@ -174,7 +204,7 @@ void ConsoleHost::ShowProgressLine() {
     if (display_ != Display::Terminal || !lineChanged_ || jobs_.empty()) return;
     lineChanged_ = false;
     std::string line = title_ + "  " + convertedCaption_;
-    if (running_ > 0) line += "  " + std::to_string(running_) + " running";
+    if (running_ > 0) line += "  " + Translate("Convert", kRunningCount, running_);
     if (!timeRemaining_.empty()) line += "  " + timeRemaining_;
     if (!writing_.empty()) line += "  " + writing_;
     // One line that updates in place: never wider than the terminal, or it would wrap.

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/batch/Destination.h"
+#include "app/batch/Translation.h"
 #include "cli/RunReport.h"
 #include "engine/formats/TargetFormats.h"
 #include "support/Paths.h"
@@ -64,12 +65,12 @@ std::optional<std::string> NameOf(const Json& row, const std::string& field, std
     const auto exact = row.find(field + "_base64");
     if (exact != row.end()) {
         std::optional<std::string> bytes = exact->is_string() ? FromBase64(exact->get<std::string>()) : std::nullopt;
-        if (!bytes) wrong = "'" + field + "_base64' is not base64";
+        if (!bytes) wrong = FillArguments(Translate("Plan", "'%1_base64' is not base64"), {field});
         return bytes;
     }
     const auto plain = row.find(field);
     if (plain == row.end() || !plain->is_string()) {
-        wrong = "'" + field + "' is missing or not text";
+        wrong = FillArguments(Translate("Plan", "'%1' is missing or not text"), {field});
         return std::nullopt;
     }
     return plain->get<std::string>();
@@ -89,16 +90,16 @@ std::optional<FrozenRow> RowOf(const Json& object, const std::string& extension,
         *targets[i] = std::move(*name);
     }
     if (!IsAbsolutePath(row.source)) {
-        wrong = "'source' is not an absolute path";
+        wrong = Translate("Plan", "'source' is not an absolute path");
     } else if (!IsAbsolutePath(row.destination)) {
-        wrong = "'destination' is not an absolute path";
+        wrong = Translate("Plan", "'destination' is not an absolute path");
     } else if (PathExtension(row.destination) != extension || PathFileName(row.destination) == extension) {
         // A plan names outputs of its target only, never just any file.
-        wrong = "'destination' is not a " + extension + " file";
+        wrong = FillArguments(Translate("Plan", "'destination' is not a %1 file"), {extension});
     } else if (!row.baseFolder.empty() && (!IsAbsolutePath(row.baseFolder) || row.baseFolder.back() != '/')) {
-        wrong = "'folder' is neither empty nor a folder's absolute path";
+        wrong = Translate("Plan", "'folder' is neither empty nor a folder's absolute path");
     } else if (row.relative.find('\0') != std::string::npos || PathTooLong(row.relative)) {
-        wrong = "'relative' is not a path";
+        wrong = Translate("Plan", "'relative' is not a path");
     } else {
         return row;
     }
@@ -149,7 +150,7 @@ private:
 bool WritePlanFile(const std::string& path, const FrozenPlan& plan, std::string& problem) {
     RunReport file(path);
     if (!file.IsOpen()) {
-        problem = "Unable to write the plan '" + path + "'.";
+        problem = FillArguments(Translate("Plan", "Unable to write the plan '%1'."), {path});
         return false;
     }
     const TargetFormat* target = FindTarget(plan.outputFormat);
@@ -167,16 +168,17 @@ bool WritePlanFile(const std::string& path, const FrozenPlan& plan, std::string&
         file.AddLine(Dump(object));
     }
     if (file.Close()) return true;
-    problem = "Unable to write the plan '" + path + "'.";
+    problem = FillArguments(Translate("Plan", "Unable to write the plan '%1'."), {path});
     return false;
 }
 
 std::optional<FrozenPlan> ReadPlanFile(const std::string& path, std::string& problem) {
     const RegularFile file(path);
     if (!file.IsOpen()) {
-        problem = file.Status() == RegularFile::State::kNotRegular
-            ? "Unable to read the plan '" + path + "': it is not a regular file."
-            : "Unable to read the plan '" + path + "'.";
+        problem = FillArguments(file.Status() == RegularFile::State::kNotRegular
+                                    ? Translate("Plan", "Unable to read the plan '%1': it is not a regular file.")
+                                    : Translate("Plan", "Unable to read the plan '%1'."),
+                                {path});
         return std::nullopt;
     }
     LineReader lines(file.Handle());
@@ -188,15 +190,16 @@ std::optional<FrozenPlan> ReadPlanFile(const std::string& path, std::string& pro
     while (lines.Next(line)) {
         ++number;
         if (line.empty()) continue;
-        const std::string where = "'" + path + "' line " + std::to_string(number);
+        const std::string at = std::to_string(number);
         // One object of plain values: anything nested is refused before parsing.
         if (JsonNestingDepth(line) > 1) {
-            problem = where + " is not a row of a plan: it nests deeper than a row.";
+            problem = FillArguments(
+                Translate("Plan", "'%1' line %2 is not a row of a plan: it nests deeper than a row."), {path, at});
             return std::nullopt;
         }
         const Json object = Json::parse(line, nullptr, false);
         if (object.is_discarded() || !object.is_object()) {
-            problem = where + " is not a row of a plan.";
+            problem = FillArguments(Translate("Plan", "'%1' line %2 is not a row of a plan."), {path, at});
             return std::nullopt;
         }
         if (!headSeen) {
@@ -208,7 +211,8 @@ std::optional<FrozenPlan> ReadPlanFile(const std::string& path, std::string& pro
                 : nullptr;
             if (version == object.end() || *version != kPlanVersion || format == nullptr || rows == object.end() ||
                 !rows->is_number_unsigned() || rows->get<std::uint64_t>() > kMostPlanRows) {
-                problem = where + " is not the head of a plan of this version.";
+                problem = FillArguments(Translate("Plan", "'%1' line %2 is not the head of a plan of this version."),
+                                        {path, at});
                 return std::nullopt;
             }
             plan.outputFormat = format->id;
@@ -217,33 +221,34 @@ std::optional<FrozenPlan> ReadPlanFile(const std::string& path, std::string& pro
             continue;
         }
         if (plan.rows.size() >= announced) {
-            problem = where + " is past the " + std::to_string(announced) + " rows its head announces.";
+            problem = FillArguments(Translate("Plan", "'%1' line %2 is past the %3 rows its head announces."),
+                                    {path, at, std::to_string(announced)});
             return std::nullopt;
         }
         std::string wrong;
         std::optional<FrozenRow> row = RowOf(object, TargetExtension(plan.outputFormat), wrong);
         if (!row) {
-            problem = where + " is not a row of a plan: " + wrong + ".";
+            problem = FillArguments(Translate("Plan", "'%1' line %2 is not a row of a plan: %3."), {path, at, wrong});
             return std::nullopt;
         }
         plan.rows.push_back(std::move(*row));
     }
     if (lines.tooLong) {
-        problem = "'" + path + "' line " + std::to_string(number + 1) + " is longer than a row of a plan may be (" +
-            std::to_string(kMostPlanLineBytes) + " bytes).";
+        problem = FillArguments(Translate("Plan", "'%1' line %2 is longer than a row of a plan may be (%3 bytes)."),
+                                {path, std::to_string(number + 1), std::to_string(kMostPlanLineBytes)});
         return std::nullopt;
     }
     if (lines.failed) {
-        problem = "Unable to read the plan '" + path + "'.";
+        problem = FillArguments(Translate("Plan", "Unable to read the plan '%1'."), {path});
         return std::nullopt;
     }
     if (!headSeen) {
-        problem = "'" + path + "' is not a plan: it has no head.";
+        problem = FillArguments(Translate("Plan", "'%1' is not a plan: it has no head."), {path});
         return std::nullopt;
     }
     if (plan.rows.size() != announced) {
-        problem = "'" + path + "' holds " + std::to_string(plan.rows.size()) + " rows of the " +
-            std::to_string(announced) + " its head announces: it is incomplete.";
+        problem = FillArguments(Translate("Plan", "'%1' holds %2 rows of the %3 its head announces: it is incomplete."),
+                                {path, std::to_string(plan.rows.size()), std::to_string(announced)});
         return std::nullopt;
     }
     return plan;

@@ -1,15 +1,17 @@
 #include "cli/Mp3ModeOptions.h"
 
+#include "app/batch/Translation.h"
+
 #include <algorithm>
 #include <charconv>
 
 namespace kestrov {
 
-const char* const kMp3ModeUsage =
-    R"(      --mp3-vbr N        in place of --mp3-bitrate: a variable bit rate at quality N,
+const char* const kMp3ModeUsage = KESTROV_TRANSLATE_NOOP(
+    "Usage", R"(      --mp3-vbr N        in place of --mp3-bitrate: a variable bit rate at quality N,
                          0 (best, largest) to 9 (smallest); 2 suits most music
       --mp3-abr KBPS     in place of --mp3-bitrate: a bit rate averaging KBPS, 32 to 320
-)";
+)");
 
 namespace {
 
@@ -37,14 +39,14 @@ OptionMatch ParseMp3ModeOption(const std::string& arg, const std::function<bool(
     std::uint32_t number = 0;
     if (vbr) {
         if (!ParseWithin(text, 0, kWorstQuality, number)) {
-            error = "invalid MP3 VBR quality '" + text + "' (0 to 9)";
+            error = FillArguments(Translate("Options", "invalid MP3 VBR quality '%1' (0 to 9)"), {text});
             return OptionMatch::kBad;
         }
         settings.mp3Mode = kMp3Variable;
         settings.mp3VbrQuality = number;
     } else {
         if (!ParseWithin(text, kLeastMeanKbps, kMostMeanKbps, number)) {
-            error = "invalid MP3 average bit rate '" + text + "' (32 to 320)";
+            error = FillArguments(Translate("Options", "invalid MP3 average bit rate '%1' (32 to 320)"), {text});
             return OptionMatch::kBad;
         }
         settings.mp3Mode = kMp3Average;
@@ -59,7 +61,8 @@ bool CheckMp3BitrateChoice(const std::vector<std::string>& given, std::string& e
         const auto* option = std::find(std::begin(kBitrateOptions), std::end(kBitrateOptions), name);
         if (option == std::end(kBitrateOptions)) continue;
         if (first && name != first) {
-            error = "options '" + std::string(first) + "' and '" + name + "' both choose the MP3 bit rate; give one";
+            error = FillArguments(Translate("Options", "options '%1' and '%2' both choose the MP3 bit rate; give one"),
+                                  {first, name});
             return false;
         }
         first = *option;

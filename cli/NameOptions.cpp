@@ -1,9 +1,11 @@
 #include "cli/NameOptions.h"
 
+#include "app/batch/Translation.h"
+
 namespace kestrov {
 
-const char* const kNameUsage =
-    R"(      --name PATTERN     name each file from its source's tags, below DIR (or below
+const char* const kNameUsage = KESTROV_TRANSLATE_NOOP(
+    "Usage", R"(      --name PATTERN     name each file from its source's tags, below DIR (or below
                          its source's folder), as in
                          "{albumartist|artist}/{album}/{track:02} - {title}"; fields:
                          title, artist, album, albumartist, track, tracktotal, disc,
@@ -16,7 +18,7 @@ const char* const kNameUsage =
       --safe-names       names a FAT or NTFS stick takes: no : * ? " < > | \ (each
                          becomes _), no control characters, no trailing dot or space,
                          no device names (CON becomes CON_), at most 255 bytes
-)";
+)");
 
 OptionMatch ParseNameOption(const std::string& arg, const std::function<bool(std::string&)>& value,
                             const std::function<bool(bool&)>& flag, NameOptions& names, std::string& error) {

@@ -9,6 +9,7 @@
 
 #include "acm/WaveCodecs.h"
 #include "app/batch/TargetChoices.h"
+#include "app/batch/Translation.h"
 #include "cli/CopySame.h"
 #include "cli/Mp3ModeOptions.h"
 #include "cli/OpusMode.h"
@@ -25,16 +26,41 @@ namespace {
 // The continuation lines of an option's text start here.
 constexpr char kIndent[] = "                         ";
 
+// "a, b or c" in the user's language.
+std::string ListOf(const std::vector<std::string>& items) {
+    std::string head;
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) head += (i > 0 ? ", " : "") + items[i];
+    if (items.size() < 2) return items.empty() ? std::string() : items.front();
+    return FillArguments(Translate("Options", "%1 or %2"), {head, items.back()});
+}
+
+// An English list of the tables ("wav, mp3 or m4a") in the user's language.
+std::string ListInUserLanguage(const std::string& english) {
+    const std::size_t last = english.rfind(" or ");
+    if (last == std::string::npos) return english;
+    return FillArguments(Translate("Options", "%1 or %2"), {english.substr(0, last), english.substr(last + 4)});
+}
+
 // "320, 256, 192 or 56": a row's values as the help and the messages list them.
 template <std::size_t N>
 std::string ValuesOf(const std::array<QualityRow, N>& rows, std::uint32_t QualityRow::*field) {
-    std::string text;
-    for (std::size_t i = 0; i < N; ++i) {
-        if (i > 0) text += i + 1 == N ? " or " : ", ";
-        text += std::to_string(rows[i].*field);
-    }
-    return text;
+    std::vector<std::string> values;
+    for (const QualityRow& row : rows) values.push_back(std::to_string(row.*field));
+    return ListOf(values);
 }
+
+// The texts of the targets' quality options, which the engine's table holds in
+// English: here for the catalogue, and looked up by their English text.
+[[maybe_unused]] constexpr const char* kTargetOptionTexts[] = {
+    KESTROV_TRANSLATE_NOOP("TargetOptions", "0 (fastest) to 8 (smallest) (default 5)"),
+    KESTROV_TRANSLATE_NOOP("TargetOptions", "-1 to 10 (default 5)"),
+    KESTROV_TRANSLATE_NOOP("TargetOptions", "6 to 510 (default 128), spent as --opus-mode says"),
+    KESTROV_TRANSLATE_NOOP("TargetOptions", "64 to 320 (default 192)"),
+    KESTROV_TRANSLATE_NOOP("TargetOptions", "FLAC level"),
+    KESTROV_TRANSLATE_NOOP("TargetOptions", "Vorbis quality"),
+    KESTROV_TRANSLATE_NOOP("TargetOptions", "Opus bit rate"),
+    KESTROV_TRANSLATE_NOOP("TargetOptions", "AAC bit rate"),
+};
 
 std::string WaveFormatNamesText() {
     std::string text;
@@ -65,13 +91,13 @@ std::string TargetOptionsText() {
         if (!target.option) continue;
         std::string line = std::string("      ") + target.option->commandName + " " + target.option->helpValue;
         line += line.size() < std::size(kIndent) - 1 ? std::string(std::size(kIndent) - 1 - line.size(), ' ') : "  ";
-        text += line + target.option->helpText + "\n";
+        text += line + Translate("TargetOptions", target.option->helpText) + "\n";
     }
     return text;
 }
 
 // The help, with the lists that the tables hold filled in.
-constexpr char kUsageTemplate[] = R"(Usage: kestrov-convert [OPTIONS] SOURCE...
+constexpr char kUsageTemplate[] = KESTROV_TRANSLATE_NOOP("Usage", R"(Usage: kestrov-convert [OPTIONS] SOURCE...
 Converts audio files to {target-names}.
 
   SOURCE                 a file, or a folder (its convertible files, with all sub-folders)
@@ -159,15 +185,19 @@ a terminal they stand above one progress line, redrawn below them. Problems foll
 the end, and a run that did not convert every file ends with its counts
 ("3 converted, 40 skipped, 1 failed."); -q keeps back all but the problems.
 
+The texts are in the language that LANGUAGE, LC_ALL, LC_MESSAGES or LANG names (German,
+French, else English); option names, file names, the report's keys and its status and
+reason words stay the same in every language.
+
 Exit status: 0 when every file converted, 1 when any problem was reported (a missing
 source is one problem, the others still convert), 2 for bad usage, 130 when cancelled
 (Ctrl-C, SIGTERM or SIGHUP).
-)";
+)");
 
 std::string UsageText() {
     const std::pair<const char*, std::string> fields[] = {
-        {"{target-names}", TargetHelpNames()},
-        {"{targets}", TargetCommandNames()},
+        {"{target-names}", ListInUserLanguage(TargetHelpNames())},
+        {"{targets}", ListInUserLanguage(TargetCommandNames())},
         {"{target-options}", TargetOptionsText()},
         {"{wave-names}", WaveFormatNamesText()},
         {"{mp3-bitrates}", ValuesOf(kMp3BitrateRows, &QualityRow::kbps)},
@@ -177,16 +207,16 @@ std::string UsageText() {
         {"{wma-last}", std::to_string(kWmaQualityRows.size() - 1)},
         {"{wma-row}", std::to_string(kWmaQualityDefaultRow)},
         {"{wma-rows}", WmaRowsText()},
-        {"{batch-options}", kBatchUsage},
-        {"{mp3-mode-options}", kMp3ModeUsage},
-        {"{opus-mode}", kOpusModeUsage},
-        {"{update-options}", kUpdateUsage},
-        {"{preset-options}", kPresetUsage},
-        {"{copy-same}", kCopySameUsage},
-        {"{name-options}", kNameUsage},
+        {"{batch-options}", Translate("Usage", kBatchUsage)},
+        {"{mp3-mode-options}", Translate("Usage", kMp3ModeUsage)},
+        {"{opus-mode}", Translate("Usage", kOpusModeUsage)},
+        {"{update-options}", Translate("Usage", kUpdateUsage)},
+        {"{preset-options}", Translate("Usage", kPresetUsage)},
+        {"{copy-same}", Translate("Usage", kCopySameUsage)},
+        {"{name-options}", Translate("Usage", kNameUsage)},
         {"{jobs}", std::to_string(DefaultFilesAtOnce())},
     };
-    std::string text = kUsageTemplate;
+    std::string text = Translate("Usage", kUsageTemplate);
     for (const auto& [field, value] : fields) {
         const std::size_t at = text.find(field);
         if (at != std::string::npos) text.replace(at, std::strlen(field), value);
@@ -232,8 +262,9 @@ bool ParseTargetOption(const TargetOption& option, const std::string& text, Conv
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, number);
     if (text.empty() || result.ec != std::errc() || result.ptr != end || !option.scale.Holds(number)) {
-        error = "invalid " + std::string(option.what) + " '" + text + "' (" + std::to_string(option.scale.least) +
-            " to " + std::to_string(option.scale.most) + ")";
+        error = FillArguments(Translate("Options", "invalid %1 '%2' (%3 to %4)"),
+                              {Translate("TargetOptions", option.what), text, std::to_string(option.scale.least),
+                               std::to_string(option.scale.most)});
         return false;
     }
     option.set(settings, number);
@@ -284,7 +315,7 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
                 return true;
             }
             if (i + 1 >= argc) {
-                error = "option '" + arg + "' needs a value";
+                error = FillArguments(Translate("Options", "option '%1' needs a value"), {arg});
                 return false;
             }
             out = argv[++i];
@@ -292,7 +323,7 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
         };
         auto flag = [&](bool& out) {
             if (hasInline) {
-                error = "option '" + arg + "' takes no value";
+                error = FillArguments(Translate("Options", "option '%1' takes no value"), {arg});
                 return false;
             }
             out = true;
@@ -304,14 +335,15 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
             if (!value(v)) return false;
             const TargetFormat* target = FindTargetByCommandName(v);
             if (!target) {
-                error = "unknown target format '" + v + "' for " + arg + " (" + TargetCommandNames() + ")";
+                error = FillArguments(Translate("Options", "unknown target format '%1' for %2 (%3)"),
+                                      {v, arg, ListInUserLanguage(TargetCommandNames())});
                 return false;
             }
             options.settings.outputFormat = target->id;
         } else if (arg == "-o" || arg == "--output-dir") {
             if (!value(options.outputFolder)) return false;
             if (options.outputFolder.empty()) {
-                error = "empty folder for " + arg;
+                error = FillArguments(Translate("Options", "empty folder for %1"), {arg});
                 return false;
             }
         } else if (arg == "--wave-format") {
@@ -326,7 +358,8 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
             qualityOptions.emplace_back(arg, kOutputMp3);
             if (!value(v)) return false;
             if (!ParseUnsigned(v, number) || !FindQualityRow(kMp3BitrateRows, &QualityRow::kbps, number)) {
-                error = "invalid MP3 bit rate '" + v + "' (" + ValuesOf(kMp3BitrateRows, &QualityRow::kbps) + ")";
+                error = FillArguments(Translate("Options", "invalid MP3 bit rate '%1' (%2)"),
+                                      {v, ValuesOf(kMp3BitrateRows, &QualityRow::kbps)});
                 return false;
             }
             options.settings.mp3Bitrate = number;
@@ -335,7 +368,8 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
             qualityOptions.emplace_back(arg, kOutputMp3);
             if (!value(v)) return false;
             if (!ParseUnsigned(v, number) || !FindQualityRow(kMp3RateRows, &QualityRow::rate, number)) {
-                error = "invalid MP3 sample rate '" + v + "' (" + ValuesOf(kMp3RateRows, &QualityRow::rate) + ")";
+                error = FillArguments(Translate("Options", "invalid MP3 sample rate '%1' (%2)"),
+                                      {v, ValuesOf(kMp3RateRows, &QualityRow::rate)});
                 return false;
             }
             options.settings.mp3SampleRate = number;
@@ -348,7 +382,8 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
             qualityOptions.emplace_back(arg, kOutputWma);
             if (!value(v)) return false;
             if (!ParseUnsigned(v, number) || number >= kWmaQualityRows.size()) {
-                error = "invalid WMA quality '" + v + "' (0 to " + std::to_string(kWmaQualityRows.size() - 1) + ")";
+                error = FillArguments(Translate("Options", "invalid WMA quality '%1' (0 to %2)"),
+                                      {v, std::to_string(kWmaQualityRows.size() - 1)});
                 return false;
             }
             options.settings.wmaSampleRate = kWmaQualityRows[number].rate;
@@ -369,7 +404,7 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
             } else if (v == "album") {
                 options.settings.loudness.mode = LoudnessMode::kAlbumTags;
             } else {
-                error = "invalid ReplayGain mode '" + v + "' (track or album)";
+                error = FillArguments(Translate("Options", "invalid ReplayGain mode '%1' (track or album)"), {v});
                 return false;
             }
         } else if (arg == "--normalize") {
@@ -379,7 +414,8 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
             const auto result = std::from_chars(v.data(), end, lufs);
             if (v.empty() || result.ec != std::errc() || result.ptr != end || !(lufs >= kMinTargetLufs) ||
                 !(lufs <= kMaxTargetLufs)) {
-                error = "invalid loudness '" + v + "' for --normalize (-40 to -5 LUFS)";
+                error =
+                    FillArguments(Translate("Options", "invalid loudness '%1' for --normalize (-40 to -5 LUFS)"), {v});
                 return false;
             }
             options.settings.loudness.mode = LoudnessMode::kNormalise;
@@ -399,7 +435,9 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
         } else if (arg == "--types") {
             if (!value(v)) return false;
             if (!ParseTypes(v, options.types)) {
-                error = "invalid type list '" + v + "' for --types (any of wav,mp3,wma,flac,ogg,aac,other)";
+                error = FillArguments(
+                    Translate("Options", "invalid type list '%1' for --types (any of wav,mp3,wma,flac,ogg,aac,other)"),
+                    {v});
                 return false;
             }
         } else if (const OptionMatch mp3Mode = ParseMp3ModeOption(arg, value, options.settings, error);
@@ -425,8 +463,8 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
         } else if (arg == "-j" || arg == "--jobs") {
             if (!value(v)) return false;
             if (!ParseUnsigned(v, number) || number < kMinFilesAtOnce || number > kMaxFilesAtOnce) {
-                error = "invalid number of files at once '" + v + "' for " + arg + " (1 to " +
-                    std::to_string(kMaxFilesAtOnce) + ")";
+                error = FillArguments(Translate("Options", "invalid number of files at once '%1' for %2 (1 to %3)"),
+                                      {v, arg, std::to_string(kMaxFilesAtOnce)});
                 return false;
             }
             options.jobs = static_cast<int>(number);
@@ -437,7 +475,7 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
         } else if (arg == "--version") {
             if (!flag(options.version)) return false;
         } else {
-            error = "unknown option '" + arg + "'";
+            error = FillArguments(Translate("Options", "unknown option '%1'"), {arg});
             return false;
         }
     }
@@ -447,6 +485,10 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
 }  // namespace
 
 const char* const kUsage = Usage().c_str();
+
+std::string UsageInUserLanguage() {
+    return UsageText();
+}
 
 bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error) {
     SetStartingValues(options);
@@ -466,8 +508,8 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
         if (format == options.settings.outputFormat) continue;
         const TargetFormat* wanted = FindTarget(format);
         const TargetFormat* chosen = FindTarget(options.settings.outputFormat);
-        error = "option '" + name + "' applies to -t " + (wanted ? wanted->commandName : "?") + " only, not to -t " +
-            (chosen ? chosen->commandName : "?");
+        error = FillArguments(Translate("Options", "option '%1' applies to -t %2 only, not to -t %3"),
+                              {name, wanted ? wanted->commandName : "?", chosen ? chosen->commandName : "?"});
         return false;
     }
     std::vector<std::string> given;
@@ -480,7 +522,7 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
         return false;
     if (!options.help && !options.version && !options.listWaveFormats && !options.preset.list &&
         options.sources.empty() && options.batch.planPath.empty()) {
-        error = "no SOURCE given";
+        error = Translate("Options", "no SOURCE given");
         return false;
     }
     return true;

@@ -35,5 +35,7 @@ struct CliOptions {
 bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error);
 
 extern const char* const kUsage;
+// The help in the user's language, option names as they are.
+std::string UsageInUserLanguage();
 
 }  // namespace kestrov

@@ -1,5 +1,7 @@
 #include "cli/OpusMode.h"
 
+#include "app/batch/Translation.h"
+
 namespace kestrov {
 
 bool ParseOpusMode(const std::string& text, OpusMode& mode, std::string& error) {
@@ -10,14 +12,16 @@ bool ParseOpusMode(const std::string& text, OpusMode& mode, std::string& error) 
     } else if (text == "cbr") {
         mode = OpusMode::kCbr;
     } else {
-        error = "invalid Opus mode '" + text + "' for --opus-mode (vbr, cvbr or cbr)";
+        error =
+            FillArguments(Translate("Options", "invalid Opus mode '%1' for --opus-mode (vbr, cvbr or cbr)"), {text});
         return false;
     }
     return true;
 }
 
 const char* const kOpusModeUsage =
-    "      --opus-mode MODE   vbr: the bit rate is the file's average (default); cvbr: kept\n"
-    "                         near it in every frame; cbr: exactly it\n";
+    KESTROV_TRANSLATE_NOOP("Usage",
+                           "      --opus-mode MODE   vbr: the bit rate is the file's average (default); cvbr: kept\n"
+                           "                         near it in every frame; cbr: exactly it\n");
 
 }  // namespace kestrov

@@ -7,20 +7,21 @@
 #include "app/batch/NamePattern.h"
 #include "app/batch/Presets.h"
 #include "app/batch/TargetChoices.h"
+#include "app/batch/Translation.h"
 #include "cli/Options.h"
 #include "engine/formats/TargetFormats.h"
 
 namespace kestrov {
 
-const char* const kPresetUsage =
-    R"(      --preset NAME      start from a named preset: its target, quality, tree and cover
+const char* const kPresetUsage = KESTROV_TRANSLATE_NOOP(
+    "Usage", R"(      --preset NAME      start from a named preset: its target, quality, tree and cover
                          size; any option given beats the preset's value. Shipped: car
                          (mp3 192 kbit/s), phone (opus 96 kbit/s, covers at most 500 px),
                          archive (flac level 8); yours in ~/.config/Ostrana/presets.json
       --list-presets     print the presets, one per line with what each holds, and exit
       --max-art-size PX  pictures larger than PX pixels on either side are scaled down
                          (aspect ratio kept; PNG stays PNG, others become JPEG), 1 to 16384
-)";
+)");
 
 namespace {
 
@@ -37,7 +38,7 @@ OptionMatch ParsePresetOption(const std::string& arg, const std::function<bool(s
     if (arg == "--preset") {
         ok = value(options.preset.name);
         if (ok && options.preset.name.empty()) {
-            error = "empty name for --preset";
+            error = FillArguments(Translate("Options", "empty name for %1"), {"--preset"});
             ok = false;
         }
     } else if (arg == "--list-presets") {
@@ -51,8 +52,9 @@ OptionMatch ParsePresetOption(const std::string& arg, const std::function<bool(s
         if (ok &&
             (text.empty() || result.ec != std::errc() || result.ptr != end || most < kLeastArtSize ||
              most > kMostArtSize)) {
-            error = "invalid picture size '" + text + "' for --max-art-size (" + std::to_string(kLeastArtSize) +
-                " to " + std::to_string(kMostArtSize) + " pixels)";
+            error =
+                FillArguments(Translate("Options", "invalid picture size '%1' for --max-art-size (%2 to %3 pixels)"),
+                              {text, std::to_string(kLeastArtSize), std::to_string(kMostArtSize)});
             ok = false;
         }
         if (ok) LimitArtSize(options, most);
@@ -67,7 +69,7 @@ bool ApplyPreset(const std::string& name, CliOptions& options, std::string& erro
     options.preset.problems = book.Problems();
     const Preset* preset = book.Find(name);
     if (!preset) {
-        error = "unknown preset '" + name + "' (" + book.NamesText() + ")";
+        error = FillArguments(Translate("Options", "unknown preset '%1' (%2)"), {name, book.NamesText()});
         return false;
     }
     ConversionSettings& settings = options.settings;
@@ -87,7 +89,9 @@ bool ApplyPreset(const std::string& name, CliOptions& options, std::string& erro
         auto pattern = std::make_shared<NamePattern>();
         std::string problem;
         if (!pattern->Parse(preset->namePattern, problem)) {
-            error = "the preset '" + preset->name + "' names files by a pattern that does not parse: " + problem;
+            error =
+                FillArguments(Translate("Options", "the preset '%1' names files by a pattern that does not parse: %2"),
+                              {preset->name, problem});
             return false;
         }
         options.names.pattern = std::move(pattern);
@@ -97,9 +101,12 @@ bool ApplyPreset(const std::string& name, CliOptions& options, std::string& erro
 
 int ListPresets(std::FILE* out, std::FILE* errors) {
     const PresetBook book(PresetsFilePath());
-    for (const Preset& preset : book.Presets())
-        std::fprintf(out, "%s: %s%s\n", preset.name.c_str(), PresetSummary(preset).c_str(),
-                     preset.shipped ? " (shipped)" : "");
+    for (const Preset& preset : book.Presets()) {
+        const std::string line = preset.shipped
+            ? FillArguments(Translate("Presets", "%1: %2 (shipped)"), {preset.name, PresetSummary(preset)})
+            : FillArguments(Translate("Presets", "%1: %2"), {preset.name, PresetSummary(preset)});
+        std::fprintf(out, "%s\n", line.c_str());
+    }
     std::fflush(out);
     for (const std::string& line : book.Problems()) std::fprintf(errors, "kestrov-convert: %s\n", line.c_str());
     return book.Problems().empty() ? 0 : 1;

@@ -6,12 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
+#include "app/batch/Translation.h"
 #include "app/batch/Trash.h"
 #include "cli/BatchPlan.h"
 #include "cli/RunReport.h"
@@ -126,13 +125,6 @@ void FindIn(int folderFd, const std::string& path, int depth, Search& search) {
     }
 }
 
-// The system's words for errno, as the middle of a line: "permission denied".
-std::string CauseOf(int error) {
-    std::string text = std::strerror(error);
-    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-    return text;
-}
-
 // Removes the folders from the output's own up to folder, while they are empty.
 void RemoveEmptiedFolders(const std::string& output, const std::string& folder) {
     std::string level = PathFolder(output);
@@ -186,38 +178,48 @@ std::vector<OrphanedOutput> FindOrphanedOutputs(const std::string& folder, const
 
 PruneResult PruneOutput(const OrphanedOutput& output, PruneMode mode, const std::string& folder) {
     const bool trash = mode != PruneMode::kDelete;
-    const std::string failed =
-        trash ? "Unable to move '" + output.output + "' to the Trash" : "Unable to delete '" + output.output + "'";
+    // The sentence of a failure, with what stopped it where that is known.
+    auto failed = [&](const std::string& why) {
+        if (why.empty())
+            return FillArguments(trash ? Translate("Prune", "Unable to move '%1' to the Trash.")
+                                       : Translate("Prune", "Unable to delete '%1'."),
+                                 {output.output});
+        return FillArguments(trash ? Translate("Prune", "Unable to move '%1' to the Trash: %2.")
+                                   : Translate("Prune", "Unable to delete '%1': %2."),
+                             {output.output, why});
+    };
     // The file as it was found, not one put in its place since.
     struct stat info {};
     if (::lstat(output.output.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != output.device ||
         info.st_ino != output.inode)
-        return {false, failed + ": it changed during the run."};
+        return {false, failed(Translate("Prune", "it changed during the run"))};
     if (trash) {
         // The Trash call takes a text: a name that is not UTF-8 would come back as another name.
-        if (!IsValidUtf8(output.output))
-            return {false, failed + ": its name is not valid UTF-8 (--prune=delete deletes it)."};
-        if (!HomeTrashReady()) return {false, failed + ": the Trash folder cannot be made."};
+        const std::string notUtf8 = Translate("Prune", "its name is not valid UTF-8 (--prune=delete deletes it)");
+        if (!IsValidUtf8(output.output)) return {false, failed(notUtf8)};
+        if (!HomeTrashReady()) return {false, failed(Translate("Prune", "the Trash folder cannot be made"))};
         switch (MoveToTrash(output.output)) {
         case TrashResult::kMoved: break;
-        case TrashResult::kNameNotUtf8:
-            return {false, failed + ": its name is not valid UTF-8 (--prune=delete deletes it)."};
-        case TrashResult::kUnavailable: return {false, failed + ": the program's Qt module is missing."};
-        case TrashResult::kFailed: return {false, failed + "."};
+        case TrashResult::kNameNotUtf8: return {false, failed(notUtf8)};
+        case TrashResult::kUnavailable:
+            return {false, failed(Translate("Prune", "the program's Qt module is missing"))};
+        case TrashResult::kFailed: return {false, failed({})};
         }
     } else if (::unlink(output.output.c_str()) != 0) {
-        return {false, failed + ": " + CauseOf(errno) + "."};
+        return {false, failed(SystemErrorInUserLanguage(errno))};
     }
     RemoveEmptiedFolders(output.output, folder);
-    const std::string gone = "its source '" + output.source + "' is gone.";
     return {true,
-            trash ? "Moved '" + output.output + "' to the Trash: " + gone : "Deleted '" + output.output + "': " + gone};
+            FillArguments(trash ? Translate("Prune", "Moved '%1' to the Trash: its source '%2' is gone.")
+                                : Translate("Prune", "Deleted '%1': its source '%2' is gone."),
+                          {output.output, output.source})};
 }
 
 std::string WouldPruneLine(const OrphanedOutput& output, PruneMode mode) {
-    const std::string gone = "its source '" + output.source + "' is gone.";
-    return mode == PruneMode::kDelete ? "Would delete '" + output.output + "': " + gone
-                                      : "Would move '" + output.output + "' to the Trash: " + gone;
+    return FillArguments(mode == PruneMode::kDelete
+                             ? Translate("Prune", "Would delete '%1': its source '%2' is gone.")
+                             : Translate("Prune", "Would move '%1' to the Trash: its source '%2' is gone."),
+                         {output.output, output.source});
 }
 
 ReportRow PruneReportRow(const OrphanedOutput& output, const PruneResult& result) {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/batch/Translation.h"
 #include "support/FileReplace.h"
 
 namespace kestrov {
@@ -50,7 +51,7 @@ private:
 // (sticky) folder, and never another user's file in a shared folder. -1 with
 // the reason when refused.
 int OpenReportFile(const std::string& path, std::string& problem) {
-    problem = "Unable to write the report '" + path + "'.";
+    problem = FillArguments(Translate("Report", "Unable to write the report '%1'."), {path});
     const std::size_t slash = path.rfind('/');
     const FolderHandle folder(slash == std::string::npos ? "." : path.substr(0, slash + 1));
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -60,14 +61,18 @@ int OpenReportFile(const std::string& path, std::string& problem) {
     // Non-blocking, so that a pipe without a reader cannot stall the run.
     fd = ::openat(folder.Get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ELOOP) problem = "Unable to write the report '" + path + "': it is a symbolic link.";
+        if (errno == ELOOP)
+            problem =
+                FillArguments(Translate("Report", "Unable to write the report '%1': it is a symbolic link."), {path});
         return -1;
     }
     struct stat info {};
     struct stat holder {};
     bool usable = ::fstat(fd, &info) == 0 && ::fstat(folder.Get(), &holder) == 0;
     if (usable && (holder.st_mode & S_ISVTX) != 0 && info.st_uid != ::geteuid()) {
-        problem = "Unable to write the report '" + path + "': it belongs to another user in a shared folder.";
+        problem = FillArguments(
+            Translate("Report", "Unable to write the report '%1': it belongs to another user in a shared folder."),
+            {path});
         usable = false;
     }
     if (usable && S_ISREG(info.st_mode)) usable = ::ftruncate(fd, 0) == 0;
@@ -106,20 +111,32 @@ std::string WrongField(const Json& row) {
     for (const auto& field : kFields) {
         const auto at = row.find(field.name);
         if (at == row.end()) {
-            if (field.required) return std::string("'") + field.name + "' is missing";
+            if (field.required) return FillArguments(Translate("Report", "'%1' is missing"), {field.name});
             continue;
         }
         const Json& value = *at;
         bool right = false;
-        const char* wanted = "";
+        const char* wrong = "";
         switch (field.kind) {
-        case Kind::kText: right = value.is_string(), wanted = "text"; break;
-        case Kind::kTextOrNull: right = value.is_string() || value.is_null(), wanted = "text or null"; break;
-        case Kind::kNumber: right = value.is_number(), wanted = "a number"; break;
-        case Kind::kNumberOrNull: right = value.is_number() || value.is_null(), wanted = "a number or null"; break;
-        case Kind::kCount: right = value.is_number_unsigned(), wanted = "a count"; break;
+        case Kind::kText:
+            right = value.is_string(), wrong = KESTROV_TRANSLATE_NOOP("Report", "'%1' is not text");
+            break;
+        case Kind::kTextOrNull:
+            right = value.is_string() || value.is_null(),
+            wrong = KESTROV_TRANSLATE_NOOP("Report", "'%1' is not text or null");
+            break;
+        case Kind::kNumber:
+            right = value.is_number(), wrong = KESTROV_TRANSLATE_NOOP("Report", "'%1' is not a number");
+            break;
+        case Kind::kNumberOrNull:
+            right = value.is_number() || value.is_null(),
+            wrong = KESTROV_TRANSLATE_NOOP("Report", "'%1' is not a number or null");
+            break;
+        case Kind::kCount:
+            right = value.is_number_unsigned(), wrong = KESTROV_TRANSLATE_NOOP("Report", "'%1' is not a count");
+            break;
         }
-        if (!right) return std::string("'") + field.name + "' is not " + wanted;
+        if (!right) return FillArguments(Translate("Report", wrong), {field.name});
     }
     return std::string();
 }
@@ -244,25 +261,29 @@ bool MergeReports(const std::vector<std::string>& paths, std::FILE* out, std::st
     for (const std::string& path : paths) {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
-            error = "Unable to read the report '" + path + "'.";
+            error = FillArguments(Translate("Report", "Unable to read the report '%1'."), {path});
             return false;
         }
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
             if (line.empty()) continue;
-            const std::string notARow = "'" + path + "' line " + std::to_string(number) + " is not a row of a report";
+            const std::string lineNumber = std::to_string(number);
             // Measured before parsing: a row is one object of plain values.
             if (JsonNestingDepth(line) > 1) {
-                error = notARow + ": it nests deeper than a row.";
+                error = FillArguments(
+                    Translate("Report", "'%1' line %2 is not a row of a report: it nests deeper than a row."),
+                    {path, lineNumber});
                 return false;
             }
             Json row = Json::parse(line, nullptr, false);
             if (row.is_discarded() || !row.is_object()) {
-                error = notARow + ".";
+                error =
+                    FillArguments(Translate("Report", "'%1' line %2 is not a row of a report."), {path, lineNumber});
                 return false;
             }
             if (const std::string wrong = WrongField(row); !wrong.empty()) {
-                error = notARow + ": " + wrong + ".";
+                error = FillArguments(Translate("Report", "'%1' line %2 is not a row of a report: %3."),
+                                      {path, lineNumber, wrong});
                 return false;
             }
             const std::string key = row.contains("source_base64") ? "b:" + row["source_base64"].get<std::string>()
@@ -288,8 +309,9 @@ bool MergeReports(const std::vector<std::string>& paths, std::FILE* out, std::st
         const auto [earlier, fresh] = convertedTo.emplace(key, at);
         if (fresh) continue;
         if (!error.empty()) error += "\n";
-        error += "'" + row["destination"].get<std::string>() + "' is the destination of two converted files, '" +
-            rows[earlier->second]["source"].get<std::string>() + "' and '" + row["source"].get<std::string>() + "'.";
+        error += FillArguments(Translate("Report", "'%1' is the destination of two converted files, '%2' and '%3'."),
+                               {row["destination"].get<std::string>(),
+                                rows[earlier->second]["source"].get<std::string>(), row["source"].get<std::string>()});
     }
     return error.empty();
 }

@@ -5,11 +5,15 @@
 
 #include "acm/Acm.h"
 #include "acm/WaveCodecs.h"
+#include "app/batch/Translation.h"
 #include "support/Paths.h"
 
 namespace kestrov {
 
 namespace {
+
+constexpr char kNoFormatAt[] =
+    KESTROV_TRANSLATE_N_NOOP("Options", "no %1 format at %2 Hz with %n channel(s); see --list-wave-formats");
 
 using acm::WaveCodec;
 
@@ -54,11 +58,14 @@ bool ParseWaveFormatName(const std::string& text, std::vector<std::uint8_t>& rec
     std::uint32_t bits = 16;
     if (!named || parts.size() < 3 || parts.size() > 4 || !ParseNumber(parts[1], rate) ||
         !ParseNumber(parts[2], channels) || (parts.size() == 4 && !ParseNumber(parts[3], bits))) {
-        error = "invalid wave format '" + text + "' (expected NAME:RATE:CHANNELS[:BITS], see --list-wave-formats)";
+        error = FillArguments(
+            Translate("Options",
+                      "invalid wave format '%1' (expected NAME:RATE:CHANNELS[:BITS], see --list-wave-formats)"),
+            {text});
         return false;
     }
     if (parts.size() == 4 && named->tag != kWaveFormatPcm) {
-        error = "BITS is for pcm only: '" + text + "'";
+        error = FillArguments(Translate("Options", "BITS is for pcm only: '%1'"), {text});
         return false;
     }
     if (named->tag == kWaveFormatPcm || named->tag == kWaveFormatIeeeFloat) {
@@ -66,7 +73,10 @@ bool ParseWaveFormatName(const std::string& text, std::vector<std::uint8_t>& rec
         const bool fits = rate >= 8000 && rate <= 192000 && channels >= 1 && channels <= 8 &&
             (bits == 8 || bits == 16 || bits == 24 || bits == 32);
         if (!fits) {
-            error = "unsupported wave format '" + text + "' (rates 8000 to 192000, 1 to 8 channels, 8/16/24/32 bits)";
+            error = FillArguments(Translate("Options",
+                                            "unsupported wave format '%1' (rates 8000 to 192000, 1 to 8 "
+                                            "channels, 8/16/24/32 bits)"),
+                                  {text});
             return false;
         }
         WaveFormat format = MakePcmFormat(rate, static_cast<std::uint16_t>(channels), static_cast<std::uint16_t>(bits));
@@ -80,8 +90,8 @@ bool ParseWaveFormatName(const std::string& text, std::vector<std::uint8_t>& rec
             return true;
         }
     }
-    error = "no " + std::string(named->commandName) + " format at " + std::to_string(rate) + " Hz with " +
-        std::to_string(channels) + " channel(s); see --list-wave-formats";
+    error = FillArguments(Translate("Options", kNoFormatAt, static_cast<int>(channels)),
+                          {named->commandName, std::to_string(rate)});
     return false;
 }
 

@@ -11,8 +11,10 @@
 #include "app/batch/ConversionPlan.h"
 #include "app/batch/RowProblemText.h"
 #include "app/batch/RunOutcome.h"
+#include "app/batch/Translation.h"
 #include "cli/BatchPlan.h"
 #include "cli/ConsoleHost.h"
+#include "cli/Language.h"
 #include "cli/Options.h"
 #include "cli/Prune.h"
 #include "cli/RunReport.h"
@@ -31,7 +33,8 @@ void OnInterrupt(int) {
 }
 
 int UsageError(const std::string& message) {
-    std::fprintf(stderr, "kestrov-convert: %s\nTry 'kestrov-convert --help'.\n", message.c_str());
+    std::fprintf(stderr, "kestrov-convert: %s\n%s\n", message.c_str(),
+                 Translate("Convert", "Try 'kestrov-convert --help'.").c_str());
     return 2;
 }
 
@@ -61,7 +64,9 @@ int Run(const CliOptions& options) {
         if (!options.batch.dryRun) CreateFolderPath(rule.folder);
         bool isFolder = false;
         if (!options.batch.dryRun && (!PathExists(rule.folder, &isFolder) || !isFolder)) {
-            std::fprintf(stderr, "kestrov-convert: Unable to create the folder '%s'.\n", rule.folder.c_str());
+            const std::string line =
+                FillArguments(Translate("Convert", "Unable to create the folder '%1'."), {rule.folder});
+            std::fprintf(stderr, "kestrov-convert: %s\n", line.c_str());
             return 1;
         }
     }
@@ -117,7 +122,8 @@ int Run(const CliOptions& options) {
     }
     // Short of space the run still goes on: each file that does not fit fails alone and leaves nothing.
     for (const SpaceShortfall& shortfall : batch.shortfalls)
-        std::fprintf(stderr, "kestrov-convert: warning: %s\n", ShortfallLine(shortfall).c_str());
+        std::fprintf(stderr, "kestrov-convert: %s\n",
+                     FillArguments(Translate("Convert", "warning: %1"), {ShortfallLine(shortfall)}).c_str());
     // One share prunes for all; the outputs of sources that are gone belong to no share.
     const bool prunes = options.update.prune != PruneMode::kOff && options.batch.shardIndex == 0;
     std::string pruneFolder = rule.folder;
@@ -166,7 +172,8 @@ int Run(const CliOptions& options) {
         }
         dispatcher.ProcessPending();
         if (run.HostFailed()) {
-            std::fprintf(stderr, "kestrov-convert: the run stopped on an internal error.\n");
+            std::fprintf(stderr, "kestrov-convert: %s\n",
+                         Translate("Convert", "the run stopped on an internal error.").c_str());
             cancelled = true;
         }
     }
@@ -185,11 +192,13 @@ int Run(const CliOptions& options) {
     }
     const bool reportWritten = report.Close();
     if (!reportWritten)
-        std::fprintf(stderr, "kestrov-convert: Unable to write the report '%s'.\n", options.batch.reportPath.c_str());
+        std::fprintf(stderr, "kestrov-convert: %s\n",
+                     FillArguments(Translate("Convert", "Unable to write the report '%1'."), {options.batch.reportPath})
+                         .c_str());
 
     const RunOutcome outcome(cancelled, host.Problems());
     if (outcome.Ending() == RunOutcome::End::kCancelled) {
-        std::fprintf(stderr, "%s\n", outcome.Text());  // also with -q
+        std::fprintf(stderr, "%s\n", outcome.Text().c_str());  // also with -q
         for (const std::string& line : host.AlbumsLeftOpen()) std::fprintf(stderr, "%s\n", line.c_str());
     } else {
         counts.converted = host.ConvertedCount() - host.CopiedCount();
@@ -209,11 +218,13 @@ int Run(const CliOptions& options) {
 
 int main(int argc, char** argv) {
     using namespace kestrov;
+    // Before the first text is made; English, the texts' own language, loads no Qt.
+    SpeakUserLanguage();
     CliOptions options;
     std::string error;
     if (!ParseOptions(argc, argv, options, error)) return UsageError(error);
     if (options.help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(UsageInUserLanguage().c_str(), stdout);
         return 0;
     }
     if (options.version) {

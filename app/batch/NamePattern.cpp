@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "app/batch/SafeNames.h"
+#include "app/batch/Translation.h"
 
 namespace kestrov {
 
@@ -155,7 +156,7 @@ bool NamePattern::Parse(std::string_view text, std::string& problem) {
     readsTags_ = false;
     const std::string quoted = "'" + std::string(text) + "'";
     if (Trimmed(text).empty()) {
-        problem = "empty name pattern";
+        problem = Translate("NamePattern", "empty name pattern");
         return false;
     }
     Piece literal;
@@ -168,7 +169,8 @@ bool NamePattern::Parse(std::string_view text, std::string& problem) {
     bool componentHasPlace = false;
     auto endComponent = [&] {
         if (!componentHasPlace && (Trimmed(ownComponent) == "." || Trimmed(ownComponent) == "..")) {
-            problem = "the folder '" + ownComponent + "' in the name pattern " + quoted + " is not allowed";
+            problem = FillArguments(Translate("NamePattern", "the folder '%1' in the name pattern %2 is not allowed"),
+                                    {ownComponent, quoted});
             return false;
         }
         ownComponent.clear();
@@ -184,7 +186,7 @@ bool NamePattern::Parse(std::string_view text, std::string& problem) {
             continue;
         }
         if (c == '}') {
-            problem = "a '}' without its '{' in the name pattern " + quoted;
+            problem = FillArguments(Translate("NamePattern", "a '}' without its '{' in the name pattern %1"), {quoted});
             return false;
         }
         if (c != '{') {
@@ -196,7 +198,7 @@ bool NamePattern::Parse(std::string_view text, std::string& problem) {
         }
         const std::size_t close = text.find('}', at + 1);
         if (close == std::string_view::npos) {
-            problem = "a '{' without its '}' in the name pattern " + quoted;
+            problem = FillArguments(Translate("NamePattern", "a '{' without its '}' in the name pattern %1"), {quoted});
             return false;
         }
         std::string_view inside = text.substr(at + 1, close - at - 1);
@@ -206,8 +208,10 @@ bool NamePattern::Parse(std::string_view text, std::string& problem) {
             const std::string_view width = inside.substr(colon + 1);
             if (width.empty() || width.size() > 2 || !IsDigit(width[0]) || (width.size() == 2 && !IsDigit(width[1])) ||
                 (width == "0" || width == "00")) {
-                problem = "invalid width ':" + std::string(width) + "' in the name pattern " + quoted +
-                    " (digits to pad a number to, as in {track:02})";
+                problem = FillArguments(Translate("NamePattern",
+                                                  "invalid width ':%1' in the name pattern %2 (digits "
+                                                  "to pad a number to, as in {track:02})"),
+                                        {width, quoted});
                 return false;
             }
             place.width = std::stoi(std::string(width));
@@ -222,14 +226,14 @@ bool NamePattern::Parse(std::string_view text, std::string& problem) {
                 alternative.literal = true;
                 alternative.text = name.substr(1, name.size() - 2);
             } else if (name.empty()) {
-                problem = "an empty field in the name pattern " + quoted;
+                problem = FillArguments(Translate("NamePattern", "an empty field in the name pattern %1"), {quoted});
                 return false;
             } else if (const FieldName* field = FindField(name)) {
                 alternative.text = field->name;
                 if (!field->key.empty()) readsTags_ = true;
             } else {
-                problem = "unknown field '" + std::string(name) + "' in the name pattern " + quoted + " (" +
-                    FieldNames() + ")";
+                problem = FillArguments(Translate("NamePattern", "unknown field '%1' in the name pattern %2 (%3)"),
+                                        {name, quoted, FieldNames()});
                 return false;
             }
             place.alternatives.push_back(std::move(alternative));

@@ -7,15 +7,15 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
+#include <cmath>
 #include <unordered_set>
 
+#include "app/batch/Translation.h"
 #include "engine/formats/TargetFormats.h"
 #include "support/ByteCursor.h"
 #include "support/Paths.h"
 #include "support/RegularFile.h"
 #include "support/SFile.h"
-#include "support/SystemError.h"
 
 namespace kestrov {
 
@@ -58,9 +58,12 @@ const FolderCheck::Entry& FolderCheck::Examine(const std::string& folderPath) {
     struct stat info {};
     if (StatEntry(folder, info) == 0) {
         if (!S_ISDIR(info.st_mode)) {
-            problem = "Unable to create the folder '" + folder + "': a file of that name is in the way.";
+            problem = FillArguments(
+                Translate("PlanCheck", "Unable to create the folder '%1': a file of that name is in the way."),
+                {folder});
         } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-            problem = "Unable to write to the folder '" + folder + "': " + SystemErrorText(errno) + ".";
+            problem = FillArguments(Translate("PlanCheck", "Unable to write to the folder '%1': %2."),
+                                    {folder, SystemErrorInUserLanguage(errno)});
             entry.existsUnwritable = true;
         }
     } else {
@@ -69,13 +72,14 @@ const FolderCheck::Entry& FolderCheck::Examine(const std::string& folderPath) {
         std::string above = ParentFolder(folder);
         while (!above.empty() && StatEntry(above, info) != 0) above = ParentFolder(above);
         if (above.empty()) {
-            problem = "Unable to create the folder '" + folder + "'.";
+            problem = FillArguments(Translate("PlanCheck", "Unable to create the folder '%1'."), {folder});
         } else if (!S_ISDIR(info.st_mode)) {
-            problem =
-                "Unable to create the folder '" + folder + "': '" + above.substr(0, above.size() - 1) + "' is a file.";
+            problem = FillArguments(Translate("PlanCheck", "Unable to create the folder '%1': '%2' is a file."),
+                                    {folder, above.substr(0, above.size() - 1)});
         } else if (::access(above.c_str(), W_OK | X_OK) != 0) {
-            problem = "Unable to create the folder '" + folder + "': '" + above + "' is not writable (" +
-                SystemErrorText(errno) + ").";
+            problem =
+                FillArguments(Translate("PlanCheck", "Unable to create the folder '%1': '%2' is not writable (%3)."),
+                              {folder, above, SystemErrorInUserLanguage(errno)});
         }
     }
     return entries_.emplace(folder, std::move(entry)).first->second;
@@ -178,25 +182,31 @@ std::vector<SpaceShortfall> SpaceTally::Shortfalls() const {
 }
 
 std::string ByteCountText(std::uint64_t bytes) {
-    static const char* const units[] = {"bytes", "kB", "MB", "GB", "TB"};
+    static const char* const units[] = {
+        KESTROV_TRANSLATE_NOOP("PlanCheck", "%1 bytes"), KESTROV_TRANSLATE_NOOP("PlanCheck", "%1 kB"),
+        KESTROV_TRANSLATE_NOOP("PlanCheck", "%1 MB"), KESTROV_TRANSLATE_NOOP("PlanCheck", "%1 GB"),
+        KESTROV_TRANSLATE_NOOP("PlanCheck", "%1 TB")};
     double value = static_cast<double>(bytes);
     std::size_t unit = 0;
     while (value >= 1000 && unit + 1 < std::size(units)) {
         value /= 1000;
         ++unit;
     }
-    char text[32];
-    if (unit == 0) {
-        std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
-    } else {
-        std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    std::string number = std::to_string(bytes);
+    if (unit > 0) {
+        // One decimal, with the decimal sign of the user's language.
+        const auto tenths = static_cast<unsigned long long>(std::llround(value * 10));
+        number =
+            FillArguments(Translate("PlanCheck", "%1.%2"), {std::to_string(tenths / 10), std::to_string(tenths % 10)});
     }
-    return text;
+    return FillArguments(Translate("PlanCheck", units[unit]), {number});
 }
 
 std::string ShortfallLine(const SpaceShortfall& shortfall) {
-    return "Not enough free space for the converted files in '" + shortfall.folder + "': about " +
-        ByteCountText(shortfall.needed) + " are needed, " + ByteCountText(shortfall.available) + " is free.";
+    return FillArguments(
+        Translate("PlanCheck",
+                  "Not enough free space for the converted files in '%1': about %2 are needed, %3 is free."),
+        {shortfall.folder, ByteCountText(shortfall.needed), ByteCountText(shortfall.available)});
 }
 
 }  // namespace kestrov

@@ -12,6 +12,7 @@
 
 #include "app/batch/JsonNesting.h"
 #include "app/batch/TargetChoices.h"
+#include "app/batch/Translation.h"
 #include "app/desktop/SettingsStore.h"
 #include "engine/formats/TargetFormats.h"
 #include "support/Paths.h"
@@ -29,6 +30,9 @@ constexpr std::size_t kMostFileBytes = 1 << 20;
 constexpr int kDeepestNesting = 8;
 constexpr std::size_t kLongestName = 64;
 constexpr std::size_t kLongestPattern = 4096;
+// The values of the targets' scales that are not bit rates, as a summary names them.
+constexpr char kLevelText[] = KESTROV_TRANSLATE_NOOP("Presets", "level %1");
+constexpr char kQualityText[] = KESTROV_TRANSLATE_NOOP("Presets", "quality %1");
 
 // The three we ship. MP3 VBR is not offered yet: "car" uses 192 kbit/s CBR
 // until it is.
@@ -82,7 +86,7 @@ std::string PlaceOf(const std::string& text, std::size_t offset) {
             ++column;
         }
     }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    return FillArguments(Translate("Presets", "line %1, column %2"), {std::to_string(line), std::to_string(column)});
 }
 
 // One open file, closed by the destructor.
@@ -119,7 +123,7 @@ FileRead ReadWholeFile(const std::string& path, std::string& text, std::string& 
     }
     struct stat info {};
     if (::fstat(file.Fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        why = "it is not a regular file";
+        why = Translate("Presets", "it is not a regular file");
         return FileRead::kFailed;
     }
     char buffer[65536];
@@ -133,7 +137,8 @@ FileRead ReadWholeFile(const std::string& path, std::string& text, std::string& 
         if (got == 0) return FileRead::kRead;
         text.append(buffer, static_cast<std::size_t>(got));
         if (text.size() > kMostFileBytes) {
-            why = "it is larger than " + std::to_string(kMostFileBytes / 1024) + " KiB";
+            why = FillArguments(Translate("Presets", "it is larger than %1 KiB"),
+                                {std::to_string(kMostFileBytes / 1024)});
             return FileRead::kFailed;
         }
     }
@@ -149,25 +154,29 @@ bool ParseFile(const std::string& path, Json& document, std::string& problem) {
         return true;
     }
     if (read == FileRead::kFailed) {
-        problem = "The presets file '" + path + "' could not be read (" + why + ")";
+        problem = FillArguments(Translate("Presets", "The presets file '%1' could not be read (%2)"), {path, why});
         return false;
     }
-    const std::string damaged = "The presets file '" + path + "' is damaged (";
+    // The file and what is wrong with it.
+    auto damaged = [&path](const std::string& what) {
+        return FillArguments(Translate("Presets", "The presets file '%1' is damaged (%2)"), {path, what});
+    };
     if (JsonNestingDepth(text) > kDeepestNesting) {
-        problem = damaged + "it nests deeper than a list of presets)";
+        problem = damaged(Translate("Presets", "it nests deeper than a list of presets"));
         return false;
     }
     try {
         document = Json::parse(text);
     } catch (const Json::parse_error& error) {
-        problem = damaged + "not JSON at " + PlaceOf(text, error.byte > 0 ? error.byte - 1 : 0) + ")";
+        problem = damaged(FillArguments(Translate("Presets", "not JSON at %1"),
+                                        {PlaceOf(text, error.byte > 0 ? error.byte - 1 : 0)}));
         return false;
     } catch (const Json::exception&) {
-        problem = damaged + "a number out of range)";
+        problem = damaged(Translate("Presets", "a number out of range"));
         return false;
     }
     if (!document.is_object() || !document.contains("presets") || !document["presets"].is_array()) {
-        problem = damaged + "no list of presets)";
+        problem = damaged(Translate("Presets", "no list of presets"));
         return false;
     }
     return true;
@@ -195,17 +204,17 @@ const TargetFormat* TargetOfName(const Json& value) {
 // One entry of the file as a preset; false with what is wrong with it.
 bool PresetOfEntry(const Json& entry, Preset& preset, std::string& wrong) {
     if (!entry.is_object()) {
-        wrong = "it is not an object";
+        wrong = Translate("Presets", "it is not an object");
         return false;
     }
     if (!entry.contains("name") || !entry["name"].is_string() || !IsPresetName(entry["name"].get<std::string>())) {
-        wrong = "it has no name of 1 to " + std::to_string(kLongestName) + " bytes";
+        wrong = FillArguments(Translate("Presets", "it has no name of 1 to %1 bytes"), {std::to_string(kLongestName)});
         return false;
     }
     preset.name = entry["name"].get<std::string>();
     const TargetFormat* target = entry.contains("target") ? TargetOfName(entry["target"]) : nullptr;
     if (!target) {
-        wrong = "its target is not one of " + TargetCommandNames();
+        wrong = FillArguments(Translate("Presets", "its target is not one of %1"), {TargetCommandNames()});
         return false;
     }
     preset.target = target->id;
@@ -213,14 +222,15 @@ bool PresetOfEntry(const Json& entry, Preset& preset, std::string& wrong) {
     if (entry.contains("quality")) {
         std::int32_t quality = 0;
         if (target->id == kOutputWav || !WholeNumber(entry["quality"], quality) || !QualityFits(target->id, quality)) {
-            wrong = "its quality is not one of the " + std::string(target->commandName) + " target's";
+            wrong =
+                FillArguments(Translate("Presets", "its quality is not one of the %1 target's"), {target->commandName});
             return false;
         }
         preset.quality = quality;
     }
     if (entry.contains("keep_tree")) {
         if (!entry["keep_tree"].is_boolean()) {
-            wrong = "keep_tree is not true or false";
+            wrong = Translate("Presets", "keep_tree is not true or false");
             return false;
         }
         preset.keepTree = entry["keep_tree"].get<bool>();
@@ -231,8 +241,8 @@ bool PresetOfEntry(const Json& entry, Preset& preset, std::string& wrong) {
             (size == 0 ||
              (size >= static_cast<std::int32_t>(kLeastArtSize) && size <= static_cast<std::int32_t>(kMostArtSize)));
         if (!fits) {
-            wrong = "max_art_size is not 0 (any size) or " + std::to_string(kLeastArtSize) + " to " +
-                std::to_string(kMostArtSize) + " pixels";
+            wrong = FillArguments(Translate("Presets", "max_art_size is not 0 (any size) or %1 to %2 pixels"),
+                                  {std::to_string(kLeastArtSize), std::to_string(kMostArtSize)});
             return false;
         }
         preset.maxArtSize = static_cast<std::uint32_t>(size);
@@ -240,7 +250,8 @@ bool PresetOfEntry(const Json& entry, Preset& preset, std::string& wrong) {
     if (entry.contains("name_pattern")) {
         const Json& pattern = entry["name_pattern"];
         if (!pattern.is_string() || pattern.get<std::string>().size() > kLongestPattern) {
-            wrong = "name_pattern is not a text of up to " + std::to_string(kLongestPattern) + " bytes";
+            wrong = FillArguments(Translate("Presets", "name_pattern is not a text of up to %1 bytes"),
+                                  {std::to_string(kLongestPattern)});
             return false;
         }
         preset.namePattern = pattern.get<std::string>();
@@ -300,7 +311,12 @@ std::string QualityText(std::uint8_t target, std::int32_t quality) {
     if (row->option->unit[0] != '\0') return std::to_string(quality) + " kbit/s";
     // "FLAC level" names the value "level".
     const std::string what = row->option->what;
-    return what.substr(what.rfind(' ') + 1) + " " + std::to_string(quality);
+    const std::string noun = what.substr(what.rfind(' ') + 1);
+    return FillArguments(Translate("Presets",
+                                   noun == "level"         ? kLevelText
+                                       : noun == "quality" ? kQualityText
+                                                           : "%1"),
+                         {std::to_string(quality)});
 }
 
 std::string PresetSummary(const Preset& preset) {
@@ -308,9 +324,11 @@ std::string PresetSummary(const Preset& preset) {
     std::string text = target ? target->commandName : "?";
     const std::string quality = QualityText(preset.target, preset.quality);
     if (!quality.empty()) text += " " + quality;
-    text += preset.keepTree ? ", keep tree" : ", flat";
-    if (preset.maxArtSize > 0) text += ", covers at most " + std::to_string(preset.maxArtSize) + " px";
-    if (!preset.namePattern.empty()) text += ", names \"" + preset.namePattern + "\"";
+    text += ", " + (preset.keepTree ? Translate("Presets", "keep tree") : Translate("Presets", "flat"));
+    if (preset.maxArtSize > 0)
+        text += ", " + FillArguments(Translate("Presets", "covers at most %1 px"), {std::to_string(preset.maxArtSize)});
+    if (!preset.namePattern.empty())
+        text += ", " + FillArguments(Translate("Presets", "names \"%1\""), {preset.namePattern});
     return text;
 }
 
@@ -333,7 +351,8 @@ PresetBook::PresetBook(const std::string& path) : presets_(ShippedPresets()) {
     Json document;
     std::string problem;
     if (!ParseFile(path, document, problem)) {
-        problems_.push_back(problem + "; only the shipped presets can be used.");
+        problems_.push_back(
+            FillArguments(Translate("Presets", "%1; only the shipped presets can be used."), {problem}));
         return;
     }
     std::size_t number = 0;
@@ -342,9 +361,12 @@ PresetBook::PresetBook(const std::string& path) : presets_(ShippedPresets()) {
         Preset preset;
         std::string wrong;
         if (!PresetOfEntry(entry, preset, wrong)) {
-            std::string named = "Preset " + std::to_string(number);
-            if (!preset.name.empty()) named += " ('" + preset.name + "')";
-            problems_.push_back(named + " of the presets file '" + path + "' is left out: " + wrong + ".");
+            const std::string line = preset.name.empty()
+                ? FillArguments(Translate("Presets", "Preset %1 of the presets file '%2' is left out: %3."),
+                                {std::to_string(number), path, wrong})
+                : FillArguments(Translate("Presets", "Preset %1 ('%2') of the presets file '%3' is left out: %4."),
+                                {std::to_string(number), preset.name, path, wrong});
+            problems_.push_back(line);
             continue;
         }
         // The file's preset stands in for one of the same name, ours or an earlier one of the file.
@@ -376,12 +398,14 @@ std::string PresetBook::NamesText() const {
 
 bool SavePreset(const std::string& path, const Preset& preset, std::string& problem) {
     if (!IsPresetName(preset.name)) {
-        problem = "A preset's name has 1 to " + std::to_string(kLongestName) + " characters, none of them a control.";
+        problem = FillArguments(Translate("Presets", "A preset's name has 1 to %1 characters, none of them a control."),
+                                {std::to_string(kLongestName)});
         return false;
     }
     Json document;
     if (!ParseFile(path, document, problem)) {
-        problem += "; it is left as it is and the preset is not saved.";
+        problem =
+            FillArguments(Translate("Presets", "%1; it is left as it is and the preset is not saved."), {problem});
         return false;
     }
     Json& entries = document["presets"];
@@ -400,21 +424,24 @@ bool SavePreset(const std::string& path, const Preset& preset, std::string& prob
     const std::string folder = PathFolder(path);
     CreateFolderPath(folder);
     std::string temporary = folder + ".presets-XXXXXX";
-    const std::string unable = "Unable to save the preset in '" + path + "' (";
+    auto unable = [&path](int error) {
+        return FillArguments(Translate("Presets", "Unable to save the preset in '%1' (%2)."),
+                             {path, std::strerror(error)});
+    };
     FileHandle file(::mkstemp(temporary.data()));
     if (file.Fd() < 0) {
-        problem = unable + std::strerror(errno) + ").";
+        problem = unable(errno);
         return false;
     }
     const bool written = WriteAll(file.Fd(), text) && ::fsync(file.Fd()) == 0;
     const int writeError = errno;
     if (!file.Close() || !written) {
         ::unlink(temporary.c_str());
-        problem = unable + std::strerror(written ? errno : writeError) + ").";
+        problem = unable(written ? errno : writeError);
         return false;
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        problem = unable + std::strerror(errno) + ").";
+        problem = unable(errno);
         ::unlink(temporary.c_str());
         return false;
     }

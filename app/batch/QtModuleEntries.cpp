@@ -1,13 +1,16 @@
 // The Qt calls a run may make, built as a module of their own
 // (libkestrov_qt.so) so that only a run that makes them loads Qt and what it
 // brings (Qt Gui, ICU): pictures scaled for the cover size limit
-// (app/batch/CoverScaler.cpp) and outputs moved to the Trash
-// (app/batch/Trash.cpp). app/batch/QtModule.cpp loads it.
+// (app/batch/CoverScaler.cpp), outputs moved to the Trash
+// (app/batch/Trash.cpp) and kestrov-convert's texts in the user's language
+// (cli/Language.cpp). app/batch/QtModule.cpp loads it.
 #include <QFile>
 #include <QString>
+#include <QTranslator>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "engine/tags/TagOptions.h"
 
@@ -83,4 +86,30 @@ extern "C" __attribute__((visibility("default"))) int KestrovMoveToTrash(const c
     const QString name = QFile::decodeName(path);
     if (QFile::encodeName(name) != QByteArray(path)) return 2;
     return QFile::moveToTrash(name) ? 0 : 1;
+}
+
+namespace {
+
+// The catalogue of the run's language, for the rest of the process.
+QTranslator& Catalogue() {
+    static QTranslator catalogue;
+    return catalogue;
+}
+
+}  // namespace
+
+// Loads the catalogue file (a .qm); false when it is missing or not one.
+extern "C" __attribute__((visibility("default"))) bool KestrovLoadCatalogue(const char* path) {
+    return path && Catalogue().load(QFile::decodeName(path));
+}
+
+// The loaded catalogue's text of (context, source), UTF-8, the plural form
+// for count (-1: none); false when it holds none.
+extern "C" __attribute__((visibility("default"))) bool KestrovTranslate(const char* context, const char* source,
+                                                                        int count, std::string* text) {
+    if (!context || !source || !text) return false;
+    const QString translated = Catalogue().translate(context, source, nullptr, count);
+    if (translated.isEmpty()) return false;
+    *text = translated.toStdString();
+    return true;
 }

@@ -3,8 +3,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "app/batch/Translation.h"
 #include "support/Paths.h"
-#include "support/SystemError.h"
 
 namespace kestrov {
 
@@ -16,57 +16,92 @@ struct RowProblemEntry {
     // {source}, {destination}, {folder}, {other}, {extension} (the source's),
     // {count} and {limit} stand for the report's fields; {time} is count (ms) as "m:ss.t";
     // {cause} is ": " and what the system said, where it said something.
+    // The names stay as they are in a translation, in the order its sentence wants.
     const char* line;
 };
 
 constexpr RowProblemEntry kRowProblems[] = {
     {RowProblem::kNone, nullptr, ""},
-    {RowProblem::kSourcePathTooLong, "source_path_too_long", "Path too long to convert '{source}'."},
-    {RowProblem::kDestinationPathTooLong, "destination_path_too_long", "Path too long to write '{destination}'."},
-    {RowProblem::kNotRegularFile, "not_regular_file", "'{source}' is not a regular file."},
-    {RowProblem::kOwnSource, "own_source", "'{source}' was not converted: it would replace itself."},
+    {RowProblem::kSourcePathTooLong, "source_path_too_long",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Path too long to convert '{source}'.")},
+    {RowProblem::kDestinationPathTooLong, "destination_path_too_long",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Path too long to write '{destination}'.")},
+    {RowProblem::kNotRegularFile, "not_regular_file",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "'{source}' is not a regular file.")},
+    {RowProblem::kOwnSource, "own_source",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "'{source}' was not converted: it would replace itself.")},
     {RowProblem::kReplacesOtherSource, "replaces_other_source",
-     "'{source}' was not converted: it would replace '{other}', which is converted too."},
+     KESTROV_TRANSLATE_NOOP("RowProblem",
+                            "'{source}' was not converted: it would replace '{other}', which is converted too.")},
     {RowProblem::kSharedDestination, "shared_destination",
-     "'{source}' was not converted: '{other}' converts to '{destination}' too."},
-    {RowProblem::kExists, "exists", "'{destination}' exists and was not replaced."},
-    {RowProblem::kDestinationIsFolder, "destination_is_folder", "Unable to write to '{destination}': it is a folder."},
+     KESTROV_TRANSLATE_NOOP("RowProblem", "'{source}' was not converted: '{other}' converts to '{destination}' too.")},
+    {RowProblem::kExists, "exists",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "'{destination}' exists and was not replaced.")},
+    {RowProblem::kDestinationIsFolder, "destination_is_folder",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Unable to write to '{destination}': it is a folder.")},
     {RowProblem::kOtherUsersDestination, "other_users_destination",
-     "'{destination}' was not replaced: it belongs to another user in a shared folder."},
-    {RowProblem::kReadOnly, "read_only", "Unable to write to '{destination}': it is read-only."},
-    {RowProblem::kCannotCreateFile, "cannot_create_file", "Unable to create a file in '{folder}'{cause}."},
-    {RowProblem::kCannotCreateFolder, "cannot_create_folder", "Unable to create the folder '{folder}'{cause}."},
+     KESTROV_TRANSLATE_NOOP("RowProblem",
+                            "'{destination}' was not replaced: it belongs to another user in a shared folder.")},
+    {RowProblem::kReadOnly, "read_only",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Unable to write to '{destination}': it is read-only.")},
+    {RowProblem::kCannotCreateFile, "cannot_create_file",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Unable to create a file in '{folder}'{cause}.")},
+    {RowProblem::kCannotCreateFolder, "cannot_create_folder",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Unable to create the folder '{folder}'{cause}.")},
     {RowProblem::kUnsupported, "unsupported",
-     "'{extension}' file type is not supported. Error whilst converting '{source}'."},
-    {RowProblem::kCodecUnavailable, "codec_unavailable", "Unable to load CODEC to convert '{source}'."},
-    {RowProblem::kOutputFailed, "output_failed", "Device output error for '{source}'."},
-    {RowProblem::kNoMemory, "no_memory", "Insufficient memory to convert '{source}'."},
-    {RowProblem::kFormatUnsupported, "format_unsupported", "Unsupported sample rate or channel count in '{source}'."},
-    {RowProblem::kProtected, "protected", "Protected audio file cannot convert '{source}'."},
-    {RowProblem::kProtectedWma, "protected", "Protected WMA file cannot convert '{destination}'."},
-    {RowProblem::kNoAudio, "no_audio", "No audio to convert in '{source}'."},
-    {RowProblem::kTooManyTags, "too_many_tags", "'{source}' was not converted: it holds more than {count} tags."},
-    {RowProblem::kReadFailed, "read_failed", "Unable to read from '{source}'."},
-    {RowProblem::kDamagedKept, "damaged", "'{source}' is damaged at {time}; what could be read was converted."},
+     KESTROV_TRANSLATE_NOOP("RowProblem",
+                            "'{extension}' file type is not supported. Error whilst converting '{source}'.")},
+    {RowProblem::kCodecUnavailable, "codec_unavailable",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Unable to load CODEC to convert '{source}'.")},
+    {RowProblem::kOutputFailed, "output_failed",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Device output error for '{source}'.")},
+    {RowProblem::kNoMemory, "no_memory",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Insufficient memory to convert '{source}'.")},
+    {RowProblem::kFormatUnsupported, "format_unsupported",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Unsupported sample rate or channel count in '{source}'.")},
+    {RowProblem::kProtected, "protected",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Protected audio file cannot convert '{source}'.")},
+    {RowProblem::kProtectedWma, "protected",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Protected WMA file cannot convert '{destination}'.")},
+    {RowProblem::kNoAudio, "no_audio", KESTROV_TRANSLATE_NOOP("RowProblem", "No audio to convert in '{source}'.")},
+    {RowProblem::kTooManyTags, "too_many_tags",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "'{source}' was not converted: it holds more than {count} tags.")},
+    {RowProblem::kReadFailed, "read_failed", KESTROV_TRANSLATE_NOOP("RowProblem", "Unable to read from '{source}'.")},
+    {RowProblem::kDamagedKept, "damaged",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "'{source}' is damaged at {time}; what could be read was converted.")},
     {RowProblem::kDamagedHeader, "damaged_header",
-     "'{source}' is damaged: its header is broken, so none of its audio could be read."},
+     KESTROV_TRANSLATE_NOOP("RowProblem",
+                            "'{source}' is damaged: its header is broken, so none of its audio could be read.")},
     {RowProblem::kChecksumFailed, "checksum_failed",
-     "'{source}' does not match its own checksum: its audio may be damaged. It was converted as it reads."},
-    {RowProblem::kWavTooLarge, "too_large", "'{destination}' was not written: a WAV file cannot hold more than 4 GB."},
-    {RowProblem::kWriteFailed, "write_failed", "Unable to write to '{destination}'{cause}."},
-    {RowProblem::kNoSpace, "no_space", "Unable to write to '{destination}': no space left on the device."},
-    {RowProblem::kTagsNotCopied, "tags_not_copied", "Tags of '{source}' could not be copied."},
+     KESTROV_TRANSLATE_NOOP(
+         "RowProblem",
+         "'{source}' does not match its own checksum: its audio may be damaged. It was converted as it reads.")},
+    {RowProblem::kWavTooLarge, "too_large",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "'{destination}' was not written: a WAV file cannot hold more than 4 GB.")},
+    {RowProblem::kWriteFailed, "write_failed",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Unable to write to '{destination}'{cause}.")},
+    {RowProblem::kNoSpace, "no_space",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Unable to write to '{destination}': no space left on the device.")},
+    {RowProblem::kTagsNotCopied, "tags_not_copied",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Tags of '{source}' could not be copied.")},
     {RowProblem::kPicturesLeftOut, "pictures_left_out",
-     "'{source}' holds {count} pictures; {limit} were copied, the front cover first."},
-    {RowProblem::kAppeared, "appeared", "'{destination}' was not replaced: it appeared during the conversion."},
-    {RowProblem::kAlbumGainNotWritten, "album_gain_not_written", "Album gain could not be written to '{destination}'."},
+     KESTROV_TRANSLATE_NOOP("RowProblem",
+                            "'{source}' holds {count} pictures; {limit} were copied, the front cover first.")},
+    {RowProblem::kAppeared, "appeared",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "'{destination}' was not replaced: it appeared during the conversion.")},
+    {RowProblem::kAlbumGainNotWritten, "album_gain_not_written",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Album gain could not be written to '{destination}'.")},
     {RowProblem::kAlbumGainLeftOpen, "album_gain_left_open",
-     "The album '{folder}' was not given its album gain: the run was cancelled before all its files were done. The "
-     "next run writes it."},
-    {RowProblem::kUnexpected, "unexpected", "Unexpected error whilst converting '{source}'."},
-    {RowProblem::kSkippedOwnSource, "own_source", "Skipped '{destination}': it is its own source."},
-    {RowProblem::kSkippedExists, "exists", "Skipped '{destination}': it exists."},
-    {RowProblem::kSkippedUpToDate, "up_to_date", "'{destination}' is up to date."},
+     KESTROV_TRANSLATE_NOOP("RowProblem",
+                            "The album '{folder}' was not given its album gain: the run was cancelled "
+                            "before all its files were done. The next run writes it.")},
+    {RowProblem::kUnexpected, "unexpected",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Unexpected error whilst converting '{source}'.")},
+    {RowProblem::kSkippedOwnSource, "own_source",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "Skipped '{destination}': it is its own source.")},
+    {RowProblem::kSkippedExists, "exists", KESTROV_TRANSLATE_NOOP("RowProblem", "Skipped '{destination}': it exists.")},
+    {RowProblem::kSkippedUpToDate, "up_to_date",
+     KESTROV_TRANSLATE_NOOP("RowProblem", "'{destination}' is up to date.")},
     {RowProblem::kFolderUnusable, "folder_unusable", "{other}"},
 };
 
@@ -114,7 +149,7 @@ bool FieldText(const RowProblemReport& report, std::string_view name, std::strin
     else if (name == "time")
         text = PlayTime(report.count);
     else if (name == "cause")
-        text = report.error == 0 ? std::string() : ": " + SystemErrorText(report.error);
+        text = report.error == 0 ? std::string() : ": " + SystemErrorInUserLanguage(report.error);
     else
         return false;
     return true;
@@ -123,7 +158,8 @@ bool FieldText(const RowProblemReport& report, std::string_view name, std::strin
 }  // namespace
 
 std::string RowProblemLine(const RowProblemReport& report) {
-    const std::string_view pattern = EntryOf(report.problem).line;
+    const std::string translated = Translate("RowProblem", EntryOf(report.problem).line);
+    const std::string_view pattern = translated;
     // One pass, so that a name holding "{...}" stays as it is.
     std::string line;
     std::size_t at = 0;

@@ -2,25 +2,38 @@
 
 namespace kestrov {
 
+namespace {
+
+// Each count with its own plural forms.
+constexpr char kConvertedCount[] = KESTROV_TRANSLATE_N_NOOP("RunOutcome", "%n converted");
+constexpr char kCopiedCount[] = KESTROV_TRANSLATE_N_NOOP("RunOutcome", "%n copied");
+constexpr char kUpToDateCount[] = KESTROV_TRANSLATE_N_NOOP("RunOutcome", "%n up to date");
+constexpr char kSkippedCount[] = KESTROV_TRANSLATE_N_NOOP("RunOutcome", "%n skipped");
+constexpr char kFailedCount[] = KESTROV_TRANSLATE_N_NOOP("RunOutcome", "%n failed");
+
+}  // namespace
+
 std::string RunCountsText(const RunCounts& counts, bool problems) {
-    std::string line = std::to_string(counts.converted) + " converted";
+    std::string line = Translate("RunOutcome", kConvertedCount, counts.converted);
     auto add = [&line](int count, const char* what) {
-        if (count > 0) line += ", " + std::to_string(count) + " " + what;
+        if (count > 0) line += ", " + Translate("RunOutcome", what, count);
     };
-    add(counts.copied, "copied");
-    add(counts.upToDate, "up to date");
-    add(counts.skipped, "skipped");
-    add(counts.failed, "failed");
-    return line + (problems ? "; the following problems were encountered:" : ".");
+    add(counts.copied, kCopiedCount);
+    add(counts.upToDate, kUpToDateCount);
+    add(counts.skipped, kSkippedCount);
+    add(counts.failed, kFailedCount);
+    return FillArguments(problems ? Translate("RunOutcome", "%1; the following problems were encountered:")
+                                  : Translate("RunOutcome", "%1."),
+                         {line});
 }
 
-const char* RunOutcome::Text() const {
+std::string RunOutcome::Text() const {
     switch (end_) {
-    case End::kCancelled: return kRunCancelledText;
-    case End::kProblems: return kProblemsHeadingText;
+    case End::kCancelled: return Translate("RunOutcome", kRunCancelledText);
+    case End::kProblems: return Translate("RunOutcome", kProblemsHeadingText);
     case End::kAllConverted: break;
     }
-    return kAllConvertedText;
+    return Translate("RunOutcome", kAllConvertedText);
 }
 
 int RunOutcome::ExitStatus() const {

@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "app/batch/Translation.h"
+
 namespace kestrov {
 
-inline constexpr char kRunCancelledText[] = "Conversion was cancelled.";
-inline constexpr char kAllConvertedText[] = "All files have now been converted.";
+// The English texts; Translate("RunOutcome", text) gives them in the user's language.
+inline constexpr char kRunCancelledText[] = KESTROV_TRANSLATE_NOOP("RunOutcome", "Conversion was cancelled.");
+inline constexpr char kAllConvertedText[] = KESTROV_TRANSLATE_NOOP("RunOutcome", "All files have now been converted.");
 // The heading above the problem lines.
-inline constexpr char kProblemsHeadingText[] =
-    "All files have now been converted, however the following problems were encountered:";
+inline constexpr char kProblemsHeadingText[] = KESTROV_TRANSLATE_NOOP(
+    "RunOutcome", "All files have now been converted, however the following problems were encountered:");
 
 // How the files of a run ended. A run that did not convert every file ends
 // with these counts instead of the all-converted text.
@@ -27,7 +30,8 @@ struct RunCounts {
 };
 
 // "3 converted, 40 skipped, 1 failed.": converted always, the others when
-// not 0; with problems the sentence leads into their lines instead.
+// not 0; with problems the sentence leads into their lines instead. In the
+// user's language.
 std::string RunCountsText(const RunCounts& counts, bool problems);
 
 class RunOutcome {
@@ -44,8 +48,8 @@ public:
     End Ending() const { return end_; }
     // The problem lines in the order they came.
     const std::vector<std::string>& Problems() const { return problems_; }
-    // What the user is told: one of the three texts above.
-    const char* Text() const;
+    // What the user is told: one of the three texts above, in the user's language.
+    std::string Text() const;
     // kestrov-convert's exit status: 130 (as after SIGINT) when cancelled, 1
     // with problems, 0 when everything converted.
     int ExitStatus() const;

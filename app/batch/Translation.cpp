@@ -4,11 +4,23 @@
 #include <cstddef>
 #include <vector>
 
+#include "support/SystemError.h"
+
 namespace kestrov {
 
 namespace {
 
 std::atomic<TranslatorFunction> installedTranslator{nullptr};
+
+// The causes SystemErrorText words itself, for the catalogue.
+[[maybe_unused]] constexpr const char* kSystemErrorTexts[] = {
+    KESTROV_TRANSLATE_NOOP("SystemError", "permission denied"),
+    KESTROV_TRANSLATE_NOOP("SystemError", "no space left on the device"),
+    KESTROV_TRANSLATE_NOOP("SystemError", "read-only file system"),
+    KESTROV_TRANSLATE_NOOP("SystemError", "file too large"),
+    KESTROV_TRANSLATE_NOOP("SystemError", "disk quota exceeded"),
+    KESTROV_TRANSLATE_NOOP("SystemError", "input/output error"),
+};
 
 }  // namespace
 
@@ -26,6 +38,11 @@ std::string Translate(const char* context, const char* source, int count) {
     for (std::size_t at = text.find("%n"); at != std::string::npos; at = text.find("%n", at + number.size()))
         text.replace(at, 2, number);
     return text;
+}
+
+std::string SystemErrorInUserLanguage(int error) {
+    const std::string english = SystemErrorText(error);
+    return english.empty() ? english : Translate("SystemError", english.c_str());
 }
 
 std::string FillArguments(std::string_view text, std::initializer_list<std::string_view> args) {

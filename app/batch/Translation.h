@@ -10,6 +10,8 @@
 // Marks a text for the catalogue where it is written (a table's row) and
 // leaves it as it is; Translate() looks it up where it is shown.
 #define KESTROV_TRANSLATE_NOOP(context, text) text
+// The same for a text with plural forms, shown with a count ("%n").
+#define KESTROV_TRANSLATE_N_NOOP(context, text) text
 
 namespace kestrov {
 
@@ -25,6 +27,10 @@ void UseTranslator(TranslatorFunction translator);
 // The text in the user's language, or source itself; with a count, "%n" in
 // either is the count.
 std::string Translate(const char* context, const char* source, int count = -1);
+
+// What the system said of an errno value ("permission denied"), in the
+// user's language where the catalogue has it.
+std::string SystemErrorInUserLanguage(int error);
 
 // text with %1…%9 replaced by args in order; "%%" stays one "%". A number
 // without an argument is left as it stands.

@@ -1,0 +1,12 @@
+# Fails unless lrelease finds every entry of TS translated and finished.
+execute_process(COMMAND ${LRELEASE} ${TS} -qm ${QM} OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE status)
+message(STATUS "${said}")
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "lrelease failed on ${TS}")
+endif()
+if(NOT said MATCHES "Generated [1-9][0-9]* translation\\(s\\) \\([0-9]+ finished and 0 unfinished\\)")
+  message(FATAL_ERROR "${TS} has unfinished entries")
+endif()
+if(said MATCHES "untranslated")
+  message(FATAL_ERROR "${TS} has untranslated entries")
+endif()

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/batch/RunOutcome.h"
+#include "app/batch/Translation.h"
 #include "ui/Dialogs.h"
 #include "ui/Pictures.h"
 
@@ -17,7 +18,7 @@ ErrorReportWindow::ErrorReportWindow(QWidget* parent) : QDialog(parent) {
     warningIcon = new QLabel(this);
     warningIcon->setPixmap(picture::WarningTriangle(32));
     warningIcon->setFixedSize(32, 32);
-    explanation = new QLabel(Text(kProblemsHeadingText), this);
+    explanation = new QLabel(Text(Translate("RunOutcome", kProblemsHeadingText)), this);
     explanation->setWordWrap(true);
     report = new QPlainTextEdit(this);
     report->setLineWrapMode(QPlainTextEdit::WidgetWidth);

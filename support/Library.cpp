@@ -2,8 +2,10 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fstream>
+#include <sys/auxv.h>
 #include <unistd.h>
 #include <vector>
 
@@ -85,8 +87,13 @@ std::string FindProgramLibraryFolder() {
 std::string ProgramFileFolder() {
     char buffer[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer) return std::string();
-    return PathFolder(std::string(buffer, static_cast<std::size_t>(length)));
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof buffer)
+        return PathFolder(std::string(buffer, static_cast<std::size_t>(length)));
+    // Without /proc: the name the program was started by, as the kernel keeps it.
+    const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (started == nullptr || std::strchr(started, '/') == nullptr || realpath(started, buffer) == nullptr)
+        return std::string();
+    return PathFolder(buffer);
 }
 
 std::string ProgramLibraryFolder() {

@@ -145,6 +145,7 @@ int Run(const CliOptions& options) {
     ConversionSetup setup;
     setup.settings = options.settings;
     setup.filesAtOnce = options.jobs > 0 ? options.jobs : DefaultFilesAtOnce();
+    setup.progressWatched = display != ConsoleHost::Display::Quiet;
 
     // A signal cancels after the current block; the run then removes its temporary file.
     std::signal(SIGINT, OnInterrupt);

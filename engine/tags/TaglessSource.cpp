@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 #include "support/ByteCursor.h"
 #include "support/RegularFile.h"
@@ -51,6 +53,26 @@ bool TagAtEnd(int fd, std::uint64_t size) {
     return false;
 }
 
+// A RIFF WAVE file of only the chunks that carry no tag, each whole, the
+// last ending at the file's end.
+bool WaveHoldsNoTags(int fd, std::uint64_t size) {
+    std::uint8_t head[12];
+    if (!ReadAt(fd, 0, head, sizeof head) || std::memcmp(head + 8, "WAVE", 4) != 0) return false;
+    std::uint64_t at = sizeof head;
+    for (int chunks = 0; chunks < kMostBlocks && at < size; ++chunks) {
+        if (size - at < 8 || !ReadAt(fd, at, head, 8)) return false;
+        ByteCursor chunk(head, 8);
+        const std::span<const std::uint8_t> id = chunk.Take(4);
+        const std::uint64_t length = chunk.Le32();
+        const std::string_view name(reinterpret_cast<const char*>(id.data()), id.size());
+        if (name != "fmt " && name != "data" && name != "fact" && name != "JUNK" && name != "PAD ") return false;
+        const std::uint64_t body = at + 8;
+        if (length > size - body) return false;
+        at = body + length + (length & 1);
+    }
+    return at == size;
+}
+
 }  // namespace
 
 bool HoldsNoTags(const std::string& sourcePath) {
@@ -59,7 +81,9 @@ bool HoldsNoTags(const std::string& sourcePath) {
     const int fd = file.Handle();
     const std::uint64_t size = file.Size();
     std::uint8_t head[4];
-    if (!ReadAt(fd, 0, head, sizeof head) || std::memcmp(head, "fLaC", 4) != 0) return false;
+    if (!ReadAt(fd, 0, head, sizeof head)) return false;
+    if (std::memcmp(head, "RIFF", 4) == 0) return WaveHoldsNoTags(fd, size);
+    if (std::memcmp(head, "fLaC", 4) != 0) return false;
     std::uint64_t at = 4;
     for (int blocks = 0; blocks < kMostBlocks; ++blocks) {
         if (!ReadAt(fd, at, head, sizeof head)) return false;

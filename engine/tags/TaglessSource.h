@@ -9,7 +9,9 @@ namespace kestrov {
 // True only when it is certain: a FLAC file that starts with its stream
 // marker, whose metadata blocks hold together, with comment blocks of no
 // comment (the vendor's name alone), no picture block, and no ID3v1 or APE
-// tag at its end. False for anything else, which the tag copy then reads.
+// tag at its end; a RIFF WAVE file of fmt, fact, data and padding chunks
+// alone, every one whole. False for anything else, which the tag copy then
+// reads.
 bool HoldsNoTags(const std::string& sourcePath);
 
 }  // namespace kestrov

@@ -2,10 +2,12 @@
 
 #include <dlfcn.h>
 
+#include "support/Library.h"
+
 namespace kestrov {
 
 void* LazyLibrary::Symbol(const char* name) {
-    std::call_once(loaded_, [this] { handle_ = dlopen(fileName_, RTLD_NOW | RTLD_LOCAL); });
+    std::call_once(loaded_, [this] { handle_ = OpenLibrary(fileName_); });
     return handle_ != nullptr ? dlsym(handle_, name) : nullptr;
 }
 

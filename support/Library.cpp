@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fstream>
+#include <mutex>
 #include <sys/auxv.h>
 #include <unistd.h>
 #include <vector>
@@ -113,16 +114,32 @@ bool IsLibraryPresent(const std::string& fileName) {
     return PathExists(fileName);  // the current folder
 }
 
+namespace {
+
+std::mutex& LoaderMutex() {
+    static std::mutex* const mutex = new std::mutex;  // never destroyed: libraries close at exit
+    return *mutex;
+}
+
+}  // namespace
+
+void* OpenLibrary(const std::string& fileName) {
+    const std::lock_guard<std::mutex> lock(LoaderMutex());
+    return dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
 SLibrary::SLibrary(const std::string& fileName) {
     if (fileName.empty()) return;
     if (fileName.find('/') == std::string::npos && !ProgramLibraryFolder().empty()) {
-        handle_ = dlopen((ProgramLibraryFolder() + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+        handle_ = OpenLibrary(ProgramLibraryFolder() + fileName);
     }
-    if (handle_ == nullptr) handle_ = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) handle_ = OpenLibrary(fileName);
 }
 
 SLibrary::~SLibrary() {
-    if (handle_ != nullptr) dlclose(handle_);
+    if (handle_ == nullptr) return;
+    const std::lock_guard<std::mutex> lock(LoaderMutex());
+    dlclose(handle_);
 }
 
 void* SLibrary::Symbol(const char* name) const {

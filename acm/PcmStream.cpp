@@ -182,7 +182,8 @@ PcmStream::PcmStream(const PcmLayout& source, const PcmLayout& destination, soxr
       mix_(ChannelMatrix(source.channelMask, source.channels, destination.channels)) {}
 
 PcmStream::~PcmStream() {
-    soxr_delete(resampler_);
+    // Only a stream that resamples has a resampler: the others never load libsoxr.
+    if (resampler_) soxr_delete(resampler_);
 }
 
 void PcmStream::Reset() {

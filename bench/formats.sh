@@ -11,13 +11,16 @@
 # the peak size of ours, encoding and decoding, on a file three times as long
 # (it should stay flat with length).
 #
-#   bench/formats.sh [MINUTES] [RUNS]      (defaults 10 and 1; the best of RUNS counts)
+#   bench/formats.sh [MINUTES] [RUNS] [flac-only]
+#                     (defaults 10 and 1; the best of RUNS counts; flac-only: the
+#                     two FLAC to WAV rows alone, RUNS turns each, at least 3)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=bench/common.sh
 source "$root/bench/common.sh"
 minutes=${1:-10}
 runs=${2:-1}
+only=${3:-}
 [[ -x $convert ]] || { echo "build first (scripts/run builds build/release)" >&2; exit 2; }
 for tool in sox flac oggenc opusenc ffmpeg /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs it)" >&2; exit 2; }
@@ -68,6 +71,28 @@ decode() {
   done
 }
 
+# A FLAC source is read by libFLAC alone: a 0.1 s file (50 processes in a row,
+# as a file manager's one process per file) and a 60 s one, against flac -d.
+# The load average goes with them: other work on the machine slows the
+# process starts more than the decoding.
+fresh_flac() { rm -f "$work/out"/*.wav; mkdir -p "$work/out"; }
+flac_rows() {
+  local seconds=$1 repeat=$2
+  sox -n -r 44100 -b 16 -c 2 "$work/s$seconds.wav" synth "$seconds" sine 1000 pinknoise gain -6
+  flac -s -f -o "$work/s$seconds.flac" "$work/s$seconds.wav"
+  ours=(bash -c "for ((i = 0; i < $repeat; ++i)); do '$convert' -q --overwrite -t wav -o '$work/out' '$work/s$seconds.flac'; done")
+  theirs=(bash -c "for ((i = 0; i < $repeat; ++i)); do flac -s -d -f -o '$work/out/ref.wav' '$work/s$seconds.flac'; done")
+  best_in_turns "$(( runs < 3 ? 3 : runs ))" fresh_flac ours theirs
+  printf '%-24s ours %6d ms | flac -d %6d ms | %s x (goal >= 0.9) | load %s\n' "FLAC $seconds s to WAV x$repeat" \
+    "${turn_ms[0]}" "${turn_ms[1]}" "$(ratio "${turn_ms[1]}" "${turn_ms[0]}")" "$(cut -d ' ' -f 1-3 /proc/loadavg)"
+}
+if [[ $only == flac-only ]]; then
+  echo "FLAC to WAV, best of $(( runs < 3 ? 3 : runs )) turns; reference time / ours:"
+  flac_rows 0.1 50
+  flac_rows 60 1
+  exit 0
+fi
+
 echo "$minutes min 44.1 kHz 16-bit stereo, best of $runs run(s); the last column is reference time / ours:"
 encode flac "-t flac --flac-level 5" flac -5 -s -f -o "$work/out/ref.flac" "$work/long.wav"
 encode ogg "-t ogg --vorbis-quality 5" oggenc -Q -q 5 -o "$work/out/ref.ogg" "$work/long.wav"
@@ -80,19 +105,6 @@ decode ogg float:44100:2 pcm_f32le
 decode opus float:48000:2 pcm_f32le
 decode m4a float:44100:2 pcm_f32le
 
-# A FLAC source is read by libFLAC alone: a 0.1 s file (50 processes in a row,
-# as a file manager's one process per file) and a 60 s one, against flac -d.
-fresh_flac() { rm -f "$work/out"/*.wav; mkdir -p "$work/out"; }
-flac_rows() {
-  local seconds=$1 repeat=$2
-  sox -n -r 44100 -b 16 -c 2 "$work/s$seconds.wav" synth "$seconds" sine 1000 pinknoise gain -6
-  flac -s -f -o "$work/s$seconds.flac" "$work/s$seconds.wav"
-  ours=(bash -c "for ((i = 0; i < $repeat; ++i)); do '$convert' -q --overwrite -t wav -o '$work/out' '$work/s$seconds.flac'; done")
-  theirs=(bash -c "for ((i = 0; i < $repeat; ++i)); do flac -s -d -f -o '$work/out/ref.wav' '$work/s$seconds.flac'; done")
-  best_in_turns "$(( runs < 3 ? 3 : runs ))" fresh_flac ours theirs
-  printf '%-24s ours %6d ms | flac -d %6d ms | %s x\n' "FLAC $seconds s to WAV x$repeat" "${turn_ms[0]}" \
-    "${turn_ms[1]}" "$(ratio "${turn_ms[1]}" "${turn_ms[0]}")"
-}
 flac_rows 0.1 50
 flac_rows 60 1
 

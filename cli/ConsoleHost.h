@@ -2,6 +2,8 @@
 // jobs, and progress on standard error.
 #pragma once
 
+#include <atomic>
+
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -68,7 +70,8 @@ public:
     // Each row goes into the report as it ends; rows that end after this is
     // called are cancelled ones.
     void SetReport(RunReport* report) { report_ = report; }
-    void MarkCancelled() { cancelled_ = true; }
+    // Lock-free: a signal handler may call it.
+    void MarkCancelled() { cancelled_.store(true); }
     // The rows the run never reached, into the report as cancelled.
     void ReportUnfinishedRows();
 
@@ -100,7 +103,7 @@ private:
     // The report's view of the rows: whether each was fetched and has ended, the
     // problem lines since the last row ended (they belong to the next row to end).
     RunReport* report_ = nullptr;
-    bool cancelled_ = false;
+    std::atomic<bool> cancelled_{false};
     std::vector<bool> started_;
     std::vector<bool> finished_;
     int openRows_ = 0;

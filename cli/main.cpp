@@ -4,6 +4,7 @@
 // Thread model: the run works on its own thread; this main thread is its
 // host's main thread and carries out the run's hand-overs in the loop below.
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -27,9 +28,19 @@ namespace kestrov {
 namespace {
 
 volatile std::sig_atomic_t cancelRequested = 0;
+// A quiet run works on this thread, with no loop to see the flag: the
+// handler cancels it itself (both calls are lock-free stores).
+std::atomic<ConsoleHost*> quietHost{nullptr};
+std::atomic<ConversionRun*> quietRun{nullptr};
 
 void OnInterrupt(int) {
     cancelRequested = 1;
+    ConsoleHost* const host = quietHost.load();
+    ConversionRun* const run = quietRun.load();
+    if (host != nullptr && run != nullptr) {
+        host->MarkCancelled();
+        run->Terminate();
+    }
 }
 
 int UsageError(const std::string& message) {
@@ -151,6 +162,7 @@ int Run(const CliOptions& options) {
     ConversionSetup setup;
     setup.settings = options.settings;
     setup.filesAtOnce = options.jobs > 0 ? options.jobs : DefaultFilesAtOnce();
+    setup.progressWatched = display != ConsoleHost::Display::Quiet;
 
     // A signal cancels after the current block; the run then removes its temporary file.
     std::signal(SIGINT, OnInterrupt);
@@ -160,7 +172,19 @@ int Run(const CliOptions& options) {
     std::signal(SIGXFSZ, SIG_IGN);
     bool cancelled = false;
     {
-        ConversionRun run(false, totalBytes, host, dispatcher, setup);
+        // Quiet, there is no progress line to keep up: the run works on this
+        // thread, which spares a one-file process its thread starts and wake-ups.
+        const bool quiet = display == ConsoleHost::Display::Quiet;
+        ConversionRun run(quiet, totalBytes, host, dispatcher, setup);
+        if (quiet) {
+            quietHost.store(&host);
+            quietRun.store(&run);
+            if (cancelRequested) OnInterrupt(SIGINT);
+            run.RunHere();
+            cancelled = cancelRequested != 0;
+            quietRun.store(nullptr);
+            quietHost.store(nullptr);
+        }
         while (run.Running()) {
             dispatcher.WaitAndProcess(25);
             host.ShowProgressLine();

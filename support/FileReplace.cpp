@@ -74,13 +74,28 @@ mode_t NewFileMode() {
     return mode;
 }
 
+// Whether the locked file fd still has its name (folderFd: AT_FDCWD for a
+// full path). Another run's clean-up takes a pending file it can lock for a
+// leftover, and may do so between our create and our lock: then the name is
+// gone, and a new one is made.
+bool StillNamed(int folderFd, const std::string& name, int fd) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+}
+
 // Creates folder + ".KVT-XXXXXX" and locks it; -1 when the folder cannot hold it.
 int CreateLocked(const std::string& folder, std::string& name) {
-    name = folder + kPendingPrefix + "XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return -1;
-    ::flock(fd, LOCK_EX);
-    return fd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = folder + kPendingPrefix + "XXXXXX";
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
+        ::flock(fd, LOCK_EX);
+        if (StillNamed(AT_FDCWD, name, fd)) return fd;
+        ::close(fd);
+    }
+    return -1;
 }
 
 // The same, as a new name in the folder open as folderFd; name is the bare name.
@@ -94,7 +109,9 @@ int CreateLockedAt(int folderFd, std::string& name) {
         const int fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::flock(fd, LOCK_EX);
-            return fd;
+            if (StillNamed(folderFd, name, fd)) return fd;
+            ::close(fd);
+            continue;
         }
         if (errno != EEXIST) break;
     }

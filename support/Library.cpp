@@ -2,8 +2,11 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fstream>
+#include <mutex>
+#include <sys/auxv.h>
 #include <unistd.h>
 #include <vector>
 
@@ -85,8 +88,13 @@ std::string FindProgramLibraryFolder() {
 std::string ProgramFileFolder() {
     char buffer[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer) return std::string();
-    return PathFolder(std::string(buffer, static_cast<std::size_t>(length)));
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof buffer)
+        return PathFolder(std::string(buffer, static_cast<std::size_t>(length)));
+    // Without /proc: the name the program was started by, as the kernel keeps it.
+    const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (started == nullptr || std::strchr(started, '/') == nullptr || realpath(started, buffer) == nullptr)
+        return std::string();
+    return PathFolder(buffer);
 }
 
 std::string ProgramLibraryFolder() {
@@ -106,16 +114,32 @@ bool IsLibraryPresent(const std::string& fileName) {
     return PathExists(fileName);  // the current folder
 }
 
+namespace {
+
+std::mutex& LoaderMutex() {
+    static std::mutex* const mutex = new std::mutex;  // never destroyed: libraries close at exit
+    return *mutex;
+}
+
+}  // namespace
+
+void* OpenLibrary(const std::string& fileName) {
+    const std::lock_guard<std::mutex> lock(LoaderMutex());
+    return dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
 SLibrary::SLibrary(const std::string& fileName) {
     if (fileName.empty()) return;
     if (fileName.find('/') == std::string::npos && !ProgramLibraryFolder().empty()) {
-        handle_ = dlopen((ProgramLibraryFolder() + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+        handle_ = OpenLibrary(ProgramLibraryFolder() + fileName);
     }
-    if (handle_ == nullptr) handle_ = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) handle_ = OpenLibrary(fileName);
 }
 
 SLibrary::~SLibrary() {
-    if (handle_ != nullptr) dlclose(handle_);
+    if (handle_ == nullptr) return;
+    const std::lock_guard<std::mutex> lock(LoaderMutex());
+    dlclose(handle_);
 }
 
 void* SLibrary::Symbol(const char* name) const {

@@ -14,6 +14,12 @@ std::string ProgramLibraryFolder();
 // usual path, or in the current folder.
 bool IsLibraryPresent(const std::string& fileName);
 
+// dlopen(fileName, RTLD_NOW | RTLD_LOCAL) under one lock of ours for the
+// whole process: rows that load libraries at once (one its codec module,
+// another its encoder) take turns, as the loader's own lock has them do, in
+// a way ThreadSanitizer sees.
+void* OpenLibrary(const std::string& fileName);
+
 // One loaded library: the program's library folder first, then the loader's
 // path. Closed by the destructor.
 class SLibrary {

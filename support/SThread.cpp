@@ -73,11 +73,22 @@ void SThread::Start() {
     });
 }
 
+void SThread::RunHere() {
+    if (worker_.joinable() || here_) return;  // one run per object
+    here_ = true;
+    Execute();
+    here_ = false;
+}
+
 void SThread::WaitFor() {
     if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
 }
 
 void SThread::Synchronize(const std::function<void()>& task) {
+    if (here_) {
+        task();
+        return;
+    }
     dispatcher_.RunOnMainThread(task);
 }
 

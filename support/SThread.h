@@ -58,6 +58,11 @@ public:
     SThread& operator=(const SThread&) = delete;
 
     void Start();
+    // Does the work on the calling thread, the front end's main thread, and
+    // returns when it is done; Synchronize then calls its task at once. For
+    // a front end with nothing to show meanwhile: a thread start less.
+    void RunHere();
+    // Lock-free: a signal handler may call it.
     void Terminate() { terminated_.store(true); }
     bool Terminated() const { return terminated_.load(); }
     void WaitFor();
@@ -70,6 +75,7 @@ private:
     MainThreadDispatcher& dispatcher_;
     std::atomic<bool> terminated_{false};
     std::thread worker_;
+    bool here_ = false;  // working in RunHere, on the main thread
 };
 
 }  // namespace kestrov

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -123,7 +124,8 @@ private:
     ConvertError SetUpOutput();
     // Decodes until a block is full or the stream ends; false at its end.
     bool DecodeBlock();
-    void Append(const FLAC__Frame& frame, const FLAC__int32* const channels[]);
+    // False when the frame is larger than a FLAC frame can be.
+    bool Append(const FLAC__Frame& frame, const FLAC__int32* const channels[]);
     void MarkLoss();
     void Deliver();
     void End();
@@ -140,7 +142,11 @@ private:
     FLAC__StreamDecoder* decoder_ = nullptr;
     bool initialised_ = false;
     std::unique_ptr<OutputStage> output_;
-    std::vector<std::uint8_t> block_;
+    // The PCM of whole frames waiting to go on: room for a block and one
+    // frame more, uninitialised (a short file touches only what it fills).
+    std::unique_ptr<std::uint8_t[]> block_;
+    std::size_t blockRoom_ = 0;
+    std::size_t blockFill_ = 0;
 
     // The stream as STREAMINFO declares it.
     bool haveInfo_ = false;
@@ -203,18 +209,16 @@ ConvertError FlacReader::SetUpOutput() {
         return ConvertError::kFormatUnsupported;
     width_ = bits_ <= 16 ? 2 : bits_ <= 24 ? 3 : 4;
     shift_ = width_ * 8 - bits_;
-    try {
-        block_.reserve(kBlockBytes + std::size_t{FLAC__MAX_BLOCK_SIZE} * channels_ * width_);
-    } catch (const std::bad_alloc&) {
-        return ConvertError::kNoMemory;
-    }
+    blockRoom_ = kBlockBytes + std::size_t{FLAC__MAX_BLOCK_SIZE} * channels_ * width_;
+    block_.reset(new (std::nothrow) std::uint8_t[blockRoom_]);
+    if (!block_) return ConvertError::kNoMemory;
     // The first frame shows that the stream holds audio at all.
-    while (block_.empty() && !ended_) {
+    while (blockFill_ == 0 && !ended_) {
         if (!FLAC__stream_decoder_process_single(decoder_)) break;
         const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(decoder_);
         if (state == FLAC__STREAM_DECODER_END_OF_STREAM || state == FLAC__STREAM_DECODER_ABORTED) break;
     }
-    if (block_.empty()) return readFailed_ ? ConvertError::kReadFailed : ConvertError::kNoAudio;
+    if (blockFill_ == 0) return readFailed_ ? ConvertError::kReadFailed : ConvertError::kNoAudio;
 
     WaveFormat decoded =
         MakePcmFormat(rate_, static_cast<std::uint16_t>(channels_), static_cast<std::uint16_t>(width_ * 8));
@@ -235,13 +239,13 @@ ConvertError FlacReader::SetUpOutput() {
 
 bool FlacReader::ProcessNextBlock() {
     if (!output_ || ended_) return false;
-    if (block_.size() < kBlockBytes) DecodeBlock();
+    if (blockFill_ < kBlockBytes) DecodeBlock();
     Deliver();
     return !ended_;
 }
 
 bool FlacReader::DecodeBlock() {
-    while (block_.size() < kBlockBytes && !ended_) {
+    while (blockFill_ < kBlockBytes && !ended_) {
         if (context_.Cancelled()) {
             ended_ = true;
             return false;
@@ -271,23 +275,40 @@ void FlacReader::MarkLoss() {
     lossAtMs_ = rate_ > 0 ? static_cast<std::int64_t>(framesOut_ * 1000 / rate_) : 0;
 }
 
-void FlacReader::Append(const FLAC__Frame& frame, const FLAC__int32* const channels[]) {
+bool FlacReader::Append(const FLAC__Frame& frame, const FLAC__int32* const channels[]) {
     const std::uint32_t frames = frame.header.blocksize;
-    const std::size_t at = block_.size();
-    block_.resize(at + std::size_t{frames} * channels_ * width_);
-    std::uint8_t* out = block_.data() + at;
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        for (std::uint32_t c = 0; c < channels_; ++c) {
-            const auto value = static_cast<std::uint32_t>(channels[c][i]) << shift_;
-            for (std::uint32_t b = 0; b < width_; ++b) *out++ = static_cast<std::uint8_t>(value >> (8 * b));
+    const std::size_t bytes = std::size_t{frames} * channels_ * width_;
+    if (bytes > blockRoom_ - blockFill_) return false;
+    std::uint8_t* out = block_.get() + blockFill_;
+    if (width_ == 2 && shift_ == 0 && std::endian::native == std::endian::little) {
+        // 16-bit, the common case: whole samples, in a loop the compiler can widen.
+        auto* samples = reinterpret_cast<std::int16_t*>(out);
+        if (channels_ == 2) {
+            for (std::uint32_t i = 0; i < frames; ++i) {
+                samples[2 * i] = static_cast<std::int16_t>(channels[0][i]);
+                samples[2 * i + 1] = static_cast<std::int16_t>(channels[1][i]);
+            }
+        } else {
+            for (std::uint32_t c = 0; c < channels_; ++c)
+                for (std::uint32_t i = 0; i < frames; ++i)
+                    samples[std::size_t{i} * channels_ + c] = static_cast<std::int16_t>(channels[c][i]);
+        }
+    } else {
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            for (std::uint32_t c = 0; c < channels_; ++c) {
+                const auto value = static_cast<std::uint32_t>(channels[c][i]) << shift_;
+                for (std::uint32_t b = 0; b < width_; ++b) *out++ = static_cast<std::uint8_t>(value >> (8 * b));
+            }
         }
     }
+    blockFill_ += bytes;
     framesOut_ += frames;
+    return true;
 }
 
 void FlacReader::Deliver() {
-    if (!block_.empty() && output_) output_->Write(block_.data(), static_cast<std::uint32_t>(block_.size()));
-    block_.clear();
+    if (blockFill_ != 0 && output_) output_->Write(block_.get(), static_cast<std::uint32_t>(blockFill_));
+    blockFill_ = 0;
 }
 
 void FlacReader::GetProgress(std::uint32_t progress[2]) {
@@ -329,10 +350,8 @@ FLAC__StreamDecoderWriteStatus FlacReader::OnWrite(const FLAC__StreamDecoder*, c
         reader.MarkLoss();
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
-    try {
-        reader.Append(*frame, buffer);
-    } catch (const std::bad_alloc&) {
-        reader.readFailed_ = true;
+    if (!reader.Append(*frame, buffer)) {
+        reader.MarkLoss();
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;

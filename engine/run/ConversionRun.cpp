@@ -228,6 +228,10 @@ void ConversionRun::StartRows() {
         if (Clashes(*row)) break;
         row->state = Row::State::Running;
         ++running;
+        if (!setup_.progressWatched && exhausted_ && rows_.size() == 1) {
+            ConvertOnThread(*row);
+            continue;
+        }
         try {
             row->thread = std::thread([this, r = row.get()] { ConvertOnThread(*r); });
         } catch (const std::system_error&) {

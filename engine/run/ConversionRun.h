@@ -57,6 +57,10 @@ struct ConversionSetup {
     const WriterTable* writers = &DefaultWriterTable();
     // How many rows convert at once; kept within 1..64.
     int filesAtOnce = 1;
+    // False when nobody watches the bars (a quiet command line): the last
+    // row then converts on the coordinator's own thread, a thread and its
+    // wake-ups less, since nothing would show its progress meanwhile.
+    bool progressWatched = true;
 };
 
 class ConversionRun : public SThread {

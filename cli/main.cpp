@@ -27,6 +27,15 @@
 namespace kestrov {
 namespace {
 
+// The address sanitizer's leak check misreads the main thread's thread-local
+// blocks of modules loaded after start (its tracer faults at exit), so the
+// sanitized build keeps a quiet run on the run's own threads.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kQuietRunOnMainThread = false;
+#else
+constexpr bool kQuietRunOnMainThread = true;
+#endif
+
 volatile std::sig_atomic_t cancelRequested = 0;
 // A quiet run works on this thread, with no loop to see the flag: the
 // handler cancels it itself (both calls are lock-free stores).
@@ -174,7 +183,7 @@ int Run(const CliOptions& options) {
     {
         // Quiet, there is no progress line to keep up: the run works on this
         // thread, which spares a one-file process its thread starts and wake-ups.
-        const bool quiet = display == ConsoleHost::Display::Quiet;
+        const bool quiet = kQuietRunOnMainThread && display == ConsoleHost::Display::Quiet;
         ConversionRun run(quiet, totalBytes, host, dispatcher, setup);
         if (quiet) {
             quietHost.store(&host);

@@ -8,9 +8,11 @@
 namespace kestrov {
 
 void* QtModuleEntry(const char* name) {
+    // Kept until the process ends, never closed: Qt's own objects (a
+    // translator, its caches) live until then.
     static std::once_flag once;
-    static std::unique_ptr<SLibrary> module;
-    std::call_once(once, [] { module = std::make_unique<SLibrary>("libkestrov_qt.so"); });
+    static SLibrary* module = nullptr;
+    std::call_once(once, [] { module = new SLibrary("libkestrov_qt.so"); });
     return module->IsLoaded() ? module->Symbol(name) : nullptr;
 }
 

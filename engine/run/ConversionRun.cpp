@@ -264,16 +264,21 @@ bool ConversionRun::Clashes(Row& row) {
         }
         return key;
     };
-    if (!row.keyed) {
-        row.source = keyOf(row.job.sourcePath);
-        row.destination = keyOf(row.job.destinationPath);
-        row.keyed = true;
-    }
+    // Keyed only once another row runs beside it: a row that runs alone (a
+    // run of one file) resolves none of its paths.
+    auto keyed = [&keyOf](Row& of) {
+        if (of.keyed) return;
+        of.source = keyOf(of.job.sourcePath);
+        of.destination = keyOf(of.job.destinationPath);
+        of.keyed = true;
+    };
     auto same = [](const FileKey& a, const FileKey& b) {
         return a.path == b.path || (a.exists && b.exists && a.device == b.device && a.inode == b.inode);
     };
     for (const auto& other : rows_) {
         if (other->state != Row::State::Running) continue;
+        keyed(row);
+        keyed(*other);
         if (same(row.destination, other->destination) || same(row.destination, other->source) ||
             same(row.source, other->destination))
             return true;

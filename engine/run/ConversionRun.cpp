@@ -573,7 +573,7 @@ bool ConversionRun::ConvertJob(Row& row) {
                 // it converts is newer than its record says.
                 record = RecordOfSource(sourcePath, setup_.settings);
                 context.outputPath = pending->WriterPath();
-                fileSize = static_cast<std::int64_t>(PathFileSize(sourcePath));
+                fileSize = static_cast<std::int64_t>(record ? record->sourceSize : PathFileSize(sourcePath));
                 row.fileSize.store(fileSize);
                 loudness_.BeginRow(row.loudness, context, *setup_.readers, sourcePath, [this] { return Terminated(); });
                 if (setup_.settings.copySame && CopiesAsTarget(InspectSourceCoding(sourcePath), setup_.settings)) {
@@ -650,7 +650,7 @@ bool ConversionRun::ConvertJob(Row& row) {
         ReportProblem(RowProblem::kTagsNotCopied);
     }
     // A help to later runs, never a condition of this one.
-    if (record) WriteOutputRecord(pending->WriterPath(), *record);
+    if (record) WriteOutputRecord(pending->Handle(), *record);
     switch (pending->Place(job.mayReplace)) {
     case SPendingFile::Placing::Done:
         if (const std::int64_t lostAt = context.damagedAtMs.load(); lostAt >= 0)

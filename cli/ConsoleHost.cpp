@@ -101,7 +101,7 @@ void ConsoleHost::RowFinished(int row, bool converted) {
         StartRow(row);
         finished_[at] = true;
         --openRows_;
-        if (report_ != nullptr) {
+        if (report_ != nullptr && report_->Writes()) {
             ReportRow line;
             line.source = jobs_[at].source;
             line.destination = jobs_[at].destination;
@@ -158,7 +158,7 @@ void ConsoleHost::AddProblemLine(const std::string& line) {
 }
 
 void ConsoleHost::ReportUnfinishedRows() {
-    if (report_ == nullptr) return;
+    if (report_ == nullptr || !report_->Writes()) return;
     for (std::size_t row = 0; row < jobs_.size(); ++row) {
         if (finished_[row]) continue;
         ReportRow line;

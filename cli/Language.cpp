@@ -78,7 +78,10 @@ std::string CatalogueFolder() {
 }
 
 bool SpeakUserLanguage() {
-    const std::string catalogue = CatalogueFile(LocaleFromEnvironment(), CatalogueFolder());
+    const LocaleVariables locale = LocaleFromEnvironment();
+    // English is the program's own: no catalogue to look for, nor the program's folder.
+    if (WantedLanguages(locale).empty()) return true;
+    const std::string catalogue = CatalogueFile(locale, CatalogueFolder());
     if (catalogue.empty()) return true;
     using LoadEntry = bool (*)(const char* path);
     const auto load = reinterpret_cast<LoadEntry>(QtModuleEntry("KestrovLoadCatalogue"));

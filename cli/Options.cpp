@@ -484,7 +484,9 @@ bool ParseArguments(int argc, char** argv, CliOptions& options, QualityOptions& 
 
 }  // namespace
 
-const char* const kUsage = Usage().c_str();
+const char* EnglishUsage() {
+    return Usage().c_str();
+}
 
 std::string UsageInUserLanguage() {
     return UsageText();

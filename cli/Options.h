@@ -34,7 +34,9 @@ struct CliOptions {
 // False with a message naming the bad option or value.
 bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error);
 
-extern const char* const kUsage;
+// The help as written (English while no translator is installed), made when
+// first asked for: a run that shows no help spends nothing on it.
+const char* EnglishUsage();
 // The help in the user's language, option names as they are.
 std::string UsageInUserLanguage();
 

@@ -227,7 +227,7 @@ RunReport::~RunReport() {
 }
 
 void RunReport::Add(const ReportRow& row) {
-    AddLine(ReportLine(row));
+    if (Writes()) AddLine(ReportLine(row));
 }
 
 void RunReport::AddLine(const std::string& text) {

@@ -50,6 +50,8 @@ public:
     bool IsOpen() const { return fd_ >= 0 || !wanted_; }
     // Why the file could not be made, as a line.
     const std::string& Problem() const { return problem_; }
+    // Whether lines go anywhere: without a report a row's line is not even made.
+    bool Writes() const { return fd_ >= 0; }
     void Add(const ReportRow& row);
     // A line of the file's own making (a plan file's), without its line end.
     void AddLine(const std::string& line);

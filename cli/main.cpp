@@ -82,13 +82,16 @@ int Run(const CliOptions& options) {
     if (!options.outputFolder.empty()) {
         rule.toThisFolder = true;
         rule.folder = AbsolutePath(options.outputFolder);
-        if (!options.batch.dryRun) CreateFolderPath(rule.folder);
+        // A folder that is there already is only looked at, not made again.
         bool isFolder = false;
-        if (!options.batch.dryRun && (!PathExists(rule.folder, &isFolder) || !isFolder)) {
-            const std::string line =
-                FillArguments(Translate("Convert", "Unable to create the folder '%1'."), {rule.folder});
-            std::fprintf(stderr, "kestrov-convert: %s\n", line.c_str());
-            return 1;
+        if (!options.batch.dryRun && !(PathExists(rule.folder, &isFolder) && isFolder)) {
+            CreateFolderPath(rule.folder);
+            if (!PathExists(rule.folder, &isFolder) || !isFolder) {
+                const std::string line =
+                    FillArguments(Translate("Convert", "Unable to create the folder '%1'."), {rule.folder});
+                std::fprintf(stderr, "kestrov-convert: %s\n", line.c_str());
+                return 1;
+            }
         }
     }
 

@@ -35,6 +35,8 @@ public:
     SPendingFile& operator=(const SPendingFile&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The temporary file's descriptor while open, else -1; it stays owned by this object.
+    int Handle() const { return fd_; }
     // The temporary file by its name in its folder: for sweeping that folder,
     // never shown to the user.
     const std::string& Name() const { return name_; }

@@ -50,7 +50,10 @@ RegularFile::~RegularFile() {
 }
 
 bool IsNonRegularFile(const std::string& path) {
-    return RegularFile(path).Status() == RegularFile::State::kNotRegular;
+    // A look suffices: whatever opens the file later does it through
+    // RegularFile, which refuses one that has become a FIFO since.
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && IsSpecial(info.st_mode);
 }
 
 }  // namespace kestrov

@@ -331,7 +331,7 @@ bool RewriteKeptOutput(const std::string& sourcePath, const std::string& destina
     const std::string extension = PathExtension(destinationPath);
     bool damaged = false;
     if (!CopyTags(sourcePath, pending.WriterPath(), extension, tags, &fields, &damaged) || damaged) return false;
-    WriteOutputRecord(pending.WriterPath(), *record);
+    WriteOutputRecord(pending.Handle(), *record);
     return pending.Place(true) == SPendingFile::Placing::Done;
 }
 

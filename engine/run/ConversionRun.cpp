@@ -264,16 +264,21 @@ bool ConversionRun::Clashes(Row& row) {
         }
         return key;
     };
-    if (!row.keyed) {
-        row.source = keyOf(row.job.sourcePath);
-        row.destination = keyOf(row.job.destinationPath);
-        row.keyed = true;
-    }
+    // Keyed only once another row runs beside it: a row that runs alone (a
+    // run of one file) resolves none of its paths.
+    auto keyed = [&keyOf](Row& of) {
+        if (of.keyed) return;
+        of.source = keyOf(of.job.sourcePath);
+        of.destination = keyOf(of.job.destinationPath);
+        of.keyed = true;
+    };
     auto same = [](const FileKey& a, const FileKey& b) {
         return a.path == b.path || (a.exists && b.exists && a.device == b.device && a.inode == b.inode);
     };
     for (const auto& other : rows_) {
         if (other->state != Row::State::Running) continue;
+        keyed(row);
+        keyed(*other);
         if (same(row.destination, other->destination) || same(row.destination, other->source) ||
             same(row.source, other->destination))
             return true;
@@ -568,7 +573,7 @@ bool ConversionRun::ConvertJob(Row& row) {
                 // it converts is newer than its record says.
                 record = RecordOfSource(sourcePath, setup_.settings);
                 context.outputPath = pending->WriterPath();
-                fileSize = static_cast<std::int64_t>(PathFileSize(sourcePath));
+                fileSize = static_cast<std::int64_t>(record ? record->sourceSize : PathFileSize(sourcePath));
                 row.fileSize.store(fileSize);
                 loudness_.BeginRow(row.loudness, context, *setup_.readers, sourcePath, [this] { return Terminated(); });
                 if (setup_.settings.copySame && CopiesAsTarget(InspectSourceCoding(sourcePath), setup_.settings)) {
@@ -645,7 +650,7 @@ bool ConversionRun::ConvertJob(Row& row) {
         ReportProblem(RowProblem::kTagsNotCopied);
     }
     // A help to later runs, never a condition of this one.
-    if (record) WriteOutputRecord(pending->WriterPath(), *record);
+    if (record) WriteOutputRecord(pending->Handle(), *record);
     switch (pending->Place(job.mayReplace)) {
     case SPendingFile::Placing::Done:
         if (const std::int64_t lostAt = context.damagedAtMs.load(); lostAt >= 0)

@@ -135,6 +135,12 @@ bool WriteOutputRecord(const std::string& path, const OutputRecord& record) {
     return ::setxattr(path.c_str(), kOutputRecordAttribute, text.data(), text.size(), 0) == 0;
 }
 
+bool WriteOutputRecord(int fd, const OutputRecord& record) {
+    const std::string text = FormatOutputRecord(record);
+    if (text.size() > kMostOutputRecordBytes) return false;
+    return ::fsetxattr(fd, kOutputRecordAttribute, text.data(), text.size(), 0) == 0;
+}
+
 std::optional<OutputRecord> ReadOutputRecord(const std::string& path) {
     std::vector<char> buffer(kMostOutputRecordBytes);
     const ssize_t length = ::getxattr(path.c_str(), kOutputRecordAttribute, buffer.data(), buffer.size());

@@ -40,6 +40,8 @@ std::optional<OutputRecord> RecordOfSource(const std::string& sourcePath, const 
 // Sets the record on the file at path (following links: the path may be a
 // /proc/self/fd name). False where the file system keeps no such attribute.
 bool WriteOutputRecord(const std::string& path, const OutputRecord& record);
+// The same on the open file fd: no path to look up.
+bool WriteOutputRecord(int fd, const OutputRecord& record);
 
 // The record on the file at path; nullopt when it has none, or one that is
 // not a well-formed record of ours.

@@ -238,7 +238,7 @@ TEST_F(LanguageRuns, HelpErrorsAndNotesInTheUserLanguage) {
         int status;
         std::string line;
     } const cases[] = {
-        {"LANG=C", "--help", 0, kUsage},
+        {"LANG=C", "--help", 0, EnglishUsage()},
         {"LANG=de_DE.UTF-8", "--help", 0,
          "Aufruf: kestrov-convert [OPTIONS] SOURCE...\nKonvertiert Audiodateien nach "},
         {"LANG=de_DE.UTF-8", "--help", 0,

@@ -89,7 +89,7 @@ TEST(CommandLine, Mp3BitrateModes) {
         EXPECT_EQ(o.settings.mp3AbrBitrate, c.mean) << c.args[0];
     }
     for (const char* option : {"--mp3-vbr N", "--mp3-abr KBPS"})
-        EXPECT_NE(std::string(kUsage).find(option), std::string::npos) << option;
+        EXPECT_NE(std::string(EnglishUsage()).find(option), std::string::npos) << option;
 }
 
 TEST(CommandLine, Defaults) {
@@ -252,7 +252,7 @@ TEST(CommandLine, TagOptions) {
     EXPECT_FALSE(Parse({"--no-art=yes", "x.mp3"}, bad, error));
     EXPECT_NE(error.find("--no-art"), std::string::npos);
     for (const char* option : {"--no-tags", "--id3v2.3", "--embed-folder-art", "--no-art"})
-        EXPECT_NE(std::string(kUsage).find(option), std::string::npos) << option;
+        EXPECT_NE(std::string(EnglishUsage()).find(option), std::string::npos) << option;
 }
 
 }  // namespace

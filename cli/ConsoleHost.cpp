@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/batch/RowProblemText.h"
+#include "app/batch/RunCaptions.h"
 #include "app/batch/Translation.h"
 #include "cli/RunReport.h"
 #include "support/Paths.h"
@@ -31,27 +32,17 @@ void CutToColumns(std::string& line, std::size_t columns) {
     }
 }
 
-// The run's captions come from the engine in English ("Converted 3 of 44",
-// "Writing 'DEST'", "Time Remaining : 0:01:05", "42% Converted"); they are
-// put in the user's language here, a caption of another shape as it is.
+// The terminal's wording of the run's captions, for the catalogue;
+// TranslatedRunCaption looks them up.
+[[maybe_unused]] constexpr const char* kTerminalRunCaptions[] = {
+    KESTROV_TRANSLATE_NOOP("Convert", "Writing '%1'"),
+    KESTROV_TRANSLATE_NOOP("Convert", "Time Remaining : %1"),
+    KESTROV_TRANSLATE_NOOP("Convert", "Converted %1 of %2"),
+    KESTROV_TRANSLATE_NOOP("Convert", "%1% Converted"),
+};
+
 std::string CaptionInUserLanguage(const std::string& caption) {
-    auto startsWith = [&caption](std::string_view start) { return caption.rfind(start, 0) == 0; };
-    auto endsWith = [&caption](std::string_view end) {
-        return caption.size() >= end.size() && caption.compare(caption.size() - end.size(), end.size(), end) == 0;
-    };
-    if (startsWith("Writing '") && endsWith("'"))
-        return FillArguments(Translate("Convert", "Writing '%1'"), {caption.substr(9, caption.size() - 10)});
-    if (startsWith("Time Remaining : "))
-        return FillArguments(Translate("Convert", "Time Remaining : %1"), {caption.substr(17)});
-    if (startsWith("Converted ")) {
-        const std::size_t of = caption.find(" of ");
-        if (of != std::string::npos)
-            return FillArguments(Translate("Convert", "Converted %1 of %2"),
-                                 {caption.substr(10, of - 10), caption.substr(of + 4)});
-    }
-    if (endsWith("% Converted"))
-        return FillArguments(Translate("Convert", "%1% Converted"), {caption.substr(0, caption.size() - 11)});
-    return caption;
+    return TranslatedRunCaption(caption, "Convert");
 }
 
 }  // namespace

@@ -1,26 +1,25 @@
 #include "app/desktop/RunCaptions.h"
 
-#include <regex>
+#include <QtGlobal>
 
-#include "app/batch/Translation.h"
+#include "app/batch/RunCaptions.h"
 
 namespace kestrov {
 
+namespace {
+
+// The windows' wording of the run's captions, for the catalogue.
+[[maybe_unused]] constexpr const char* kWindowRunCaptions[] = {
+    QT_TRANSLATE_NOOP("ConversionController", "Writing '%1'"),
+    QT_TRANSLATE_NOOP("ConversionController", "Converted %1 of %2"),
+    QT_TRANSLATE_NOOP("ConversionController", "Time Remaining : %1"),
+    QT_TRANSLATE_NOOP("ConversionController", "XRQ %1% Converted"),
+};
+
+}  // namespace
+
 std::string TranslatedRunCaption(const std::string& caption) {
-    static const std::regex converted("Converted ([0-9]+) of ([0-9]+)");
-    static const std::regex remaining("Time Remaining : ([0-9]+:[0-9]{2}\\.[0-9]{2})");
-    static const std::regex title("XRQ ([0-9]+)% Converted");
-    std::smatch parts;
-    if (caption.rfind("Writing '", 0) == 0 && caption.size() > 10 && caption.back() == '\'')
-        return FillArguments(Translate("ConversionController", "Writing '%1'"),
-                             {caption.substr(9, caption.size() - 10)});
-    if (std::regex_match(caption, parts, converted))
-        return FillArguments(Translate("ConversionController", "Converted %1 of %2"), {parts.str(1), parts.str(2)});
-    if (std::regex_match(caption, parts, remaining))
-        return FillArguments(Translate("ConversionController", "Time Remaining : %1"), {parts.str(1)});
-    if (std::regex_match(caption, parts, title))
-        return FillArguments(Translate("ConversionController", "XRQ %1% Converted"), {parts.str(1)});
-    return caption;
+    return TranslatedRunCaption(caption, "ConversionController");
 }
 
 }  // namespace kestrov
